@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the IceSSL certificate files the suite's Ice clients and servers read from "certs":
+#   cacert.pem                               the certificate authority
+#   s_rsa1024_pub.pem / s_rsa1024_priv.pem   the server's certificate and key
+#   c_rsa1024_pub.pem / c_rsa1024_priv.pem   the client's certificate and key
+# The names are kept from older deployments; the keys are RSA-2048 signed with SHA-256, since
+# current OpenSSL refuses 1024-bit keys. No key is ever committed: run this for a local setup
+# (tests run it into their own temporary folders).
+#
+# usage: scripts/make-certs.sh <folder> [days]
+set -euo pipefail
+out=${1:?usage: make-certs.sh <folder> [days]}
+days=${2:-3650}
+mkdir -p "$out"
+cd "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days "$days" -subj "/CN=Zu Test CA" \
+  -keyout "$work/ca.key" -out cacert.pem \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+
+issue() { # issue <prefix> <cn> <extensions>
+  openssl req -newkey rsa:2048 -nodes -sha256 -subj "/CN=$2" \
+    -keyout "$1_rsa1024_priv.pem" -out "$work/$1.csr" 2>/dev/null
+  printf '%b' "$3" > "$work/$1.ext"
+  openssl x509 -req -in "$work/$1.csr" -CA cacert.pem -CAkey "$work/ca.key" -CAcreateserial \
+    -CAserial "$work/ca.srl" -sha256 -days "$days" -extfile "$work/$1.ext" \
+    -out "$1_rsa1024_pub.pem" 2>/dev/null
+  chmod 600 "$1_rsa1024_priv.pem"
+}
+issue s server 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
+issue c client 'extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'

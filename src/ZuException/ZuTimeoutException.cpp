@@ -1,0 +1,9 @@
+#include "ZuTimeoutException.h"
+
+ZuTimeoutException::ZuTimeoutException(const QString &message)
+    : ZuException(message)
+{
+}
+
+ZuTimeoutException::ZuTimeoutException(const ZuTimeoutException &other) = default;
+ZuTimeoutException::~ZuTimeoutException() = default;

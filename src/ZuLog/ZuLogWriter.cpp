@@ -1,0 +1,90 @@
+#include "ZuLogWriter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace zulog {
+
+namespace {
+int slotOf(FileKind kind)
+{
+    const int k = int(kind);
+    return (k >= 0 && k < 3) ? k : 2;
+}
+} // namespace
+
+ZuLogWriter &ZuLogWriter::instance()
+{
+    static ZuLogWriter writer;
+    return writer;
+}
+
+ZuLogWriter::ZuLogWriter()
+    : m_toStderr(qEnvironmentVariableIsSet("ZU_LOG_STDERR"))
+{
+}
+
+ZuLogWriter::~ZuLogWriter() = default;
+
+QString ZuLogWriter::logFolder() const
+{
+    const QString folder = qEnvironmentVariable("ZU_LOG_DIR");
+    return folder.isEmpty() ? QDir::current().filePath(QStringLiteral("log")) : folder;
+}
+
+ZuLogWriter::Handler ZuLogWriter::setHandler(Handler handler)
+{
+    QMutexLocker locker(&m_mutex);
+    Handler previous = std::move(m_handler);
+    m_handler = std::move(handler);
+    return previous;
+}
+
+QFile *ZuLogWriter::fileFor(FileKind kind)
+{
+    const int slot = slotOf(kind);
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    if (m_files[slot] && m_fileDays[slot] == day)
+        return m_files[slot].get();
+
+    const QString folder = logFolder();
+    QDir().mkpath(folder);
+    auto file = std::make_unique<QFile>(
+        QDir(folder).filePath(QStringLiteral("zulog_%1_%2.log").arg(slot).arg(day)));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        return nullptr;
+    m_files[slot] = std::move(file);
+    m_fileDays[slot] = day;
+    return m_files[slot].get();
+}
+
+void ZuLogWriter::write(FileKind kind, const char *sourceFile, int line, const QString &message)
+{
+    const QString file = QString::fromUtf8(sourceFile ? sourceFile : "");
+    QMutexLocker locker(&m_mutex);
+    if (m_handler) {
+        m_handler(kind, file, line, message);
+        return;
+    }
+
+    const QByteArray text = QStringLiteral("%1 [%2] %3:%4 %5\n")
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
+                                .arg(quintptr(QThread::currentThreadId()), 0, 16)
+                                .arg(file)
+                                .arg(line)
+                                .arg(message)
+                                .toUtf8();
+    if (QFile *out = fileFor(kind)) {
+        out->write(text);
+        out->flush();
+    }
+    if (m_toStderr) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+
+} // namespace zulog

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "zulog_global.h"
+#include "ZuLog.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace zulog {
+
+// The process-wide sink behind ZuToQt. Each kind has its own file,
+// "<log folder>/zulog_<kind>_<yyyyMMdd>.log", appended one whole line per message under one
+// mutex, so messages from many threads never interleave. The folder is $ZU_LOG_DIR, or "log"
+// under the current folder. With $ZU_LOG_STDERR set, lines are also copied to stderr.
+class ZULOG_EXPORT ZuLogWriter
+{
+public:
+    using Handler = std::function<void(FileKind kind, const QString &file, int line, const QString &message)>;
+
+    static ZuLogWriter &instance();
+
+    void write(FileKind kind, const char *sourceFile, int line, const QString &message);
+
+    // Replaces the file output by a handler (tests capture messages this way); an empty
+    // handler restores the files. Returns the previous handler.
+    Handler setHandler(Handler handler);
+
+    QString logFolder() const;
+
+private:
+    ZuLogWriter();
+    ~ZuLogWriter();
+    QFile *fileFor(FileKind kind);
+
+    mutable QMutex m_mutex;
+    Handler m_handler;
+    std::unique_ptr<QFile> m_files[3];
+    QString m_fileDays[3];
+    bool m_toStderr;
+};
+
+} // namespace zulog

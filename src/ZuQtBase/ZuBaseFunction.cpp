@@ -1,0 +1,41 @@
+#include "ZuBaseFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace zubasefunction {
+
+bool RemoveDirWithContent(const QString &folderPath)
+{
+    const QFileInfo root(folderPath);
+    if (!root.exists() && !root.isSymLink())
+        return true;
+    if (root.isSymLink() || !root.isDir())
+        return false;
+
+    QStringList folders{folderPath};
+    for (int i = 0; i < folders.size(); ++i) {
+        const QFileInfoList entries = QDir(folders.at(i)).entryInfoList(
+            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDir::Unsorted);
+        for (const QFileInfo &entry : entries) {
+            // Read-only entries are left alone, so their folder stays and the call fails.
+            if (!entry.isSymLink() && !(entry.isReadable() && entry.isWritable()))
+                continue;
+            if (entry.isDir() && !entry.isSymLink()) {
+                folders.append(entry.filePath());
+            } else if (!QFile::remove(entry.filePath())) {
+                return false;
+            }
+        }
+    }
+    for (int i = folders.size() - 1; i >= 0; --i) {
+        if (!QDir().rmdir(folders.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace zubasefunction

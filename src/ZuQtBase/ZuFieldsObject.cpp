@@ -1,0 +1,173 @@
+#include "ZuFieldsObject.h"
+
+#include <QDomDocument>
+#include <QSqlQuery>
+#include <QVariant>
+
+ZuFieldsObjectProxy::~ZuFieldsObjectProxy() = default;
+ZuFieldsObjectArrayProxy::~ZuFieldsObjectArrayProxy() = default;
+
+ZuFieldsObject::~ZuFieldsObject() = default;
+
+QString ZuFieldsObject::GetKey() const
+{
+    return QString();
+}
+
+void ZuFieldsObject::LoopObjects(ObjectLooper) const
+{
+}
+
+void ZuFieldsObject::LoopObjectArrays(ArrayLooper) const
+{
+}
+
+void ZuFieldsObject::_ForEachField(const std::function<void(ZuFieldPtr &)> &fn) const
+{
+    FieldsLooperF looper([&fn](ZuFieldPtr &field) {
+        fn(field);
+        return true;
+    });
+    LoopFields(looper);
+}
+
+int ZuFieldsObject::FieldSize() const
+{
+    int count = 0;
+    _ForEachField([&count](ZuFieldPtr &) { ++count; });
+    return count;
+}
+
+QList<QString> ZuFieldsObject::GetFieldNameList() const
+{
+    QList<QString> names;
+    _ForEachField([&names](ZuFieldPtr &field) { names.append(field->GetName()); });
+    return names;
+}
+
+QString ZuFieldsObject::FormatFieldNameList() const
+{
+    QString text;
+    _ForEachField([&text](ZuFieldPtr &field) {
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        text += field->GetName();
+    });
+    return text;
+}
+
+QList<ZuFieldPtr> ZuFieldsObject::Fields() const
+{
+    QList<ZuFieldPtr> fields;
+    _ForEachField([&fields](ZuFieldPtr &field) { fields.append(field); });
+    return fields;
+}
+
+QList<ZuFieldPtr> ZuFieldsObject::DiffrentFields(const ZuFieldsObject &other) const
+{
+    const QList<ZuFieldPtr> mine = Fields();
+    const QList<ZuFieldPtr> theirs = other.Fields();
+    QList<ZuFieldPtr> result;
+    for (int i = 0; i < mine.size() && i < theirs.size(); ++i) {
+        if (!mine.at(i)->IsEqual(*theirs.at(i)))
+            result.append(mine.at(i));
+    }
+    return result;
+}
+
+void ZuFieldsObject::UpdateFields(const ZuFieldsObject &before, const ZuFieldsObject &after)
+{
+    const QList<ZuFieldPtr> mine = Fields();
+    const QList<ZuFieldPtr> old = before.Fields();
+    const QList<ZuFieldPtr> changed = after.Fields();
+    for (int i = 0; i < mine.size() && i < old.size() && i < changed.size(); ++i) {
+        if (!old.at(i)->IsEqual(*changed.at(i)))
+            mine.at(i)->CopyValue(*changed.at(i));
+    }
+}
+
+void ZuFieldsObject::BindToQuery(QSqlQuery &query) const
+{
+    _ForEachField([&query](ZuFieldPtr &field) {
+        query.addBindValue(QVariant(field->ToString()), QSql::In);
+    });
+}
+
+void ZuFieldsObject::FromQSqlQuery(const QSqlQuery &query)
+{
+    _ForEachField([&query](ZuFieldPtr &field) {
+        field->FromString(query.value(field->GetName()).toString());
+    });
+}
+
+bool ZuFieldsObject::ToXml(QDomElement &element) const
+{
+    _ForEachField([&element](ZuFieldPtr &field) {
+        element.setAttribute(field->GetName(), field->ToString());
+    });
+
+    QDomDocument document = element.ownerDocument();
+    LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator) {
+        if (const ZuFieldsObject *record = member.Get()) {
+            QDomElement child = document.createElement(key);
+            element.appendChild(child);
+            record->ToXml(child);
+        }
+        return true;
+    });
+
+    LoopObjectArrays([&](const QString &key, ZuFieldsObjectArrayProxy &list, ZuFieldsObjectCreator) {
+        QDomElement listElement = document.createElement(key);
+        element.appendChild(listElement);
+        const QString itemName = key + QStringLiteral("Child");
+        for (int i = 0; i < list.Count(); ++i) {
+            if (const ZuFieldsObject *record = list.At(i)) {
+                QDomElement item = document.createElement(itemName);
+                listElement.appendChild(item);
+                record->ToXml(item);
+            }
+        }
+        return true;
+    });
+    return true;
+}
+
+bool ZuFieldsObject::FromXml(const QDomElement &element)
+{
+    _ForEachField([&element](ZuFieldPtr &field) {
+        field->FromString(element.attribute(field->GetName(), QString()));
+    });
+
+    LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator creator) {
+        for (QDomElement child = element.firstChildElement(key); !child.isNull();
+             child = child.nextSiblingElement(key)) {
+            const ZuFieldsObjectProxyPtr created = creator(child);
+            if (!created)
+                continue;
+            if (ZuFieldsObject *record = created->Get())
+                record->FromXml(child);
+            member.Set(*created);
+        }
+        return true;
+    });
+
+    // Only elements count as items: comments and processing instructions inside a list are
+    // skipped rather than read as empty records.
+    LoopObjectArrays([&](const QString &key, ZuFieldsObjectArrayProxy &list, ZuFieldsObjectCreator creator) {
+        for (QDomElement listElement = element.firstChildElement(key); !listElement.isNull();
+             listElement = listElement.nextSiblingElement(key)) {
+            for (QDomElement item = listElement.firstChildElement(); !item.isNull();
+                 item = item.nextSiblingElement()) {
+                const ZuFieldsObjectProxyPtr created = creator(item);
+                if (!created)
+                    continue;
+                if (ZuFieldsObject *record = created->Get()) {
+                    record->FromXml(item);
+                    list.Append(*created);
+                }
+            }
+        }
+        return true;
+    });
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "ZuIThread.h"
+
+ZuIThread::ZuIThread()
+    : m_runMutex(new ZuMutex)
+{
+}
+
+ZuIThread::~ZuIThread()
+{
+    m_end = true;
+    if (QThread::currentThread() != this) {
+        m_runMutex->Wait();
+        // The run mutex is released just before run returns (or run may not have begun yet);
+        // QThread must not be destroyed before its thread has really finished.
+        wait();
+    }
+}
+
+void ZuIThread::run()
+{
+    ZuMutexLocker locker(*m_runMutex);
+    const std::function<bool()> never = [] { return false; };
+    while (!_IsEnd()) {
+        RunLoop();
+        _Sleep(500, never);
+    }
+    quit();
+}
+
+QList<QSharedPointer<ZuMutex>> ZuIThread::End()
+{
+    QList<QSharedPointer<ZuMutex>> mutexes;
+    mutexes.append(m_runMutex);
+    _End();
+    return mutexes;
+}
+
+void ZuIThread::EndAndWait()
+{
+    const QList<QSharedPointer<ZuMutex>> mutexes = End();
+    for (const auto &mutex : mutexes)
+        mutex->Wait();
+}
+
+bool ZuIThread::WeakSleep() const
+{
+    return false;
+}
+
+QSharedPointer<ZuMutex> ZuIThread::GetRunMutex() const
+{
+    return m_runMutex;
+}
+
+void ZuIThread::SetForceEnd(const ZuForceEndFlag &flag)
+{
+    QMutexLocker locker(&m_forceEndGuard);
+    m_forceEnd = flag;
+}
+
+ZuForceEndFlag ZuIThread::MakeForceEndFlag()
+{
+    return ZuForceEndFlag(new std::atomic<bool>(false));
+}
+
+void ZuIThread::_End()
+{
+    m_end = true;
+}
+
+bool ZuIThread::_IsEnd() const
+{
+    if (m_end)
+        return true;
+    QMutexLocker locker(&m_forceEndGuard);
+    return m_forceEnd && m_forceEnd->load();
+}
+
+void ZuIThread::_Sleep(long ms, const std::function<bool()> &stop) const
+{
+    if (WeakSleep())
+        return;
+    for (long remaining = ms;; remaining -= 10) {
+        if (_IsEnd() || stop() || remaining <= 0)
+            return;
+        QThread::msleep(remaining <= 10 ? remaining : 10);
+        if (WeakSleep())
+            return;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "zuqtbase_global.h"
+#include "ZuMutex.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// A flag shared by several threads; setting it to true ends all of them.
+using ZuForceEndFlag = QSharedPointer<std::atomic<bool>>;
+
+// Base of the suite's worker threads. A derived thread implements one step of work in RunLoop;
+// run repeats it with a 500 ms pause (cut in 10 ms slices) until the thread is asked to end through
+// its own end flag or a shared force-end flag. The loop holds the run mutex, so whoever ended the
+// thread can wait until the loop has really stopped.
+//
+// Destruction waits for the loop and for the QThread itself, so a thread object is never destroyed
+// while run may still execute. A derived thread whose RunLoop may still run when it is destroyed
+// calls EndAndWait in its own destructor: by the time this base waits, the derived part is gone.
+class ZUQTBASE_EXPORT ZuIThread : public QThread
+{
+public:
+    ZuIThread();
+    ~ZuIThread() override = 0;
+
+    void run() override;
+
+    // Sets the end flag and returns the run mutexes to wait on; does not wait. A thread that runs
+    // other threads adds their run mutexes, so that one wait covers all of them.
+    virtual QList<QSharedPointer<ZuMutex>> End();
+
+    // End, then wait on every returned mutex. From inside RunLoop it returns at once.
+    virtual void EndAndWait();
+
+    virtual void RunLoop() = 0;
+
+    // True runs the steps back to back, without the pause.
+    virtual bool WeakSleep() const;
+
+    QSharedPointer<ZuMutex> GetRunMutex() const;
+    void SetForceEnd(const ZuForceEndFlag &flag);
+
+    static ZuForceEndFlag MakeForceEndFlag();
+
+protected:
+    void _End();
+    bool _IsEnd() const;
+
+    // Pauses up to ms in 10 ms slices; returns early when the thread is asked to end, when stop
+    // returns true or when WeakSleep turns true. An empty stop throws std::bad_function_call.
+    void _Sleep(long ms, const std::function<bool()> &stop) const;
+
+private:
+    std::atomic<bool> m_end{false};
+    mutable QMutex m_forceEndGuard;
+    ZuForceEndFlag m_forceEnd;
+    QSharedPointer<ZuMutex> m_runMutex;
+};

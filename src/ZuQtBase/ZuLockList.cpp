@@ -1,0 +1,77 @@
+#include "ZuLockList.h"
+
+ZuLockList::ZuLockList() = default;
+ZuLockList::~ZuLockList() = default;
+
+void ZuLockList::__AddEntry(const QString &name)
+{
+    QSharedPointer<ZuFileLocker> entry(new ZuFileLocker(name));
+    entry->mutex.Lock();
+    m_entries.Push(entry);
+}
+
+void ZuLockList::Lock(const QString &name)
+{
+    ZuMutexLocker serialiser(m_takeSerialiser);
+    Wait(name);
+    __AddEntry(name);
+}
+
+void ZuLockList::AddLock(const QString &name)
+{
+    __AddEntry(name);
+}
+
+void ZuLockList::UnLock(const QString &name)
+{
+    ZuMutexLocker locker(m_entries.Mutex());
+    auto &entries = m_entries.List();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QSharedPointer<ZuFileLocker> entry = entries.at(i);
+        if (entry->name == name && entry->mutex.IsHeldByCurrentThread()) {
+            // Leave the list first, so no waiter finds an entry that is already free.
+            entries.removeAt(i);
+            entry->mutex.Unlock();
+            return;
+        }
+    }
+}
+
+bool ZuLockList::Wait(const QString &name)
+{
+    QSharedPointer<ZuFileLocker> entry;
+    {
+        ZuMutexLocker locker(m_entries.Mutex());
+        for (const auto &candidate : m_entries.List()) {
+            if (candidate->name == name) {
+                entry = candidate;
+                break;
+            }
+        }
+    }
+    if (!entry)
+        return false;
+    entry->mutex.Wait();
+    return true;
+}
+
+void ZuLockList::WaitAll(const QString &name)
+{
+    while (Wait(name)) {
+    }
+}
+
+ZuLockListLocker::ZuLockListLocker(ZuLockList &lockList, const QString &lockName, bool add)
+    : list(lockList)
+    , name(lockName)
+{
+    if (add)
+        list.AddLock(name);
+    else
+        list.Lock(name);
+}
+
+ZuLockListLocker::~ZuLockListLocker()
+{
+    list.UnLock(name);
+}

@@ -1,0 +1,122 @@
+#include "FileMD5.h"
+#include "ZuBaseFunction.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+} // namespace
+
+class TestFileUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void md5_data();
+    void md5();
+    void md5OfMissingFile();
+    void removeTree();
+    void removeMissingFolder();
+    void linksAreRemovedNotFollowed();
+    void readOnlyFileStopsRemoval();
+};
+
+void TestFileUtils::md5_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("abc") << QByteArray("abc");
+    QTest::newRow("one block") << QByteArray(4096, 'q');
+    QByteArray random(10000, Qt::Uninitialized);
+    for (char &c : random)
+        c = char(QRandomGenerator::global()->bounded(256));
+    QTest::newRow("10000 random bytes") << random;
+}
+
+void TestFileUtils::md5()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    QVERIFY(writeFile(path, content));
+
+    const FileMD5 md5(path);
+    QCOMPARE(md5.GetMD5(), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    QCOMPARE(md5.GetMD5Str().size(), 32);
+    if (content.isEmpty())
+        QCOMPARE(md5.GetMD5Str(), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    if (content == "abc")
+        QCOMPARE(md5.GetMD5Str(), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+}
+
+void TestFileUtils::md5OfMissingFile()
+{
+    const FileMD5 md5(QStringLiteral("/no/such/file"));
+    QVERIFY(md5.GetMD5().isNull());
+    QVERIFY(md5.GetMD5Str().isEmpty());
+}
+
+void TestFileUtils::removeTree()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("tree"));
+    QVERIFY(writeFile(root + QStringLiteral("/a.txt"), "a"));
+    QVERIFY(writeFile(root + QStringLiteral("/.hidden"), "h"));
+    QVERIFY(writeFile(root + QStringLiteral("/one/b.txt"), "b"));
+    QVERIFY(writeFile(root + QStringLiteral("/one/two/名字 c.txt"), "c"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/one/two/three")));
+
+    QVERIFY(zubasefunction::RemoveDirWithContent(root));
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+void TestFileUtils::removeMissingFolder()
+{
+    QVERIFY(zubasefunction::RemoveDirWithContent(QStringLiteral("/no/such/folder")));
+}
+
+void TestFileUtils::linksAreRemovedNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/keep.txt"), "keep"));
+    const QString root = dir.filePath(QStringLiteral("tree"));
+    QVERIFY(writeFile(root + QStringLiteral("/x.txt"), "x"));
+    QVERIFY(QFile::link(outside, root + QStringLiteral("/folder-link")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/keep.txt"), root + QStringLiteral("/file-link")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), root + QStringLiteral("/broken-link")));
+
+    QVERIFY(zubasefunction::RemoveDirWithContent(root));
+    QVERIFY(!QFileInfo::exists(root));
+    QVERIFY(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
+}
+
+void TestFileUtils::readOnlyFileStopsRemoval()
+{
+    if (geteuid() == 0)
+        QSKIP("root may delete read-only files, so the case cannot arise");
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("tree"));
+    const QString locked = root + QStringLiteral("/sub/locked.txt");
+    QVERIFY(writeFile(locked, "l"));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner));
+
+    QVERIFY(!zubasefunction::RemoveDirWithContent(root));
+    QVERIFY(QFileInfo::exists(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QTEST_GUILESS_MAIN(TestFileUtils)
+#include "tst_fileutils.moc"

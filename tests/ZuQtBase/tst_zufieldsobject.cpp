@@ -1,0 +1,344 @@
+#include "TestRecords.h"
+#include "ZuFieldObjXml.h"
+#include "ZuException.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+void fill(NestedRecord &r, int seed)
+{
+    r.l = 9007199254740993L + seed;
+    r.i = -42 - seed;
+    r.s = QStringLiteral("名称 <&> \"引号\" %1").arg(seed);
+    r.dt = QDateTime(QDate(2014, 7, 1), QTime(8, 5, 9, 750)); // milliseconds are not kept
+    r.id = QUuid::createUuid();
+    r.d = 3.14159265358979;
+    r.f = 2.718281f;
+    r.sh = short(-300 + seed);
+    r.b = seed % 2 == 0;
+    r.bytes = QByteArray("bin\xe9\xff");
+    r.origin = PointRecord(seed, QStringLiteral("原点"));
+    r.points = {new PointRecord(1, QStringLiteral("一")), new PointRecord(2, QStringLiteral("二"))};
+}
+
+// Every field's text form: what the XML file carries.
+QStringList texts(const ZuFieldsObject &r)
+{
+    QStringList result;
+    for (const ZuFieldPtr &f : r.Fields())
+        result << f->GetName() + QLatin1Char('=') + f->ToString();
+    return result;
+}
+
+} // namespace
+
+class TestZuFieldsObject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldNames();
+    void xmlRoundTrip_data();
+    void xmlRoundTrip();
+    void xmlLayout();
+    void readingRules();
+    void booleansFromXml_data();
+    void booleansFromXml();
+    void creatorMustReturnTheMember();
+    void malformedFileChangesNothing_data();
+    void malformedFileChangesNothing();
+    void saveFailuresLeaveTheOldFile();
+    void differentAndUpdateFields();
+    void sqlBindAndRead();
+};
+
+void TestZuFieldsObject::fieldNames()
+{
+    const PointRecord p;
+    QCOMPARE(p.FieldSize(), 2);
+    QCOMPARE(p.GetFieldNameList(), (QList<QString>{QStringLiteral("x"), QStringLiteral("label")}));
+    QCOMPARE(p.FormatFieldNameList(), QStringLiteral("x,label"));
+
+    // A looper that answers false stops the record after the first field.
+    int seen = 0;
+    auto looper = ZuMakeLooper([&seen](ZuFieldPtr &) { ++seen; return false; });
+    AllTypesRecord().LoopFields(looper);
+    QCOMPARE(seen, 1);
+}
+
+void TestZuFieldsObject::xmlRoundTrip_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("withExtra");
+    QTest::addColumn<int>("pointCount");
+    QTest::newRow("full") << 2 << true << 2;
+    QTest::newRow("no pointer member") << 3 << false << 2;
+    QTest::newRow("empty list") << 4 << true << 0;
+}
+
+void TestZuFieldsObject::xmlRoundTrip()
+{
+    QFETCH(int, seed);
+    QFETCH(bool, withExtra);
+    QFETCH(int, pointCount);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.xml"));
+
+    NestedRecord saved;
+    fill(saved, seed);
+    if (withExtra)
+        saved.extra = new PointRecord(77, QStringLiteral("额外"));
+    while (saved.points.size() > pointCount)
+        delete saved.points.takeLast();
+    QVERIFY(ZuFieldObjXml::saveToXml(path, saved, QStringLiteral("options")));
+
+    NestedRecord loaded;
+    if (withExtra)
+        loaded.extra = new PointRecord; // a pointer member is filled in place
+    QVERIFY(ZuFieldObjXml::loadFromXml(path, loaded, QStringLiteral("options")));
+
+    QCOMPARE(texts(loaded), texts(saved));
+    QCOMPARE(loaded.dt, QDateTime(QDate(2014, 7, 1), QTime(8, 5, 9)));
+    QCOMPARE(loaded.id, saved.id);
+    QCOMPARE(loaded.l, saved.l);
+    QCOMPARE(loaded.bytes, saved.bytes);
+    QCOMPARE(texts(loaded.origin), texts(saved.origin));
+    QCOMPARE(loaded.points.size(), pointCount);
+    for (int i = 0; i < pointCount; ++i)
+        QCOMPARE(texts(*loaded.points[i]), texts(*saved.points[i]));
+    if (withExtra)
+        QCOMPARE(loaded.extra->label, QStringLiteral("额外"));
+    else
+        QVERIFY(!loaded.extra);
+}
+
+void TestZuFieldsObject::xmlLayout()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.xml"));
+    NestedRecord r;
+    fill(r, 1);
+    QVERIFY(ZuFieldObjXml::saveToXml(path, r, QStringLiteral("options")));
+
+    const QByteArray bytes = readFile(path);
+    const QRegularExpression declaration(QStringLiteral("^<\\?xml version=['\"]1\\.0['\"] encoding=['\"]UTF-8['\"]\\?>\n<options "));
+    QVERIFY(declaration.match(QString::fromUtf8(bytes)).hasMatch());
+    QVERIFY(!bytes.startsWith("\xef\xbb\xbf")); // no byte-order mark
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(bytes.contains("\n    <Points>\n        <PointsChild "));
+
+    QDomDocument doc;
+    QVERIFY(doc.setContent(bytes));
+    const QDomElement root = doc.documentElement();
+    QCOMPARE(root.attributes().count(), 10);
+    QCOMPARE(root.attribute(QStringLiteral("b")), QStringLiteral("0"));
+    QCOMPARE(root.attribute(QStringLiteral("dt")), QStringLiteral("2014-07-01 08:05:09"));
+    QCOMPARE(root.firstChildElement().tagName(), QStringLiteral("Origin"));
+    QVERIFY(root.firstChildElement(QStringLiteral("Extra")).isNull()); // no record, no element
+    QCOMPARE(root.firstChildElement(QStringLiteral("Points")).elementsByTagName(QStringLiteral("PointsChild")).count(), 2);
+
+    // An empty list is still written, as an empty element.
+    qDeleteAll(r.points);
+    r.points.clear();
+    QDomDocument empty;
+    QDomElement e = empty.createElement(QStringLiteral("r"));
+    empty.appendChild(e);
+    r.ToXml(e);
+    const QDomElement points = e.firstChildElement(QStringLiteral("Points"));
+    QVERIFY(!points.isNull());
+    QVERIFY(!points.hasChildNodes());
+}
+
+void TestZuFieldsObject::readingRules()
+{
+    QDomDocument doc;
+    QVERIFY(doc.setContent(QStringLiteral(
+        "<r s='keep' b='1'>"
+        "<Points><!-- a note --><Item x='1'/><?pi data?><Other x='2'/>text</Points>"
+        "<Points><PointsChild x='3'/></Points>"
+        "</r>")));
+
+    NestedRecord r;
+    r.i = 99;        // absent attribute: reset
+    r.s = QStringLiteral("old");
+    r.points.append(new PointRecord(0, QStringLiteral("existing"))); // lists are not cleared
+    QVERIFY(r.FromXml(doc.documentElement()));
+
+    QCOMPARE(r.i, 0);
+    QCOMPARE(r.s, QStringLiteral("keep"));
+    QVERIFY(r.b);
+    QCOMPARE(r.points.size(), 4); // one per element, whatever its tag, from every list element
+    QCOMPARE(r.points[1]->x, 1);
+    QCOMPARE(r.points[2]->x, 2);
+    QCOMPARE(r.points[3]->x, 3);
+}
+
+void TestZuFieldsObject::booleansFromXml_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("value");
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("FALSE") << "FALSE" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("7") << "7" << true;
+    QTest::newRow("missing") << QString() << false;
+}
+
+void TestZuFieldsObject::booleansFromXml()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, value);
+    QDomDocument doc;
+    QDomElement e = doc.createElement(QStringLiteral("r"));
+    if (!text.isNull())
+        e.setAttribute(QStringLiteral("b"), text);
+    AllTypesRecord r;
+    r.b = !value;
+    r.FromXml(e);
+    QCOMPARE(r.b, value);
+}
+
+void TestZuFieldsObject::creatorMustReturnTheMember()
+{
+    struct Wrong : ZuFieldsObject
+    {
+        PointRecord member;
+        mutable PointRecord other;
+        void LoopFields(FieldsLooper &) const override {}
+        void LoopObjects(ObjectLooper fn) const override
+        {
+            ZuFieldsObjectProxyT<PointRecord *> proxy(const_cast<PointRecord *>(&member));
+            fn(QStringLiteral("P"), proxy, ZuPointerMemberCreator(&other));
+        }
+    };
+    QDomDocument doc;
+    QVERIFY(doc.setContent(QStringLiteral("<r><P x='1'/></r>")));
+    Wrong w;
+    try {
+        w.FromXml(doc.documentElement());
+        QFAIL("no exception");
+    } catch (const ZuException &e) {
+        QCOMPARE(e.message(), QStringLiteral("LoopObjects 的 Creator应该直接返回变量本身"));
+    }
+}
+
+void TestZuFieldsObject::malformedFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("truncated") << QByteArray("<?xml version='1.0' encoding='UTF-8'?>\n<options x='5'><Points>");
+    QTest::newRow("not xml") << QByteArray("x=5\nlabel=abc\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestZuFieldsObject::malformedFileChangesNothing()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.xml"));
+    QVERIFY(writeFile(path, content));
+
+    PointRecord r(11, QStringLiteral("unchanged"));
+    QVERIFY(!ZuFieldObjXml::loadFromXml(path, r, QStringLiteral("options")));
+    QCOMPARE(r.x, 11);
+    QCOMPARE(r.label, QStringLiteral("unchanged"));
+    QCOMPARE(readFile(path), content);
+
+    QVERIFY(!ZuFieldObjXml::loadFromXml(dir.filePath(QStringLiteral("missing.xml")), r, QStringLiteral("options")));
+
+    // A well-formed file with another root loads as success and changes nothing.
+    QVERIFY(writeFile(path, "<?xml version='1.0'?><other x='3'/>"));
+    QVERIFY(ZuFieldObjXml::loadFromXml(path, r, QStringLiteral("options")));
+    QCOMPARE(r.x, 11);
+}
+
+void TestZuFieldsObject::saveFailuresLeaveTheOldFile()
+{
+    QTemporaryDir dir;
+    PointRecord r(1, QStringLiteral("x"));
+    QVERIFY(!ZuFieldObjXml::saveToXml(dir.filePath(QStringLiteral("no/such/folder/a.xml")), r, QStringLiteral("p")));
+
+    // Saving over a longer file leaves nothing of the old content.
+    const QString path = dir.filePath(QStringLiteral("a.xml"));
+    QVERIFY(writeFile(path, QByteArray(10000, 'z')));
+    QVERIFY(ZuFieldObjXml::saveToXml(path, r, QStringLiteral("p")));
+    QVERIFY(!readFile(path).contains('z'));
+
+    // A save that cannot finish (the target is a folder) fails and keeps what was there.
+    const QString folderTarget = dir.filePath(QStringLiteral("folder.xml"));
+    QVERIFY(QDir().mkpath(folderTarget + QStringLiteral("/inner")));
+    QVERIFY(!ZuFieldObjXml::saveToXml(folderTarget, r, QStringLiteral("p")));
+    QVERIFY(QFileInfo(folderTarget + QStringLiteral("/inner")).isDir());
+}
+
+void TestZuFieldsObject::differentAndUpdateFields()
+{
+    PointRecord a(1, QStringLiteral("a"));
+    PointRecord copy = a;
+    QVERIFY(a.DiffrentFields(copy).isEmpty());
+
+    copy.label = QStringLiteral("changed");
+    const QList<ZuFieldPtr> diff = a.DiffrentFields(copy);
+    QCOMPARE(diff.size(), 1);
+    QCOMPARE(diff[0]->GetName(), QStringLiteral("label"));
+    QCOMPARE(diff[0]->GetValuePtr(), static_cast<void *>(&a.label)); // bound to the first record
+
+    PointRecord before(1, QStringLiteral("a"));
+    PointRecord after(5, QStringLiteral("a"));
+    PointRecord third(100, QStringLiteral("mine"));
+    third.UpdateFields(before, after);
+    QCOMPARE(third.x, 5);
+    QCOMPARE(third.label, QStringLiteral("mine"));
+}
+
+void TestZuFieldsObject::sqlBindAndRead()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fields"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+    {
+        QSqlQuery create(db);
+        QVERIFY(create.exec(QStringLiteral(
+            "create table t (l text, i text, s text, dt text, id text, d text, f text, sh text, b text, bytes text)")));
+
+        NestedRecord r;
+        fill(r, 6);
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral("insert into t (%1) values (?,?,?,?,?,?,?,?,?,?)").arg(r.FormatFieldNameList())));
+        r.BindToQuery(insert);
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+
+        QSqlQuery select(db);
+        QVERIFY(select.exec(QStringLiteral("select %1 from t").arg(r.FormatFieldNameList())));
+        QVERIFY(select.next());
+        AllTypesRecord back;
+        back.FromQSqlQuery(select);
+        QCOMPARE(texts(back), texts(r).mid(0, 10));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("fields"));
+}
+
+QTEST_GUILESS_MAIN(TestZuFieldsObject)
+#include "tst_zufieldsobject.moc"

@@ -1,0 +1,240 @@
+#include "ZuIAutoReleaseThread.h"
+#include "ZuIThread.h"
+#include "ZuThreadAutoEnd.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A thread whose step is given by the test.
+class StepThread : public ZuIThread
+{
+public:
+    explicit StepThread(std::function<void(StepThread &)> step = {}, bool weak = false)
+        : m_step(std::move(step))
+        , m_weak(weak)
+    {
+    }
+    ~StepThread() override { EndAndWait(); }
+
+    void RunLoop() override
+    {
+        ++steps;
+        if (m_step)
+            m_step(*this);
+    }
+    bool WeakSleep() const override { return m_weak; }
+
+    bool isEndRequested() const { return _IsEnd(); }
+    void sleep(long ms, const std::function<bool()> &stop) const { _Sleep(ms, stop); }
+
+    std::atomic<int> steps{0};
+    std::atomic<int> endCalls{0};
+
+    QList<QSharedPointer<ZuMutex>> End() override
+    {
+        ++endCalls;
+        return ZuIThread::End();
+    }
+
+private:
+    std::function<void(StepThread &)> m_step;
+    bool m_weak;
+};
+
+class SelfDeletingThread : public ZuIAutoReleaseThread
+{
+public:
+    void RunLoop() override { _End(); }
+};
+
+} // namespace
+
+class TestZuThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsAboutTwiceASecond();
+    void endDuringPauseIsSeenQuickly();
+    void endAndWaitWaitsForTheRunningStep();
+    void endAndWaitFromInsideTheLoop();
+    void forceEndStopsSeveralThreads();
+    void weakSleepRunsBackToBack();
+    void sleepSlices_data();
+    void sleepSlices();
+    void autoEndEndsOnce();
+    void neverStartedIsDestroyedAtOnce();
+    void endedBeforeRunDoesNoStep();
+    void autoReleaseDeletesItself();
+    void destroyRightAfterEnd();
+};
+
+void TestZuThread::runsAboutTwiceASecond()
+{
+    StepThread thread;
+    thread.start();
+    QThread::msleep(1300);
+    thread.EndAndWait();
+    // Steps at 0, 500 and 1000 ms.
+    QVERIFY2(thread.steps >= 2 && thread.steps <= 4, qPrintable(QString::number(thread.steps)));
+}
+
+void TestZuThread::endDuringPauseIsSeenQuickly()
+{
+    StepThread thread;
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 1);
+    QThread::msleep(50); // well inside the pause
+
+    QElapsedTimer timer;
+    timer.start();
+    thread.EndAndWait();
+    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(thread.steps.load(), 1);
+}
+
+void TestZuThread::endAndWaitWaitsForTheRunningStep()
+{
+    std::atomic<bool> inStep{false}, stepDone{false};
+    StepThread thread([&](StepThread &) {
+        inStep = true;
+        QThread::msleep(300);
+        stepDone = true;
+    });
+    thread.start();
+    QTRY_VERIFY(inStep.load());
+    thread.EndAndWait();
+    QVERIFY(stepDone);
+    QVERIFY(thread.wait(1000));
+}
+
+void TestZuThread::endAndWaitFromInsideTheLoop()
+{
+    StepThread thread([](StepThread &self) { self.EndAndWait(); });
+    thread.start();
+    QVERIFY(thread.wait(2000));
+    QCOMPARE(thread.steps.load(), 1);
+}
+
+void TestZuThread::forceEndStopsSeveralThreads()
+{
+    const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
+    StepThread a, b, c;
+    for (StepThread *t : {&a, &b, &c}) {
+        t->SetForceEnd(flag);
+        t->start();
+    }
+    QTRY_VERIFY(a.steps >= 1 && b.steps >= 1 && c.steps >= 1);
+    *flag = true;
+    QVERIFY(a.wait(1000));
+    QVERIFY(b.wait(1000));
+    QVERIFY(c.wait(1000));
+    QCOMPARE(a.endCalls.load(), 0); // their own end flags were never set
+    QVERIFY(a.isEndRequested());
+}
+
+void TestZuThread::weakSleepRunsBackToBack()
+{
+    StepThread thread({}, true);
+    thread.start();
+    QThread::msleep(100);
+    thread.EndAndWait();
+    QVERIFY2(thread.steps > 100, qPrintable(QString::number(thread.steps)));
+}
+
+void TestZuThread::sleepSlices_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("stopChecks");
+    QTest::addColumn<int>("minElapsed");
+    QTest::newRow("0 ms") << 0 << 1 << 0;
+    QTest::newRow("25 ms: 10, 10, 5") << 25 << 4 << 25;
+    QTest::newRow("30 ms: 10, 10, 10") << 30 << 4 << 30;
+}
+
+void TestZuThread::sleepSlices()
+{
+    QFETCH(int, ms);
+    QFETCH(int, stopChecks);
+    QFETCH(int, minElapsed);
+
+    StepThread thread;
+    int checks = 0;
+    QElapsedTimer timer;
+    timer.start();
+    thread.sleep(ms, [&checks] { ++checks; return false; });
+    QCOMPARE(checks, stopChecks);
+    QVERIFY(timer.elapsed() >= minElapsed);
+
+    // A stop function that fires ends the pause at its next check.
+    checks = 0;
+    thread.sleep(500, [&checks] { return ++checks == 2; });
+    QCOMPARE(checks, 2);
+
+    QVERIFY_EXCEPTION_THROWN(thread.sleep(10, std::function<bool()>()), std::bad_function_call);
+}
+
+void TestZuThread::autoEndEndsOnce()
+{
+    StepThread thread;
+    {
+        ZuThreadAutoEnd guard(thread);
+        guard.End();
+        guard.End();
+    }
+    QCOMPARE(thread.endCalls.load(), 1);
+
+    // A step that makes a guard on its own thread runs once.
+    StepThread once([](StepThread &self) { ZuThreadAutoEnd guard(self); });
+    once.start();
+    QVERIFY(once.wait(2000));
+    QCOMPARE(once.steps.load(), 1);
+}
+
+void TestZuThread::neverStartedIsDestroyedAtOnce()
+{
+    QElapsedTimer timer;
+    timer.start();
+    { StepThread thread; }
+    QVERIFY(timer.elapsed() < 50);
+}
+
+void TestZuThread::endedBeforeRunDoesNoStep()
+{
+    StepThread thread;
+    thread.EndAndWait(); // before run: returns at once
+    thread.start();
+    QVERIFY(thread.wait(1000));
+    QCOMPARE(thread.steps.load(), 0);
+}
+
+void TestZuThread::autoReleaseDeletesItself()
+{
+    QPointer<SelfDeletingThread> thread = new SelfDeletingThread;
+    QSignalSpy destroyed(thread.data(), &QObject::destroyed);
+    thread->start();
+    QTRY_VERIFY(thread.isNull());
+    QCOMPARE(destroyed.count(), 1);
+}
+
+void TestZuThread::destroyRightAfterEnd()
+{
+    // Deleting a thread the moment its loop lets go must never destroy a running QThread.
+    for (int i = 0; i < 200; ++i) {
+        auto thread = std::make_unique<StepThread>([](StepThread &self) { self.End(); });
+        thread->start();
+        if (i % 2)
+            thread->End(); // ended but not waited for: the destructor still waits
+        thread.reset();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZuThread)
+#include "tst_zuthread.moc"
