@@ -6,6 +6,7 @@
 #include "FStringFunction.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 // Opens the framing members of FCommand to the tests.
 class FrameCommand : public FCommand
@@ -25,6 +26,14 @@ public:
     {
     }
 };
+
+// An int as four little-endian bytes, for building bodies by hand.
+inline QByteArray le(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
 
 // A frame around any body, with the body's true digest: what a hostile peer can always send.
 inline QByteArray frameAround(const QByteArray &body, unsigned char form = 1)

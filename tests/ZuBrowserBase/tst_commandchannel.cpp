@@ -104,18 +104,25 @@ private:
     FCommandReader m_reader;
 };
 
+// Collects the tags of a client's replies, acknowledging each one.
+class ReplyTags : public QObject
+{
+public:
+    explicit ReplyTags(FTcpClient *client)
+    {
+        connect(client, &FTcpClient::RecvCommand, this, [this, client](FCommand reply) {
+            tags << QString::fromUtf8(reply.GetVar(QStringLiteral("tag")));
+            client->ReceivedCommand();
+        });
+    }
+    QStringList tags;
+};
+
 FrameCommand tagged(unsigned char id, const QString &tag)
 {
     FrameCommand command(id, 0, 0);
     command.AddVar(QStringLiteral("tag"), tag.toUtf8());
     return command;
-}
-
-QByteArray le(qint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
 }
 
 class CountingListener : public FTcpListener
@@ -151,6 +158,13 @@ private:
     unsigned char m_id;
     std::shared_ptr<std::atomic<int>> m_count;
 };
+
+std::unique_ptr<FCommandDealer> countingDealer(unsigned char id, const std::shared_ptr<std::atomic<int>> &count)
+{
+    auto dealer = std::make_unique<FCommandDealer>();
+    dealer->AddCommandDealers(new CountingHandler(id, count));
+    return dealer;
+}
 
 // Replies with the command, adding its own name and the thread that runs it.
 class NamedEchoHandler : public FBase_Command
@@ -294,9 +308,7 @@ void TestCommandChannel::echoRoundTrip()
 void TestCommandChannel::commandWithoutReplyClosesAtOnce()
 {
     auto handled = std::make_shared<std::atomic<int>>(0);
-    auto dealer = std::make_unique<FCommandDealer>();
-    dealer->AddCommandDealers(new CountingHandler(3, handled));
-    TestServer server(std::move(dealer));
+    TestServer server(countingDealer(3, handled));
     QVERIFY(server.isRunning());
 
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
@@ -345,20 +357,15 @@ void TestCommandChannel::malformedStreams()
         QTRY_COMPARE(server.connectCount(), 0);
     } else {
         QTRY_COMPARE(int(peer.replies.size()), replies);
-        QCOMPARE(peer.tags(), QStringList(QVector<QString>(replies, QStringLiteral("good")).toList()));
+        QCOMPARE(peer.tags().count(QStringLiteral("good")), replies);
         QCOMPARE(peer.socket.state(), QAbstractSocket::ConnectedState);
     }
 
     // The server goes on serving a well-behaved client.
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
-    QStringList echoed;
-    QObject context;
-    connect(client, &FTcpClient::RecvCommand, &context, [&](FCommand reply) {
-        echoed << QString::fromUtf8(reply.GetVar(QStringLiteral("tag")));
-        client->ReceivedCommand();
-    });
+    ReplyTags echoed(client);
     client->SendCommand(tagged(7, "after"), true);
-    QTRY_COMPARE(echoed, QStringList{"after"});
+    QTRY_COMPARE(echoed.tags, QStringList{"after"});
 }
 
 void TestCommandChannel::manyClientsInParallel()
@@ -408,12 +415,7 @@ void TestCommandChannel::replySurvivesFailedConnects()
 {
     const int port = zutest::FreePort();
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), port);
-    QStringList echoed;
-    QObject context;
-    connect(client, &FTcpClient::RecvCommand, &context, [&](FCommand reply) {
-        echoed << QString::fromUtf8(reply.GetVar(QStringLiteral("tag")));
-        client->ReceivedCommand();
-    });
+    ReplyTags echoed(client);
 
     WarningCatcher warnings;
     client->SendCommand(tagged(7, "queued while down"), true);
@@ -421,7 +423,7 @@ void TestCommandChannel::replySurvivesFailedConnects()
 
     TestServer server(echoDealer({7}), 1, port);
     QVERIFY(server.isRunning());
-    QTRY_COMPARE(echoed, QStringList{"queued while down"});
+    QTRY_COMPARE(echoed.tags, QStringList{"queued while down"});
 }
 
 void TestCommandChannel::extraAcknowledgementsAreIgnored()
@@ -432,22 +434,15 @@ void TestCommandChannel::extraAcknowledgementsAreIgnored()
     client->ReceivedCommand();
     client->ReceivedCommand();
 
-    QStringList echoed;
-    QObject context;
-    connect(client, &FTcpClient::RecvCommand, &context, [&](FCommand reply) {
-        echoed << QString::fromUtf8(reply.GetVar(QStringLiteral("tag")));
-        client->ReceivedCommand();
-    });
+    ReplyTags echoed(client);
     client->SendCommand(tagged(7, "wanted"), true);
-    QTRY_COMPARE(echoed, QStringList{"wanted"});
+    QTRY_COMPARE(echoed.tags, QStringList{"wanted"});
 }
 
 void TestCommandChannel::unresolvableHostIsNotReplacedByLoopback()
 {
     auto handled = std::make_shared<std::atomic<int>>(0);
-    auto dealer = std::make_unique<FCommandDealer>();
-    dealer->AddCommandDealers(new CountingHandler(3, handled));
-    TestServer server(std::move(dealer));
+    TestServer server(countingDealer(3, handled));
     QVERIFY(server.isRunning());
 
     WarningCatcher warnings;

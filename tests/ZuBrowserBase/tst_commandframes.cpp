@@ -24,14 +24,6 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// Body bytes from little pieces: ints become four little-endian bytes.
-QByteArray le(qint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
-
 } // namespace
 
 class TestCommandFrames : public QObject

@@ -1,5 +1,6 @@
 #include "FCommandClient.h"
 
+#include <QHostAddress>
 #include <QHostInfo>
 #include <QMutexLocker>
 #include <QTcpSocket>
@@ -127,7 +128,6 @@ void FCommandClient::ConnectTo(const QHostAddress &address)
         QMutexLocker locker(&m_mutex);
         port = m_port;
     }
-    m_address = address;
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, &FCommandClient::TcpClientConnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &FCommandClient::SocketError);

@@ -5,13 +5,13 @@
 
 #include <QAbstractSocket>
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
+class QHostAddress;
 class QHostInfo;
 class QTcpSocket;
 
@@ -84,7 +84,6 @@ private:
 
     QTimer m_timer;
     State m_state = Idle;
-    QHostAddress m_address;
     QPointer<QTcpSocket> m_socket;
     mutable QMutex m_mutex; // guards the queue, the outstanding count, host and port
     QList<Pending> m_queue;
