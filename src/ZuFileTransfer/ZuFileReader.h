@@ -14,7 +14,7 @@ class ZuFileReader : public FileReader
 {
 public:
     // The most bytes one read serves, well below Ice's default message size limit.
-    static const std::int64_t MaxReadLength = 512 * 1024;
+    static constexpr std::int64_t MaxReadLength = 512 * 1024;
 
     // device is not owned; it outlives the servant (the server deletes it after its communicator).
     ZuFileReader(IIODevice *device, const LogIPtr &logger);

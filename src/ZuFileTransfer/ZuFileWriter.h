@@ -14,7 +14,7 @@ class ZuFileWriter : public FileWriter
 {
 public:
     // The longest sayHello waits; longer delays are cut to it, negative ones to 0.
-    static const Ice::Int MaxHelloDelayMs = 10000;
+    static constexpr Ice::Int MaxHelloDelayMs = 10000;
 
     // device is not owned; it outlives the servant (the server deletes it after its communicator).
     ZuFileWriter(IIODevice *device, const LogIPtr &logger);
