@@ -1,0 +1,7 @@
+#include "IFileSever.h"
+
+namespace zuft {
+
+IFileSever::~IFileSever() = default;
+
+} // namespace zuft

@@ -1,0 +1,7 @@
+#include "IIODevice.h"
+
+namespace zuft {
+
+IIODevice::~IIODevice() = default;
+
+} // namespace zuft

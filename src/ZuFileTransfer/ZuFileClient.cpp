@@ -1,0 +1,163 @@
+#include "ZuFileClient.h"
+
+#include "ZuFTException.h"
+#include "ZuIceRuntime.h"
+#include "ZuSliceConvert.h"
+
+#include <Ice/Ice.h>
+
+namespace zuft {
+
+const char *const ZuFileClient::ServerProblem = "服务器问题";
+
+template<class Call>
+auto ZuFileClient::_Call(Call call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const IceUtil::Exception &) {
+        throw ZuFTException(ServerProblem);
+    }
+}
+
+ZuFileClient::ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
+                           DeliveryMode mode, int timeoutMs)
+    : _mode(mode), _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
+      _timeoutMs(timeoutMs)
+{
+}
+
+ZuFileClient::~ZuFileClient()
+{
+    _DestroyCommunicator();
+}
+
+bool ZuFileClient::initialize()
+{
+    _DestroyCommunicator();
+    _log = new LogI;
+    try {
+        Ice::InitializationData init;
+        init.properties = ZuIceRuntime::MakeProperties("c");
+        init.properties->setProperty("Ice.Warn.Connections", "1");
+        _communicator = Ice::initialize(init);
+    } catch (const IceUtil::Exception &e) {
+        _log->message(ZuIceRuntime::Describe(e));
+        return false;
+    }
+    // A proxy that cannot be made (a host Ice cannot parse) does not stop the client: each call
+    // then fails the way a call to an unreachable server does.
+    try {
+        _writer = FileWriterPrx::uncheckedCast(_MakeProxy("ZuFileWriter"));
+        _reader = FileReaderPrx::uncheckedCast(_MakeProxy("ZuFileReader"));
+    } catch (const IceUtil::Exception &) {
+        _writer = FileWriterPrx();
+        _reader = FileReaderPrx();
+    }
+    return true;
+}
+
+std::string ZuFileClient::getLog()
+{
+    return _log ? _log->text() : std::string();
+}
+
+bool ZuFileClient::BeginWrite(const std::shared_ptr<File> &file)
+{
+    return _Call([&] { return _Writer()->begin(ZuSliceConvert::ToSlice(*file)); });
+}
+
+bool ZuFileClient::RemoveWrite(const std::shared_ptr<File> &file)
+{
+    return _Call([&] { return _Writer()->remove(ZuSliceConvert::ToSlice(*file)); });
+}
+
+Result ZuFileClient::Write(const std::shared_ptr<Package> &package)
+{
+    return _Call([&] {
+        return ZuSliceConvert::FromSlice(_Writer()->write(ZuSliceConvert::ToSlice(*package)));
+    });
+}
+
+bool ZuFileClient::IsBeginWrite(const std::shared_ptr<File> &file)
+{
+    return _Call([&] { return _Writer()->isBegin(ZuSliceConvert::ToSlice(*file)); });
+}
+
+std::int64_t ZuFileClient::GetWritedSize(const std::shared_ptr<File> &file)
+{
+    return _Call(
+        [&] { return std::int64_t(_Writer()->getWritedSize(ZuSliceConvert::ToSlice(*file))); });
+}
+
+std::shared_ptr<Buffer> ZuFileClient::Read(std::int64_t offset, std::int64_t length,
+                                           const std::shared_ptr<File> &file)
+{
+    // A null reply object is refused by the conversion like any other Ice failure.
+    return _Call([&] {
+        return ZuSliceConvert::FromSlice(_Reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
+    });
+}
+
+Ice::ObjectPrx ZuFileClient::_MakeProxy(const std::string &identity) const
+{
+    const std::string text = identity + ":tcp -h " + _host + " -p " + std::to_string(_tcpPort)
+                             + ":ssl -h " + _host + " -p " + std::to_string(_sslPort)
+                             + ":udp -h " + _host + " -p " + std::to_string(_udpPort);
+    Ice::ObjectPrx proxy = _communicator->stringToProxy(text);
+    switch (_mode) {
+    case DeliveryTwoway:
+        proxy = proxy->ice_twoway();
+        break;
+    case DeliveryTwowaySecure:
+        proxy = proxy->ice_twoway()->ice_secure(true);
+        break;
+    case DeliveryOneway:
+        proxy = proxy->ice_oneway();
+        break;
+    case DeliveryOnewaySecure:
+        proxy = proxy->ice_oneway()->ice_secure(true);
+        break;
+    case DeliveryBatchOneway:
+        proxy = proxy->ice_batchOneway();
+        break;
+    case DeliveryBatchOnewaySecure:
+        proxy = proxy->ice_batchOneway()->ice_secure(true);
+        break;
+    case DeliveryDatagram:
+        proxy = proxy->ice_datagram();
+        break;
+    case DeliveryBatchDatagram:
+        proxy = proxy->ice_batchDatagram();
+        break;
+    }
+    // Since Ice 3.6 ice_timeout bounds only connecting and each network read or write; the
+    // invocation time-out bounds the whole call, so a server that accepts and never answers
+    // fails the call after the time-out too.
+    if (_timeoutMs > 0)
+        proxy = proxy->ice_timeout(_timeoutMs)->ice_invocationTimeout(_timeoutMs);
+    return proxy;
+}
+
+void ZuFileClient::_DestroyCommunicator()
+{
+    _writer = FileWriterPrx();
+    _reader = FileReaderPrx();
+    ZuIceRuntime::Destroy(_communicator);
+}
+
+const FileWriterPrx &ZuFileClient::_Writer() const
+{
+    if (!_writer)
+        throw ZuFTException(ServerProblem);
+    return _writer;
+}
+
+const FileReaderPrx &ZuFileClient::_Reader() const
+{
+    if (!_reader)
+        throw ZuFTException(ServerProblem);
+    return _reader;
+}
+
+} // namespace zuft

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DeliveryMode.h"
+#include "IFileClient.h"
+#include "LogI.h"
+
+#include <Ice/Communicator.h>
+#include <zuft.h>
+
+#include <string>
+
+namespace zuft {
+
+// The Ice file client: each device operation is one synchronous call of the server's
+// "ZuFileWriter" or "ZuFileReader" object. Both proxies are made once by initialize (TCP, SSL and
+// UDP endpoints of one host, the delivery mode and the time-out applied) and shared by every
+// call; proxies and communicator are thread-safe, so one client serves several threads. The
+// IceSSL files are read from "certs" below the working directory. Made by
+// ZuFileTransfer::CreateClient.
+class ZuFileClient : public IFileClient
+{
+public:
+    // The message of every ZuFTException the client throws.
+    static const char *const ServerProblem;
+
+    // timeoutMs bounds each call (connection and invocation); 0 or less: no time-out.
+    ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
+                 DeliveryMode mode, int timeoutMs);
+    // Destroys the communicator; Ice failures are ignored.
+    ~ZuFileClient() override;
+    ZuFileClient(const ZuFileClient &) = delete;
+    ZuFileClient &operator=(const ZuFileClient &) = delete;
+
+    bool initialize() override;
+    std::string getLog() override;
+
+    bool BeginWrite(const std::shared_ptr<File> &file) override;
+    bool RemoveWrite(const std::shared_ptr<File> &file) override;
+    Result Write(const std::shared_ptr<Package> &package) override;
+    bool IsBeginWrite(const std::shared_ptr<File> &file) override;
+    std::int64_t GetWritedSize(const std::shared_ptr<File> &file) override;
+    std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
+                                 const std::shared_ptr<File> &file) override;
+
+private:
+    // "<identity>:tcp ...:ssl ...:udp ..." with mode and time-out applied.
+    Ice::ObjectPrx _MakeProxy(const std::string &identity) const;
+    void _DestroyCommunicator();
+    // The proxies; a client whose proxies could not be made fails every call.
+    const FileWriterPrx &_Writer() const;
+    const FileReaderPrx &_Reader() const;
+    // Runs one remote call; every Ice failure becomes ZuFTException.
+    template<class Call>
+    static auto _Call(Call call) -> decltype(call());
+
+    Ice::CommunicatorPtr _communicator;
+    const DeliveryMode _mode;
+    const std::string _host;
+    const long _tcpPort;
+    const long _udpPort;
+    const long _sslPort;
+    const int _timeoutMs;
+    LogIPtr _log;
+    FileWriterPrx _writer;
+    FileReaderPrx _reader;
+};
+
+} // namespace zuft

@@ -1,0 +1,73 @@
+#include "ZuFileServer.h"
+
+#include "ZuFileReader.h"
+#include "ZuFileWriter.h"
+#include "ZuIceRuntime.h"
+
+#include <Ice/Ice.h>
+
+namespace zuft {
+
+ZuFileServer::ZuFileServer(const std::string &host, long tcpPort, long udpPort, long sslPort,
+                           long threadPoolMax)
+    : _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
+      _threadPoolMax(threadPoolMax)
+{
+}
+
+ZuFileServer::~ZuFileServer()
+{
+    ZuIceRuntime::Destroy(_communicator);
+    _device.reset();
+}
+
+bool ZuFileServer::start(IIODevice *device)
+{
+    ZuIceRuntime::Destroy(_communicator);
+    // The device is the server's from here on, whatever follows.
+    if (device != _device.get())
+        _device.reset(device);
+    _logger = new LogI;
+
+    try {
+        const std::string endpoints = _Endpoints();
+        if (endpoints.empty())
+            return false;
+        Ice::InitializationData init;
+        init.properties = ZuIceRuntime::MakeProperties("s");
+        init.properties->setProperty("FileTransfer.Endpoints", endpoints);
+        init.properties->setProperty("Ice.ThreadPool.Server.SizeMax",
+                                     std::to_string(_threadPoolMax));
+        init.logger = _logger;
+        _communicator = Ice::initialize(init);
+
+        const Ice::ObjectAdapterPtr adapter = _communicator->createObjectAdapter("FileTransfer");
+        adapter->add(new ZuFileWriter(_device.get(), _logger), Ice::stringToIdentity("ZuFileWriter"));
+        adapter->add(new ZuFileReader(_device.get(), _logger), Ice::stringToIdentity("ZuFileReader"));
+        adapter->activate();
+    } catch (const IceUtil::Exception &e) {
+        _logger->message(ZuIceRuntime::Describe(e));
+        return false;
+    }
+    _logger->message("Ready to receive requests.");
+    return true;
+}
+
+std::string ZuFileServer::getLog()
+{
+    return _logger ? _logger->text() : std::string();
+}
+
+std::string ZuFileServer::_Endpoints() const
+{
+    for (const long port : {_tcpPort, _udpPort, _sslPort}) {
+        if (port < 0 || port > 65535) {
+            _logger->message("port out of range: " + std::to_string(port));
+            return std::string();
+        }
+    }
+    return "tcp -h " + _host + " -p " + std::to_string(_tcpPort) + ":udp -h " + _host + " -p "
+           + std::to_string(_udpPort) + ":ssl -h " + _host + " -p " + std::to_string(_sslPort);
+}
+
+} // namespace zuft

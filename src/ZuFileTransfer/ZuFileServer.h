@@ -1,0 +1,47 @@
+#pragma once
+
+#include "IFileSever.h"
+#include "LogI.h"
+
+#include <Ice/Communicator.h>
+
+#include <memory>
+#include <string>
+
+namespace zuft {
+
+// The Ice file server: an object adapter "FileTransfer" on a TCP, a UDP and an SSL endpoint of
+// one host, serving one device through the "ZuFileWriter" and "ZuFileReader" servants. The
+// IceSSL files are read from "certs" below the working directory. Made by
+// ZuFileTransfer::CreateServer.
+class ZuFileServer : public IFileSever
+{
+public:
+    ZuFileServer(const std::string &host, long tcpPort, long udpPort, long sslPort,
+                 long threadPoolMax);
+    // Destroys the communicator (waiting for running requests), then deletes the device.
+    ~ZuFileServer() override;
+    ZuFileServer(const ZuFileServer &) = delete;
+    ZuFileServer &operator=(const ZuFileServer &) = delete;
+
+    // Ice failures of the set-up are logged and answered with false; a second start first takes
+    // the running service down.
+    bool start(IIODevice *device) override;
+    std::string getLog() override;
+
+private:
+    // The adapter's endpoint text, or an empty text (with the reason logged) for a port outside
+    // 0..65535.
+    std::string _Endpoints() const;
+
+    Ice::CommunicatorPtr _communicator;
+    LogIPtr _logger;
+    std::unique_ptr<IIODevice> _device;
+    const std::string _host;
+    const long _tcpPort;
+    const long _udpPort;
+    const long _sslPort;
+    const long _threadPoolMax;
+};
+
+} // namespace zuft

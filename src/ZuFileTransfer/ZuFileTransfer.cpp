@@ -1,0 +1,32 @@
+#include "ZuFileTransfer.h"
+
+#include "ZuFileClient.h"
+#include "ZuFileServer.h"
+
+#include <memory>
+
+namespace zuft {
+
+thread_local std::string ZuFileTransfer::message;
+
+IFileSever *ZuFileTransfer::CreateServer(const std::string &host, long tcpPort, long udpPort,
+                                         long sslPort, IIODevice &device, long threadPoolMax)
+{
+    auto server = std::make_unique<ZuFileServer>(host, tcpPort, udpPort, sslPort, threadPoolMax);
+    if (server->start(&device))
+        return server.release();
+    message = server->getLog();
+    return nullptr;
+}
+
+IFileClient *ZuFileTransfer::CreateClient(const std::string &host, long tcpPort, long udpPort,
+                                          long sslPort, DeliveryMode mode, int timeoutMs)
+{
+    auto client = std::make_unique<ZuFileClient>(host, tcpPort, udpPort, sslPort, mode, timeoutMs);
+    if (client->initialize())
+        return client.release();
+    message = client->getLog();
+    return nullptr;
+}
+
+} // namespace zuft

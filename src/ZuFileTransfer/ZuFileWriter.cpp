@@ -1,0 +1,70 @@
+#include "ZuFileWriter.h"
+
+#include "ZuPathCheck.h"
+#include "ZuSliceConvert.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace zuft {
+
+ZuFileWriter::ZuFileWriter(IIODevice *device, const LogIPtr &logger)
+    : _device(device), _logger(logger)
+{
+}
+
+void ZuFileWriter::sayHello(Ice::Int delay, const Ice::Current &)
+{
+    const Ice::Int ms = std::clamp<Ice::Int>(delay, 0, MaxHelloDelayMs);
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    _logger->message("Hello World!");
+}
+
+void ZuFileWriter::shutdown(const Ice::Current &)
+{
+    // Accepted and answered; the server keeps serving.
+}
+
+bool ZuFileWriter::begin(const zFilePtr &file, const Ice::Current &)
+{
+    const std::shared_ptr<File> record = _SafeFile(file);
+    return record && _device->BeginWrite(record);
+}
+
+bool ZuFileWriter::remove(const zFilePtr &file, const Ice::Current &)
+{
+    const std::shared_ptr<File> record = _SafeFile(file);
+    return record && _device->RemoveWrite(record);
+}
+
+zResult ZuFileWriter::write(const zPackagePtr &package, const Ice::Current &)
+{
+    const std::shared_ptr<Package> record = ZuSliceConvert::FromSlice(package);
+    if (!ZuPathCheck::IsSafeFile(record->file))
+        return zResultFail;
+    return ZuSliceConvert::ToSlice(_device->Write(record));
+}
+
+bool ZuFileWriter::isBegin(const zFilePtr &file, const Ice::Current &)
+{
+    const std::shared_ptr<File> record = _SafeFile(file);
+    return record && _device->IsBeginWrite(record);
+}
+
+Ice::Long ZuFileWriter::getWritedSize(const zFilePtr &file, const Ice::Current &)
+{
+    const std::shared_ptr<File> record = _SafeFile(file);
+    return record ? _device->GetWritedSize(record) : 0;
+}
+
+std::shared_ptr<File> ZuFileWriter::_SafeFile(const zFilePtr &file)
+{
+    std::shared_ptr<File> record = ZuSliceConvert::FromSlice(file);
+    if (!ZuPathCheck::IsSafeFile(*record))
+        record.reset();
+    return record;
+}
+
+} // namespace zuft

@@ -1,0 +1,43 @@
+#include "ZuIceRuntime.h"
+
+#include <Ice/Ice.h>
+
+#include <sstream>
+
+namespace zuft {
+
+Ice::PropertiesPtr ZuIceRuntime::MakeProperties(const std::string &pairPrefix)
+{
+    const Ice::PropertiesPtr properties = Ice::createProperties();
+    properties->setProperty("Ice.Trace.Network", "0");
+    properties->setProperty("Ice.Trace.Protocol", "0");
+    properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+    properties->setProperty("IceSSL.DefaultDir", "certs");
+    // IceSSL.CAs is the Ice 3.7 name of the authority file (CertAuthFile is deprecated).
+    properties->setProperty("IceSSL.CAs", "cacert.pem");
+    properties->setProperty("IceSSL.CertFile", pairPrefix + "_rsa1024_pub.pem");
+    properties->setProperty("IceSSL.KeyFile", pairPrefix + "_rsa1024_priv.pem");
+    properties->setProperty("IceSSL.Trace.Security", "0");
+    return properties;
+}
+
+void ZuIceRuntime::Destroy(Ice::CommunicatorPtr &communicator)
+{
+    if (!communicator)
+        return;
+    try {
+        communicator->destroy();
+    } catch (const IceUtil::Exception &) {
+        // Going away anyway.
+    }
+    communicator = Ice::CommunicatorPtr();
+}
+
+std::string ZuIceRuntime::Describe(const IceUtil::Exception &exception)
+{
+    std::ostringstream text;
+    text << exception;
+    return text.str();
+}
+
+} // namespace zuft
