@@ -1,6 +1,7 @@
 // Connections of the database layer: their names, the pool that thins them out, connections in
 // use, reused thread ids, two objects over one database, and many threads at once.
 #include "DatabaseTestRecords.h"
+#include "ZuDBException.h"
 #include "ZuDatabaseMdb.h"
 #include "ZuDatabaseSqlite.h"
 #include "ZuDatabaseSqlserver.h"
@@ -409,6 +410,17 @@ void TestDatabasePool::secondObjectOverTheSameDatabase()
     // Qt's connection exists already; the second object takes it into its own pool.
     QVERIFY(second.InsertObject(QStringLiteral("items"), ItemRecord(2, QStringLiteral("b"))));
     QCOMPARE(second._findKey(second._GetId()).lock, first->_findKey(first->_GetId()).lock);
+
+    // A database of another kind whose connection name comes out the same is refused, and
+    // leaves the connection alone.
+    Open<ZuDatabaseMdb> access(m_path);
+    try {
+        access.ExecuteSql(QStringLiteral("select 1"));
+        QFAIL("no exception");
+    } catch (const ZuDBException &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("打开数据库失败，错误：")), qPrintable(e.message()));
+    }
+    QVERIFY(!access._findKey(access._GetId()).lock);
 
     first.reset(); // removes the connection
     QVERIFY(!QSqlDatabase::contains(second._GetId()));

@@ -32,16 +32,15 @@ ZuIDatabase::Connection ZuADatabase::_GetDatabase() const
     // remove the connection while this thread looks it up and uses it.
     ZuSqlDatabase connection(lock);
     connection.database = ZuSqlConnectionRegistry::Find(id);
+    if (connection.database.isValid()
+        && (connection.database.driverName() != _getType() || connection.database.databaseName() != _getDbn()))
+        throw ZuDBException(QStringLiteral("打开数据库失败，错误：连接名%1已被另一个数据库使用").arg(id));
     if (index < 0) {
         __MakeRoom();
         m_pool.append({id, lock});
     }
-    if (!connection.database.isValid()) {
+    if (!connection.database.isValid())
         connection.database = ZuSqlConnectionRegistry::Add(id, _getType(), _getDbn(), m_user, m_password);
-    } else if (connection.database.driverName() != _getType()
-               || connection.database.databaseName() != _getDbn()) {
-        throw ZuDBException(QStringLiteral("打开数据库失败，错误：连接名%1已被另一个数据库使用").arg(id));
-    }
     ZuSqlConnectionRegistry::Open(connection.database);
     return connection;
 }
