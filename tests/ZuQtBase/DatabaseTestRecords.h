@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ZuFieldsObject.h"
+#include "ZuIDatabase.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QUuid>
+#include <QVariantList>
 
 // A row of the table "items" used by the database tests.
 struct ItemRecord : ZuFieldsObject
@@ -27,5 +30,19 @@ struct ItemRecord : ZuFieldsObject
 
     QString GetKey() const override { return QStringLiteral("id"); }
 };
+
+// Binds the values in their order.
+inline zuqtbase::ZuIDatabase::Binder bindValues(const QVariantList &values)
+{
+    return [values](QSqlQuery &query) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+    };
+}
+
+inline zuqtbase::ZuIDatabase::Creator newItem()
+{
+    return [] { return new ItemRecord; };
+}
 
 inline const char *kItemsTable = "create table items (id text primary key, x int, label text, weight real)";

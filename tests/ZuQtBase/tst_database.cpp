@@ -38,19 +38,6 @@ QString findOdbcDriver(const QString &fileName)
     return QString();
 }
 
-ZuIDatabase::Binder bind(const QVariantList &values)
-{
-    return [values](QSqlQuery &query) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-    };
-}
-
-ZuIDatabase::Creator newItem()
-{
-    return [] { return new ItemRecord; };
-}
-
 // Collects the records a select hands over.
 struct Rows
 {
@@ -252,14 +239,14 @@ void TestDatabase::boundValuesStayValues()
 
     Rows rows;
     QCOMPARE(m_db->Require(rows.handler(), newItem(), QStringLiteral("items"), QStringLiteral("label=?"),
-                           QString(), 0, 0, bind({hostile})),
+                           QString(), 0, 0, bindValues({hostile})),
              0);
     QVERIFY(rows.items.empty());
 
     const ItemRecord inserted(99, hostile, 1.5);
     QVERIFY(m_db->InsertObject(QStringLiteral("items"), inserted));
     QCOMPARE(m_db->Require(rows.handler(), newItem(), QStringLiteral("items"), QStringLiteral("label=?"),
-                           QString(), 0, 0, bind({hostile})),
+                           QString(), 0, 0, bindValues({hostile})),
              1);
     QCOMPARE(int(rows.items.size()), 1);
     QVERIFY(rows.items.front()->DiffrentFields(inserted).isEmpty());
@@ -272,7 +259,7 @@ void TestDatabase::requireOne()
     fillItems();
     const auto first = [this](const QString &where, const QVariantList &values) {
         return std::unique_ptr<ZuFieldsObject>(m_db->RequireOne(newItem(), QStringLiteral("items"), where,
-                                                                QStringLiteral("x desc"), bind(values)));
+                                                                QStringLiteral("x desc"), bindValues(values)));
     };
     if (odbc()) {
         // The SQL Server form "select top 1" reaches the driver, which here is SQLite's.
@@ -294,7 +281,7 @@ void TestDatabase::allTypesRoundTrip()
     std::vector<std::unique_ptr<ZuFieldsObject>> rows;
     QCOMPARE(m_db->Require([&rows](ZuFieldsObject *r) { rows.emplace_back(r); },
                            [] { return new AllTypesRecord; }, QStringLiteral("alltypes"),
-                           QStringLiteral("id=?"), QString(), 1, 1, bind({written.id.toString()})),
+                           QStringLiteral("id=?"), QString(), 1, 1, bindValues({written.id.toString()})),
              1);
     QCOMPARE(int(rows.size()), 1);
     QVERIFY(rows.front()->DiffrentFields(written).isEmpty());
@@ -334,7 +321,7 @@ void TestDatabase::deleteObject()
     fillItems();
     const ItemRecord doomed(100, QStringLiteral("doomed"));
     QVERIFY(m_db->InsertObject(QStringLiteral("items"), doomed));
-    QVERIFY(m_db->DeleteObject(QStringLiteral("items"), QStringLiteral("id"), bind({doomed.id.toString()})));
+    QVERIFY(m_db->DeleteObject(QStringLiteral("items"), QStringLiteral("id"), bindValues({doomed.id.toString()})));
     Rows rows;
     QCOMPARE(m_db->Require(rows.handler(), newItem(), QStringLiteral("items"), QString(), QStringLiteral("x"), 0, 0),
              kRows);
@@ -351,7 +338,7 @@ void TestDatabase::failedStatementsAreLogged_data()
     const ItemRecord item(1, QStringLiteral("x"));
     QTest::newRow("prepared statement")
         << Operation([](const ZuIDatabase &db) {
-               return db.ExecuteSql(QStringLiteral("insert into nowhere values (?)"), bind({1}));
+               return db.ExecuteSql(QStringLiteral("insert into nowhere values (?)"), bindValues({1}));
            })
         << QStringLiteral("数据库操作失败，sql：insert into nowhere values (?)，error：") << QStringLiteral("nowhere");
     // The error text holds printf directives and goes to the log as it is.
@@ -365,11 +352,11 @@ void TestDatabase::failedStatementsAreLogged_data()
     QTest::newRow("update") << Operation([item](const ZuIDatabase &db) {
         ItemRecord after = item;
         after.x = 2;
-        return db.UpdateObject(QStringLiteral("nowhere"), item, after, bind({item.id.toString()}));
+        return db.UpdateObject(QStringLiteral("nowhere"), item, after, bindValues({item.id.toString()}));
     }) << QStringLiteral("数据库操作失败，sql：update nowhere set x=? where id=?，error：")
                             << QStringLiteral("nowhere");
     QTest::newRow("delete") << Operation([](const ZuIDatabase &db) {
-        return db.DeleteObject(QStringLiteral("nowhere"), QStringLiteral("id"), bind({1}));
+        return db.DeleteObject(QStringLiteral("nowhere"), QStringLiteral("id"), bindValues({1}));
     }) << QStringLiteral("数据库操作失败，sql：delete from nowhere where id=?，error：")
                             << QStringLiteral("nowhere");
 }
@@ -401,7 +388,7 @@ void TestDatabase::failedQueriesThrow_data()
     QTest::newRow("Require with a binder") << Operation([](const ZuIDatabase &db) {
         Rows rows;
         db.Require(rows.handler(), newItem(), QStringLiteral("items"), QStringLiteral("nocolumn=?"), QString(), 0,
-                   0, bind({1}));
+                   0, bindValues({1}));
     });
     QTest::newRow("RequireOne") << Operation([](const ZuIDatabase &db) {
         delete db.RequireOne(newItem(), QStringLiteral("nowhere"), QString(), QString());
@@ -459,7 +446,7 @@ void TestDatabase::emptyKeyBinderThrowsAndFreesTheConnection()
                              std::bad_function_call);
 
     QVERIFY(connectionIsFree());
-    QVERIFY(m_db->UpdateObject(QStringLiteral("items"), before, after, bind({before.id.toString()})));
+    QVERIFY(m_db->UpdateObject(QStringLiteral("items"), before, after, bindValues({before.id.toString()})));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

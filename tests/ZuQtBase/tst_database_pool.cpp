@@ -154,19 +154,6 @@ private:
     static inline QStringList s_sql;
 };
 
-ZuIDatabase::Binder bind(const QVariantList &values)
-{
-    return [values](QSqlQuery &query) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-    };
-}
-
-ZuIDatabase::Creator newItem()
-{
-    return [] { return new ItemRecord; };
-}
-
 } // namespace
 
 class TestDatabasePool : public QObject
@@ -292,7 +279,7 @@ void TestDatabasePool::fullPoolRemovesOldestHalf()
         runners.push_back(std::make_unique<ThreadRunner>());
         bool ok = false;
         runners.back()->run([&] {
-            ok = db.ExecuteSql(QStringLiteral("insert into items (x) values (?)"), bind({i}));
+            ok = db.ExecuteSql(QStringLiteral("insert into items (x) values (?)"), bindValues({i}));
             names.append(db._GetId());
         });
         QVERIFY(ok);
@@ -348,7 +335,7 @@ void TestDatabasePool::connectionInUseIsNeverRemoved()
                     insideHandler.release();
                     mayGoOn.acquire();
                     // A nested statement of the same thread runs on the connection it holds.
-                    nestedOk = user.ExecuteSql(QStringLiteral("update items set weight=1 where x=?"), bind({1}));
+                    nestedOk = user.ExecuteSql(QStringLiteral("update items set weight=1 where x=?"), bindValues({1}));
                 }
             },
             newItem(), QStringLiteral("items"), QString(), QStringLiteral("x"), 0, 0);
@@ -472,7 +459,7 @@ void TestDatabasePool::manyThreadsOnOneFile()
                         ItemRecord after = last;
                         after.label = QStringLiteral("updated");
                         after.weight = step;
-                        check(db.UpdateObject(QStringLiteral("items"), last, after, bind({last.id.toString()})),
+                        check(db.UpdateObject(QStringLiteral("items"), last, after, bindValues({last.id.toString()})),
                               "update");
                     }
                     if (step % 50 == 49) {
@@ -484,11 +471,11 @@ void TestDatabasePool::manyThreadsOnOneFile()
                                 ++own;
                             },
                             newItem(), QStringLiteral("items"), QStringLiteral("x>=? and x<?"), QStringLiteral("x"), 0,
-                            0, bind({t * 1000, t * 1000 + 1000}));
+                            0, bindValues({t * 1000, t * 1000 + 1000}));
                         check(count == (step + 1) / 2 && own == count, "select");
                         std::unique_ptr<ZuFieldsObject> one(db.RequireOne(
                             newItem(), QStringLiteral("items"), QStringLiteral("id=?"), QString(),
-                            bind({last.id.toString()})));
+                            bindValues({last.id.toString()})));
                         check(one && static_cast<ItemRecord *>(one.get())->weight == step, "single-row select");
                     }
                 }
