@@ -30,6 +30,20 @@ void ZuMutex::Lock()
     m_count = 1;
 }
 
+bool ZuMutex::TryLock()
+{
+    if (IsHeldByCurrentThread()) {
+        __AddLockCount(1);
+        return true;
+    }
+    if (!m_lock.tryLock())
+        return false;
+    QMutexLocker guard(&m_guard);
+    m_owner = QThread::currentThreadId();
+    m_count = 1;
+    return true;
+}
+
 void ZuMutex::Unlock()
 {
     QMutexLocker guard(&m_guard);

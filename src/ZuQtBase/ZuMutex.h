@@ -17,6 +17,9 @@ public:
     ~ZuMutex();
 
     void Lock();
+    // Takes the mutex when it is free or already held by the calling thread (counting up, as
+    // Lock does) and returns true; returns false at once when another thread holds it.
+    bool TryLock();
     void Unlock();
 
     // Returns once no other thread holds the mutex; does not take it. The holder returns at once.

@@ -45,6 +45,7 @@ private slots:
     void nestedLocksMustAllBeUndone();
     void foreignAndExtraUnlocksAreIgnored();
     void waitReturnsWhenFree();
+    void tryLockNeverBlocks();
     void mutexUnderContention();
     void exclusiveLocksAreSerialised();
     void sharersAndWaitAll_data();
@@ -116,6 +117,24 @@ void TestZuLocks::waitReturnsWhenFree()
     QVERIFY(waiter.wait());
     QVERIFY(returned);
     QVERIFY(!mutex.IsHeldByCurrentThread()); // Wait did not take it
+}
+
+void TestZuLocks::tryLockNeverBlocks()
+{
+    ZuMutex mutex;
+    QVERIFY(mutex.TryLock());
+    QVERIFY(mutex.TryLock()); // the holder counts up
+    bool otherGotIt = true;
+    Worker([&] { otherGotIt = mutex.TryLock(); }).wait();
+    QVERIFY(!otherGotIt);
+    mutex.Unlock();
+    QVERIFY(mutex.IsHeldByCurrentThread()); // one TryLock is still to be undone
+    mutex.Unlock();
+    Worker([&] {
+        otherGotIt = mutex.TryLock();
+        mutex.Unlock();
+    }).wait();
+    QVERIFY(otherGotIt);
 }
 
 void TestZuLocks::mutexUnderContention()

@@ -1,0 +1,61 @@
+#include "ZuDatabaseSqlite.h"
+
+#include "ZuSqlConnectionRegistry.h"
+#include "ZuSqlStatementText.h"
+
+namespace zuqtbase {
+
+namespace {
+const QString kDriver = QStringLiteral("QSQLITE");
+}
+
+#if defined(ZU_UPDATER_BUILD)
+ZuDatabaseSqlite::ZuDatabaseSqlite(const QString &filePath, const QString &user, const QString &password)
+    : m_filePath(filePath)
+    , m_user(user)
+    , m_password(password)
+{
+}
+
+ZuDatabaseSqlite::~ZuDatabaseSqlite()
+{
+    ZuSqlConnectionRegistry::RemoveOwn(_GetId());
+}
+
+ZuIDatabase::Connection ZuDatabaseSqlite::_GetDatabase() const
+{
+    return ZuSqlConnectionRegistry::OpenForThread(_GetId(), kDriver, m_filePath, m_user, m_password);
+}
+#else
+ZuDatabaseSqlite::ZuDatabaseSqlite(const QString &filePath, const QString &user, const QString &password,
+                                   int maxConnections)
+    : ZuADatabase(user, password, maxConnections)
+    , m_filePath(filePath)
+{
+}
+
+ZuDatabaseSqlite::~ZuDatabaseSqlite() = default;
+
+QString ZuDatabaseSqlite::_getType() const
+{
+    return kDriver;
+}
+
+QString ZuDatabaseSqlite::_getDbn() const
+{
+    return m_filePath;
+}
+#endif
+
+QString ZuDatabaseSqlite::_GetId() const
+{
+    return m_filePath + ZuSqlConnectionRegistry::ThreadIdText();
+}
+
+QString ZuDatabaseSqlite::_SelectOneText(const QString &columns, const QString &table,
+                                         const QString &where, const QString &orderBy) const
+{
+    return ZuSqlStatementText::SelectLimit1(columns, table, where, orderBy);
+}
+
+} // namespace zuqtbase
