@@ -3,7 +3,7 @@
 #include "QtSoapStruct.h"
 
 // A struct argument shaped like a .NET data contract: its element declares the "d4p1" prefix (the
-// contract's namespace) and the schema-instance prefix "i", and holds the members as written.
+// contract's namespace) and holds the members as written.
 class DataContractStruct : public QtSoapStruct
 {
 public:
@@ -18,7 +18,6 @@ public:
     {
         QDomElement element = _CreateElement(document);
         element.setAttribute(QStringLiteral("xmlns:d4p1"), ContractNamespace());
-        element.setAttribute(QStringLiteral("xmlns:i"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
         _AppendChildren(document, element);
         return element;
     }
