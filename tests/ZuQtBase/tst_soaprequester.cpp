@@ -9,6 +9,8 @@
 #include "TestRecords.h"
 #include "ZuTestSupport.h"
 #if !defined(ZU_UPDATER_BUILD)
+#include "IWebResponseListener.h"
+#include "QtWebResultListenerT.h"
 #include "ZuWebService.h"
 #endif
 
@@ -102,6 +104,28 @@ SoapTestServer::Answer EchoN(const QByteArray &request)
                                                           + "</EchoResult></EchoResponse>"))};
 }
 
+#if !defined(ZU_UPDATER_BUILD)
+// A self-deleting listener that notes what it received.
+class NotingResponseListener : public IWebResponseListener
+{
+public:
+    explicit NotingResponseListener(std::shared_ptr<Outcome> outcome)
+        : m_outcome(std::move(outcome))
+    {
+    }
+    ~NotingResponseListener() override { m_outcome->destroyed = true; }
+    void OnWebResponse(bool ok, const QtSoapType &result) override
+    {
+        m_outcome->ok = ok;
+        m_outcome->text = result.toString();
+        ++m_outcome->calls;
+    }
+
+private:
+    std::shared_ptr<Outcome> m_outcome;
+};
+#endif
+
 } // namespace
 
 class TestSoapRequester : public QObject
@@ -122,6 +146,7 @@ private slots:
     void synchronousCall_data();
     void synchronousCall();
     void synchronousCallsFromWorkers();
+    void selfDeletingListener();
 #endif
 };
 
@@ -228,6 +253,7 @@ void TestSoapRequester::answers_data()
     QTest::newRow("closed without answer") << QByteArray() << int(A::Close) << 0 << false << "string" << "SOAP-ENV:Client" << 0;
     QTest::newRow("silent server (time-out)") << QByteArray() << int(A::Silent) << 0 << false << "string" << "SOAP-ENV:Client" << 0;
     QTest::newRow("refused connection") << QByteArray() << -1 << 0 << false << "string" << "SOAP-ENV:Client" << 0;
+    QTest::newRow("invalid port") << QByteArray() << -2 << 0 << false << "string" << "SOAP-ENV:Client" << 0;
 }
 
 void TestSoapRequester::answers()
@@ -242,11 +268,11 @@ void TestSoapRequester::answers()
 
     SoapTestServer server([reply, mode](const QByteArray &) { return SoapTestServer::Answer{reply, SoapTestServer::Answer::Mode(mode)}; });
     server.SetPieceSize(pieceSize);
-    quint16 port = 0;
+    int port = 70000;
     if (mode >= 0) {
         QVERIFY(server.Start());
         port = server.Port();
-    } else {
+    } else if (mode == -1) {
         port = zutest::FreePort();
     }
 
@@ -462,6 +488,25 @@ void TestSoapRequester::synchronousCallsFromWorkers()
     for (std::thread &worker : workers)
         worker.join();
     QCOMPARE(wrong.load(), 0);
+}
+
+void TestSoapRequester::selfDeletingListener()
+{
+    SoapTestServer server(EchoN);
+    QVERIFY(server.Start());
+    auto outcome = std::make_shared<Outcome>();
+    auto *listener = new NotingResponseListener(outcome); // deletes itself after the result
+    QSignalSpy finished(listener, &IWebResponseListener::Finish);
+    auto deliver = [listener](bool ok, const QtSoapType &result) { listener->OnWebResponseDummy(ok, result); };
+
+    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QString(), QStringLiteral("/"), QStringLiteral("urn:t/"));
+    requester.Request(QStringLiteral("Echo"), {Arguments::value_type(new QtWebArgumentNumber<long>(QStringLiteral("n"), 12))},
+                      new QtWebResultListenerT<decltype(deliver)>(deliver));
+    QTRY_VERIFY(outcome->destroyed);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(outcome->calls.load(), 1);
+    QVERIFY(outcome->ok);
+    QCOMPARE(outcome->text, QStringLiteral("12"));
 }
 
 #endif

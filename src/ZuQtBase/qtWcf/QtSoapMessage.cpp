@@ -101,6 +101,10 @@ bool QtSoapMessage::setContent(const QByteArray &buffer)
 
 bool QtSoapMessage::setContent(QDomDocument &document)
 {
+    if (!document.doctype().name().isEmpty()) {
+        _AddParseError(QStringLiteral("a document type declaration is not allowed"), 0, 0);
+        return false;
+    }
     if (!isValidSoapMessage(document))
         return false;
     clear();

@@ -15,13 +15,13 @@ QtSoapHttpTransport::~QtSoapHttpTransport() = default;
 
 void QtSoapHttpTransport::setHost(const QString &host, int port)
 {
-    m_http->setHost(host, quint16(port));
+    m_http->setHost(host, port);
     m_header.setValue(QStringLiteral("HOST"), host);
 }
 
 void QtSoapHttpTransport::setHost(const QString &host, ZuHttpClient::ConnectionMode mode, int port)
 {
-    m_http->setHost(host, mode, quint16(port));
+    m_http->setHost(host, mode, port);
     m_header.setValue(QStringLiteral("HOST"), host);
 }
 

@@ -36,16 +36,16 @@ ZuHttpClient::~ZuHttpClient()
     _DropSocket();
 }
 
-void ZuHttpClient::setHost(const QString &host, quint16 port)
+void ZuHttpClient::setHost(const QString &host, int port)
 {
     setHost(host, ConnectionModeHttp, port);
 }
 
-void ZuHttpClient::setHost(const QString &host, ConnectionMode mode, quint16 port)
+void ZuHttpClient::setHost(const QString &host, ConnectionMode mode, int port)
 {
     m_host = host;
     m_mode = mode;
-    m_port = port != 0 ? port : quint16(mode == ConnectionModeHttps ? 443 : 80);
+    m_port = port != 0 ? port : (mode == ConnectionModeHttps ? 443 : 80);
 }
 
 void ZuHttpClient::setTimeout(int msecs)
@@ -84,6 +84,10 @@ int ZuHttpClient::request(const ZuHttpRequestHeader &header, const QByteArray &d
         _FailLater(id, QStringLiteral("No host given"));
         return id;
     }
+    if (m_port < 1 || m_port > 65535) {
+        _FailLater(id, QStringLiteral("Invalid port %1").arg(m_port));
+        return id;
+    }
     ZuHttpRequestHeader sent = header;
     sent.setContentLength(data.size());
     if (!sent.isSendable() || m_host.contains(QLatin1Char('\r')) || m_host.contains(QLatin1Char('\n'))) {
@@ -106,7 +110,7 @@ int ZuHttpClient::request(const ZuHttpRequestHeader &header, const QByteArray &d
     connect(m_socket, &QTcpSocket::errorOccurred, this, &ZuHttpClient::_OnSocketError);
     if (m_timeout > 0)
         m_timer.start(m_timeout);
-    m_socket->connectToHost(m_host, m_port);
+    m_socket->connectToHost(m_host, quint16(m_port));
     return id;
 }
 

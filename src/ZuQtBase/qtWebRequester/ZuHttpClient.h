@@ -34,9 +34,10 @@ public:
     explicit ZuHttpClient(QObject *parent = nullptr);
     ~ZuHttpClient() override;
 
-    void setHost(const QString &host, quint16 port = 80);
+    // A port outside 1 to 65535 makes the next request fail (0 with a mode: its usual port).
+    void setHost(const QString &host, int port = 80);
     // HTTPS is refused: the next request fails.
-    void setHost(const QString &host, ConnectionMode mode, quint16 port = 0);
+    void setHost(const QString &host, ConnectionMode mode, int port = 0);
     void setTimeout(int msecs);
     int timeout() const;
     void setMaxResponseSize(qint64 bytes);
@@ -78,7 +79,7 @@ private:
     void _DropSocket();
 
     QString m_host;
-    quint16 m_port = 80;
+    int m_port = 80;
     ConnectionMode m_mode = ConnectionModeHttp;
     int m_timeout = DefaultTimeout;
     qint64 m_maxResponseSize = DefaultMaxResponseSize;

@@ -21,31 +21,17 @@ void ZuHttpRequestHeader::setRequest(const QString &method, const QString &path,
 
 void ZuHttpRequestHeader::setValue(const QString &key, const QString &value)
 {
-    for (QPair<QString, QString> &field : m_values) {
-        if (field.first.compare(key, Qt::CaseInsensitive) == 0) {
-            field.second = value;
-            return;
-        }
-    }
-    m_values.append(qMakePair(key, value));
+    m_fields.setValue(key, value);
 }
 
 bool ZuHttpRequestHeader::hasKey(const QString &key) const
 {
-    for (const QPair<QString, QString> &field : m_values) {
-        if (field.first.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_fields.hasKey(key);
 }
 
 QString ZuHttpRequestHeader::value(const QString &key) const
 {
-    for (const QPair<QString, QString> &field : m_values) {
-        if (field.first.compare(key, Qt::CaseInsensitive) == 0)
-            return field.second;
-    }
-    return QString();
+    return m_fields.value(key);
 }
 
 void ZuHttpRequestHeader::setContentType(const QString &type)
@@ -72,7 +58,7 @@ bool ZuHttpRequestHeader::isSendable() const
 {
     if (m_method.isEmpty() || HasLineBreak(m_method) || HasLineBreak(m_path))
         return false;
-    for (const QPair<QString, QString> &field : m_values) {
+    for (const QPair<QString, QString> &field : m_fields.values()) {
         if (field.first.isEmpty() || HasLineBreak(field.first) || HasLineBreak(field.second))
             return false;
     }
@@ -82,7 +68,7 @@ bool ZuHttpRequestHeader::isSendable() const
 QByteArray ZuHttpRequestHeader::toByteArray() const
 {
     QString text = QStringLiteral("%1 %2 HTTP/%3.%4\r\n").arg(m_method, m_path).arg(m_majorVersion).arg(m_minorVersion);
-    for (const QPair<QString, QString> &field : m_values)
+    for (const QPair<QString, QString> &field : m_fields.values())
         text += field.first + QStringLiteral(": ") + field.second + QStringLiteral("\r\n");
     text += QStringLiteral("\r\n");
     return text.toUtf8();

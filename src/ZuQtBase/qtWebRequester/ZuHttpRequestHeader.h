@@ -1,10 +1,9 @@
 #pragma once
 
 #include "zuqtbase_global.h"
+#include "ZuHttpHeaderFields.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 // The request line and header fields of one HTTP request, in the order they were first set.
@@ -34,5 +33,5 @@ private:
     QString m_path;
     int m_majorVersion = 1;
     int m_minorVersion = 1;
-    QList<QPair<QString, QString>> m_values;
+    ZuHttpHeaderFields m_fields;
 };

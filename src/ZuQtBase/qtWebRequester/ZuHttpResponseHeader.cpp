@@ -8,7 +8,7 @@ bool ZuHttpResponseHeader::parse(const QByteArray &block)
 {
     m_statusCode = 0;
     m_reasonPhrase.clear();
-    m_values.clear();
+    m_fields.clear();
 
     QList<QByteArray> lines = block.split('\n');
     for (QByteArray &line : lines) {
@@ -38,8 +38,7 @@ bool ZuHttpResponseHeader::parse(const QByteArray &block)
         const int colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        m_values.append(qMakePair(QString::fromLatin1(line.left(colon)).trimmed(),
-                                  QString::fromLatin1(line.mid(colon + 1)).trimmed()));
+        m_fields.addValue(QString::fromLatin1(line.left(colon)).trimmed(), QString::fromLatin1(line.mid(colon + 1)).trimmed());
     }
     return true;
 }
@@ -56,18 +55,10 @@ QString ZuHttpResponseHeader::reasonPhrase() const
 
 bool ZuHttpResponseHeader::hasKey(const QString &key) const
 {
-    for (const QPair<QString, QString> &field : m_values) {
-        if (field.first.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_fields.hasKey(key);
 }
 
 QString ZuHttpResponseHeader::value(const QString &key) const
 {
-    for (const QPair<QString, QString> &field : m_values) {
-        if (field.first.compare(key, Qt::CaseInsensitive) == 0)
-            return field.second;
-    }
-    return QString();
+    return m_fields.value(key);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "zuqtbase_global.h"
+#include "ZuHttpHeaderFields.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 // The status line and header fields of one HTTP answer.
@@ -26,5 +25,5 @@ public:
 private:
     int m_statusCode = 0;
     QString m_reasonPhrase;
-    QList<QPair<QString, QString>> m_values;
+    ZuHttpHeaderFields m_fields;
 };

@@ -1,6 +1,7 @@
 # The threaded web requester: our small HTTP client, the SOAP HTTP transport over it, request
 # threads, arguments, listeners and the synchronous web-service call.
 list(APPEND ZUQTBASE_SOURCES
+  qtWebRequester/ZuHttpHeaderFields.h qtWebRequester/ZuHttpHeaderFields.cpp
   qtWebRequester/ZuHttpRequestHeader.h qtWebRequester/ZuHttpRequestHeader.cpp
   qtWebRequester/ZuHttpResponseHeader.h qtWebRequester/ZuHttpResponseHeader.cpp
   qtWebRequester/ZuHttpClient.h qtWebRequester/ZuHttpClient.cpp
