@@ -362,6 +362,13 @@ void TestSoapValues::readMessage()
     QtSoapMessage message;
     QCOMPARE(message.setContent(text), ok);
     QCOMPARE(message.isFault(), !ok);
+
+    // A document parsed by the caller is judged alike.
+    QDomDocument document;
+    if (document.setContent(text, true)) {
+        QtSoapMessage fromDocument;
+        QCOMPARE(fromDocument.setContent(document), ok);
+    }
     if (ok) {
         QCOMPARE(message.returnValue().toString(), QStringLiteral("1"));
         return;
