@@ -2,6 +2,7 @@
 
 #include "zuqtbase_global.h"
 #include "QtSoapStruct.h"
+#include "QtSoapTypeFactory.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -20,7 +21,8 @@ public:
     enum MessageType { Fault = 0, MethodRequest = 1, MethodResponse = 2, OtherType = 3 };
     enum FaultCode { VersionMismatch = 0, MustUnderstand = 1, Client = 2, Server = 3, Other = 4 };
 
-    static constexpr int MaxDepth = 256;
+    // Deepest element nesting accepted in a received message.
+    static constexpr int MaxDepth = QtSoapTypeFactory::MaxDepth;
 
     QtSoapMessage();
     QtSoapMessage(const QtSoapMessage &other);

@@ -13,6 +13,10 @@ const char *const g_typeNames[] = {
     "byte", "nonNegativeInteger", "unsignedLong", "positiveInteger", "unsignedInt", "unsignedShort",
     "unsignedByte", "array", "struct"};
 
+// The codes are part of the interface (callers test for 42, a struct).
+static_assert(QtSoapType::Struct == 42 && QtSoapType::Other == 43, "SOAP type codes moved");
+static_assert(sizeof(g_typeNames) / sizeof(g_typeNames[0]) == QtSoapType::Other, "a type has no written name");
+
 } // namespace
 
 QtSoapType::QtSoapType()
