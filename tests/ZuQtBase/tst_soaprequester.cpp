@@ -139,6 +139,7 @@ private slots:
     void answers();
     void requestFromThreadWithoutEventLoop();
     void requestWithoutListener();
+    void lineBreakInHeaderRefused();
     void parallelRequests();
     void transportKeepsOnlyLastRequest();
     void transportRefusesLargeAnswer();
@@ -323,6 +324,21 @@ void TestSoapRequester::requestWithoutListener()
     QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QString(), QStringLiteral("/"), QStringLiteral("urn:t/"));
     QVERIFY(requester.Request(QStringLiteral("Op"), {}, nullptr));
     QTRY_COMPARE(server.Requests().size(), 1);
+}
+
+void TestSoapRequester::lineBreakInHeaderRefused()
+{
+    SoapTestServer server(EchoN);
+    QVERIFY(server.Start());
+    auto outcome = std::make_shared<Outcome>();
+    // The namespace ends up in the SOAPAction field: a line break would start a field of its own.
+    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QString(), QStringLiteral("/"),
+                                 QStringLiteral("urn:t/\r\nX-Injected: 1\r\n"));
+    requester.Request(QStringLiteral("Echo"), {}, new RecordingListener(outcome));
+    QTRY_VERIFY(outcome->destroyed);
+    QCOMPARE(outcome->calls.load(), 1);
+    QVERIFY(!outcome->ok);
+    QCOMPARE(server.Requests().size(), 0);
 }
 
 void TestSoapRequester::parallelRequests()
