@@ -1,0 +1,3 @@
+#include "QtSoapTypeConstructorBase.h"
+
+QtSoapTypeConstructorBase::~QtSoapTypeConstructorBase() = default;
