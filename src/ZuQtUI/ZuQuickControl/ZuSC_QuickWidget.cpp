@@ -1,0 +1,48 @@
+#include "ZuSC_QuickWidget.h"
+
+#include "ZuSC_ObjectCore.h"
+
+ZuSC_QuickWidget::ZuSC_QuickWidget(QWidget *parent)
+    : ZuSC_AQuickHost(parent)
+{
+    _setCore(std::make_unique<ZuSC_ObjectCore>(this));
+    setStarEmitRate(5);
+    setStarLifeSpan(4800);
+#if !defined(ZU_UPDATER_BUILD)
+    setIsNeedSheet(true);
+#endif
+}
+
+ZuSC_QuickWidget::~ZuSC_QuickWidget()
+{
+    _tearDown();
+}
+
+QWidget *ZuSC_QuickWidget::getWidget()
+{
+    return this;
+}
+
+void ZuSC_QuickWidget::setStarEmitRate(int rate)
+{
+    if (rate == m_emitRate)
+        return;
+    m_emitRate = rate;
+    emit starChanged();
+}
+
+void ZuSC_QuickWidget::setStarLifeSpan(int lifeSpan)
+{
+    if (lifeSpan == m_lifeSpan)
+        return;
+    m_lifeSpan = lifeSpan;
+    emit starChanged();
+}
+
+#if !defined(ZU_UPDATER_BUILD)
+void ZuSC_QuickWidget::setIsNeedSheet(bool isNeedSheet)
+{
+    m_isNeedSheet = isNeedSheet;
+    emit isNeedChanged();
+}
+#endif

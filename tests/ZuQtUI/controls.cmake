@@ -1,0 +1,5 @@
+# Tests of the QML hosts, the control registry, the controls, the pop-up dialog and the
+# library's QML resources.
+set(_ui ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets Qt5::Qml)
+
+zu_add_test(tst_zusc_registry SOURCES tst_zusc_registry.cpp LINKS ${_ui})
