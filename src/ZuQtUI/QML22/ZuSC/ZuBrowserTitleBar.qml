@@ -158,10 +158,13 @@ Rectangle {
         width: 42
         height: 12
         button_UseImage: true
-        property string image: titleBar.hideLeftArea ? "sidebar_button" : "sidebar_button_2"
-        button_Image: titleBar.imageFolder + image + "_normal.png"
-        button_HoverImage: titleBar.imageFolder + image + "_hover.png"
-        button_PressImage: titleBar.imageFolder + image + "_press.png"
+        // "»" while the drawer is hidden, "«" while it is shown.
+        button_Image: titleBar.imageFolder + (titleBar.hideLeftArea ? "sidebar_button_normal.png"
+                                                                    : "sidebar_button_2_normal.png")
+        button_HoverImage: titleBar.imageFolder + (titleBar.hideLeftArea ? "sidebar_button_hover.png"
+                                                                         : "sidebar_button_2_hover.png")
+        button_PressImage: titleBar.imageFolder + (titleBar.hideLeftArea ? "sidebar_button_press.png"
+                                                                         : "sidebar_button_2_press.png")
         onClicked: {
             titleBar.hideLeftArea = !titleBar.hideLeftArea;
             ZuBrowserData.hideLeftClicked(!titleBar.hideLeftArea);
@@ -178,10 +181,13 @@ Rectangle {
         width: 42
         height: 12
         button_UseImage: true
-        property string image: ZuBrowserData.hideRightArea ? "sidebar_button_2" : "sidebar_button"
-        button_Image: titleBar.imageFolder + image + "_normal.png"
-        button_HoverImage: titleBar.imageFolder + image + "_hover.png"
-        button_PressImage: titleBar.imageFolder + image + "_press.png"
+        // "«" while the form panels are hidden, "»" while they are shown.
+        button_Image: titleBar.imageFolder + (ZuBrowserData.hideRightArea ? "sidebar_button_2_normal.png"
+                                                                          : "sidebar_button_normal.png")
+        button_HoverImage: titleBar.imageFolder + (ZuBrowserData.hideRightArea ? "sidebar_button_2_hover.png"
+                                                                               : "sidebar_button_hover.png")
+        button_PressImage: titleBar.imageFolder + (ZuBrowserData.hideRightArea ? "sidebar_button_2_press.png"
+                                                                               : "sidebar_button_press.png")
         onClicked: ZuBrowserData.hideRightClicked(ZuBrowserData.hideRightArea)
     }
 
@@ -201,6 +207,7 @@ Rectangle {
 
     ZuSC_Button {
         id: addNewWebBtn
+        objectName: "addNewWebBtn"
         controlName: "addNewWebBtn"
         x: 50
         anchors.bottom: webTabBar.bottom
