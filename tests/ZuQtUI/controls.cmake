@@ -5,3 +5,4 @@ set(_ui ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets Qt5::
 zu_add_test(tst_zusc_registry SOURCES tst_zusc_registry.cpp LINKS ${_ui})
 zu_add_test(tst_zuqtui_resources SOURCES tst_zuqtui_resources.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_basiccontrols SOURCES tst_zusc_basiccontrols.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_tabbar SOURCES tst_zusc_tabbar.cpp LINKS ${_ui})

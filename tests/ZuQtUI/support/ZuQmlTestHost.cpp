@@ -53,10 +53,17 @@ QQuickItem *ZuQmlTestHost::root() const
 
 QQuickItem *ZuQmlTestHost::find(const QString &objectName, QQuickItem *under) const
 {
+    // Delegates of views are children of the visual tree only, so walk that one, in order.
     QQuickItem *from = under ? under : root();
     if (!from)
         return nullptr;
-    return from->findChild<QQuickItem *>(objectName);
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = find(objectName, child))
+            return found;
+    }
+    return nullptr;
 }
 
 int ZuQmlTestHost::createControlKey(const QString &kind, const QString &name)
@@ -74,8 +81,15 @@ QObject *ZuQmlTestHost::getControlByKey(int key)
     return control;
 }
 
-QPoint ZuQmlTestHost::__scenePoint(QQuickItem *item, QPointF pos) const
+void ZuQmlTestHost::frame()
 {
+    settle();
+    m_host->grabFramebuffer();
+}
+
+QPoint ZuQmlTestHost::__scenePoint(QQuickItem *item, QPointF pos)
+{
+    frame();
     if (pos.x() < 0 || pos.y() < 0)
         pos = QPointF(item->width() / 2, item->height() / 2);
     return item->mapToScene(pos).toPoint();
@@ -89,7 +103,11 @@ void ZuQmlTestHost::click(QQuickItem *item, Qt::MouseButton button, QPointF pos)
 
 void ZuQmlTestHost::doubleClick(QQuickItem *item, QPointF pos)
 {
-    QTest::mouseDClick(m_host.get(), Qt::LeftButton, Qt::NoModifier, __scenePoint(item, pos));
+    // What a widget receives from a real double click: press, release, double click, release.
+    const QPoint point = __scenePoint(item, pos);
+    QTest::mouseClick(m_host.get(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(m_host.get(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(m_host.get(), Qt::LeftButton, Qt::NoModifier, point);
     settle();
 }
 

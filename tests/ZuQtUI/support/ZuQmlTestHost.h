@@ -32,7 +32,8 @@ public:
     ZuSC_QuickWidget &host() { return *m_host; }
     ZuSC_ObjectCore &core() { return *m_host->getCoreObejct(); }
     QQuickItem *root() const;
-    // The first item named objectName under `under` (the root by default); null when none.
+    // The first item named objectName in the visual tree under `under` (the root by default),
+    // depth first; null when none.
     QQuickItem *find(const QString &objectName, QQuickItem *under = nullptr) const;
     template <class T>
     T *control(const QString &name)
@@ -53,6 +54,9 @@ public:
 
     // Runs deferred deletions and pending events.
     static void settle();
+    // Settles, then renders one frame, as the screen does before the user acts: views lay out
+    // their delegates while a frame is made. The mouse helpers do this first.
+    void frame();
 
     QStringList warnings() const { return m_guard.warnings(); }
     void clearWarnings() { m_guard.clear(); }
@@ -60,7 +64,7 @@ public:
     void destroyHost();
 
 private:
-    QPoint __scenePoint(QQuickItem *item, QPointF pos) const;
+    QPoint __scenePoint(QQuickItem *item, QPointF pos);
 
     ZuQmlWarningGuard m_guard;
     std::unique_ptr<ZuSC_QuickWidget> m_host;

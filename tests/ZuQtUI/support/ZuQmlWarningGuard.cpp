@@ -8,10 +8,12 @@ namespace {
 QMutex g_mutex;
 ZuQmlWarningGuard *g_current = nullptr;
 
-// Messages of the test platform itself, not of the code under test.
+// Messages of the test platform itself (no runtime folder; the offscreen platform cannot grab
+// the mouse for a pop-up menu), not of the code under test.
 bool isPlatformNoise(const QString &message)
 {
-    return message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+    return message.contains(QLatin1String("XDG_RUNTIME_DIR"))
+        || message.contains(QLatin1String("This plugin does not support grabbing"));
 }
 } // namespace
 
