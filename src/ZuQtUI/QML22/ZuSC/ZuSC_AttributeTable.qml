@@ -123,17 +123,16 @@ ZuSC_Object {
                         objectName: "valueComboBox"
                         anchors.fill: valueField
                         visible: attributeRow.isCombox
-                        // Changes are passed on once the row's own value has been chosen.
-                        property bool __ready: false
                         Component.onCompleted: {
                             if (!attributeRow.isCombox)
                                 return;
                             comboBox_model = attributeRow.item.comboxItems;
                             comboBox_index = attributeRow.item.comboxItems.indexOf(attributeRow.item.qml_GetItemText());
-                            __ready = true;
                         }
-                        onComboBoxCurrentTextChanged: {
-                            if (__ready && attributeRow.item)
+                        // Only the user's choice is stored: the combo box moves to its first
+                        // entry by itself when the value is none of its entries.
+                        onComboBoxChosen: {
+                            if (attributeRow.item)
                                 attributeRow.item.qml_SetItemText(comboBox_currentText);
                         }
                     }

@@ -1,7 +1,9 @@
 import QtQuick 2.2
 import QtQuick.Controls 1.2
 
-// Drop-down of an attribute row.
+// Drop-down of an attribute row. comboBoxCurrentTextChanged follows every change of the shown
+// text, also those the combo box makes itself when it is filled; comboBoxChosen only the
+// user's choices.
 Item {
     id: attributeComboBox
 
@@ -11,6 +13,7 @@ Item {
     property string comboBox_currentText: comboBox.currentText
 
     signal comboBoxCurrentTextChanged()
+    signal comboBoxChosen()
 
     ComboBox {
         id: comboBox
@@ -19,6 +22,10 @@ Item {
         onCurrentTextChanged: {
             attributeComboBox.comboBox_currentText = currentText;
             attributeComboBox.comboBoxCurrentTextChanged();
+        }
+        onActivated: {
+            attributeComboBox.comboBox_currentText = currentText;
+            attributeComboBox.comboBoxChosen();
         }
     }
 }
