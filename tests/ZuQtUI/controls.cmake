@@ -8,3 +8,4 @@ zu_add_test(tst_zusc_basiccontrols SOURCES tst_zusc_basiccontrols.cpp LINKS ${_u
 zu_add_test(tst_zusc_tabbar SOURCES tst_zusc_tabbar.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_attributetable SOURCES tst_zusc_attributetable.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_webdrawerlist SOURCES tst_zusc_webdrawerlist.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_websteplist SOURCES tst_zusc_websteplist.cpp LINKS ${_ui})
