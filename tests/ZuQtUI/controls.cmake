@@ -11,3 +11,4 @@ zu_add_test(tst_zusc_webdrawerlist SOURCES tst_zusc_webdrawerlist.cpp LINKS ${_u
 zu_add_test(tst_zusc_websteplist SOURCES tst_zusc_websteplist.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_webconfiglist SOURCES tst_zusc_webconfiglist.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_webtranstool SOURCES tst_zusc_webtranstool.cpp LINKS ${_ui})
+zu_add_test(tst_zupopdialog SOURCES tst_zupopdialog.cpp LINKS ${_ui})
