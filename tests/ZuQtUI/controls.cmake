@@ -12,3 +12,7 @@ zu_add_test(tst_zusc_websteplist SOURCES tst_zusc_websteplist.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_webconfiglist SOURCES tst_zusc_webconfiglist.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_webtranstool SOURCES tst_zusc_webtranstool.cpp LINKS ${_ui})
 zu_add_test(tst_zupopdialog SOURCES tst_zupopdialog.cpp LINKS ${_ui})
+
+# The updater's build links nothing of the main set's UI library.
+zu_add_test(tst_zuqtui_updater SOURCES tst_zuqtui_updater.cpp
+  LINKS ZuUpdate_QtUi Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
