@@ -16,3 +16,7 @@ zu_add_test(tst_zupopdialog SOURCES tst_zupopdialog.cpp LINKS ${_ui})
 # The updater's build links nothing of the main set's UI library.
 zu_add_test(tst_zuqtui_updater SOURCES tst_zuqtui_updater.cpp
   LINKS ZuUpdate_QtUi Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
+
+# Not a test: renders docs/zuqtui-controls.png under Xvfb; built on request only.
+add_executable(zuqtui_showcase EXCLUDE_FROM_ALL showcase/ZuQtUIShowcase.cpp)
+target_link_libraries(zuqtui_showcase PRIVATE ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)

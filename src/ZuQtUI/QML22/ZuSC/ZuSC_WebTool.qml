@@ -65,6 +65,7 @@ ZuSC_Object {
                 id: srcWordKinds
                 objectName: "srcWordKinds"
                 anchors.left: srcWordLabel.right
+                anchors.leftMargin: 5
                 y: 3; width: 100; height: 22
                 model: zuscWebTool.zuscControl ? zuscWebTool.zuscControl.oldWordKinds : []
             }
@@ -77,6 +78,7 @@ ZuSC_Object {
                 id: destWordKinds
                 objectName: "destWordKinds"
                 anchors.left: destWordLabel.right
+                anchors.leftMargin: 5
                 y: 28; width: 100; height: 22
                 model: zuscWebTool.zuscControl ? zuscWebTool.zuscControl.newWordKinds : []
             }
@@ -162,6 +164,7 @@ ZuSC_Object {
                 y: 5
                 spacing: 5
                 Row {
+                    spacing: 5
                     ZuSC_WebToolLabel { text: zuscWebTool.currencyOpened ? "持有货币：" : "" }
                     ComboBox {
                         id: srcMoneyKinds
@@ -171,6 +174,7 @@ ZuSC_Object {
                     }
                 }
                 Row {
+                    spacing: 5
                     ZuSC_WebToolLabel { text: zuscWebTool.currencyOpened ? "目标货币：" : "" }
                     ComboBox {
                         id: destMoneyKinds
@@ -200,6 +204,7 @@ ZuSC_Object {
                     }
                 }
                 Row {
+                    spacing: 5
                     ZuSC_WebToolLabel { text: zuscWebTool.currencyOpened ? "兑换结果：" : "" }
                     TextField {
                         id: destAmount
