@@ -2,7 +2,7 @@
 # QML debug log (ZuQuickControl/), with their QtQuick 2 documents (QML22/ZuSC/).
 list(APPEND ZUQTUI_SOURCES
   ZuQuickControl/ZuASC_Object.h ZuQuickControl/ZuASC_Object.cpp
-  ZuQuickControl/ZuSC_OwnedList.h
+  ZuQuickControl/ZuSC_OwnedList.h ZuQuickControl/ZuSC_SetAndNotify.h
   ZuQuickControl/ZuSC_ObjectCore.h ZuQuickControl/ZuSC_ObjectCore.cpp
   ZuQuickControl/ZuSC_AQuickHost.h ZuQuickControl/ZuSC_AQuickHost.cpp
   ZuQuickControl/ZuSC_QuickWidget.h ZuQuickControl/ZuSC_QuickWidget.cpp

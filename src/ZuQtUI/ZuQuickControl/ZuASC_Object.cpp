@@ -1,5 +1,7 @@
 #include "ZuASC_Object.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #include <QEvent>
 #include <QQmlEngine>
 
@@ -25,16 +27,10 @@ bool ZuASC_Object::event(QEvent *event)
 
 void ZuASC_Object::setControlName(const QString &name)
 {
-    if (name == m_controlName)
-        return;
-    m_controlName = name;
-    emit controlNameChanged();
+    ZuSC_SetAndNotify(this, m_controlName, name, &ZuASC_Object::controlNameChanged);
 }
 
 void ZuASC_Object::setVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    emit visibleChanged();
+    ZuSC_SetAndNotify(this, m_visible, visible, &ZuASC_Object::visibleChanged);
 }

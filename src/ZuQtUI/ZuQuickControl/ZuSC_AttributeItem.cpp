@@ -2,10 +2,14 @@
 
 #include <QQmlEngine>
 
-#if defined(ZU_UPDATER_BUILD)
 ZuSC_AttributeItem::ZuSC_AttributeItem(const QString &title, const QString &text, bool readOnly,
                                        bool encryption, long itemData, bool isCombox,
-                                       const QStringList &comboxItems)
+                                       const QStringList &comboxItems
+#if !defined(ZU_UPDATER_BUILD)
+                                       , bool needBtn, const QString &btnTitle, Callback callback,
+                                       const QUuid &bindGuid
+#endif
+                                       )
     : m_title(title)
     , m_text(text)
     , m_readOnly(readOnly)
@@ -13,30 +17,17 @@ ZuSC_AttributeItem::ZuSC_AttributeItem(const QString &title, const QString &text
     , m_itemData(itemData)
     , m_isCombox(isCombox)
     , m_comboxItems(comboxItems)
-{
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-}
-#else
-ZuSC_AttributeItem::ZuSC_AttributeItem(const QString &title, const QString &text, bool readOnly,
-                                       bool encryption, long itemData, bool isCombox,
-                                       const QStringList &comboxItems, bool needBtn,
-                                       const QString &btnTitle, Callback callback,
-                                       const QUuid &bindGuid)
-    : m_title(title)
-    , m_text(text)
-    , m_readOnly(readOnly)
-    , m_encryption(encryption)
-    , m_itemData(itemData)
-    , m_isCombox(isCombox)
-    , m_comboxItems(comboxItems)
+#if !defined(ZU_UPDATER_BUILD)
     , m_needBtn(needBtn)
     , m_btnTitle(btnTitle)
     , m_callback(std::move(callback))
     , m_bindGuid(bindGuid)
+#endif
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
 
+#if !defined(ZU_UPDATER_BUILD)
 QString ZuSC_AttributeItem::qml_OnBtnClicked()
 {
     return m_callback ? m_callback() : QString();

@@ -22,14 +22,13 @@ class ZUQTUI_EXPORT ZuSC_AttributeItem : public QObject
 public:
     using Callback = std::function<QString()>;
 
-#if defined(ZU_UPDATER_BUILD)
+    // The updater's build has no button: its rows end with comboxItems.
     ZuSC_AttributeItem(const QString &title, const QString &text, bool readOnly, bool encryption,
-                       long itemData, bool isCombox, const QStringList &comboxItems);
-#else
-    ZuSC_AttributeItem(const QString &title, const QString &text, bool readOnly, bool encryption,
-                       long itemData, bool isCombox, const QStringList &comboxItems, bool needBtn,
-                       const QString &btnTitle, Callback callback, const QUuid &bindGuid);
+                       long itemData, bool isCombox, const QStringList &comboxItems
+#if !defined(ZU_UPDATER_BUILD)
+                       , bool needBtn, const QString &btnTitle, Callback callback, const QUuid &bindGuid
 #endif
+                       );
     ~ZuSC_AttributeItem() override;
 
     void addComboxItem(const QString &item);

@@ -1,5 +1,7 @@
 #include "ZuSC_AttributeTable.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #include "ZuSC_AttributeItem.h"
 
 ZuSC_AttributeTable::ZuSC_AttributeTable()
@@ -26,18 +28,12 @@ ZuASC_Object *ZuSC_AttributeTable::createNew(int key) const
 
 void ZuSC_AttributeTable::setAttributeTitle(const QString &title)
 {
-    if (title == m_attributeTitle)
-        return;
-    m_attributeTitle = title;
-    emit attributeTitleChanged();
+    ZuSC_SetAndNotify(this, m_attributeTitle, title, &ZuSC_AttributeTable::attributeTitleChanged);
 }
 
 void ZuSC_AttributeTable::setAttributeValueTitle(const QString &title)
 {
-    if (title == m_attributeValueTitle)
-        return;
-    m_attributeValueTitle = title;
-    emit attributeValueTitleChanged();
+    ZuSC_SetAndNotify(this, m_attributeValueTitle, title, &ZuSC_AttributeTable::attributeValueTitleChanged);
 }
 
 void ZuSC_AttributeTable::addAttributeItems(ZuSC_AttributeItem *item)

@@ -1,5 +1,7 @@
 #include "ZuSC_CloseTab.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #include "ZuSC_TabBar.h"
 
 #include <QQmlEngine>
@@ -14,34 +16,22 @@ ZuSC_CloseTab::~ZuSC_CloseTab() = default;
 
 void ZuSC_CloseTab::setTabName(const QString &name)
 {
-    if (name == m_tabName)
-        return;
-    m_tabName = name;
-    emit tabNameChanged();
+    ZuSC_SetAndNotify(this, m_tabName, name, &ZuSC_CloseTab::tabNameChanged);
 }
 
 void ZuSC_CloseTab::setIcon(const QString &host)
 {
-    if (host == m_tabIcon)
-        return;
-    m_tabIcon = host;
-    emit tabIconChanged();
+    ZuSC_SetAndNotify(this, m_tabIcon, host, &ZuSC_CloseTab::tabIconChanged);
 }
 
 void ZuSC_CloseTab::setShowClose(bool show)
 {
-    if (show == m_showClose)
-        return;
-    m_showClose = show;
-    emit showCloseChanged();
+    ZuSC_SetAndNotify(this, m_showClose, show, &ZuSC_CloseTab::showCloseChanged);
 }
 
 void ZuSC_CloseTab::setCurrentTab(bool current)
 {
-    if (current == m_currentTab)
-        return;
-    m_currentTab = current;
-    emit currentTabChanged();
+    ZuSC_SetAndNotify(this, m_currentTab, current, &ZuSC_CloseTab::currentTabChanged);
 }
 
 void ZuSC_CloseTab::qml_Click()

@@ -1,5 +1,7 @@
 #include "ZuSC_Image.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 ZuSC_Image::ZuSC_Image()
     : ZuSC_Image(-1)
 {
@@ -31,10 +33,7 @@ void ZuSC_Image::setImagePath(const QUrl &url, const QString &path)
 
 void ZuSC_Image::setCanBrowser(bool canBrowser)
 {
-    if (canBrowser == m_canBrowser)
-        return;
-    m_canBrowser = canBrowser;
-    emit canBrowserChanged();
+    ZuSC_SetAndNotify(this, m_canBrowser, canBrowser, &ZuSC_Image::canBrowserChanged);
 }
 
 void ZuSC_Image::browserThisImage()

@@ -1,5 +1,7 @@
 #include "ZuSC_QuickWidget.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #include "ZuSC_ObjectCore.h"
 
 ZuSC_QuickWidget::ZuSC_QuickWidget(QWidget *parent)
@@ -25,18 +27,12 @@ QWidget *ZuSC_QuickWidget::getWidget()
 
 void ZuSC_QuickWidget::setStarEmitRate(int rate)
 {
-    if (rate == m_emitRate)
-        return;
-    m_emitRate = rate;
-    emit starChanged();
+    ZuSC_SetAndNotify(this, m_emitRate, rate, &ZuSC_QuickWidget::starChanged);
 }
 
 void ZuSC_QuickWidget::setStarLifeSpan(int lifeSpan)
 {
-    if (lifeSpan == m_lifeSpan)
-        return;
-    m_lifeSpan = lifeSpan;
-    emit starChanged();
+    ZuSC_SetAndNotify(this, m_lifeSpan, lifeSpan, &ZuSC_QuickWidget::starChanged);
 }
 
 #if !defined(ZU_UPDATER_BUILD)

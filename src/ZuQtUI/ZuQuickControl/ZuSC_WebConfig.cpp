@@ -1,5 +1,7 @@
 #include "ZuSC_WebConfig.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #if !defined(ZU_UPDATER_BUILD)
 
 #include <QQmlEngine>
@@ -13,10 +15,7 @@ ZuSC_WebConfig::~ZuSC_WebConfig() = default;
 
 void ZuSC_WebConfig::setTitleName(const QString &title)
 {
-    if (title == m_title)
-        return;
-    m_title = title;
-    emit titleChanged();
+    ZuSC_SetAndNotify(this, m_title, title, &ZuSC_WebConfig::titleChanged);
 }
 
 void ZuSC_WebConfig::setConfigName(const QString &configName)

@@ -1,5 +1,7 @@
 #include "ZuSC_WebDrawerItem.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #include "ZuSC_WebDrawerSubItem.h"
 
 #include <QQmlEngine>
@@ -13,10 +15,7 @@ ZuSC_WebDrawerItem::~ZuSC_WebDrawerItem() = default;
 
 void ZuSC_WebDrawerItem::setDrawerTitle(const QString &title)
 {
-    if (title == m_drawerTitle)
-        return;
-    m_drawerTitle = title;
-    emit drawserTitleChanged();
+    ZuSC_SetAndNotify(this, m_drawerTitle, title, &ZuSC_WebDrawerItem::drawserTitleChanged);
 }
 
 void ZuSC_WebDrawerItem::setDrawerIcon(const QIcon &icon)

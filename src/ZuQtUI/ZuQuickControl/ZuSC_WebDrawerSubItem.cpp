@@ -1,5 +1,7 @@
 #include "ZuSC_WebDrawerSubItem.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #include <QQmlEngine>
 
 ZuSC_WebDrawerSubItem::ZuSC_WebDrawerSubItem()
@@ -11,34 +13,22 @@ ZuSC_WebDrawerSubItem::~ZuSC_WebDrawerSubItem() = default;
 
 void ZuSC_WebDrawerSubItem::setWebTitle(const QString &title)
 {
-    if (title == m_webTitle)
-        return;
-    m_webTitle = title;
-    emit webTitleChanged();
+    ZuSC_SetAndNotify(this, m_webTitle, title, &ZuSC_WebDrawerSubItem::webTitleChanged);
 }
 
 void ZuSC_WebDrawerSubItem::setWebDescription(const QString &description)
 {
-    if (description == m_webDescription)
-        return;
-    m_webDescription = description;
-    emit webDescriptionChanged();
+    ZuSC_SetAndNotify(this, m_webDescription, description, &ZuSC_WebDrawerSubItem::webDescriptionChanged);
 }
 
 void ZuSC_WebDrawerSubItem::setWebUrl(const QString &url)
 {
-    if (url == m_webUrl)
-        return;
-    m_webUrl = url;
-    emit webUrlChanged();
+    ZuSC_SetAndNotify(this, m_webUrl, url, &ZuSC_WebDrawerSubItem::webUrlChanged);
 }
 
 void ZuSC_WebDrawerSubItem::setUserAdd(bool userAdd)
 {
-    if (userAdd == m_userAdd)
-        return;
-    m_userAdd = userAdd;
-    emit userAddChanged();
+    ZuSC_SetAndNotify(this, m_userAdd, userAdd, &ZuSC_WebDrawerSubItem::userAddChanged);
 }
 
 void ZuSC_WebDrawerSubItem::setIcon(const QIcon &icon)

@@ -1,5 +1,7 @@
 #include "ZuSC_WebStepImage.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #if !defined(ZU_UPDATER_BUILD)
 
 #include <QQmlEngine>
@@ -13,10 +15,7 @@ ZuSC_WebStepImage::~ZuSC_WebStepImage() = default;
 
 void ZuSC_WebStepImage::setImagePath(const QString &path)
 {
-    if (path == m_imagePath)
-        return;
-    m_imagePath = path;
-    emit imagePathChanged();
+    ZuSC_SetAndNotify(this, m_imagePath, path, &ZuSC_WebStepImage::imagePathChanged);
 }
 
 void ZuSC_WebStepImage::qml_clickImage()

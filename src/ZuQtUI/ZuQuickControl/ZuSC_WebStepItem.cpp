@@ -2,23 +2,11 @@
 
 #if !defined(ZU_UPDATER_BUILD)
 
+#include "ZuSC_SetAndNotify.h"
 #include "ZuSC_WebStepImage.h"
 
 #include <QQmlEngine>
 #include <QRegularExpression>
-
-namespace {
-
-void setIfChanged(QString &member, const QString &value, ZuSC_WebStepItem *item,
-                  void (ZuSC_WebStepItem::*signal)())
-{
-    if (member == value)
-        return;
-    member = value;
-    emit (item->*signal)();
-}
-
-} // namespace
 
 ZuSC_WebStepItem::ZuSC_WebStepItem()
 {
@@ -76,22 +64,22 @@ void ZuSC_WebStepItem::setWidth(int width)
 
 void ZuSC_WebStepItem::setStep(const QString &step)
 {
-    setIfChanged(m_step, step, this, &ZuSC_WebStepItem::stepChanged);
+    ZuSC_SetAndNotify(this, m_step, step, &ZuSC_WebStepItem::stepChanged);
 }
 
 void ZuSC_WebStepItem::setTitle(const QString &title)
 {
-    setIfChanged(m_title, title, this, &ZuSC_WebStepItem::titleChanged);
+    ZuSC_SetAndNotify(this, m_title, title, &ZuSC_WebStepItem::titleChanged);
 }
 
 void ZuSC_WebStepItem::setTextBeforeUrls(const QString &text)
 {
-    setIfChanged(m_textBeforeUrls, text, this, &ZuSC_WebStepItem::textBeforeUrlsChanged);
+    ZuSC_SetAndNotify(this, m_textBeforeUrls, text, &ZuSC_WebStepItem::textBeforeUrlsChanged);
 }
 
 void ZuSC_WebStepItem::setDetail(const QString &detail)
 {
-    setIfChanged(m_detail, formatDetail(detail), this, &ZuSC_WebStepItem::detailChanged);
+    ZuSC_SetAndNotify(this, m_detail, formatDetail(detail), &ZuSC_WebStepItem::detailChanged);
 }
 
 void ZuSC_WebStepItem::setUrl(const QString &url)
@@ -101,7 +89,7 @@ void ZuSC_WebStepItem::setUrl(const QString &url)
 
 void ZuSC_WebStepItem::setUrlTitle(const QString &urlTitle)
 {
-    setIfChanged(m_urlTitle, urlTitle, this, &ZuSC_WebStepItem::urlTitleChanged);
+    ZuSC_SetAndNotify(this, m_urlTitle, urlTitle, &ZuSC_WebStepItem::urlTitleChanged);
 }
 
 ZuSC_WebStepImage *ZuSC_WebStepItem::addImage(const QString &path)

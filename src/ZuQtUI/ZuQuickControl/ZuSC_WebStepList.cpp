@@ -1,5 +1,7 @@
 #include "ZuSC_WebStepList.h"
 
+#include "ZuSC_SetAndNotify.h"
+
 #if !defined(ZU_UPDATER_BUILD)
 
 #include "ZuSC_WebStepItem.h"
@@ -15,10 +17,7 @@ ZuSC_WebStepList::~ZuSC_WebStepList() = default;
 
 void ZuSC_WebStepList::setTitle(const QString &title)
 {
-    if (title == m_title)
-        return;
-    m_title = title;
-    emit titleChanged();
+    ZuSC_SetAndNotify(this, m_title, title, &ZuSC_WebStepList::titleChanged);
 }
 
 void ZuSC_WebStepList::setWidth(int width)
