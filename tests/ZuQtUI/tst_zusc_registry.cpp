@@ -107,6 +107,7 @@ void TestZuSCRegistry::keys()
     QCOMPARE(made, keys);
 }
 
+// Each kind makes its own class, found by its key and by its name in any case.
 void TestZuSCRegistry::everyKindMakesItsClass()
 {
     const QList<QPair<QString, QByteArray>> table = {
@@ -127,6 +128,7 @@ void TestZuSCRegistry::everyKindMakesItsClass()
         QCOMPARE(control->getKey(), key);
         QCOMPARE(control->getControlName(), QString(row.second));
         QCOMPARE(control->parent(), host.getCoreObejct());
+        QCOMPARE(host.getCoreObejct()->findControlByName(QString(row.second).toUpper()), control);
         // The QML type of the class is its name without underscores.
         const QByteArray typeName = QByteArray(row.second).replace('_', "");
         QVERIFY2(qmlTypeId("com.zusc", 1, 0, typeName.constData()) >= 0, typeName.constData());
