@@ -258,6 +258,13 @@ void TestZuQtUIResources::titleBarCallsTheWindow()
     QCOMPARE(browser.calls, (QStringList{"hideLeftClicked(0)", "hideLeftClicked(1)", "hideRightClicked(0)",
                                          "hideRightClicked(1)"}));
 
+    // The logo's menu opens with its own style.
+    test.click(test.find("logoMenuButton"));
+    QObject *logoMenu = test.root()->findChild<QObject *>("logoMenu");
+    QTRY_VERIFY(logoMenu->property("__popupVisible").toBool());
+    QMetaObject::invokeMethod(logoMenu, "__dismissMenu");
+    ZuQmlTestHost::settle();
+
     browser.calls.clear();
     for (const char *entry : {"proxyMenuItem", "internetMenuItem"})
         QMetaObject::invokeMethod(test.root()->findChild<QObject *>(entry), "trigger");
