@@ -1,0 +1,23 @@
+#pragma once
+
+#include "zuqtui_global.h"
+
+#include <QObject>
+#include <QString>
+
+// Debug log of QML files: each call writes the tag and the value as one debug line.
+class ZUQTUI_EXPORT ZuQMLDebuger : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The process-wide object, made on first use.
+    static ZuQMLDebuger *instance();
+
+    Q_INVOKABLE void log(const QString &tag, const QString &value);
+    Q_INVOKABLE void log(const QString &tag, int value);
+    Q_INVOKABLE void log(const QString &tag, double value);
+
+private:
+    ZuQMLDebuger();
+};

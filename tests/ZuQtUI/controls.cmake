@@ -1,0 +1,22 @@
+# Tests of the QML hosts, the control registry, the controls, the pop-up dialog and the
+# library's QML resources.
+set(_ui ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets Qt5::Qml)
+
+zu_add_test(tst_zusc_registry SOURCES tst_zusc_registry.cpp LINKS ${_ui})
+zu_add_test(tst_zuqtui_resources SOURCES tst_zuqtui_resources.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_basiccontrols SOURCES tst_zusc_basiccontrols.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_tabbar SOURCES tst_zusc_tabbar.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_attributetable SOURCES tst_zusc_attributetable.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_webdrawerlist SOURCES tst_zusc_webdrawerlist.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_websteplist SOURCES tst_zusc_websteplist.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_webconfiglist SOURCES tst_zusc_webconfiglist.cpp LINKS ${_ui})
+zu_add_test(tst_zusc_webtranstool SOURCES tst_zusc_webtranstool.cpp LINKS ${_ui})
+zu_add_test(tst_zupopdialog SOURCES tst_zupopdialog.cpp LINKS ${_ui})
+
+# The updater's build links nothing of the main set's UI library.
+zu_add_test(tst_zuqtui_updater SOURCES tst_zuqtui_updater.cpp
+  LINKS ZuUpdate_QtUi Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
+
+# Not a test: renders docs/zuqtui-controls.png under Xvfb; built on request only.
+add_executable(zuqtui_showcase EXCLUDE_FROM_ALL showcase/ZuQtUIShowcase.cpp)
+target_link_libraries(zuqtui_showcase PRIVATE ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)

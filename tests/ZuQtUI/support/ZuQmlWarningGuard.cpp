@@ -1,0 +1,61 @@
+#include "ZuQmlWarningGuard.h"
+
+#include <QMutex>
+
+namespace zutest {
+
+namespace {
+QMutex g_mutex;
+ZuQmlWarningGuard *g_current = nullptr;
+
+// Messages of the test platform itself (no runtime folder; the offscreen platform cannot grab
+// the mouse for a pop-up menu), not of the code under test.
+bool isPlatformNoise(const QString &message)
+{
+    return message.contains(QLatin1String("XDG_RUNTIME_DIR"))
+        || message.contains(QLatin1String("This plugin does not support grabbing"));
+}
+} // namespace
+
+ZuQmlWarningGuard::ZuQmlWarningGuard()
+{
+    QMutexLocker lock(&g_mutex);
+    g_current = this;
+    m_previous = qInstallMessageHandler(&ZuQmlWarningGuard::handle);
+}
+
+ZuQmlWarningGuard::~ZuQmlWarningGuard()
+{
+    QMutexLocker lock(&g_mutex);
+    qInstallMessageHandler(m_previous);
+    g_current = nullptr;
+}
+
+QStringList ZuQmlWarningGuard::warnings() const
+{
+    QMutexLocker lock(&g_mutex);
+    return m_warnings;
+}
+
+void ZuQmlWarningGuard::clear()
+{
+    QMutexLocker lock(&g_mutex);
+    m_warnings.clear();
+}
+
+void ZuQmlWarningGuard::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QtMessageHandler previous = nullptr;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_current) {
+            previous = g_current->m_previous;
+            if (type != QtDebugMsg && type != QtInfoMsg && !isPlatformNoise(message))
+                g_current->m_warnings.append(message);
+        }
+    }
+    if (previous)
+        previous(type, context, message);
+}
+
+} // namespace zutest
