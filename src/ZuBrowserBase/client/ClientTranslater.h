@@ -1,0 +1,77 @@
+#pragma once
+
+#include "zubrowserbase_global.h"
+#include "TransJob.h"
+#include "TransWordItem.h"
+#include "ZuMutex.h"
+
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+#include <QUuid>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZuTransThread;
+
+// The browser's translation client: a process-wide thread that takes the sentences of a page,
+// cuts them into pieces (ZuSentenceSplitter), spreads the translatable pieces in batches of at
+// most BatchSize over WorkerCount workers (each with its own Ice client), puts the answers back
+// and reports each request, in queue order, with sentencesTransOK.
+//
+// A request without any translatable piece gets no answer. A request being answered when the
+// client is ended is reported with what came back so far. Pieces the server could not translate
+// (no answer, a failed call, a reply of the wrong length) stay as they were and are not counted
+// in transPercent.
+class ZUBROWSERBASE_EXPORT ClientTranslater : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int WorkerCount = 10;
+    static constexpr int BatchSize = 250;
+    // Longest pause of the client's thread when idle or while every worker is busy, in ms; a new
+    // request or a finished batch ends the pause at once.
+    static constexpr int PollInterval = 20;
+
+    static ClientTranslater &instance();
+
+    // Creates the workers (their Ice clients are created here, in the calling thread) and starts
+    // the client's thread. timeout bounds every Ice call in ms (0: Ice's default). Only the first
+    // call does anything, and none after end().
+    void init(const std::string &host, long tcpPort, long udpPort, long sslPort, int timeout);
+
+    // Queues a request and returns at once. Requests queued before init wait for it; requests
+    // after end() are dropped.
+    void translateSentences(QUuid transID, long sentencesID, const QStringList &sentences);
+
+    // Stops the client: breaks off the calls in flight, waits for the client's thread (which reports
+    // the request it was answering) and deletes the workers. Returns promptly even when the server
+    // is unreachable or silent. After end() nothing is translated any more.
+    void end();
+
+signals:
+    // From the client's own thread: one string per sentence of the request, in order, and the share
+    // of translatable pieces that came back translated.
+    void sentencesTransOK(QUuid transID, long sentencesID, QStringList sentences, double transPercent);
+
+protected:
+    ClientTranslater();
+    ~ClientTranslater() override;
+
+    void run() override;
+
+private:
+    void __translateJob(TransJob &job);
+    void __collect(ZuTransThread &worker, TransWordItemList &results, int &answered);
+    void __pause();
+
+    ZuMutex m_jobMutex;
+    std::atomic<bool> m_stop{false};
+    QSemaphore m_wakeUp; // released by new requests, finished batches and end()
+    QList<TransJob> m_jobs;
+    std::vector<std::unique_ptr<ZuTransThread>> m_workers;
+};

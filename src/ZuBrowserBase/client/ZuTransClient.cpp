@@ -1,0 +1,124 @@
+#include "ZuTransClient.h"
+#include "Dispatcher.h"
+#include "IceSslSetup.h"
+
+#include "ZuLog.h"
+
+#include <Ice/Initialize.h>
+#include <Ice/LocalException.h>
+
+namespace zubs {
+
+ZuTransClient::ZuTransClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
+                             int timeout)
+    : m_host(host)
+    , m_tcpPort(tcpPort)
+    , m_udpPort(udpPort)
+    , m_sslPort(sslPort)
+    , m_timeout(timeout)
+{
+}
+
+ZuTransClient::~ZuTransClient()
+{
+    abort();
+    m_proxy = nullptr;
+    m_communicator = nullptr;
+}
+
+bool ZuTransClient::Initialize(const std::string &identity)
+{
+    if (m_communicator)
+        return m_proxy;
+    try {
+        IceSslSetup::registerPlugin();
+        Ice::PropertiesPtr properties = Ice::createProperties();
+        properties->setProperty("Ice.Warn.Connections", "1");
+        properties->setProperty("Ice.Trace.Network", "0");
+        properties->setProperty("Ice.Trace.Protocol", "0");
+        IceSslSetup::setProperties(properties, "c");
+
+        Ice::InitializationData data;
+        data.properties = properties;
+        data.dispatcher = new Dispatcher(this);
+        m_communicator = Ice::initialize(data);
+        m_proxy = __createProxy(identity);
+    } catch (const IceUtil::Exception &e) {
+        ZU_LOG(zulog::KindTrace, "ice客户端初始化异常%s", e.ice_id().c_str());
+        return false;
+    }
+    return m_proxy;
+}
+
+zTranslaterPrx ZuTransClient::__createProxy(const std::string &identity)
+{
+    const std::string text = identity
+        + ":tcp -h " + m_host + " -p " + std::to_string(m_tcpPort)
+        + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort)
+        + ":udp -h " + m_host + " -p " + std::to_string(m_udpPort);
+    Ice::ObjectPrx proxy = m_communicator->stringToProxy(text)->ice_twoway()->ice_preferSecure(true);
+    if (m_timeout != 0)
+        proxy = proxy->ice_timeout(m_timeout)->ice_invocationTimeout(m_timeout);
+    return zTranslaterPrx::uncheckedCast(proxy);
+}
+
+QStringList ZuTransClient::TranslateWords(QStringList words)
+{
+    QStringList translations;
+    TranslateWords(words, translations);
+    return translations;
+}
+
+bool ZuTransClient::TranslateWords(const QStringList &words, QStringList &translations)
+{
+    translations = words;
+    if (!m_proxy)
+        return false;
+
+    zTransWordSeq request;
+    request.reserve(words.size());
+    for (const QString &word : words)
+        request.push_back(new zTransWord(word.toStdString()));
+
+    try {
+        const zTransWordSeq reply = m_proxy->transWord(request);
+        if (reply.size() != request.size()) {
+            ZU_LOG(zulog::KindTrace, "trans_error_0");
+            return false;
+        }
+        QStringList answers;
+        answers.reserve(int(reply.size()));
+        for (const zTransWordPtr &word : reply)
+            answers.append(QString::fromStdString(word->text)); // a null element throws
+        translations = answers;
+        return true;
+    } catch (const IceUtil::Exception &e) {
+        handleException(e);
+    }
+}
+
+void ZuTransClient::handleException(const IceUtil::Exception &e)
+{
+    ZU_LOG(zulog::KindTrace, "ice客户端初始化异常%s", e.ice_id().c_str());
+    e.ice_throw();
+    Q_UNREACHABLE();
+}
+
+void ZuTransClient::exception(const IceUtil::Exception &e)
+{
+    if (dynamic_cast<const Ice::CommunicatorDestroyedException *>(&e))
+        return;
+    handleException(e);
+}
+
+void ZuTransClient::abort()
+{
+    if (!m_communicator)
+        return;
+    try {
+        m_communicator->destroy();
+    } catch (const IceUtil::Exception &) {
+    }
+}
+
+} // namespace zubs

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "zubrowserbase_global.h"
+
+#include <zubs.h>
+
+#include <Ice/Communicator.h>
+#include <QStringList>
+
+#include <string>
+
+namespace zubs {
+
+// One Ice communicator, secured with IceSSL, and one proxy of the translation service: turns a
+// list of words into one call of transWord. The proxy prefers the SSL endpoint and falls back to
+// plain TCP only when SSL cannot connect, so translations written into pages are not open to
+// change on the way unless the server offers nothing else. A non-zero timeout bounds every call
+// (connection and whole invocation).
+//
+// Used by one thread at a time, except abort(), which any thread may call while a call runs.
+// The object cannot be copied: it owns its communicator.
+class ZUBROWSERBASE_EXPORT ZuTransClient
+{
+public:
+    ZuTransClient(const std::string &host, long tcpPort, long udpPort, long sslPort, int timeout);
+    ~ZuTransClient();
+
+    ZuTransClient(const ZuTransClient &) = delete;
+    ZuTransClient &operator=(const ZuTransClient &) = delete;
+
+    // Creates the communicator and the proxy "identity:tcp ...:ssl ...:udp ..." without contacting
+    // the server. False (logged) when Ice or IceSSL cannot start, for instance when a certificate
+    // file is missing. Only the first call does anything.
+    bool Initialize(const std::string &identity);
+
+    // The translations of words, one per word. Unchanged words when there is no proxy, or when the
+    // server answers with another number of texts ("trans_error_0" is logged). Ice failures are
+    // logged and thrown.
+    QStringList TranslateWords(QStringList words);
+
+    // As above, but tells the outcome: true with one translation per word; false when there is no
+    // proxy or the reply had the wrong length (translations are then the words themselves).
+    bool TranslateWords(const QStringList &words, QStringList &translations);
+
+    // Logs an Ice failure and throws it again, as its own type.
+    [[noreturn]] void handleException(const IceUtil::Exception &e);
+
+    // Ignores the end of the communicator, otherwise as handleException.
+    void exception(const IceUtil::Exception &e);
+
+    // Destroys the communicator from any thread: a call in flight fails at once with
+    // Ice::CommunicatorDestroyedException, and so does every later call. Must not run at the same
+    // time as Initialize.
+    void abort();
+
+private:
+    zTranslaterPrx __createProxy(const std::string &identity);
+
+    Ice::CommunicatorPtr m_communicator;
+    zTranslaterPrx m_proxy;
+    std::string m_host;
+    long m_tcpPort;
+    long m_udpPort;
+    long m_sslPort;
+    int m_timeout;
+};
+
+} // namespace zubs

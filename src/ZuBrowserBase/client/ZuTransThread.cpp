@@ -1,0 +1,128 @@
+#include "ZuTransThread.h"
+#include "TransWordCache.h"
+#include "ZuTransClient.h"
+
+namespace {
+const char *const TranslaterIdentity = "theTranslater";
+}
+
+ZuTransThread::ZuTransThread(const std::string &host, long tcpPort, long udpPort, long sslPort,
+                             int timeout, QSemaphore *done)
+    : m_done(done)
+    , m_host(host)
+    , m_tcpPort(tcpPort)
+    , m_udpPort(udpPort)
+    , m_sslPort(sslPort)
+    , m_timeout(timeout)
+{
+    __client();
+}
+
+ZuTransThread::~ZuTransThread()
+{
+    requestStop();
+    wait();
+    m_client.reset();
+}
+
+void ZuTransThread::startBatch(const TransWordItemList &items)
+{
+    m_items = items;
+    m_busy = true;
+    wait(); // the thread may still be leaving its previous batch; start() would then do nothing
+    start();
+}
+
+TransWordItemList ZuTransThread::takeItems()
+{
+    TransWordItemList items;
+    items.swap(m_items);
+    return items;
+}
+
+void ZuTransThread::requestStop()
+{
+    m_stop = true;
+    QMutexLocker locker(&m_clientMutex);
+    if (m_client)
+        m_client->abort();
+}
+
+zubs::ZuTransClient *ZuTransThread::__client()
+{
+    QMutexLocker locker(&m_clientMutex);
+    if (!m_client && !m_stop) {
+        auto client = std::make_unique<zubs::ZuTransClient>(m_host, m_tcpPort, m_udpPort,
+                                                            m_sslPort, m_timeout);
+        if (client->Initialize(TranslaterIdentity))
+            m_client = std::move(client);
+    }
+    return m_client.get();
+}
+
+void ZuTransThread::run()
+{
+    __translateBatch();
+    m_busy = false;
+    if (m_done)
+        m_done->release();
+}
+
+// Leaves the items as handed in, none counted, when there is no client or the worker is stopped.
+void ZuTransThread::__translateBatch()
+{
+    m_count = 0;
+    if (m_stop)
+        return;
+    zubs::ZuTransClient *client = __client();
+    if (!client)
+        return;
+
+    TransWordCache &cache = TransWordCache::instance();
+    QStringList texts;
+    texts.reserve(m_items.size());
+    for (const TransWordItem &item : qAsConst(m_items))
+        texts.append(item.text);
+    const QStringList cached = cache.lookup(texts);
+
+    TransWordItemList hits;
+    TransWordItemList misses;
+    QStringList words;
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (cached.at(i).isEmpty()) {
+            words.append(m_items.at(i).text);
+            misses.append(m_items.at(i));
+        } else {
+            hits.append(m_items.at(i));
+            hits.last().text = cached.at(i);
+        }
+    }
+    int count = hits.size();
+
+    // A batch of cached pieces only still makes one (empty) call. A reply of the wrong length ends
+    // the calls at once; a failed batch leaves its pieces as they were, uncounted and uncached.
+    QStringList answers;
+    bool answered = false;
+    for (int call = 0; call < MaxCalls; ++call) {
+        if (m_stop)
+            return;
+        try {
+            answered = client->TranslateWords(words, answers);
+            break;
+        } catch (const std::exception &) {
+            // logged by the client; try again at once
+        }
+    }
+
+    if (answered) {
+        for (int i = 0; i < misses.size(); ++i) {
+            if (answers.at(i).isEmpty())
+                continue;
+            misses[i].text = answers.at(i);
+            ++count;
+        }
+        cache.insert(words, answers);
+    }
+    m_items = hits + misses;
+    m_count = count;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "zubrowserbase_global.h"
+#include "TransWordItem.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace zubs {
+class ZuTransClient;
+}
+
+// One worker of the translation client: started once per batch, it answers the pieces it finds in
+// the process-wide TransWordCache, sends the others in one transWord call over its own Ice client
+// (tried up to MaxCalls times) and leaves the answered items for the client to collect.
+//
+// The batch (items and count) belongs to the client while the worker is idle (isBusy() false) and
+// to the worker from startBatch until the end of its run; nothing else guards it.
+class ZUBROWSERBASE_EXPORT ZuTransThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Calls of transWord per batch at most.
+    static constexpr int MaxCalls = 9;
+
+    // Creates and initialises the Ice client at once, in the constructing thread; when that fails
+    // the worker tries again at its next batch. done, when given, is released at the end of each
+    // batch.
+    ZuTransThread(const std::string &host, long tcpPort, long udpPort, long sslPort, int timeout,
+                  QSemaphore *done = nullptr);
+    // Stops the worker (a call in flight is broken off), waits for its thread, then frees the client.
+    ~ZuTransThread() override;
+
+    // Hands over a batch and starts the worker on it.
+    void startBatch(const TransWordItemList &items);
+    // True from startBatch until the batch is answered.
+    bool isBusy() const { return m_busy; }
+
+    const TransWordItemList &items() const { return m_items; }
+    TransWordItemList takeItems();
+    // How many items of the last batch came back translated (from the cache or the server).
+    int count() const { return m_count; }
+
+    // Asks the worker to end: no further call is made and a call in flight fails at once. Any thread.
+    void requestStop();
+
+protected:
+    void run() override;
+
+private:
+    zubs::ZuTransClient *__client();
+    void __translateBatch();
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_busy{false};
+    QSemaphore *m_done;
+    std::string m_host;
+    long m_tcpPort;
+    long m_udpPort;
+    long m_sslPort;
+    int m_timeout;
+    int m_count = 0;
+    TransWordItemList m_items;
+    QMutex m_clientMutex; // guards creating the client against requestStop
+    std::unique_ptr<zubs::ZuTransClient> m_client;
+};

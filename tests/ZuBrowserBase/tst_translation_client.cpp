@@ -1,0 +1,334 @@
+#include "CertsWorkDir.h"
+#include "ClientTranslater.h"
+#include "FakeTranslaterServer.h"
+#include "ServerTranslater.h"
+#include "TestTranslaterListener.h"
+#include "ZuTestLogCapture.h"
+#include "ZuTestSupport.h"
+#include "zServerTranslater.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+using Script = TestTranslaterListener::Script;
+
+namespace {
+
+// The translation client is a process-wide singleton in the browser; tests make their own.
+class TestTranslater : public ClientTranslater
+{
+public:
+    TestTranslater() = default;
+    ~TestTranslater() override { end(); }
+};
+
+struct Answer
+{
+    QUuid transID;
+    long sentencesID;
+    QStringList sentences;
+    double transPercent;
+};
+
+int countOf(const QList<QString> &messages, const QString &text)
+{
+    return int(std::count(messages.begin(), messages.end(), text));
+}
+
+} // namespace
+
+class TestTranslationClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void endToEnd_data();
+    void endToEnd();
+    void batching_data();
+    void batching();
+    void noTranslatablePieceNoAnswer();
+    void faults_data();
+    void faults();
+    void endReportsWhatCameBack();
+
+private:
+    std::unique_ptr<TestTranslater> startClient(long tcp, long ssl, int timeout);
+
+    std::unique_ptr<CertsWorkDir> m_work;
+    QList<Answer> m_answers;
+};
+
+void TestTranslationClient::initTestCase()
+{
+    m_work = std::make_unique<CertsWorkDir>();
+    QVERIFY2(m_work->isValid(), qPrintable(m_work->error()));
+}
+
+void TestTranslationClient::cleanupTestCase()
+{
+    m_work.reset();
+}
+
+void TestTranslationClient::init()
+{
+    m_answers.clear();
+}
+
+std::unique_ptr<TestTranslater> TestTranslationClient::startClient(long tcp, long ssl, int timeout)
+{
+    auto client = std::make_unique<TestTranslater>();
+    connect(client.get(), &ClientTranslater::sentencesTransOK, this,
+            [this](QUuid transID, long sentencesID, QStringList sentences, double transPercent) {
+                QCOMPARE(QThread::currentThread(), thread()); // delivered queued
+                m_answers.append({transID, sentencesID, sentences, transPercent});
+            });
+    client->init("127.0.0.1", tcp, tcp, ssl, timeout);
+    return client;
+}
+
+void TestTranslationClient::endToEnd_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QStringList>("sentences");
+    QTest::addColumn<QStringList>("expected");
+
+    // Each row has its own pieces: the word cache lives as long as the process.
+    QTest::newRow("tcp") << "tcp"
+                         << QStringList{"iPhone8ケース", "送料無料！", "2,980円", "", "中文句子"}
+                         << QStringList{"苹果8手机壳", "包邮！", "2,980日元", "", "中文句子"};
+    QTest::newRow("ssl") << "ssl"
+                         << QStringList{"Galaxyカバー", "在庫あり。", "1,500ドル", "", "简体字"}
+                         << QStringList{"三星保护套", "有货。", "1,500美元", "", "简体字"};
+}
+
+// The suite's client and server over loopback: the client's other port points nowhere. Four of the
+// five pieces sent have a translation; the fifth is not cached and is asked again next time.
+void TestTranslationClient::endToEnd()
+{
+    QFETCH(QString, transport);
+    QFETCH(QStringList, sentences);
+    QFETCH(QStringList, expected);
+
+    auto script = std::make_shared<Script>();
+    script->dictionary = {{"iPhone8", "苹果8"}, {"ケース", "手机壳"}, {"送料無料", "包邮"},
+                          {"円", "日元"}, {"Galaxy", "三星"}, {"カバー", "保护套"},
+                          {"在庫あり", "有货"}, {"ドル", "美元"}};
+    ServerTranslater server("127.0.0.1", 0, 0, 0, new TestTranslaterListener(script));
+    QVERIFY(server.isServing());
+    const long closed = zutest::FreePort();
+    auto client = startClient(transport == "tcp" ? server.boundPort(TranslaterServer::Tcp) : closed,
+                              transport == "ssl" ? server.boundPort(TranslaterServer::Ssl) : closed,
+                              5000);
+
+    const QUuid first = QUuid::createUuid();
+    const long viewId = std::numeric_limits<long>::max() - 5;
+    client->translateSentences(first, viewId, sentences);
+    QTRY_COMPARE(m_answers.size(), 1);
+    QCOMPARE(m_answers.at(0).transID, first);
+    QCOMPARE(m_answers.at(0).sentencesID, viewId);
+    QCOMPARE(m_answers.at(0).sentences, expected);
+    QCOMPARE(m_answers.at(0).transPercent, 0.8);
+    QCOMPARE(script->askedCount(), 5);
+
+    const QUuid second = QUuid::createUuid();
+    client->translateSentences(second, 7, sentences);
+    QTRY_COMPARE(m_answers.size(), 2);
+    QCOMPARE(m_answers.at(1).transID, second);
+    QCOMPARE(m_answers.at(1).sentencesID, 7L);
+    QCOMPARE(m_answers.at(1).sentences, expected);
+    QCOMPARE(m_answers.at(1).transPercent, 0.8);
+    QCOMPARE(script->asked().mid(5), QStringList{sentences.last()});
+}
+
+void TestTranslationClient::batching_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<QList<int>>("batches"); // sorted sizes
+    QTest::addColumn<int>("connections");
+
+    QTest::newRow("600") << 600 << QList<int>{100, 250, 250} << 3;
+    QList<int> full;
+    for (int i = 0; i < 40; ++i)
+        full.append(250);
+    QTest::newRow("10000") << 10000 << full << 10;
+}
+
+// Batches go out to idle workers, each over its own connection; a second job of the same words
+// sends none of them.
+void TestTranslationClient::batching()
+{
+    QFETCH(int, words);
+    QFETCH(QList<int>, batches);
+    QFETCH(int, connections);
+
+    auto script = std::make_shared<Script>();
+    script->prefix = "译";
+    const zServerTranslaterPtr servant = new zServerTranslater(new TestTranslaterListener(script));
+    FakeTranslaterServer server([servant](const zubs::zTransWordSeq &request, const Ice::Current &current) {
+        QThread::msleep(50); // keeps each worker busy for a moment
+        return servant->transWord(request, current);
+    });
+    auto client = startClient(server.tcpPort(), zutest::FreePort(), 5000);
+
+    QStringList sentences;
+    QStringList expected;
+    for (int i = 0; i < words; ++i) {
+        sentences.append(QStringLiteral("batch%1word%2").arg(words).arg(i));
+        expected.append("译" + sentences.last());
+    }
+    client->translateSentences(QUuid::createUuid(), 1, sentences);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 20000);
+    QCOMPARE(m_answers.at(0).sentences, expected);
+    QCOMPARE(m_answers.at(0).transPercent, 1.0);
+
+    QList<int> sizes;
+    QSet<QString> links;
+    for (const FakeTranslaterServer::Call &call : server.calls()) {
+        sizes.append(call.size);
+        links.insert(call.connection);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, batches);
+    QCOMPARE(links.size(), connections);
+    QCOMPARE(script->askedCount(), words);
+
+    server.clearCalls();
+    client->translateSentences(QUuid::createUuid(), 2, sentences);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 20000);
+    QCOMPARE(m_answers.at(1).sentences, expected);
+    QCOMPARE(m_answers.at(1).transPercent, 1.0);
+    for (const FakeTranslaterServer::Call &call : server.calls())
+        QCOMPARE(call.size, 0);
+    QCOMPARE(script->askedCount(), words);
+}
+
+void TestTranslationClient::noTranslatablePieceNoAnswer()
+{
+    zutest::ZuTestLogCapture log;
+    auto client = startClient(zutest::FreePort(), zutest::FreePort(), 1000);
+    client->translateSentences(QUuid::createUuid(), 1, {"123", "！？", "", "4 5", "#&!*!&#"});
+    QTRY_VERIFY(!log.messages(zulog::KindInfo).isEmpty());
+    QVERIFY(log.messages(zulog::KindInfo).at(0).startsWith("翻译完毕：0:"));
+    QCoreApplication::processEvents(); // an answer would be queued by now
+    QVERIFY(m_answers.isEmpty());
+}
+
+void TestTranslationClient::faults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server down") << "down";
+    QTest::newRow("late server") << "late";
+    QTest::newRow("wrong length") << "short";
+}
+
+// A batch that fails (9 failed calls, or a reply of the wrong length) comes back untranslated,
+// uncounted and uncached, and ending the client under the fault returns promptly.
+void TestTranslationClient::faults()
+{
+    QFETCH(QString, fault);
+    const int timeout = 200;
+    const QString refused = QStringLiteral("ice客户端初始化异常::Ice::ConnectionRefusedException");
+
+    auto lateScript = std::make_shared<Script>();
+    lateScript->prefix = "译";
+    lateScript->delayMs = 30000;
+    std::unique_ptr<ServerTranslater> late;
+    std::unique_ptr<FakeTranslaterServer> shortReplies;
+    long tcp = zutest::FreePort();
+    long ssl = zutest::FreePort();
+    if (fault == "late") {
+        late = std::make_unique<ServerTranslater>("127.0.0.1", 0, 0, 0,
+                                                  new TestTranslaterListener(lateScript));
+        tcp = late->boundPort(TranslaterServer::Tcp);
+        ssl = late->boundPort(TranslaterServer::Ssl);
+    } else if (fault == "short") {
+        shortReplies = std::make_unique<FakeTranslaterServer>(
+            [](const zubs::zTransWordSeq &words, const Ice::Current &) {
+                return zubs::zTransWordSeq(words.begin(), words.end() - 1);
+            });
+        tcp = shortReplies->tcpPort();
+    }
+
+    zutest::ZuTestLogCapture log;
+    auto client = startClient(tcp, ssl, timeout);
+    const QStringList sentences{fault + "alpha", fault + " beta gamma！"};
+    client->translateSentences(QUuid::createUuid(), 1, sentences);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 10000);
+    QCOMPARE(m_answers.at(0).sentences, sentences);
+    QCOMPARE(m_answers.at(0).transPercent, 0.0);
+    if (fault == "down")
+        QCOMPARE(countOf(log.messages(zulog::KindTrace), refused), 9);
+    else if (fault == "late")
+        QTRY_COMPARE(lateScript->askedCount(), 9);
+    else
+        QCOMPARE(shortReplies->calls().size(), 1);
+
+    // End while the next job is under way.
+    client->translateSentences(QUuid::createUuid(), 2, {fault + "delta"});
+    if (fault == "down")
+        QTRY_VERIFY(countOf(log.messages(zulog::KindTrace), refused) > 9);
+    else if (fault == "late")
+        QTRY_VERIFY(lateScript->askedCount() > 9);
+    QElapsedTimer timer;
+    timer.start();
+    client->end();
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    lateScript->release();
+
+    // Nothing of the failed job was cached: a working server is asked for every piece.
+    auto script = std::make_shared<Script>();
+    script->prefix = "译";
+    ServerTranslater good("127.0.0.1", 0, 0, 0, new TestTranslaterListener(script));
+    auto second = startClient(good.boundPort(TranslaterServer::Tcp),
+                              good.boundPort(TranslaterServer::Ssl), 5000);
+    m_answers.clear();
+    second->translateSentences(QUuid::createUuid(), 3, sentences);
+    QTRY_COMPARE(m_answers.size(), 1);
+    QCOMPARE(m_answers.at(0).sentences,
+             QStringList({"译" + fault + "alpha", "译" + fault + " beta gamma！"}));
+    QCOMPARE(m_answers.at(0).transPercent, 1.0);
+    QCOMPARE(script->asked(), QStringList({fault + "alpha", fault + " beta gamma"}));
+}
+
+// Ended while waiting for its second batch, the client reports the job with the first batch.
+void TestTranslationClient::endReportsWhatCameBack()
+{
+    QStringList sentences;
+    for (int i = 0; i < 2 * ClientTranslater::BatchSize; ++i)
+        sentences.append(QStringLiteral("hold%1x").arg(i));
+    auto script = std::make_shared<Script>();
+    script->prefix = "译";
+    script->blockOn = sentences.at(ClientTranslater::BatchSize);
+    ServerTranslater server("127.0.0.1", 0, 0, 0, new TestTranslaterListener(script));
+    auto client = startClient(server.boundPort(TranslaterServer::Tcp),
+                              server.boundPort(TranslaterServer::Ssl), 60000);
+
+    client->translateSentences(QUuid::createUuid(), 5, sentences);
+    QTRY_VERIFY(script->askedCount() > ClientTranslater::BatchSize);
+    QTest::qWait(10 * ClientTranslater::PollInterval); // the client collects the finished batch
+    QElapsedTimer timer;
+    timer.start();
+    client->end();
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    script->release();
+
+    QTRY_COMPARE(m_answers.size(), 1);
+    const Answer &answer = m_answers.at(0);
+    QCOMPARE(answer.sentencesID, 5L);
+    QCOMPARE(answer.sentences.size(), sentences.size());
+    for (int i = 0; i < sentences.size(); ++i) {
+        const bool firstBatch = i < ClientTranslater::BatchSize;
+        QCOMPARE(answer.sentences.at(i), firstBatch ? "译" + sentences.at(i) : sentences.at(i));
+    }
+    QCOMPARE(answer.transPercent, 1.0);
+}
+
+QTEST_GUILESS_MAIN(TestTranslationClient)
+#include "tst_translation_client.moc"
