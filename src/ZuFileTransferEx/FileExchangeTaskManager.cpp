@@ -1,0 +1,80 @@
+#include "FileExchangeTaskManager.h"
+
+#include "FileExchangeStore.h"
+#include "FileExchangeThread.h"
+
+namespace zuft {
+
+FileExchangeTaskManager::FileExchangeTaskManager() = default;
+
+FileExchangeTaskManager::~FileExchangeTaskManager()
+{
+    End();
+}
+
+void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device,
+                                    const FileServerAddress &address,
+                                    IFileTransListener *uploadListener,
+                                    IFileTransListener *downloadListener)
+{
+    End();
+    auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
+    _store = store.get();
+    _uploads = true;
+    // Deletes itself when finished, with the store.
+    _thread = new FileExchangeThread(std::move(device), address, store.release());
+    _stopped = _thread->GetStopped();
+}
+
+void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QString &baseUrl,
+                                    IFileTransListener *uploadListener,
+                                    IFileTransListener *downloadListener)
+{
+    End();
+    auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
+    _store = store.get();
+    _uploads = false;
+    // Deletes itself when finished, with the store.
+    _thread = new FileExchangeThread(std::move(device), baseUrl, store.release());
+    _stopped = _thread->GetStopped();
+}
+
+bool FileExchangeTaskManager::PushUploadTask(std::shared_ptr<File> file)
+{
+    if (!_thread || !_uploads)
+        return false;
+    _store->PushUploadTask(std::move(file));
+    return true;
+}
+
+bool FileExchangeTaskManager::PushDownloadTask(std::shared_ptr<File> file)
+{
+    if (!_thread)
+        return false;
+    _store->PushDownloadTask(std::move(file));
+    return true;
+}
+
+void FileExchangeTaskManager::End()
+{
+    if (!_thread)
+        return;
+    for (const QSharedPointer<ZuMutex> &mutex : _thread->End())
+        mutex->Wait();
+    _stopped->acquire();
+    _thread = nullptr;
+    _store = nullptr;
+    _stopped.reset();
+}
+
+bool FileExchangeTaskManager::IsRunning() const
+{
+    return _thread != nullptr;
+}
+
+bool FileExchangeTaskManager::IsEmpty() const
+{
+    return !_thread || _store->IsEmpty();
+}
+
+} // namespace zuft
