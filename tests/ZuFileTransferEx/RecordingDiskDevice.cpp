@@ -1,6 +1,6 @@
 #include "RecordingDiskDevice.h"
 
-QList<std::int64_t> RecordingDiskDevice::Reads::Offsets() const
+QList<qint64> RecordingDiskDevice::Reads::Offsets() const
 {
     QMutexLocker locker(&mutex);
     return offsets;

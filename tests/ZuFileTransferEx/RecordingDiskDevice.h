@@ -15,13 +15,13 @@ public:
     class Reads
     {
     public:
-        QList<std::int64_t> Offsets() const;
+        QList<qint64> Offsets() const;
         void Clear();
 
     private:
         friend class RecordingDiskDevice;
         mutable QMutex mutex;
-        QList<std::int64_t> offsets;
+        QList<qint64> offsets;
     };
 
     RecordingDiskDevice(const QString &root, std::shared_ptr<Reads> reads);
