@@ -187,9 +187,10 @@ QString DiskFileDevice::_VerifyFileOf(const File &file) const
 bool DiskFileDevice::_Append(const QString &temp, std::int64_t stored,
                              const std::vector<std::uint8_t> &data)
 {
-    s_MakeFilePath(temp);
     QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // The folder is made only when it is missing, not for every block.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)
+        && !(s_MakeFilePath(temp) && out.open(QIODevice::WriteOnly | QIODevice::Append))) {
         ZU_LOG(zulog::KindError, "cannot open %s: %s", qUtf8Printable(temp),
                qUtf8Printable(out.errorString()));
         return false;

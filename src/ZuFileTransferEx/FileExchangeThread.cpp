@@ -71,6 +71,7 @@ void FileExchangeThread::run()
         msleep(2);
     }
     _store.reset();
+    _device.reset();
     _stopped->release();
 }
 

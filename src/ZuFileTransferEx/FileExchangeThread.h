@@ -28,7 +28,8 @@ namespace zuft {
 // End is among them, and none starts after it. When its loop has ended the thread waits until
 // each of its transfers has finished and been deleted (they belong to this thread and are
 // deleted by it, with their listeners), then deletes the store with the two listeners it owns,
-// and only then signals GetStopped(). It starts at once and deletes itself when finished.
+// releases the local device, and only then signals GetStopped(). It starts at once and deletes
+// itself when finished.
 class ZUFILETRANSFEREX_EXPORT FileExchangeThread : public ZuIAutoReleaseThread
 {
     Q_OBJECT

@@ -59,8 +59,9 @@ std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t l
         throw;
     }
     const QByteArray &data = loader->Data();
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(data.constData());
     auto buffer = std::make_shared<Buffer>(ResultOk, loader->Total(), offset, loader->Validator(),
-                                           std::vector<std::uint8_t>(data.cbegin(), data.cend()));
+                                           std::vector<std::uint8_t>(bytes, bytes + data.size()));
     if (offset + data.size() < loader->Total())
         loader->ClearData();
     else
