@@ -18,12 +18,8 @@ void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device,
                                     IFileTransListener *downloadListener)
 {
     End();
-    auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
-    _store = store.get();
     _uploads = true;
-    // Deletes itself when finished, with the store.
-    _thread = new FileExchangeThread(std::move(device), address, store.release());
-    _stopped = _thread->GetStopped();
+    _Run(new FileExchangeThread(std::move(device), address, _NewStore(uploadListener, downloadListener)));
 }
 
 void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QString &baseUrl,
@@ -31,12 +27,8 @@ void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QStr
                                     IFileTransListener *downloadListener)
 {
     End();
-    auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
-    _store = store.get();
     _uploads = false;
-    // Deletes itself when finished, with the store.
-    _thread = new FileExchangeThread(std::move(device), baseUrl, store.release());
-    _stopped = _thread->GetStopped();
+    _Run(new FileExchangeThread(std::move(device), baseUrl, _NewStore(uploadListener, downloadListener)));
 }
 
 bool FileExchangeTaskManager::PushUploadTask(std::shared_ptr<File> file)
@@ -75,6 +67,20 @@ bool FileExchangeTaskManager::IsRunning() const
 bool FileExchangeTaskManager::IsEmpty() const
 {
     return !_thread || _store->IsEmpty();
+}
+
+FileExchangeStore *FileExchangeTaskManager::_NewStore(IFileTransListener *uploadListener,
+                                                      IFileTransListener *downloadListener)
+{
+    auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
+    _store = store.get();
+    return store.release();
+}
+
+void FileExchangeTaskManager::_Run(FileExchangeThread *thread)
+{
+    _thread = thread;
+    _stopped = thread->GetStopped();
 }
 
 } // namespace zuft

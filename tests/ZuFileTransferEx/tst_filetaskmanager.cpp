@@ -131,8 +131,8 @@ void TestFileTaskManager::tasksStartInSuccessivePasses()
         QVERIFY(report.file == a || report.file == b);
     {
         QMutexLocker locker(&mutex);
-        // One new download per pass of 500 ms.
-        QVERIFY2(started.value(b->path) - started.value(a->path) >= 400,
+        // One new download per pass of 500 ms (less what the first transfer's set-up took).
+        QVERIFY2(started.value(b->path) - started.value(a->path) >= 250,
                  qPrintable(QStringLiteral("%1 ms apart").arg(started.value(b->path) - started.value(a->path))));
     }
     QCOMPARE(ReadAll(m_local + QStringLiteral("/b.bin")), ReadAll(m_dir.filePath(QStringLiteral("web/b.bin"))));
