@@ -59,12 +59,11 @@ void DownLoader::Download(qint64 first, qint64 last)
     _reply = reply.get();
     _first = first;
     _answerChecked = false;
+    _accepted = false;
     connect(_reply, &QNetworkReply::readyRead, this, &DownLoader::HttpReadyRead);
     connect(_reply, &QNetworkReply::errorOccurred, this, &DownLoader::slotError);
     _Wait(_reply);
     HttpReadyRead();
-    if (!_answerChecked)
-        _CheckAnswer();
     _reply = nullptr;
     _ThrowIfFailed();
     if (_data.size() != _expected) {
@@ -79,7 +78,11 @@ void DownLoader::HttpReadyRead()
 {
     if (!_reply || _error != QNetworkReply::NoError)
         return;
-    if (!_answerChecked && !_CheckAnswer())
+    if (!_answerChecked) {
+        _answerChecked = true;
+        _accepted = _CheckAnswer();
+    }
+    if (!_accepted)
         return;
     // Nothing is kept beyond the range asked: a body that goes on is refused at once.
     if (_reply->bytesAvailable() > _expected - _data.size()) {
@@ -143,10 +146,12 @@ void DownLoader::_CheckStatus(int status) const
 
 bool DownLoader::_CheckAnswer()
 {
-    _answerChecked = true;
     if (_error != QNetworkReply::NoError)
         return false;
     const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An error status is Qt's to report, with its own code; its page is not kept.
+    if (status >= 400)
+        return false;
     const std::string validator = _ValidatorOf(*_reply);
     if (!_validator.empty() && !validator.empty() && validator != _validator) {
         ZU_LOG(zulog::KindError, "%s: the file changed on the server", qUtf8Printable(_url));

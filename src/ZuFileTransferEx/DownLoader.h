@@ -60,7 +60,7 @@ private:
     // A HEAD must answer 200.
     void _CheckStatus(int status) const;
     // Whether the GET's answer is the range asked of the file the HEAD described; refuses it
-    // otherwise. Done once per request, before any byte is kept.
+    // otherwise (an error status is left to Qt). Done once per request, before any byte is kept.
     bool _CheckAnswer();
     // The reply's Content-Range is exactly the range asked, of a file of the known length.
     bool _IsAskedPart() const;
@@ -78,6 +78,7 @@ private:
     qint64 _first = 0;
     qint64 _expected = 0;
     bool _answerChecked = false;
+    bool _accepted = false;
     QNetworkReply::NetworkError _error = QNetworkReply::NoError;
 };
 

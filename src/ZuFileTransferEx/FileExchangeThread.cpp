@@ -1,6 +1,7 @@
 #include "FileExchangeThread.h"
 
 #include "FileTransListenerT.h"
+#include "ZuLog.h"
 
 #include <QCoreApplication>
 
@@ -57,9 +58,16 @@ QList<QSharedPointer<ZuMutex>> FileExchangeThread::End()
 
 void FileExchangeThread::RunLoop()
 {
-    __ReleaseFinishedTransfers();
-    __RunDownload();
-    __RunUpload();
+    // Nothing may leave the thread; a pass that failed is simply tried again.
+    try {
+        __ReleaseFinishedTransfers();
+        __RunDownload();
+        __RunUpload();
+    } catch (const std::exception &e) {
+        ZU_LOG(zulog::KindError, "the transfer queue could not start a transfer: %s", e.what());
+    } catch (...) {
+        ZU_LOG(zulog::KindError, "the transfer queue could not start a transfer");
+    }
 }
 
 void FileExchangeThread::run()

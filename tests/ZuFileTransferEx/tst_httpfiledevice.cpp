@@ -32,6 +32,7 @@ private slots:
     void readsThatNeedNoGet_data();
     void readsThatNeedNoGet();
     void negativeLengthReadsTheRest();
+    void missingFileThrows_data();
     void missingFileThrows();
     void oldestLoaderMakesRoom();
     void writeOperationsThrow();
@@ -130,11 +131,27 @@ void TestHttpFileDevice::negativeLengthReadsTheRest()
     QVERIFY(m_nginx.Requests(QStringLiteral("GET")).first().contains(QLatin1String("\"bytes=5-25\"")));
 }
 
+void TestHttpFileDevice::missingFileThrows_data()
+{
+    QTest::addColumn<bool>("removedAfterFirstBlock");
+
+    QTest::newRow("missing") << false;
+    QTest::newRow("removed after the first block") << true;
+}
+
 void TestHttpFileDevice::missingFileThrows()
 {
+    QFETCH(bool, removedAfterFirstBlock);
+
+    const QString path = m_dir.filePath(QStringLiteral("gone.bin"));
+    QVERIFY(WriteAll(path, Letters));
     HttpFileDevice device(m_nginx.BaseUrl());
+    const auto file = MakeFile("gone.bin");
+    if (removedAfterFirstBlock)
+        QCOMPARE(device.Read(0, 10, file)->data.size(), std::size_t(11));
+    QVERIFY(QFile::remove(path));
     try {
-        device.Read(0, 10, MakeFile("nothing.bin"));
+        device.Read(removedAfterFirstBlock ? 11 : 0, 10, file);
         QFAIL("no exception");
     } catch (const ZuHttpIOException &e) {
         QCOMPARE(e.GetError(), QNetworkReply::ContentNotFoundError);
