@@ -4,6 +4,7 @@
 #include "FileServerAddress.h"
 #include "IFileSever.h"
 #include "ZuFileTransfer.h"
+#include "ZuTestCerts.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -51,6 +52,14 @@ inline std::shared_ptr<zuft::File> MakeFile(const std::string &path, std::int64_
                                             const std::string &key = std::string())
 {
     return std::make_shared<zuft::File>(key, path, size, verify);
+}
+
+// Makes the IceSSL files in folder/certs and moves the working directory to folder, where Ice
+// clients and servers look for them; the old working directory goes to oldCurrent.
+inline bool EnterIceFolder(const QString &folder, QString *oldCurrent, QString *error)
+{
+    *oldCurrent = QDir::currentPath();
+    return zutest::MakeTestCerts(folder + QStringLiteral("/certs"), error) && QDir::setCurrent(folder);
 }
 
 // An Ice file server on 127.0.0.1 over device (taken over, see CreateServer), on three ports that

@@ -2,7 +2,6 @@
 #include "FileExchangeTaskManager.h"
 #include "RecordingListener.h"
 #include "TransferTestSupport.h"
-#include "ZuTestCerts.h"
 #include "ZuTestNginx.h"
 
 #include <QElapsedTimer>
@@ -48,9 +47,7 @@ void TestFileTaskManager::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QString error;
-    QVERIFY2(zutest::MakeTestCerts(m_dir.filePath(QStringLiteral("certs")), &error), qPrintable(error));
-    m_oldCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY2(fttest::EnterIceFolder(m_dir.path(), &m_oldCurrent, &error), qPrintable(error));
     for (const char *name : {"a.bin", "b.bin"})
         QVERIFY(WriteAll(m_dir.filePath(QStringLiteral("web/") + QLatin1String(name)), RandomBytes(1000, 1)));
     for (const char *name : {"big1.bin", "big2.bin"})

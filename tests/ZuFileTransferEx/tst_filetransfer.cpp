@@ -9,7 +9,6 @@
 #include "ScriptedDevice.h"
 #include "TransferTestSupport.h"
 #include "ZuIOException.h"
-#include "ZuTestCerts.h"
 #include "ZuTestNginx.h"
 
 #include <QDeadlineTimer>
@@ -130,9 +129,7 @@ void TestFileTransfer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QString error;
-    QVERIFY2(zutest::MakeTestCerts(m_dir.filePath(QStringLiteral("certs")), &error), qPrintable(error));
-    m_oldCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY2(fttest::EnterIceFolder(m_dir.path(), &m_oldCurrent, &error), qPrintable(error));
     QDir().mkpath(m_dir.filePath(QStringLiteral("web")));
     QVERIFY2(m_nginx.Start(m_dir.filePath(QStringLiteral("web")), QString(), &error), qPrintable(error));
 }
