@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QFile;
+
+namespace zuft {
+
+// The MD5 text of whole files, computed once per version of a file and then served from memory.
+// A version is the open file's identity: device, inode, size and modification time to the
+// nanosecond, so a file replaced by a rename or rewritten in place is hashed again. Thread-safe.
+class DiskFileChecksums
+{
+public:
+    DiskFileChecksums() = default;
+    DiskFileChecksums(const DiskFileChecksums &) = delete;
+    DiskFileChecksums &operator=(const DiskFileChecksums &) = delete;
+
+    // The lower-case MD5 hex text of everything in file, which is open for reading; path is the
+    // name it is cached under. Empty when the file cannot be read. Moves the file position.
+    std::string Md5(QFile &file, const QString &path);
+
+private:
+    struct Version
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+
+        bool operator==(const Version &other) const;
+    };
+    struct Entry
+    {
+        Version version;
+        std::string md5;
+    };
+
+    // Entries beyond this are dropped all at once; the next read of each file hashes it again.
+    static constexpr int MaxEntries = 256;
+
+    static bool _VersionOf(QFile &file, Version *version);
+    static std::string _Hash(QFile &file);
+
+    QMutex _mutex;
+    QHash<QString, Entry> _entries;
+};
+
+} // namespace zuft

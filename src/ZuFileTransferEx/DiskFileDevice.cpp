@@ -1,0 +1,232 @@
+#include "DiskFileDevice.h"
+
+#include "DiskFileChecksums.h"
+#include "ZuLog.h"
+#include "ZuPathCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace zuft {
+
+namespace {
+
+// The verify text as the device stores it: its bytes up to the first zero byte.
+QByteArray VerifyBytes(const std::string &verify)
+{
+    return QByteArray(verify.c_str());
+}
+
+QString NameOf(const std::string &relative)
+{
+    return QString::fromStdString(relative);
+}
+
+} // namespace
+
+DiskFileDevice::DiskFileDevice(const QString &root)
+    : _root(root), _checksums(std::make_unique<DiskFileChecksums>())
+{
+}
+
+DiskFileDevice::~DiskFileDevice() = default;
+
+bool DiskFileDevice::BeginWrite(const std::shared_ptr<File> &file)
+{
+    if (!ZuPathCheck::IsSafeFile(*file))
+        return false;
+    const QString path = NameOf(file->path);
+    ZuLockListLocker writeLock(_writeLocks, path, false);
+    const QString verifyFile = _VerifyFileOf(*file);
+    QFile::remove(verifyFile);
+    QFile::remove(GetTempFile(path));
+    s_MakeFilePath(verifyFile);
+    QFile verify(verifyFile);
+    const QByteArray text = VerifyBytes(file->verify);
+    return verify.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && verify.write(text) == text.size() && verify.flush();
+}
+
+bool DiskFileDevice::RemoveWrite(const std::shared_ptr<File> &file)
+{
+    if (!ZuPathCheck::IsSafeFile(*file))
+        return false;
+    const QString path = NameOf(file->path);
+    ZuLockListLocker writeLock(_writeLocks, path, false);
+    QFile::remove(_VerifyFileOf(*file));
+    QFile::remove(GetTempFile(path));
+    return true;
+}
+
+Result DiskFileDevice::Write(const std::shared_ptr<Package> &package)
+{
+    const File &file = package->file;
+    if (!ZuPathCheck::IsSafeFile(file))
+        return ResultFail;
+    const QString path = NameOf(file.path);
+    ZuLockListLocker writeLock(_writeLocks, path, false);
+
+    QFile verify(_VerifyFileOf(file));
+    const QByteArray recorded = verify.open(QIODevice::ReadOnly) ? verify.readAll() : QByteArray();
+    verify.close();
+    if (recorded != VerifyBytes(file.verify))
+        return ResultFail;
+
+    const QString temp = GetTempFile(path);
+    const std::int64_t stored = QFileInfo(temp).size();
+    if (package->offset != stored)
+        return ResultOffsetMismatch;
+    const std::int64_t end = package->offset + std::int64_t(package->data.size());
+    // A block that runs past a known size could never complete the file.
+    if (file.size > 0 && end > file.size)
+        return ResultFail;
+    const bool completes = end == file.size;
+    if (!_Append(temp, stored, package->data))
+        return completes ? ResultFail : ResultOffsetMismatch;
+    if (completes && !_Complete(path, file))
+        return ResultFail;
+    return ResultOk;
+}
+
+bool DiskFileDevice::IsBeginWrite(const std::shared_ptr<File> &file)
+{
+    return ZuPathCheck::IsSafeFile(*file) && QFileInfo::exists(_VerifyFileOf(*file));
+}
+
+std::int64_t DiskFileDevice::GetWritedSize(const std::shared_ptr<File> &file)
+{
+    return ZuPathCheck::IsSafeFile(*file) ? _GetWritedSize(NameOf(file->path)) : 0;
+}
+
+std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t length,
+                                             const std::shared_ptr<File> &file)
+{
+    if (offset < 0 || !ZuPathCheck::IsSafeFile(*file))
+        return _Missing(offset);
+    const QString path = NameOf(file->path);
+    std::optional<ZuLockListLocker> reader;
+    {
+        QMutexLocker gate(&_readerGate);
+        _completionLocks.Wait(path);
+        reader.emplace(_readers, path, true);
+    }
+
+    const QString diskPath = GetFileDiskPath(path);
+    QFile source(diskPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return _Missing(offset);
+    const std::int64_t total = source.size();
+#if defined(ZU_UPDATER_BUILD)
+    // The updater's build serves no empty files: size 0 reads like a missing file.
+    if (total == 0)
+        return _Missing(offset);
+#endif
+    const std::int64_t rest = std::max<std::int64_t>(0, total - offset);
+    const std::int64_t wanted = length < 0 ? rest : std::min(length, rest);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(wanted));
+    if (wanted > 0) {
+        const qint64 got = source.seek(offset)
+                               ? source.read(reinterpret_cast<char *>(data.data()), wanted)
+                               : -1;
+        data.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
+    }
+    std::string text = _checksums->Md5(source, diskPath);
+    return std::make_shared<Buffer>(ResultOk, total, offset, std::move(text), std::move(data));
+}
+
+QString DiskFileDevice::GetFileDiskPath(const QString &relative) const
+{
+    MakeSureDir();
+    return _root + QLatin1Char('/') + relative;
+}
+
+QString DiskFileDevice::GetTempFile(const QString &path) const
+{
+    return GetFileDiskPath(path + QStringLiteral(".zuupload"));
+}
+
+QString DiskFileDevice::GetVerifyFile(const QString &key, const QString &path) const
+{
+    return GetFileDiskPath((key.isEmpty() ? path : key) + QStringLiteral(".zuuploadver"));
+}
+
+bool DiskFileDevice::s_MakeFilePath(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
+void DiskFileDevice::MakeSureDir() const
+{
+    if (!QFileInfo::exists(_root))
+        QDir().mkpath(_root);
+}
+
+std::int64_t DiskFileDevice::_GetWritedSize(const QString &path) const
+{
+    return QFileInfo(GetTempFile(path)).size();
+}
+
+std::shared_ptr<Buffer> DiskFileDevice::_Missing(std::int64_t offset)
+{
+    return std::make_shared<Buffer>(ResultFail, 0, offset, std::string(),
+                                    std::vector<std::uint8_t>());
+}
+
+QString DiskFileDevice::_VerifyFileOf(const File &file) const
+{
+    return GetVerifyFile(NameOf(file.key), NameOf(file.path));
+}
+
+bool DiskFileDevice::_Append(const QString &temp, std::int64_t stored,
+                             const std::vector<std::uint8_t> &data)
+{
+    QFile out(temp);
+    // The folder is made only when it is missing, not for every block.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)
+        && !(s_MakeFilePath(temp) && out.open(QIODevice::WriteOnly | QIODevice::Append))) {
+        ZU_LOG(zulog::KindError, "cannot open %s: %s", qUtf8Printable(temp),
+               qUtf8Printable(out.errorString()));
+        return false;
+    }
+    const qint64 length = qint64(data.size());
+    const bool written = out.write(reinterpret_cast<const char *>(data.data()), length) == length
+                         && out.flush();
+    out.close();
+    if (written && out.error() == QFileDevice::NoError)
+        return true;
+    ZU_LOG(zulog::KindError, "short write to %s: %s", qUtf8Printable(temp),
+           qUtf8Printable(out.errorString()));
+    QFile::resize(temp, stored);
+    return false;
+}
+
+bool DiskFileDevice::_Complete(const QString &path, const File &file)
+{
+    const QString temp = GetTempFile(path);
+    const QString target = GetFileDiskPath(path);
+    std::optional<ZuLockListLocker> completion;
+    {
+        QMutexLocker gate(&_readerGate);
+        completion.emplace(_completionLocks, path, false);
+    }
+    _readers.WaitAll(path);
+    // rename() replaces the target in one step; QFile::rename would refuse an existing one.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData())
+        != 0) {
+        const int error = errno;
+        ZU_LOG(zulog::KindError, "cannot put %s in place: %s", qUtf8Printable(target),
+               std::strerror(error));
+        return false;
+    }
+    QFile::remove(_VerifyFileOf(file));
+    return true;
+}
+
+} // namespace zuft

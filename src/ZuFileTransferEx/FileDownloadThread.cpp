@@ -1,0 +1,10 @@
+#include "FileDownloadThread.h"
+
+namespace zuft {
+
+void FileDownloadThread::_TransferWith(IIODevice &client)
+{
+    Transfer(client, _Local());
+}
+
+} // namespace zuft

@@ -1,0 +1,86 @@
+#include "FileExchangeTaskManager.h"
+
+#include "FileExchangeStore.h"
+#include "FileExchangeThread.h"
+
+namespace zuft {
+
+FileExchangeTaskManager::FileExchangeTaskManager() = default;
+
+FileExchangeTaskManager::~FileExchangeTaskManager()
+{
+    End();
+}
+
+void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device,
+                                    const FileServerAddress &address,
+                                    IFileTransListener *uploadListener,
+                                    IFileTransListener *downloadListener)
+{
+    End();
+    _uploads = true;
+    _Run(new FileExchangeThread(std::move(device), address, _NewStore(uploadListener, downloadListener)));
+}
+
+void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QString &baseUrl,
+                                    IFileTransListener *uploadListener,
+                                    IFileTransListener *downloadListener)
+{
+    End();
+    _uploads = false;
+    _Run(new FileExchangeThread(std::move(device), baseUrl, _NewStore(uploadListener, downloadListener)));
+}
+
+bool FileExchangeTaskManager::PushUploadTask(std::shared_ptr<File> file)
+{
+    if (!_thread || !_uploads)
+        return false;
+    _store->PushUploadTask(std::move(file));
+    return true;
+}
+
+bool FileExchangeTaskManager::PushDownloadTask(std::shared_ptr<File> file)
+{
+    if (!_thread)
+        return false;
+    _store->PushDownloadTask(std::move(file));
+    return true;
+}
+
+void FileExchangeTaskManager::End()
+{
+    if (!_thread)
+        return;
+    for (const QSharedPointer<ZuMutex> &mutex : _thread->End())
+        mutex->Wait();
+    _stopped->acquire();
+    _thread = nullptr;
+    _store = nullptr;
+    _stopped.reset();
+}
+
+bool FileExchangeTaskManager::IsRunning() const
+{
+    return _thread != nullptr;
+}
+
+bool FileExchangeTaskManager::IsEmpty() const
+{
+    return !_thread || _store->IsEmpty();
+}
+
+FileExchangeStore *FileExchangeTaskManager::_NewStore(IFileTransListener *uploadListener,
+                                                      IFileTransListener *downloadListener)
+{
+    auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
+    _store = store.get();
+    return store.release();
+}
+
+void FileExchangeTaskManager::_Run(FileExchangeThread *thread)
+{
+    _thread = thread;
+    _stopped = thread->GetStopped();
+}
+
+} // namespace zuft

@@ -1,0 +1,150 @@
+#include "FileTransferThreadBase.h"
+
+#include "ZuException.h"
+#include "ZuLog.h"
+
+namespace zuft {
+
+namespace {
+
+bool Readable(const std::shared_ptr<Buffer> &buffer)
+{
+    return buffer && buffer->result == ResultOk;
+}
+
+} // namespace
+
+FileTransferThreadBase::FileTransferThreadBase(std::shared_ptr<File> file,
+                                               IFileTransListener *listener, long blockSize)
+    : _listener(listener), _file(std::move(file)), _blockSize(blockSize)
+{
+}
+
+FileTransferThreadBase::~FileTransferThreadBase() = default;
+
+void FileTransferThreadBase::SetStallLimit(int passes, int pauseMs)
+{
+    _stallPasses = passes;
+    _stallPauseMs = pauseMs;
+}
+
+void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
+{
+    const auto work = std::make_shared<File>(*_file);
+    const bool begun = destination.IsBeginWrite(work);
+    std::int64_t done = begun ? destination.GetWritedSize(work) : 0;
+    if (_IsEnd())
+        return;
+    std::shared_ptr<Buffer> buffer = source.Read(done, _blockSize, work);
+    if (!Readable(buffer))
+        return _Fail("the source cannot be read");
+    if (work->verify.empty())
+        work->verify = buffer->text;
+    const bool resume = begun && !work->verify.empty();
+    if (!resume && done != 0) {
+        done = 0;
+        buffer = source.Read(done, _blockSize, work);
+        if (!Readable(buffer))
+            return _Fail("the source cannot be read");
+    }
+    const std::string sourceText = buffer->text;
+    if (work->size == 0)
+        work->size = buffer->total;
+    else if (work->size != buffer->total)
+        return _Fail("the file's size differs from the source's");
+    if (resume && done > work->size) {
+        destination.RemoveWrite(work);
+        return _Fail("the destination holds more than the source");
+    }
+    if (!resume && !destination.BeginWrite(work))
+        return _Fail("the destination does not begin the write");
+
+    int idlePasses = 0;
+    for (;;) {
+        const std::int64_t length = std::int64_t(buffer->data.size());
+        if (buffer->total != work->size || buffer->text != sourceText) {
+            destination.RemoveWrite(work);
+            return _Fail("the source changed during the transfer");
+        }
+        if (buffer->offset != done || done + length > buffer->total)
+            return _Fail("the source answered another range");
+        const bool last = done + length == buffer->total;
+        if (length == 0 && !last) {
+#if defined(ZU_UPDATER_BUILD)
+            return _Fail("the source answered an empty block before the end");
+#else
+            if (++idlePasses > _stallPasses)
+                return _Fail("the source keeps answering empty blocks before the end");
+            _Sleep(_stallPauseMs, [] { return false; });
+#endif
+        } else {
+            const Result result =
+                destination.Write(std::make_shared<Package>(*work, done, std::move(buffer->data)));
+            if (result == ResultOk) {
+                done += length;
+                idlePasses = 0;
+                _Report(buffer->total, done, false, false);
+                if (last) {
+                    _End();
+                    _Report(done, done, true, false);
+                    return;
+                }
+            } else if (result == ResultOffsetMismatch) {
+                done = destination.GetWritedSize(work);
+                if (++idlePasses > _stallPasses)
+                    return _Fail("the destination stores nothing");
+            } else {
+                destination.RemoveWrite(work);
+                return _Fail("the destination refused a block");
+            }
+        }
+        if (_IsEnd())
+            return;
+        buffer = source.Read(done, _blockSize, work);
+        if (!Readable(buffer))
+            return _Fail("the source cannot be read");
+    }
+}
+
+void FileTransferThreadBase::_RunGuarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const ZuException &e) {
+        _OnException(e.message());
+        _Fail(e.message().isEmpty() ? "input or output failed" : e.what());
+    } catch (const std::exception &e) {
+        _Fail(e.what());
+    } catch (...) {
+        _Fail("unknown exception");
+    }
+    if (!_IsEnd())
+        _End();
+}
+
+void FileTransferThreadBase::_Fail(const char *reason)
+{
+    if (_IsEnd())
+        return;
+    ZU_LOG(zulog::KindError, "transfer of %s failed: %s", _file->path.c_str(), reason);
+    _End();
+    _Report(0, 0, false, true);
+}
+
+void FileTransferThreadBase::_OnException(const QString &)
+{
+}
+
+void FileTransferThreadBase::_Report(std::int64_t total, std::int64_t done, bool finished,
+                                     bool failed)
+{
+    if (!_listener)
+        return;
+    try {
+        _listener->OnFileTransferDummy(_file, total, done, finished, failed);
+    } catch (...) {
+        ZU_LOG(zulog::KindError, "the listener of %s threw", _file->path.c_str());
+    }
+}
+
+} // namespace zuft

@@ -1,0 +1,102 @@
+#include "HttpFileDevice.h"
+
+#include "DownLoader.h"
+#include "DownLoaderCache.h"
+#include "ZuIOException.h"
+#include "ZuPathCheck.h"
+
+#include <limits>
+
+namespace zuft {
+
+HttpFileDevice::HttpFileDevice(const QString &baseUrl)
+    : _baseUrl(baseUrl), _cache(std::make_shared<DownLoaderCache>())
+{
+}
+
+HttpFileDevice::~HttpFileDevice() = default;
+
+bool HttpFileDevice::BeginWrite(const std::shared_ptr<File> &)
+{
+    __notImplemented();
+}
+
+bool HttpFileDevice::RemoveWrite(const std::shared_ptr<File> &)
+{
+    __notImplemented();
+}
+
+Result HttpFileDevice::Write(const std::shared_ptr<Package> &)
+{
+    __notImplemented();
+}
+
+bool HttpFileDevice::IsBeginWrite(const std::shared_ptr<File> &)
+{
+    __notImplemented();
+}
+
+std::int64_t HttpFileDevice::GetWritedSize(const std::shared_ptr<File> &)
+{
+    __notImplemented();
+}
+
+std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t length,
+                                             const std::shared_ptr<File> &file)
+{
+    if (offset < 0 || !ZuPathCheck::IsSafeFile(*file))
+        return std::make_shared<Buffer>(ResultFail, 0, offset, std::string(),
+                                        std::vector<std::uint8_t>());
+    const QSharedPointer<DownLoader> loader = __getDownLoader(__getFileUrl(file->path));
+    const std::int64_t last =
+        length < 0 || length > std::numeric_limits<std::int64_t>::max() - offset ? -1
+                                                                                 : offset + length;
+    try {
+        loader->Download(offset, last);
+    } catch (...) {
+        // A loader that failed is not used again: the next read starts with a fresh HEAD.
+        __eraseDownLoader(loader);
+        throw;
+    }
+    const QByteArray &data = loader->Data();
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(data.constData());
+    auto buffer = std::make_shared<Buffer>(ResultOk, loader->Total(), offset, loader->Validator(),
+                                           std::vector<std::uint8_t>(bytes, bytes + data.size()));
+    if (offset + data.size() < loader->Total())
+        loader->ClearData();
+    else
+        __eraseDownLoader(loader);
+    return buffer;
+}
+
+void HttpFileDevice::SetTransferTimeout(int ms)
+{
+    _transferTimeoutMs = ms;
+}
+
+int HttpFileDevice::TransferTimeout() const
+{
+    return _transferTimeoutMs;
+}
+
+void HttpFileDevice::__notImplemented()
+{
+    throw ZuIOException(QStringLiteral("没有实现功能"));
+}
+
+QString HttpFileDevice::__getFileUrl(const std::string &path) const
+{
+    return _baseUrl + QLatin1Char('/') + QString::fromStdString(path);
+}
+
+QSharedPointer<DownLoader> HttpFileDevice::__getDownLoader(const QString &url)
+{
+    return _cache->Get(url, _transferTimeoutMs);
+}
+
+void HttpFileDevice::__eraseDownLoader(const QSharedPointer<DownLoader> &loader)
+{
+    _cache->Erase(loader);
+}
+
+} // namespace zuft

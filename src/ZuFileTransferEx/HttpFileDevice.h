@@ -1,0 +1,63 @@
+#pragma once
+
+#include "IIODevice.h"
+#include "zufiletransferex_global.h"
+
+#include <QSharedPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace zuft {
+
+class DownLoader;
+class DownLoaderCache;
+
+// A read-only device over a folder of a web server: the file with relative path p is read from
+// base URL + "/" + p, one ranged GET per block (see DownLoader), after one HEAD per file that
+// gives its length and validator. Read returns {ResultOk, length, offset, validator, bytes}: the
+// validator (strong ETag, else Last-Modified, else empty) is the file's check text, so a resumed
+// transfer notices a changed file. A block at offset o of length L asks for "bytes=o-(o+L)" (both
+// ends included, cut at the end of the file), so a full block holds L + 1 bytes; a negative
+// length asks for the rest of the file. A read at or past the end of the file (an empty file, or
+// a resume that already holds every byte) sends no GET and returns no bytes.
+//
+// Read must be called from a thread that may run a local event loop; it throws
+// ZuHttpIOException when a request failed or the server's answer does not fit (see there), and
+// a request that receives nothing for the transfer time-out fails. Each thread reads through its
+// own loaders; one URL must not be read by two threads at once through one device. The write
+// operations throw ZuIOException("没有实现功能").
+class ZUFILETRANSFEREX_EXPORT HttpFileDevice : public IIODevice
+{
+public:
+    static constexpr int DefaultTransferTimeoutMs = 30000;
+
+    // baseUrl: the folder's URL without a trailing "/".
+    explicit HttpFileDevice(const QString &baseUrl);
+    ~HttpFileDevice() override;
+
+    bool BeginWrite(const std::shared_ptr<File> &file) override;
+    bool RemoveWrite(const std::shared_ptr<File> &file) override;
+    Result Write(const std::shared_ptr<Package> &package) override;
+    bool IsBeginWrite(const std::shared_ptr<File> &file) override;
+    std::int64_t GetWritedSize(const std::shared_ptr<File> &file) override;
+    std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
+                                 const std::shared_ptr<File> &file) override;
+
+    // Inactivity time-out of each request in milliseconds, for requests sent from now on.
+    void SetTransferTimeout(int ms);
+    int TransferTimeout() const;
+
+private:
+    [[noreturn]] static void __notImplemented();
+    QString __getFileUrl(const std::string &path) const;
+    QSharedPointer<DownLoader> __getDownLoader(const QString &url);
+    void __eraseDownLoader(const QSharedPointer<DownLoader> &loader);
+
+    const QString _baseUrl;
+    const std::shared_ptr<DownLoaderCache> _cache;
+    std::atomic<int> _transferTimeoutMs{DefaultTransferTimeoutMs};
+};
+
+} // namespace zuft

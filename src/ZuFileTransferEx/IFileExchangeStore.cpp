@@ -1,0 +1,7 @@
+#include "IFileExchangeStore.h"
+
+namespace zuft {
+
+IFileExchangeStore::~IFileExchangeStore() = default;
+
+} // namespace zuft

@@ -1,0 +1,48 @@
+#include "RecordingListener.h"
+
+#include <algorithm>
+
+QList<RecordingListener::Report> RecordingListener::Log::Reports() const
+{
+    QMutexLocker locker(&mutex);
+    return reports;
+}
+
+int RecordingListener::Log::Count() const
+{
+    QMutexLocker locker(&mutex);
+    return reports.size();
+}
+
+int RecordingListener::Log::Finished() const
+{
+    QMutexLocker locker(&mutex);
+    return int(std::count_if(reports.cbegin(), reports.cend(),
+                             [](const Report &report) { return report.finished; }));
+}
+
+int RecordingListener::Log::Failed() const
+{
+    QMutexLocker locker(&mutex);
+    return int(std::count_if(reports.cbegin(), reports.cend(),
+                             [](const Report &report) { return report.failed; }));
+}
+
+RecordingListener::RecordingListener(std::shared_ptr<Log> log) : _log(std::move(log)) {}
+
+RecordingListener::~RecordingListener()
+{
+    ++_log->deleted;
+}
+
+void RecordingListener::OnFileTransfer(std::shared_ptr<zuft::File> file, std::int64_t total,
+                                       std::int64_t done, bool finished, bool failed)
+{
+    const Report report{std::move(file), total, done, finished, failed};
+    {
+        QMutexLocker locker(&_log->mutex);
+        _log->reports.append(report);
+    }
+    if (_log->onReport)
+        _log->onReport(report);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "File.h"
+#include "FileServerAddress.h"
+#include "IFileSever.h"
+#include "ZuFileTransfer.h"
+#include "ZuTestCerts.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+#include <memory>
+
+// Small helpers shared by the transfer engine's tests.
+namespace fttest {
+
+inline QByteArray RandomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+inline QByteArray Sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(bytes) == bytes.size();
+}
+
+inline std::shared_ptr<zuft::File> MakeFile(const std::string &path, std::int64_t size = 0,
+                                            const std::string &verify = std::string(),
+                                            const std::string &key = std::string())
+{
+    return std::make_shared<zuft::File>(key, path, size, verify);
+}
+
+// Makes the IceSSL files in folder/certs and moves the working directory to folder, where Ice
+// clients and servers look for them; the old working directory goes to oldCurrent.
+inline bool EnterIceFolder(const QString &folder, QString *oldCurrent, QString *error)
+{
+    *oldCurrent = QDir::currentPath();
+    return zutest::MakeTestCerts(folder + QStringLiteral("/certs"), error) && QDir::setCurrent(folder);
+}
+
+// An Ice file server on 127.0.0.1 over device (taken over, see CreateServer), on three ports that
+// were free a moment ago. Needs the IceSSL files in "certs" below the working directory.
+inline std::unique_ptr<zuft::IFileSever> StartIceServer(zuft::IIODevice *device,
+                                                        zuft::FileServerAddress *address)
+{
+    QTcpServer tcp, udp, ssl;
+    tcp.listen(QHostAddress::LocalHost, 0);
+    udp.listen(QHostAddress::LocalHost, 0);
+    ssl.listen(QHostAddress::LocalHost, 0);
+    *address = zuft::FileServerAddress(QStringLiteral("127.0.0.1"), tcp.serverPort(),
+                                       udp.serverPort(), ssl.serverPort());
+    tcp.close();
+    udp.close();
+    ssl.close();
+    return std::unique_ptr<zuft::IFileSever>(zuft::ZuFileTransfer::CreateServer(
+        "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *device, 4));
+}
+
+} // namespace fttest
