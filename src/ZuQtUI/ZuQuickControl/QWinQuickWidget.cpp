@@ -11,8 +11,9 @@
 QWinQuickWidget::QWinQuickWidget(WId parentWindow, QObject *parentObject, Qt::WindowFlags flags)
     : QWidget(nullptr, flags)
 {
+    // A widget's QObject parent must be a widget, so the owner is followed by its signal.
     if (parentObject)
-        QObject::setParent(parentObject);
+        connect(parentObject, &QObject::destroyed, this, [this] { delete this; });
     if (parentWindow)
         __EmbedInto(parentWindow);
     __QuickInit();

@@ -17,7 +17,8 @@ class ZUQTUI_EXPORT QWinQuickWidget : public QWidget
     Q_OBJECT
 
 public:
-    // parentObject, when given, owns the widget as a QObject (the widget has no parent widget).
+    // parentObject, when given, owns the widget: the widget dies with it. The widget itself has no
+    // parent widget.
     explicit QWinQuickWidget(WId parentWindow = 0, QObject *parentObject = nullptr, Qt::WindowFlags flags = {});
     ~QWinQuickWidget() override;
 
