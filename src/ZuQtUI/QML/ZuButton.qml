@@ -5,7 +5,7 @@ import QtQuick 2.2
 Item {
     id: zuButton
 
-    property string button_Souce: ""
+    property url button_Souce: ""
     property real button_Opacity: 1
     property string button_Text: ""
     property font button_Font: Qt.font({ family: "微软雅黑" })

@@ -53,10 +53,23 @@ Item {
         __setContentPos(Math.max(__contentPos + step, 0));
         moved();
     }
+    // The first step is taken at once, the next ones every 250 ms while the press lasts.
     function __startRepeat(newStep, pos) {
         step = newStep;
         pressPos = pos;
-        repeatTimer.restart();
+        __repeatStep();
+        if (step !== 0)
+            repeatTimer.restart();
+    }
+    function __repeatStep() {
+        if (step > 0)
+            stepAdd();
+        else if (step < 0)
+            stepCut();
+        if (step === 0 || __contentPos <= 0 || __contentPos >= __contentSize - __viewSize || __pressInsideThumb()) {
+            step = 0;
+            repeatTimer.stop();
+        }
     }
     function __pressInsideThumb() {
         return pressPos >= thumb.__pos && pressPos <= thumb.__pos + thumb.__size;
@@ -69,17 +82,7 @@ Item {
         id: repeatTimer
         interval: 250
         repeat: true
-        triggeredOnStart: true
-        onTriggered: {
-            if (scrollBar.step > 0)
-                scrollBar.stepAdd();
-            else if (scrollBar.step < 0)
-                scrollBar.stepCut();
-            if (scrollBar.step === 0 || scrollBar.__contentPos <= 0
-                    || scrollBar.__contentPos >= scrollBar.__contentSize - scrollBar.__viewSize
-                    || scrollBar.__pressInsideThumb())
-                stop();
-        }
+        onTriggered: scrollBar.__repeatStep()
     }
 
     Rectangle {

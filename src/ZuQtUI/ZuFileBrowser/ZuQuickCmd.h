@@ -15,7 +15,7 @@ class ZUQTUI_EXPORT ZuQuickCmd : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ getName NOTIFY onValueChanged)
-    Q_PROPERTY(long id READ getID NOTIFY onValueChanged)
+    Q_PROPERTY(qlonglong id READ getID NOTIFY onValueChanged)
 
 public:
     // Id 0 and an empty name.

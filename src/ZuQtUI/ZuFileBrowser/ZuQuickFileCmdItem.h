@@ -24,7 +24,7 @@ public:
     Q_INVOKABLE void clearAll() { Base::clearAll(); }
     Q_INVOKABLE QUuid getID() const { return Base::getID(); }
     Q_INVOKABLE ZuQuickFileCmdItem *findItemByID(const QUuid &id) { return __Cast(Base::findItemByID(id)); }
-    Q_INVOKABLE ZuQuickFileCmdItem *findItemByData(long data) { return __Cast(Base::findItemByData(data)); }
+    Q_INVOKABLE ZuQuickFileCmdItem *findItemByData(qlonglong data) { return __Cast(Base::findItemByData(data)); }
     Q_INVOKABLE int getDeep() const { return Base::getDeep(); }
     Q_INVOKABLE ZuQuickFileCmdItem *getParent() const { return __Cast(Base::getParent()); }
     Q_INVOKABLE bool isExpand() const { return Base::isExpand(); }

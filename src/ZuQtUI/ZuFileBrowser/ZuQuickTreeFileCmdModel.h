@@ -18,7 +18,7 @@ public:
 
     Q_INVOKABLE ZuQuickFileCmdItem *getRootItem() const { return Base::getRootItem(); }
     Q_INVOKABLE ZuQuickFileCmdItem *findItemByID(const QUuid &id) const { return Base::findItemByID(id); }
-    Q_INVOKABLE ZuQuickFileCmdItem *findItemByData(long data) const { return Base::findItemByData(data); }
+    Q_INVOKABLE ZuQuickFileCmdItem *findItemByData(qlonglong data) const { return Base::findItemByData(data); }
     Q_INVOKABLE ZuQuickFileCmdItem *getTreeListItemByIndex(int nIndex) const { return Base::getTreeListItemByIndex(nIndex); }
     Q_INVOKABLE ZuQuickFileCmdItem *getCurrentItem() const { return Base::getCurrentItem(); }
 };

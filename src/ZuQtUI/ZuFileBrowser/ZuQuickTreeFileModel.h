@@ -18,7 +18,7 @@ public:
 
     Q_INVOKABLE ZuQuickFileItem *getRootItem() const { return Base::getRootItem(); }
     Q_INVOKABLE ZuQuickFileItem *findItemByID(const QUuid &id) const { return Base::findItemByID(id); }
-    Q_INVOKABLE ZuQuickFileItem *findItemByData(long data) const { return Base::findItemByData(data); }
+    Q_INVOKABLE ZuQuickFileItem *findItemByData(qlonglong data) const { return Base::findItemByData(data); }
     Q_INVOKABLE ZuQuickFileItem *getTreeListItemByIndex(int nIndex) const { return Base::getTreeListItemByIndex(nIndex); }
     Q_INVOKABLE ZuQuickFileItem *getCurrentItem() const { return Base::getCurrentItem(); }
 };

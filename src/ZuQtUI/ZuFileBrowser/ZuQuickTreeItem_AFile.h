@@ -31,7 +31,8 @@ public:
     void SetFileTips(const QString &tips) { m_tips = tips; }
     Q_INVOKABLE QUuid getFileID() const { return m_fileId; }
     void SetFileID(const QUuid &id) { m_fileId = id; }
-    Q_INVOKABLE long getItemData() const { return m_itemData; }
+    // QML reads it as a number (qlonglong; QML has no "long").
+    Q_INVOKABLE qlonglong getItemData() const { return m_itemData; }
     void SetItemData(long data) { m_itemData = data; }
     Q_INVOKABLE bool isDir() const { return m_isDir; }
     void SetIsDir(bool isDir) { m_isDir = isDir; }
