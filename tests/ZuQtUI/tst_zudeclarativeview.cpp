@@ -82,6 +82,8 @@ private slots:
     void nativeHostFillsItself();
     void nativeHostLoadsFiles();
     void nativeHostOwnedByObject();
+    void nativeHostWithoutForeignWindows();
+    void nativeHostInsideForeignWindow();
 
 private:
     QTemporaryDir m_work;
@@ -271,6 +273,45 @@ void TestZuDeclarativeView::nativeHostOwnedByObject()
     QCOMPARE(host->parentWidget(), nullptr);
     owner.reset();
     QVERIFY(host.isNull());
+}
+
+// A platform that cannot embed into a foreign window (the offscreen one) shows the host as a
+// window of its own.
+void TestZuDeclarativeView::nativeHostWithoutForeignWindows()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("needs a platform without foreign windows");
+    zutest::ZuQmlWarningGuard guard;
+    QWinQuickWidget host(WId(4660));
+    QVERIFY(host.isWindow());
+    host.resize(200, 100);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(host.GetDeclarativeView()->geometry(), QRect(0, 0, 200, 100));
+    QCOMPARE(guard.warnings().last(),
+             QString("QWinQuickWidget: cannot embed into the native window 4660; shown as a window of its own"));
+}
+
+// Run by hand under an X server: QT_QPA_PLATFORM=xcb xvfb-run -a tst_zudeclarativeview
+void TestZuDeclarativeView::nativeHostInsideForeignWindow()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a platform with foreign windows (xcb)");
+    QWidget nativeParent;
+    nativeParent.resize(400, 300);
+    nativeParent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nativeParent));
+    {
+        QWinQuickWidget host(nativeParent.winId());
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(host.windowHandle());
+        QWindow *foreign = host.windowHandle()->parent();
+        QVERIFY(foreign);
+        QCOMPARE(foreign->winId(), nativeParent.winId());
+        QCOMPARE(host.GetDeclarativeView()->geometry(), QRect(0, 0, 300, 200));
+    }
+    QVERIFY(nativeParent.isVisible()); // the host's end leaves the native parent alone
 }
 
 ZU_QUICK_TEST_MAIN(TestZuDeclarativeView)

@@ -2,7 +2,6 @@
 
 #include "ZuDeclarativeView.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QResizeEvent>
@@ -40,8 +39,8 @@ void QWinQuickWidget::__EmbedInto(WId parentWindow)
 {
     m_nativeParent = QWindow::fromWinId(parentWindow);
     if (!m_nativeParent) {
-        qWarning() << "QWinQuickWidget: cannot embed into the native window" << parentWindow
-                   << "; shown as a window of its own";
+        qWarning("QWinQuickWidget: cannot embed into the native window %llu; shown as a window of its own",
+                 static_cast<unsigned long long>(parentWindow));
         return;
     }
     setAttribute(Qt::WA_NativeWindow);
