@@ -245,8 +245,10 @@ void TestZuDeclarativeView::nativeHostLoadsFiles()
     zutest::ZuQmlWarningGuard guard;
     QVERIFY(QDir().mkpath("ZuSystem"));
     QVERIFY(writeFile("first.qml", "import QtQuick 2.2\nItem { objectName: 'first' }\n"));
-    QVERIFY(writeFile("ZuSystem/Second.qml", "import QtQuick 2.2\n"
-                                              "Item { objectName: 'second'; width: ZU_QuickWidget.ZU_Width }\n"));
+    // A page on disk uses the library's components.
+    QVERIFY(writeFile("ZuSystem/Second.qml", "import QtQuick 2.2\nimport \"qrc:/ZuQtUI/QML\"\n"
+                                              "Item { objectName: 'second'; width: ZU_QuickWidget.ZU_Width\n"
+                                              "       ZuSplitLine { objectName: 'line' } }\n"));
     QWinQuickWidget host;
     host.resize(400, 300);
     host.LoadFile(QDir::current().absoluteFilePath("first.qml"));
@@ -259,6 +261,7 @@ void TestZuDeclarativeView::nativeHostLoadsFiles()
     QCOMPARE(view->status(), QQuickWidget::Ready);
     QCOMPARE(view->source(), QUrl::fromLocalFile(QDir::current().absoluteFilePath("ZuSystem/Second.qml")));
     QCOMPARE(view->rootObject()->objectName(), QString("second"));
+    QVERIFY(view->rootObject()->findChild<QQuickItem *>("line"));
     QCOMPARE(view->rootContext()->contextProperty("ZU_QuickWidget").value<QObject *>(), view);
     QCOMPARE(host.styleSheet(), QString("background-color:#FF00FF"));
     QCOMPARE(guard.warnings(), QStringList());
