@@ -1,5 +1,6 @@
 #include "ZuASC_Object.h"
 #include "ZuQmlTestHost.h"
+#include "PageInfo.h"
 #include "ZuQuickTestMain.h"
 #include "ZuSC_AttributeItem.h"
 #include "ZuSC_AttributeTable.h"
@@ -60,6 +61,41 @@ signals:
 
 private:
     bool m_hideRightArea = false;
+};
+
+// What the pages of the older view find in their context: the view's size ("ZU_QuickWidget")
+// and the page shower ("PSQML_PageShower") with two pages.
+class QuickWidgetStub : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int ZU_Width READ width CONSTANT)
+    Q_PROPERTY(int ZU_Height READ height CONSTANT)
+
+public:
+    int width() const { return 650; }
+    int height() const { return 400; }
+};
+
+class PageShowerStub : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<QObject *> pages READ pages CONSTANT)
+    Q_PROPERTY(int showInterval READ showInterval CONSTANT)
+
+public:
+    PageShowerStub()
+    {
+        for (const char *name : {"logo.png", "webBackground.png"}) {
+            auto *page = new zupage_shower::PageInfo(this);
+            page->SetPath("qrc" + kImages + name);
+            m_pages << page;
+        }
+    }
+    QList<QObject *> pages() const { return m_pages; }
+    int showInterval() const { return 10000; }
+
+private:
+    QList<QObject *> m_pages;
 };
 
 // Every QtQuick 2 document of the library's resources, but the empty check box.
@@ -152,8 +188,12 @@ void TestZuQtUIResources::everyDocumentLoadsClean()
 {
     QFETCH(QString, document);
     BrowserDataStub browser;
+    QuickWidgetStub view;
+    PageShowerStub pageShower;
     ZuQmlTestHost test(QSize(1000, 600));
     test.host().rootContext()->setContextProperty("ZuBrowserData", &browser);
+    test.host().rootContext()->setContextProperty("ZU_QuickWidget", &view);
+    test.host().rootContext()->setContextProperty("PSQML_PageShower", &pageShower);
     QVERIFY2(test.loadUrl(QUrl("qrc" + document)), qPrintable(test.warnings().join('\n')));
     QVERIFY(test.host().errors().isEmpty());
 

@@ -1,0 +1,5 @@
+#include "ZuQuickTreeFileCmdModel.h"
+
+ZuQuickTreeFileCmdModel::ZuQuickTreeFileCmdModel(QObject *)
+{
+}

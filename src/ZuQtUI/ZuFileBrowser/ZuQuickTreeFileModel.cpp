@@ -1,0 +1,5 @@
+#include "ZuQuickTreeFileModel.h"
+
+ZuQuickTreeFileModel::ZuQuickTreeFileModel(QObject *)
+{
+}

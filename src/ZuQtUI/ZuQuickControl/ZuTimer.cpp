@@ -1,0 +1,87 @@
+#include "ZuTimer.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QStringList>
+
+namespace {
+constexpr int kTickMs = 10;
+
+QMutex g_instanceMutex;
+ZuTimer *g_instance = nullptr;
+} // namespace
+
+ZuTimer::ZuTimer() = default;
+
+ZuTimer::~ZuTimer()
+{
+    requestInterruption();
+    wait();
+}
+
+ZuTimer *ZuTimer::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance) {
+        g_instance = new ZuTimer;
+        g_instance->moveToThread(g_instance);
+        g_instance->start(QThread::InheritPriority);
+        qAddPostRoutine(&ZuTimer::__endAtExit);
+    }
+    return g_instance;
+}
+
+// Runs while the application object is destroyed: the thread ends before Qt goes.
+void ZuTimer::__endAtExit()
+{
+    ZuTimer *timer = nullptr;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        timer = g_instance;
+        g_instance = nullptr;
+    }
+    delete timer;
+}
+
+void ZuTimer::waitTime(const QString &waitIndex, int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_waits.insert(waitIndex, ms);
+}
+
+void ZuTimer::removeWaitTime(const QString &waitIndex)
+{
+    QMutexLocker lock(&m_mutex);
+    m_waits.remove(waitIndex);
+}
+
+void ZuTimer::startTime(const QString &, int)
+{
+}
+
+void ZuTimer::stopTime(const QString &)
+{
+}
+
+void ZuTimer::run()
+{
+    while (!isInterruptionRequested()) {
+        QStringList expired;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_waits.begin(); it != m_waits.end();) {
+                it.value() -= kTickMs;
+                if (it.value() < 0) {
+                    expired << it.key();
+                    it = m_waits.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        // Emitted outside the lock, so a receiver may arm or remove waits at once.
+        for (const QString &key : qAsConst(expired))
+            emit waitOut(key);
+        msleep(kTickMs);
+    }
+}
