@@ -2,9 +2,15 @@
 # folder trees. A test manager (filebrowser/) supplies the policy the library leaves open.
 add_library(ZuFileBrowserTestSupport STATIC
   filebrowser/ZuTestFileManager.h filebrowser/ZuTestFileManager.cpp
-  filebrowser/ZuTestFolder.h filebrowser/ZuTestFolder.cpp)
+  filebrowser/ZuTestFolder.h filebrowser/ZuTestFolder.cpp
+  filebrowser/ZuTestPrompts.h filebrowser/ZuTestPrompts.cpp
+  filebrowser/ZuOpenedUrls.h filebrowser/ZuOpenedUrls.cpp)
 target_include_directories(ZuFileBrowserTestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/filebrowser)
-target_link_libraries(ZuFileBrowserTestSupport PUBLIC ZuQtUI)
+target_link_libraries(ZuFileBrowserTestSupport PUBLIC ZuQtUI Qt5::Gui)
 
 zu_add_test(tst_zudiskfilemanager SOURCES tst_zudiskfilemanager.cpp
   LINKS ZuFileBrowserTestSupport ZuQtUI Qt5::Widgets)
+zu_add_test(tst_zufilebrowserwidget SOURCES tst_zufilebrowserwidget.cpp
+  LINKS ZuFileBrowserTestSupport ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
+zu_add_test(tst_zufileviews SOURCES tst_zufileviews.cpp
+  LINKS ZuFileBrowserTestSupport ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)

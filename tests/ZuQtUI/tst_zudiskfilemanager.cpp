@@ -3,12 +3,12 @@
 // agree and nothing outside the root has changed.
 #include "ZuFileAutoLocker.h"
 #include "ZuIUiTreeFiller.h"
+#include "ZuOpenedUrls.h"
 #include "ZuTestFileManager.h"
 #include "ZuTestFolder.h"
 #include "ZuUiFileFillerT.h"
 #include "ZuUiTreeFillerT.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,18 +22,6 @@ using zutest::TreeListing;
 using zutest::ZuTestFileManager;
 
 namespace {
-
-// Receives the file addresses that QDesktopServices is asked to open.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // root/ holds the browsed tree, src/ the files to copy in; nothing else may appear beside them.
 class Fixture
@@ -390,11 +378,9 @@ void TestZuDiskFileManager::linkLoopsAreScannedOnce()
 void TestZuDiskFileManager::openAsksTheDesktop()
 {
     Fixture f;
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler("file", &opened, "open");
+    zutest::ZuOpenedUrls opened;
     QVERIFY(f.manager->OpenFile(f.manager->FileId("a/b.txt")));
     QVERIFY(!f.manager->OpenFile(0));
-    QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(f.root + "/a/b.txt")});
 }
 

@@ -37,23 +37,24 @@ Rectangle {
         cellWidth: ZuQMLHelper.iconSize + 10
         cellHeight: ZuQMLHelper.iconSize + 10
         clip: true
+        // Scrolled by its bar and the wheel only (the view turns wheel steps into bar steps).
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 50
-        highlightRangeMode: GridView.ApplyRange
         model: ZU_FileFolderModel.modelItems
         onContentHeightChanged: ZU_FileFolderModel.setContentHeight(contentHeight)
         onContentYChanged: {
             if (!ZU_FileFolderModel.isContentChangeEnable)
                 contentY = ZU_FileFolderModel.contentY;
         }
-        onMovementEnded: ZU_FileFolderModel.setContentY(contentY)
 
         Connections {
             target: ZU_FileFolderModel
-            function onContentYUpdated() { grid.contentY = ZU_FileFolderModel.contentY; }
+            function onOnContentYUpdated() { grid.contentY = ZU_FileFolderModel.contentY; }
         }
 
-        // Empty space under the cells: a click there clears the selection.
+        // Empty space under the cells (which take their own clicks): a click there clears the
+        // selection.
         MouseArea {
             id: emptyArea
             objectName: "emptyArea"
@@ -74,14 +75,12 @@ Rectangle {
             property bool hovered: false
 
             function enter() {
-                emptyArea.enabled = false;
                 ZuQMLHelper.beginTipsWait();
                 gridWheel.activeState = 1;
                 ZU_FileGlobal.setCurrentFileID(!cell.row || cell.row.isDir() ? 0 : cell.row.getItemData());
                 cell.hovered = true;
             }
             function leave() {
-                emptyArea.enabled = true;
                 ZuQMLHelper.setTipsVisible(false);
                 ZuQMLHelper.stopTipsWait();
                 ZU_FileGlobal.setCurrentFileID(0);

@@ -15,8 +15,9 @@ Rectangle {
     property int scroll_Width: 15
     property int scroll_Height: 15
 
-    readonly property bool __tall: treeList.contentHeight > treeList.height
-    readonly property bool __wide: treeList.contentWidth > treeList.width
+    // Measured against the whole tree, so the scroll bars' room does not feed back into them.
+    readonly property bool __tall: treeList.contentHeight > fileTree.height
+    readonly property bool __wide: treeList.contentWidth > fileTree.width
 
     ListView {
         id: treeList
@@ -26,6 +27,8 @@ Rectangle {
         anchors.bottomMargin: fileTree.__wide ? fileTree.scroll_Height : 0
         spacing: 0
         clip: true
+        // Scrolled by its bar and the wheel only (the view turns wheel steps into bar steps).
+        interactive: false
         boundsBehavior: Flickable.StopAtBounds
         highlightRangeMode: ListView.NoHighlightRange
         highlightMoveDuration: 100
@@ -36,11 +39,10 @@ Rectangle {
             if (!ZU_FileTreeModel.isContentChangeEnable)
                 contentY = ZU_FileTreeModel.contentY;
         }
-        onMovementEnded: ZU_FileTreeModel.setContentY(contentY)
 
         Connections {
             target: ZU_FileTreeModel
-            function onContentYUpdated() { treeList.contentY = ZU_FileTreeModel.contentY; }
+            function onOnContentYUpdated() { treeList.contentY = ZU_FileTreeModel.contentY; }
         }
 
         delegate: Item {
@@ -85,13 +87,14 @@ Rectangle {
             }
 
             Image {
+                readonly property bool expanded: treeRow.row ? treeRow.row.isExpand() : false
                 objectName: "expandArrow"
                 x: treeRow.indent - width
                 y: 4
                 width: treeRow.folderChildren ? 16 : 0
                 height: treeRow.folderChildren ? 16 : 0
-                source: "zuimages/" + (treeRow.row && treeRow.row.isExpand() ? "expanded" : "collapsed")
-                        + (treeRow.hovered ? "Light" : "") + ".png"
+                source: treeRow.hovered ? (expanded ? "zuimages/expandedLight.png" : "zuimages/collapsedLight.png")
+                                        : (expanded ? "zuimages/expanded.png" : "zuimages/collapsed.png")
             }
 
             Item {

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 namespace zutest {
 
 // A disk file manager with the policy a test sets: whether files may be added and which may be
@@ -28,7 +30,12 @@ public:
     // False for the titles in refusedReplacements.
     bool IsCanReplaceFile(unsigned long fileId) override;
     QMap<QString, zufile_browser::ZuFileFillSize> GetTransferStates() override { return transfers; }
-    void StopThreads() override { ++stopCount; }
+    void StopThreads() override
+    {
+        ++stopCount;
+        if (onStop)
+            onStop();
+    }
     void SetTransferListener(zufile_browser::ZuIFileTransferListener *l) override { listener = l; }
     // One button "打包" for a selection with files.
     QList<zufile_browser::ZuQuickCmd> GetGroupCmds(const QList<unsigned long> &fileIds) override;
@@ -56,6 +63,7 @@ public:
 
     zufile_browser::ZuIFileTransferListener *listener = nullptr;
     int stopCount = 0;
+    std::function<void()> onStop; // for tests whose widget deletes the manager
     QStringList calls;
 
 protected:
