@@ -14,3 +14,8 @@ zu_add_test(tst_zufilebrowserwidget SOURCES tst_zufilebrowserwidget.cpp
   LINKS ZuFileBrowserTestSupport ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
 zu_add_test(tst_zufileviews SOURCES tst_zufileviews.cpp
   LINKS ZuFileBrowserTestSupport ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
+
+# Not a test: renders docs/zuqtui-filebrowser.png under Xvfb; built on request only.
+add_executable(zuqtui_filebrowser_showcase EXCLUDE_FROM_ALL showcase/ZuFileBrowserShowcase.cpp)
+target_link_libraries(zuqtui_filebrowser_showcase PRIVATE ZuFileBrowserTestSupport ZuQtUI Qt5::Widgets
+  Qt5::Quick Qt5::QuickWidgets)
