@@ -217,7 +217,8 @@ void TestZuFileViews::treeAndGridShowTheSameFolder()
     QCOMPARE(b.cellNames(), QStringList());
 }
 
-// A click with Shift passes the Shift bit on: the grid's selection runs from the current row.
+// A click with Shift passes the Shift bit on: the grid's selection runs from the current row. A
+// click on empty space and Escape clear it, Ctrl+A selects every row.
 void TestZuFileViews::shiftClickExtendsTheSelection()
 {
     ShownBrowser b;
@@ -234,6 +235,12 @@ void TestZuFileViews::shiftClickExtendsTheSelection()
     QVERIFY(b.widget->IsShowDel()); // the one file selected may be deleted
 
     b.click(b.find("emptyArea"));
+    QVERIFY(b.widget->GetFolderModel()->GetSelectItems().isEmpty());
+
+    // Keys typed in the view reach the widget.
+    QTest::keyClick(b.view(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(b.widget->GetFolderModel()->GetSelectItems().size(), 4);
+    QTest::keyClick(b.view(), Qt::Key_Escape);
     QVERIFY(b.widget->GetFolderModel()->GetSelectItems().isEmpty());
 }
 
