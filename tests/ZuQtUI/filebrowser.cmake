@@ -4,9 +4,10 @@ add_library(ZuFileBrowserTestSupport STATIC
   filebrowser/ZuTestFileManager.h filebrowser/ZuTestFileManager.cpp
   filebrowser/ZuTestFolder.h filebrowser/ZuTestFolder.cpp
   filebrowser/ZuTestPrompts.h filebrowser/ZuTestPrompts.cpp
-  filebrowser/ZuOpenedUrls.h filebrowser/ZuOpenedUrls.cpp)
+  filebrowser/ZuOpenedUrls.h filebrowser/ZuOpenedUrls.cpp
+  filebrowser/ZuTestBrowser.h filebrowser/ZuTestBrowser.cpp)
 target_include_directories(ZuFileBrowserTestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/filebrowser)
-target_link_libraries(ZuFileBrowserTestSupport PUBLIC ZuQtUI Qt5::Gui)
+target_link_libraries(ZuFileBrowserTestSupport PUBLIC ZuQtUI Qt5::Widgets)
 
 zu_add_test(tst_zudiskfilemanager SOURCES tst_zudiskfilemanager.cpp
   LINKS ZuFileBrowserTestSupport ZuQtUI Qt5::Widgets)

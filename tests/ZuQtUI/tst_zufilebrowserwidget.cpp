@@ -10,6 +10,7 @@
 #include "ZuQuickTestMain.h"
 #include "ZuQuickTreeFileCmdModel.h"
 #include "ZuOpenedUrls.h"
+#include "ZuTestBrowser.h"
 #include "ZuTestFileManager.h"
 #include "ZuTestFolder.h"
 #include "ZuTestPrompts.h"
@@ -31,50 +32,41 @@ using zutest::ZuTestPrompts;
 
 namespace {
 
-// root/ is browsed, src/ holds the files to add.
-class Browser
+// The widget over root/ holding a/b.txt, c.txt, d/ and report.v1.txt; the files to add are made
+// under src/ by each test.
+class Browser : public zutest::ZuTestBrowser
 {
 public:
     explicit Browser(qint64 maxFileSize = 1 << 20, const std::function<void(ZuTestFileManager &)> &setUp = {})
+        : ZuTestBrowser({"a/b.txt", "c.txt=c", "d/", "report.v1.txt=v1"}, {}, maxFileSize, setUp)
     {
-        root = m_dir.path() + "/root";
-        src = m_dir.path() + "/src";
-        QVERIFY(MakeFolderTree(root, {"a/b.txt", "c.txt=c", "d/", "report.v1.txt=v1"}));
-        QVERIFY(QDir().mkpath(src));
-        manager = new ZuTestFileManager(root);
-        manager->toolbarCmds = {ZuQuickCmd(1, "刷新")};
-        manager->rowCmds = {ZuQuickCmd(2, "上传")};
-        if (setUp)
-            setUp(*manager);
-        widget = std::make_unique<ZuFileBrowserWidget>(ZuInitParam(200, 110, maxFileSize, QString()), manager);
-        auto answers = std::make_unique<ZuTestPrompts>();
-        prompts = answers.get();
-        widget->SetPrompts(std::move(answers));
-        widget->SetRefreshDelay(10);
     }
 
     ZuQuickTreeFileCmdModel &folders() const { return *widget->GetTreeModel(); }
     ZuQuickTreeFileCmdModel &grid() const { return *widget->GetFolderModel(); }
 
-    // The grid's rows as file names (folders end in "/"), sorted.
+    // A grid row's name on disk; folders end in "/".
+    static QString diskName(const ZuQuickFileCmdItem *row)
+    {
+        return row->isDir() ? row->getFileName() + '/' : QFileInfo(row->getFilePath()).fileName();
+    }
+    // The grid's rows, sorted.
     QStringList rows() const
     {
         QStringList names;
         const ZuQuickFileCmdItem *top = grid().getRootItem();
-        for (int i = 0; i < top->getItemCount(); ++i) {
-            const ZuQuickFileCmdItem *row = top->getItemByIndex(i);
-            names << (row->isDir() ? row->getFileName() + '/' : QFileInfo(row->getFilePath()).fileName());
-        }
+        for (int i = 0; i < top->getItemCount(); ++i)
+            names << diskName(top->getItemByIndex(i));
         names.sort();
         return names;
     }
-    ZuQuickFileCmdItem *row(const QString &fileName) const
+    // The row of that name on disk ("a/" for the folder a).
+    ZuQuickFileCmdItem *row(const QString &name) const
     {
         ZuQuickFileCmdItem *top = grid().getRootItem();
         for (int i = 0; i < top->getItemCount(); ++i) {
-            ZuQuickFileCmdItem *row = top->getItemByIndex(i);
-            if ((row->isDir() ? row->getFileName() : QFileInfo(row->getFilePath()).fileName()) == fileName)
-                return row;
+            if (diskName(top->getItemByIndex(i)) == name)
+                return top->getItemByIndex(i);
         }
         return nullptr;
     }
@@ -98,37 +90,16 @@ public:
     {
         return TreeListing(*manager) == DiskListing(root) && rows() == shownFolderOnDisk();
     }
-    QMimeData *files(const QStringList &names) const
+    void drop(const QList<QUrl> &urls)
     {
-        auto *data = new QMimeData;
-        QList<QUrl> urls;
-        for (const QString &name : names)
-            urls << QUrl::fromLocalFile(src + '/' + name);
-        data->setUrls(urls);
-        return data;
-    }
-    // A drag that enters the widget, then drops there.
-    void drop(QMimeData *data)
-    {
-        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget.get(), &enter);
-        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget.get(), &drop);
-        delete data;
+        QMimeData data;
+        data.setUrls(urls);
+        ZuTestBrowser::drop(widget.get(), data);
     }
     QString line(const QString &name, const QString &outcome) const
     {
         return QStringLiteral("文件：") + src + '/' + name + outcome + '\n';
     }
-
-    QString root;
-    QString src;
-    ZuTestFileManager *manager = nullptr; // the widget's
-    ZuTestPrompts *prompts = nullptr;       // the widget's
-    std::unique_ptr<ZuFileBrowserWidget> widget;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -278,7 +249,7 @@ void TestZuFileBrowserWidget::addByDropping()
         names << sources.at(i).section('=', 0, 0);
         report += b.line(names.last(), outcomes.at(i));
     }
-    b.drop(b.files(names));
+    b.drop(b.sources(names));
     QCOMPARE(b.prompts->reports,
              QStringList{"添加结果|" + report + QString("共成功：%1个，失败：%2个").arg(ok).arg(sources.size() - ok)});
     if (ok > 0)
@@ -295,7 +266,7 @@ void TestZuFileBrowserWidget::cancelBeforeTheThirdOfFive()
     Browser b;
     QVERIFY(MakeFolderTree(b.src, {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}));
     b.prompts->cancelAt = 2;
-    b.drop(b.files({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}));
+    b.drop(b.sources({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}));
     QCOMPARE(b.prompts->reports, QStringList{"添加结果|" + b.line("1.txt", "添加成功！") + b.line("2.txt", "添加成功！")
                                              + "3个文件取消共成功：2个，失败：0个"});
     QTRY_VERIFY(b.row("2.txt"));
@@ -310,7 +281,7 @@ void TestZuFileBrowserWidget::addingNeedsAFolder()
     b.prompts->chosen = b.src + "/x.txt";
     b.folders().clearSelect(); // no folder is current now
     b.widget->onAddFileClicked();
-    b.drop(b.files({"x.txt"}));
+    b.drop(b.sources({"x.txt"}));
     QCOMPARE(b.prompts->warnings, QStringList({"禁止添加|请选择一个目录！", "禁止添加|请选择一个目录！"}));
     QCOMPARE(b.prompts->chosenCount, 0);
     QCOMPARE(b.prompts->reports, QStringList());
@@ -318,9 +289,7 @@ void TestZuFileBrowserWidget::addingNeedsAFolder()
 
     // Addresses that are no local files add nothing.
     b.folders().SetCurSelItemID(b.folders().getRootItem()->getItemByIndex(0)->getID(), false, false);
-    auto *web = new QMimeData;
-    web->setUrls({QUrl("http://example.com/x.txt")});
-    b.drop(web);
+    b.drop({QUrl("http://example.com/x.txt")});
     QCOMPARE(b.prompts->reports, QStringList());
     QCOMPARE(DiskListing(b.root), TreeListing(*b.manager));
 }
@@ -380,7 +349,7 @@ void TestZuFileBrowserWidget::openAndNavigate()
     QVERIFY(QMetaObject::invokeMethod(b.row("c.txt"), "onItemDoubleClicked"));
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(b.root + "/c.txt")});
 
-    QVERIFY(QMetaObject::invokeMethod(b.row("a"), "onItemDoubleClicked"));
+    QVERIFY(QMetaObject::invokeMethod(b.row("a/"), "onItemDoubleClicked"));
     QCOMPARE(b.currentFolder(), QString("a"));
     QCOMPARE(b.rows(), QStringList{"b.txt"});
     QVERIFY(b.agree());

@@ -8,6 +8,7 @@
 #include "ZuQuickFileCmdItem.h"
 #include "ZuQuickTestMain.h"
 #include "ZuQuickTreeFileCmdModel.h"
+#include "ZuTestBrowser.h"
 #include "ZuTestFileManager.h"
 #include "ZuTestFolder.h"
 #include "ZuTestPrompts.h"
@@ -25,21 +26,14 @@ using zutest::ZuTestPrompts;
 
 namespace {
 
-class ShownBrowser
+// The widget, shown, over root/ holding a/b.txt, a/sub/, c.txt, d/ and e.txt, with x.txt and
+// y.txt to add under src/.
+class ShownBrowser : public zutest::ZuTestBrowser
 {
 public:
     ShownBrowser()
+        : ZuTestBrowser({"a/b.txt", "a/sub/", "c.txt=c", "d/", "e.txt"}, {"x.txt", "y.txt"})
     {
-        root = m_dir.path() + "/root";
-        src = m_dir.path() + "/src";
-        QVERIFY(MakeFolderTree(root, {"a/b.txt", "a/sub/", "c.txt=c", "d/", "e.txt"}));
-        QVERIFY(MakeFolderTree(src, {"x.txt", "y.txt"}));
-        manager = new ZuTestFileManager(root);
-        widget = std::make_unique<ZuFileBrowserWidget>(ZuInitParam(200, 110, 1 << 20, QString()), manager);
-        auto answers = std::make_unique<ZuTestPrompts>();
-        prompts = answers.get();
-        widget->SetPrompts(std::move(answers));
-        widget->SetRefreshDelay(10);
         widget->resize(900, 600);
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
@@ -153,14 +147,6 @@ public:
         frame();
     }
 
-    QString root;
-    QString src;
-    ZuTestFileManager *manager = nullptr; // the widget's
-    ZuTestPrompts *prompts = nullptr;     // the widget's
-    std::unique_ptr<ZuFileBrowserWidget> widget;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -281,13 +267,8 @@ void TestZuFileViews::droppedFilesAreAdded()
 {
     ShownBrowser b;
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(b.src + "/x.txt"), QUrl::fromLocalFile(b.src + "/y.txt")});
-    const QPoint onGrid = b.centre(b.find("grid"));
-    QDragEnterEvent enter(onGrid, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(b.view(), &enter);
-    QVERIFY(enter.isAccepted()); // by the widget that holds the view
-    QDropEvent drop(onGrid, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(b.view(), &drop);
+    data.setUrls(b.sources({"x.txt", "y.txt"}));
+    QVERIFY(b.drop(b.view(), data)); // taken by the widget that holds the view
 
     QCOMPARE(b.prompts->reports.size(), 1);
     QVERIFY(b.prompts->reports.at(0).endsWith("共成功：2个，失败：0个"));
