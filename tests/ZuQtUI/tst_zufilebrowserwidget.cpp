@@ -485,6 +485,15 @@ void TestZuFileBrowserWidget::tips()
     QVERIFY(helper->IsTipsVisible());
     QCOMPARE(tipsChanged.count(), 1);
     helper->setTipsVisible(false);
+
+    // The id of a file that has gone shows nothing.
+    const qlonglong gone = static_cast<qlonglong>(b.manager->FileId("c.txt"));
+    QVERIFY(b.manager->DeleteFile(b.manager->FolderId(""), static_cast<unsigned long>(gone)));
+    b.widget->setCurrentFileID(gone);
+    helper->setTipsVisible(true);
+    QVERIFY(!helper->IsTipsVisible());
+    QCOMPARE(b.widget->GetTips(), QString());
+    QCOMPARE(tipsChanged.count(), 1);
 }
 
 // The widget stops the manager's threads before the manager and the listener go, also when the

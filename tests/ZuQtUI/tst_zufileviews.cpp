@@ -191,6 +191,15 @@ void TestZuFileViews::treeAndGridShowTheSameFolder()
     QCOMPARE(b.find("expandArea", b.treeRow("d"))->width(), 0.0);
     QCOMPARE(b.find("rowContent", b.treeRow("d"))->x(), 40.0);
 
+    // Badges: a folder's own count, and the sums above it; the name moves right of the badge.
+    QQuickItem *a = b.treeRow("a");
+    QVERIFY(!b.find("badge", a)->isVisible());
+    QCOMPARE(b.find("rowName", a)->x(), 20.0);
+    b.widget->OnTreeWarningCountChanged(static_cast<long>(b.manager->FolderId("a")), 2);
+    QVERIFY(b.find("badge", a)->isVisible());
+    QCOMPARE(b.find("rowName", a)->x(), 40.0);
+    QVERIFY(b.find("badge", b.treeRow("文件根目录"))->isVisible());
+
     // A click on a folder of the tree shows it in the grid.
     b.clickTreeRow("a");
     QCOMPARE(b.selectedTreeRow(), QString("a"));

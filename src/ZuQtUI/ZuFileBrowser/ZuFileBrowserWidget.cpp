@@ -407,8 +407,8 @@ void ZuFileBrowserWidget::_ResetTips()
 {
     if (!ZuQMLHelper::instance()->IsTipsVisible())
         return;
-    // Folders and empty space show no tool tip.
-    if (m_currentFileId != 0)
+    // Folders, empty space and files the manager no longer knows (no tips) show no tool tip.
+    if (m_currentFileId != 0 && !GetTips().isEmpty())
         emit onTipsChanged();
     else
         ZuQMLHelper::instance()->setTipsVisible(false);
@@ -468,29 +468,26 @@ bool ZuFileBrowserWidget::__AddFiles(const QStringList &paths)
                 existing = row;
         }
 
-        const QString file = QStringLiteral("文件：") + path;
+        const auto note = [&](const QString &outcome, bool success) {
+            report += QStringLiteral("文件：") + path + outcome + QLatin1Char('\n');
+            ++(success ? ok : failed);
+        };
         if (info.size() > m_maxFileSize) {
-            report += file + (existing ? QStringLiteral("修改失败！(文件过大-最大") : QStringLiteral("添加失败！(文件过大-最大"))
-                + FormatFileSize(m_maxFileSize) + QStringLiteral(")\n");
-            ++failed;
+            note((existing ? QStringLiteral("修改失败！(文件过大-最大") : QStringLiteral("添加失败！(文件过大-最大"))
+                     + FormatFileSize(m_maxFileSize) + QLatin1Char(')'),
+                 false);
         } else if (existing) {
             const auto fileId = static_cast<unsigned long>(existing->getItemData());
-            if (!m_manager->IsCanReplaceFile(fileId)) {
-                report += file + QStringLiteral("修改失败！（文件禁止修改）\n");
-                ++failed;
-            } else if (m_manager->ReplaceFile(fileId, path, nullptr)) {
-                report += file + QStringLiteral("修改成功！\n");
-                ++ok;
-            } else {
-                report += file + QStringLiteral("修改失败！（修改失败）\n");
-                ++failed;
-            }
+            if (!m_manager->IsCanReplaceFile(fileId))
+                note(QStringLiteral("修改失败！（文件禁止修改）"), false);
+            else if (m_manager->ReplaceFile(fileId, path, nullptr))
+                note(QStringLiteral("修改成功！"), true);
+            else
+                note(QStringLiteral("修改失败！（修改失败）"), false);
         } else if (m_manager->InsertFile(folderId, path, nullptr)) {
-            report += file + QStringLiteral("添加成功！\n");
-            ++ok;
+            note(QStringLiteral("添加成功！"), true);
         } else {
-            report += file + QStringLiteral("添加失败！(添加失败)\n");
-            ++failed;
+            note(QStringLiteral("添加失败！(添加失败)"), false);
         }
     }
     m_prompts->EndProgress();
