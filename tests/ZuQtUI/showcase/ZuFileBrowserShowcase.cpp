@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QTemporaryDir sample;
     const QString root = sample.path() + "/资料";
     if (!zutest::MakeFolderTree(root, {"合同/2023/", "合同/租赁合同.docx", "图片/", "报表/季度报表.xlsx", "说明.txt",
@@ -98,7 +100,7 @@ int main(int argc, char *argv[])
     wait(800);
 
     const QImage image = widget.GetDeclarativeView()->grabFramebuffer();
-    if (!image.save(QString::fromLocal8Bit(argv[1]))) {
+    if (!image.save(output)) {
         err << "cannot write " << argv[1] << "\n";
         return 1;
     }
