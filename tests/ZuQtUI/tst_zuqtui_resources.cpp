@@ -1,6 +1,10 @@
 #include "ZuASC_Object.h"
 #include "ZuQmlTestHost.h"
 #include "PageInfo.h"
+#include "ZuDeclarativeView.h"
+#include "ZuQMLHelper.h"
+#include "ZuQuickCmd.h"
+#include "ZuQuickTreeFileCmdModel.h"
 #include "ZuQuickTestMain.h"
 #include "ZuSC_AttributeItem.h"
 #include "ZuSC_AttributeTable.h"
@@ -98,6 +102,74 @@ private:
     QList<QObject *> m_pages;
 };
 
+// The file browser widget as the file pages see it ("ZU_FileGlobal").
+class FileGlobalStub : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool canAddFile READ yes CONSTANT)
+    Q_PROPERTY(bool canShowDel READ yes CONSTANT)
+    Q_PROPERTY(QString statusStr READ text CONSTANT)
+    Q_PROPERTY(QString tips READ text CONSTANT)
+    Q_PROPERTY(int tipsWidth READ size CONSTANT)
+    Q_PROPERTY(int tipsHeight READ size CONSTANT)
+    Q_PROPERTY(int treeWidth READ size CONSTANT)
+    Q_PROPERTY(bool canShowProcess READ yes CONSTANT)
+    Q_PROPERTY(double process READ process CONSTANT)
+    Q_PROPERTY(QList<QObject *> btns READ btns CONSTANT)
+    Q_PROPERTY(QList<QObject *> groupBtns READ btns CONSTANT)
+
+public:
+    FileGlobalStub()
+        : m_cmd(1, "上传")
+    {
+    }
+    bool yes() const { return true; }
+    QString text() const { return QStringLiteral("3 个文件"); }
+    int size() const { return 200; }
+    double process() const { return 0.4; }
+    QList<QObject *> btns() const { return {const_cast<zufile_browser::ZuQuickCmd *>(&m_cmd)}; }
+
+    Q_INVOKABLE void setCurrentFileID(qlonglong) {}
+    Q_INVOKABLE void onBtnClicked(QObject *) {}
+    Q_INVOKABLE void onGroupBtnClicked(QObject *) {}
+    Q_INVOKABLE void onAddFileClicked() {}
+
+private:
+    zufile_browser::ZuQuickCmd m_cmd;
+};
+
+// A folder tree "文件根目录" > "a" and a folder holding a folder and a file with a button.
+void fillFileModels(ZuQuickTreeFileCmdModel &tree, ZuQuickTreeFileCmdModel &folder)
+{
+    auto *top = new ZuQuickFileCmdItem(&tree);
+    top->SetFileName("文件根目录");
+    top->SetIsDir(true);
+    top->setExpand(true);
+    tree.getRootItem()->AddChild(top);
+    auto *a = new ZuQuickFileCmdItem(&tree);
+    a->SetFileName("a");
+    a->SetIsDir(true);
+    a->SetFileCountNum(2);
+    top->AddChild(a);
+    tree.getRootItem()->Recount();
+    tree.UpdateModel(false);
+
+    auto *sub = new ZuQuickFileCmdItem(&folder);
+    sub->SetFileName("b");
+    sub->SetIsDir(true);
+    folder.getRootItem()->AddChild(sub);
+    auto *file = new ZuQuickFileCmdItem(&folder);
+    file->SetFileName("c");
+    file->SetFileExt("txt");
+    file->SetCanDel(true);
+    file->SetWarning(true);
+    file->SetHasProgressBar(true);
+    file->SetProgressBar(0.5);
+    file->SetCmds({zufile_browser::ZuQuickCmd(2, "打开")});
+    folder.getRootItem()->AddChild(file);
+    folder.UpdateModel(false);
+}
+
 // Every QtQuick 2 document of the library's resources, but the empty check box.
 QStringList qmlDocuments()
 {
@@ -190,10 +262,19 @@ void TestZuQtUIResources::everyDocumentLoadsClean()
     BrowserDataStub browser;
     QuickWidgetStub view;
     PageShowerStub pageShower;
+    FileGlobalStub fileGlobal;
+    ZuQuickTreeFileCmdModel fileTree;
+    ZuQuickTreeFileCmdModel fileFolder;
+    fillFileModels(fileTree, fileFolder);
+    ZuDeclarativeView::registerTypes();
     ZuQmlTestHost test(QSize(1000, 600));
     test.host().rootContext()->setContextProperty("ZuBrowserData", &browser);
     test.host().rootContext()->setContextProperty("ZU_QuickWidget", &view);
     test.host().rootContext()->setContextProperty("PSQML_PageShower", &pageShower);
+    test.host().rootContext()->setContextProperty("ZU_FileGlobal", &fileGlobal);
+    test.host().rootContext()->setContextProperty("ZU_FileTreeModel", &fileTree);
+    test.host().rootContext()->setContextProperty("ZU_FileFolderModel", &fileFolder);
+    test.host().rootContext()->setContextProperty("ZuQMLHelper", ZuQMLHelper::instance());
     QVERIFY2(test.loadUrl(QUrl("qrc" + document)), qPrintable(test.warnings().join('\n')));
     QVERIFY(test.host().errors().isEmpty());
 

@@ -1,0 +1,3 @@
+#include "ZuUiItem.h"
+
+ZuUiItem::~ZuUiItem() = default;
