@@ -6,6 +6,7 @@
 #include "FTcpListener.h"
 #include "FTcpServerMgr.h"
 #include "ZuTestSupport.h"
+#include "ZuTestWarningCapture.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -190,42 +191,6 @@ private:
     QByteArray m_name;
 };
 
-// Collects the warnings written while it lives, passing them on.
-class WarningCatcher
-{
-public:
-    WarningCatcher()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&WarningCatcher::handle);
-    }
-    ~WarningCatcher()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    bool contains(const QString &text) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_messages.join('\n').contains(text);
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg) {
-            QMutexLocker locker(&s_current->m_mutex);
-            s_current->m_messages << message;
-        }
-        s_current->m_previous(type, context, message);
-    }
-
-    static WarningCatcher *s_current;
-    QtMessageHandler m_previous;
-    mutable QMutex m_mutex;
-    QStringList m_messages;
-};
-WarningCatcher *WarningCatcher::s_current = nullptr;
 
 } // namespace
 
@@ -417,7 +382,7 @@ void TestCommandChannel::replySurvivesFailedConnects()
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), port);
     ReplyTags echoed(client);
 
-    WarningCatcher warnings;
+    zutest::ZuTestWarningCapture warnings;
     client->SendCommand(tagged(7, "queued while down"), true);
     QTRY_VERIFY(warnings.contains(QStringLiteral("failed")));
 
@@ -445,7 +410,7 @@ void TestCommandChannel::unresolvableHostIsNotReplacedByLoopback()
     TestServer server(countingDealer(3, handled));
     QVERIFY(server.isRunning());
 
-    WarningCatcher warnings;
+    zutest::ZuTestWarningCapture warnings;
     FTcpClient *client = newClient(QStringLiteral("no-such-host.invalid"), server.port());
     client->SendCommand(tagged(3, "lost"), false);
     QTRY_VERIFY_WITH_TIMEOUT(warnings.contains(QStringLiteral("cannot resolve")), 15000);

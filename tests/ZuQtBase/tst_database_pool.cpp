@@ -8,6 +8,7 @@
 #include "ZuMutex.h"
 #include "ZuSqlConnectionRegistry.h"
 #include "ZuTestLogCapture.h"
+#include "ZuTestWarningCapture.h"
 
 #include <QHash>
 #include <QMutex>
@@ -128,31 +129,11 @@ private:
     mutable std::atomic<int> m_handed{0};
 };
 
-// Qt's warnings, among them those of a connection used in the wrong thread or removed in use.
-class WarningCapture
+// Qt's warnings of a connection used in the wrong thread or removed while in use.
+QStringList sqlWarnings(const zutest::ZuTestWarningCapture &capture)
 {
-public:
-    WarningCapture() { s_previous = qInstallMessageHandler(&WarningCapture::handle); }
-    ~WarningCapture() { qInstallMessageHandler(s_previous); }
-    static QStringList sql()
-    {
-        QMutexLocker locker(&s_mutex);
-        return s_sql;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg && message.startsWith(QLatin1String("QSqlDatabasePrivate"))) {
-            QMutexLocker locker(&s_mutex);
-            s_sql.append(message);
-        }
-        s_previous(type, context, message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_sql;
-};
+    return capture.matching(QStringLiteral("QSqlDatabasePrivate"));
+}
 
 } // namespace
 
@@ -316,7 +297,7 @@ void TestDatabasePool::connectionInUseIsNeverRemoved()
         for (int x = 1; x <= 20; ++x)
             QVERIFY(filler.InsertObject(QStringLiteral("items"), ItemRecord(x, QStringLiteral("row"))));
     }
-    WarningCapture warnings;
+    zutest::ZuTestWarningCapture warnings;
     zutest::ZuTestLogCapture log;
     OpenSqlite user(m_path, QString(), QString(), 1);
     OpenSqlite other(m_path, QString(), QString(), 1);
@@ -357,12 +338,12 @@ void TestDatabasePool::connectionInUseIsNeverRemoved()
     QCOMPARE(count, 20);
     QCOMPARE(rows, 20);
     QVERIFY(nestedOk);
-    QVERIFY2(warnings.sql().isEmpty(), qPrintable(warnings.sql().join(QLatin1Char('\n'))));
+    QVERIFY2(sqlWarnings(warnings).isEmpty(), qPrintable(sqlWarnings(warnings).join(QLatin1Char('\n'))));
 }
 
 void TestDatabasePool::reusedThreadIdGetsItsOwnConnection()
 {
-    WarningCapture warnings;
+    zutest::ZuTestWarningCapture warnings;
     ZuDatabaseSqlite db(m_path);
     bool reused = false;
     for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
@@ -385,12 +366,12 @@ void TestDatabasePool::reusedThreadIdGetsItsOwnConnection()
     }
     if (!reused)
         QSKIP("the system gave every new thread a new id");
-    QVERIFY2(warnings.sql().isEmpty(), qPrintable(warnings.sql().join(QLatin1Char('\n'))));
+    QVERIFY2(sqlWarnings(warnings).isEmpty(), qPrintable(sqlWarnings(warnings).join(QLatin1Char('\n'))));
 }
 
 void TestDatabasePool::secondObjectOverTheSameDatabase()
 {
-    WarningCapture warnings;
+    zutest::ZuTestWarningCapture warnings;
     auto first = std::make_unique<OpenSqlite>(m_path);
     OpenSqlite second(m_path);
     QVERIFY(first->InsertObject(QStringLiteral("items"), ItemRecord(1, QStringLiteral("a"))));
@@ -414,7 +395,7 @@ void TestDatabasePool::secondObjectOverTheSameDatabase()
     QCOMPARE(second.Require([](ZuFieldsObject *r) { delete r; }, newItem(), QStringLiteral("items"), QString(),
                             QString(), 0, 0),
              2);
-    QVERIFY2(warnings.sql().isEmpty(), qPrintable(warnings.sql().join(QLatin1Char('\n'))));
+    QVERIFY2(sqlWarnings(warnings).isEmpty(), qPrintable(sqlWarnings(warnings).join(QLatin1Char('\n'))));
 }
 
 void TestDatabasePool::manyThreadsOnOneFile_data()
@@ -434,7 +415,7 @@ void TestDatabasePool::manyThreadsOnOneFile()
         ZuDatabaseSqlite setup(m_path);
         QVERIFY(setup.ExecuteSql(QStringLiteral("pragma journal_mode=wal")));
     }
-    WarningCapture warnings;
+    zutest::ZuTestWarningCapture warnings;
     zutest::ZuTestLogCapture log;
     CheckedSqlite db(m_path, QString(), QString(), maxConnections);
     std::atomic<int> failures{0};
@@ -492,7 +473,7 @@ void TestDatabasePool::manyThreadsOnOneFile()
     QCOMPARE(failures.load(), 0);
     QCOMPARE(db.Violations(), 0);
     QVERIFY(db.Handed() >= threads * (steps + 8));
-    QVERIFY2(warnings.sql().isEmpty(), qPrintable(warnings.sql().join(QLatin1Char('\n'))));
+    QVERIFY2(sqlWarnings(warnings).isEmpty(), qPrintable(sqlWarnings(warnings).join(QLatin1Char('\n'))));
     if (maxConnections < threads)
         QVERIFY(log.messages(zulog::KindInfo).contains(QStringLiteral("数据库连接池清除完毕")));
 

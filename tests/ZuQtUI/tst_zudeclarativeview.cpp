@@ -5,7 +5,7 @@
 #include "QWinQuickWidget.h"
 #include "ZuDeclarativeView.h"
 #include "ZuQMLHelper.h"
-#include "ZuQmlWarningGuard.h"
+#include "ZuTestWarningCapture.h"
 #include "ZuQuickTestMain.h"
 
 #include <QDragEnterEvent>
@@ -98,7 +98,7 @@ void TestZuDeclarativeView::initTestCase()
 
 void TestZuDeclarativeView::sizeContextAndTypes()
 {
-    zutest::ZuQmlWarningGuard guard;
+    zutest::ZuTestWarningCapture guard;
     ZuDeclarativeView view;
     QCOMPARE(view.GetWidth(), 100);
     QCOMPARE(view.GetHeight(), 100);
@@ -242,7 +242,7 @@ void TestZuDeclarativeView::nativeHostFillsItself()
 
 void TestZuDeclarativeView::nativeHostLoadsFiles()
 {
-    zutest::ZuQmlWarningGuard guard;
+    zutest::ZuTestWarningCapture guard;
     QVERIFY(QDir().mkpath("ZuSystem"));
     QVERIFY(writeFile("first.qml", "import QtQuick 2.2\nItem { objectName: 'first' }\n"));
     // A page on disk uses the library's components.
@@ -284,7 +284,7 @@ void TestZuDeclarativeView::nativeHostWithoutForeignWindows()
 {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QSKIP("needs a platform without foreign windows");
-    zutest::ZuQmlWarningGuard guard;
+    zutest::ZuTestWarningCapture guard;
     QWinQuickWidget host(WId(4660));
     QVERIFY(host.isWindow());
     host.resize(200, 100);

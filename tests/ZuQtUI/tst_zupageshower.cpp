@@ -3,7 +3,7 @@
 #include "PageInfo.h"
 #include "ZuDeclarativeView.h"
 #include "ZuPageShower.h"
-#include "support/ZuQmlWarningGuard.h"
+#include "ZuTestWarningCapture.h"
 #include "support/ZuQuickTestMain.h"
 
 #include <QPointer>
@@ -82,7 +82,7 @@ public:
         return find(QString("dot%1").arg(n), item("dotList"));
     }
 
-    zutest::ZuQmlWarningGuard guard;
+    zutest::ZuTestWarningCapture guard;
     ZuPageShower dialog;
     ZuDeclarativeView *view = nullptr;
 };

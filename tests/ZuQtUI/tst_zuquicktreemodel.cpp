@@ -2,7 +2,7 @@
 // QML list view shows, the order of its signals, the scroll geometry it agrees with the view,
 // and rows that QML fetched surviving a garbage collection.
 #include "ZuDeclarativeView.h"
-#include "ZuQmlWarningGuard.h"
+#include "ZuTestWarningCapture.h"
 #include "ZuQuickTestMain.h"
 #include "ZuQuickTreeFileModel.h"
 
@@ -163,7 +163,7 @@ public:
         }
     }
 
-    zutest::ZuQmlWarningGuard guard;
+    zutest::ZuTestWarningCapture guard;
     ZuQuickTreeFileModel model;
     QMap<QString, ZuQuickFileItem *> items;
     ZuDeclarativeView view;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuQmlWarningGuard.h"
+#include "ZuTestWarningCapture.h"
 #include "ZuSC_ObjectCore.h"
 #include "ZuSC_QuickWidget.h"
 
@@ -66,7 +66,7 @@ public:
 private:
     QPoint __scenePoint(QQuickItem *item, QPointF pos);
 
-    ZuQmlWarningGuard m_guard;
+    ZuTestWarningCapture m_guard;
     std::unique_ptr<ZuSC_QuickWidget> m_host;
 };
 

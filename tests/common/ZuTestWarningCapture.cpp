@@ -1,4 +1,4 @@
-#include "ZuQmlWarningGuard.h"
+#include "ZuTestWarningCapture.h"
 
 #include <QMutex>
 
@@ -6,7 +6,7 @@ namespace zutest {
 
 namespace {
 QMutex g_mutex;
-ZuQmlWarningGuard *g_current = nullptr;
+ZuTestWarningCapture *g_current = nullptr;
 
 // Messages of the test platform itself (no runtime folder; the offscreen platform cannot grab
 // the mouse for a pop-up menu), not of the code under test.
@@ -17,33 +17,44 @@ bool isPlatformNoise(const QString &message)
 }
 } // namespace
 
-ZuQmlWarningGuard::ZuQmlWarningGuard()
+ZuTestWarningCapture::ZuTestWarningCapture()
 {
     QMutexLocker lock(&g_mutex);
     g_current = this;
-    m_previous = qInstallMessageHandler(&ZuQmlWarningGuard::handle);
+    m_previous = qInstallMessageHandler(&ZuTestWarningCapture::handle);
 }
 
-ZuQmlWarningGuard::~ZuQmlWarningGuard()
+ZuTestWarningCapture::~ZuTestWarningCapture()
 {
     QMutexLocker lock(&g_mutex);
     qInstallMessageHandler(m_previous);
     g_current = nullptr;
 }
 
-QStringList ZuQmlWarningGuard::warnings() const
+QStringList ZuTestWarningCapture::warnings() const
 {
     QMutexLocker lock(&g_mutex);
     return m_warnings;
 }
 
-void ZuQmlWarningGuard::clear()
+QStringList ZuTestWarningCapture::matching(const QString &text) const
+{
+    QMutexLocker lock(&g_mutex);
+    QStringList result;
+    for (const QString &warning : m_warnings) {
+        if (warning.contains(text))
+            result.append(warning);
+    }
+    return result;
+}
+
+void ZuTestWarningCapture::clear()
 {
     QMutexLocker lock(&g_mutex);
     m_warnings.clear();
 }
 
-void ZuQmlWarningGuard::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void ZuTestWarningCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QtMessageHandler previous = nullptr;
     {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+namespace zutest {
+
+// Records every warning, critical and fatal message (QML errors and warnings among them) from any
+// thread while it lives, and still passes each message on to the handler it replaced. One capture
+// at a time.
+class ZuTestWarningCapture
+{
+public:
+    ZuTestWarningCapture();
+    ~ZuTestWarningCapture();
+    ZuTestWarningCapture(const ZuTestWarningCapture &) = delete;
+    ZuTestWarningCapture &operator=(const ZuTestWarningCapture &) = delete;
+
+    QStringList warnings() const;
+    // The recorded messages that contain text.
+    QStringList matching(const QString &text) const;
+    bool contains(const QString &text) const { return !matching(text).isEmpty(); }
+    void clear();
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_warnings;
+};
+
+} // namespace zutest
