@@ -7,7 +7,7 @@
 #include <zuft.h>
 
 #include <QCryptographicHash>
-#include <QDirIterator>
+#include "ZuTestSupport.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -38,20 +38,6 @@ QByteArray Sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// Everything below folder, with each file's content, to see that nothing changed there.
-QMap<QString, QByteArray> Snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<dir>"));
-    }
-    return files;
-}
-
 // A running server over a TestDiskDevice, with its ports and the probe of its device.
 struct Running
 {
@@ -65,13 +51,10 @@ struct Running
 // Three distinct ports that were free a moment ago.
 void FreePorts(long &tcpPort, long &udpPort, long &sslPort)
 {
-    QTcpServer a, b, c;
-    a.listen(QHostAddress::LocalHost, 0);
-    b.listen(QHostAddress::LocalHost, 0);
-    c.listen(QHostAddress::LocalHost, 0);
-    tcpPort = a.serverPort();
-    udpPort = b.serverPort();
-    sslPort = c.serverPort();
+    const QList<quint16> ports = zutest::FreePorts(3);
+    tcpPort = ports[0];
+    udpPort = ports[1];
+    sslPort = ports[2];
 }
 
 } // namespace
@@ -248,7 +231,7 @@ void TestZuftService::escapingNamesAreRefused()
         QVERIFY(victim.open(QIODevice::WriteOnly | QIODevice::Truncate));
         victim.write("keep");
     }
-    const QMap<QString, QByteArray> before = Snapshot(m_dir.path());
+    const QMap<QString, QByteArray> before = zutest::FolderSnapshot(m_dir.path());
 
     Running running = startServer(outside + "/root");
     QVERIFY(running.server);
@@ -268,7 +251,7 @@ void TestZuftService::escapingNamesAreRefused()
     QVERIFY(!client->RemoveWrite(file));
 
     QCOMPARE(running.probe->calls.load(), 0);
-    QCOMPARE(Snapshot(m_dir.path()), before);
+    QCOMPARE(zutest::FolderSnapshot(m_dir.path()), before);
 }
 
 void TestZuftService::readIsBounded_data()

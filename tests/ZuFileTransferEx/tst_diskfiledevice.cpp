@@ -1,7 +1,7 @@
 #include "DiskFileDevice.h"
 #include "TransferTestSupport.h"
 
-#include <QDirIterator>
+#include "ZuTestSupport.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,18 +51,6 @@ const QByteArray Digits("0123456789");
 QByteArray Md5(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-}
-
-QMap<QString, QByteArray> Snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path, QFileInfo(path).isDir() ? QByteArray("<dir>") : ReadAll(path));
-    }
-    return files;
 }
 
 // Keeps every file of the device one folder further down.
@@ -231,14 +219,14 @@ void TestDiskFileDevice::failedWritesKeepTheTarget()
         // Appending to a character device: Qt cannot seek to its end, and says so.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot call seek")));
     }
-    const QMap<QString, QByteArray> before = Snapshot(target);
+    const QMap<QString, QByteArray> before = zutest::FolderSnapshot(target);
     const QByteArray targetBefore = ReadAll(target);
 
     DiskFileDevice device(m_root);
     const auto file = MakeFile("f", size);
     QCOMPARE(int(device.Write(std::make_shared<Package>(*file, 0, std::vector<std::uint8_t>{'d', 'a', 't', 'a'}))),
              expected);
-    QCOMPARE(Snapshot(target), before);
+    QCOMPARE(zutest::FolderSnapshot(target), before);
     QCOMPARE(ReadAll(target), targetBefore);
     if (fault == QLatin1String("full"))
         QCOMPARE(device.GetWritedSize(file), std::int64_t(0));
@@ -323,7 +311,7 @@ void TestDiskFileDevice::escapingNamesAreRefused()
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("outside/victim")), OldTarget));
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("outside/victim.zuupload")), "partial"));
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("outside/victim.zuuploadver")), ""));
-    const QMap<QString, QByteArray> before = Snapshot(m_dir->path());
+    const QMap<QString, QByteArray> before = zutest::FolderSnapshot(m_dir->path());
 
     DiskFileDevice device(m_root);
     const auto file = MakeFile(path.toStdString(), 7, std::string(), key.toStdString());
@@ -333,7 +321,7 @@ void TestDiskFileDevice::escapingNamesAreRefused()
     QCOMPARE(device.GetWritedSize(file), std::int64_t(0));
     QCOMPARE(device.Read(0, 100, file)->result, ResultFail);
     QVERIFY(!device.RemoveWrite(file));
-    QCOMPARE(Snapshot(m_dir->path()), before);
+    QCOMPARE(zutest::FolderSnapshot(m_dir->path()), before);
 }
 
 void TestDiskFileDevice::subclassMapsEveryFile()

@@ -1,7 +1,15 @@
 #pragma once
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QList>
+#include <QMap>
 #include <QTcpServer>
+
+#include <memory>
+#include <vector>
 
 namespace zutest {
 
@@ -13,6 +21,35 @@ inline quint16 FreePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+// count distinct TCP ports on 127.0.0.1 that were free a moment ago (all held open together while
+// they are picked, so no two are the same).
+inline QList<quint16> FreePorts(int count)
+{
+    std::vector<std::unique_ptr<QTcpServer>> probes;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        probes.push_back(std::make_unique<QTcpServer>());
+        ports.append(probes.back()->listen(QHostAddress::LocalHost, 0) ? probes.back()->serverPort() : 0);
+    }
+    return ports;
+}
+
+// Everything below folder, each file with its content and each folder as "<dir>", to show that
+// nothing there changed.
+inline QMap<QString, QByteArray> FolderSnapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        entries.insert(path, QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) ? QByteArray("<dir>")
+                                                                                       : file.readAll());
+    }
+    return entries;
 }
 
 } // namespace zutest
