@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QJsonObject>
+#include <QList>
 
 // What every record of the deployer shares in its field loop and its XML: the kind field, which
 // is written from the object's own kind and read back into nothing, and the creation of an object
@@ -53,6 +54,21 @@ Interface *ZuCreateFromElement(const QDomElement &element, const QString &attrib
     return object;
 }
 
+// Reads every child element of parent (whatever its tag; other nodes are skipped) as an object
+// of the kind it names, appending it to items; false at the first that cannot be made.
+template <typename Kind, typename Interface>
+bool ZuReadChildElements(const QDomElement &parent, const QString &attribute,
+                         void (*registerFunction)(ZuFactory<Kind, Interface> &), QList<Interface *> &items)
+{
+    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        Interface *object = ZuCreateFromElement<Kind, Interface>(child, attribute, registerFunction);
+        if (!object)
+            return false;
+        items.append(object);
+    }
+    return true;
+}
+
 // Appends a child element named tag to parent and lets record write itself into it.
 inline QDomElement ZuAppendRecordElement(QDomElement &parent, const QString &tag, const ZuFieldsObject &record)
 {
@@ -60,6 +76,14 @@ inline QDomElement ZuAppendRecordElement(QDomElement &parent, const QString &tag
     parent.appendChild(child);
     record.ToXml(child);
     return child;
+}
+
+// Appends one child element named tag per item, in order.
+template <typename T>
+void ZuAppendRecordElements(QDomElement &parent, const QString &tag, const QList<T *> &items)
+{
+    for (const T *item : items)
+        ZuAppendRecordElement(parent, tag, *item->ToFieldsObject());
 }
 
 } // namespace zudeployer

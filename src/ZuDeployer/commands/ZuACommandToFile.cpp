@@ -4,7 +4,8 @@
 #include "ZuInstallPath.h"
 
 #include <QDir>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace zudeployer {
 
@@ -27,8 +28,8 @@ void ZuACommandToFile::UserDefine(const ZuICommandUserDefine &define)
 // Both "/" and "\" end a folder name, as in the names that publications carry.
 QString ZuACommandToFile::GetFileName() const
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return m_fileName.mid(m_fileName.lastIndexOf(separators) + 1);
+    const int end = std::max(m_fileName.lastIndexOf(QLatin1Char('/')), m_fileName.lastIndexOf(QLatin1Char('\\')));
+    return m_fileName.mid(end + 1);
 }
 
 QString ZuACommandToFile::GetCommandText() const

@@ -63,26 +63,11 @@ private:
     {
         QDomElement section = root.ownerDocument().createElement(name);
         root.appendChild(section);
-        for (const T *item : items)
-            ZuAppendRecordElement(section, itemName, *item->ToFieldsObject());
+        ZuAppendRecordElements(section, itemName, items);
     }
 
     const ConfigData &m_data;
 };
-
-// Reads every child element of section as an object of the kind it names, appending it to items.
-template <typename Kind, typename Interface>
-bool ReadList(const QDomElement &section, const QString &attribute,
-              void (*registerFunction)(ZuFactory<Kind, Interface> &), QList<Interface *> &items)
-{
-    for (QDomElement item = section.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        Interface *object = ZuCreateFromElement<Kind, Interface>(item, attribute, registerFunction);
-        if (!object)
-            return false;
-        items.append(object);
-    }
-    return true;
-}
 
 // Reads section as one object of the kind it names, replacing the one held.
 template <typename Kind, typename Interface>
@@ -156,21 +141,17 @@ bool ZuAXmlConfig::ReadSection(const QDomElement &section, ConfigData &read)
 {
     const QString name = section.tagName();
     if (name == QLatin1String("StartupMode"))
-        return ReadOne<StartupKind, ZuIStartup>(section, QStringLiteral("startupKind"), &g_RegisterStartups,
-                                                read.startup);
+        return ReadOne(section, QStringLiteral("startupKind"), &g_RegisterStartups, read.startup);
     if (name == QLatin1String("UpdateMode"))
-        return ReadOne<UpdateKind, ZuIUpdate>(section, QStringLiteral("updateKind"), &g_RegisterUpdates, read.update);
+        return ReadOne(section, QStringLiteral("updateKind"), &g_RegisterUpdates, read.update);
     if (name == QLatin1String("TransferMode"))
-        return ReadOne<TransferKind, ZuIFileTransfer>(section, QStringLiteral("transferKind"), &g_RegisterTransfers,
-                                                      read.transfer);
+        return ReadOne(section, QStringLiteral("transferKind"), &g_RegisterTransfers, read.transfer);
     if (name == QLatin1String("BeforeCommands"))
-        return ReadList<CommandKind, ZuICommand>(section, QStringLiteral("CommandKind"), &g_RegisterCommands,
-                                                 read.beforeCommands);
+        return ZuReadChildElements(section, QStringLiteral("CommandKind"), &g_RegisterCommands, read.beforeCommands);
     if (name == QLatin1String("AfterCommands"))
-        return ReadList<CommandKind, ZuICommand>(section, QStringLiteral("CommandKind"), &g_RegisterCommands,
-                                                 read.afterCommands);
+        return ZuReadChildElements(section, QStringLiteral("CommandKind"), &g_RegisterCommands, read.afterCommands);
     if (name == QLatin1String("Files"))
-        return ReadList<FileKind, ZuIFile>(section, QStringLiteral("FileKind"), &g_RegisterFiles, read.files);
+        return ZuReadChildElements(section, QStringLiteral("FileKind"), &g_RegisterFiles, read.files);
     return true;
 }
 

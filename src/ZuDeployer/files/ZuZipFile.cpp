@@ -109,21 +109,14 @@ QList<ZuIFile *> ZuZipFile::GetLeafFiles()
 bool ZuZipFile::ToXml(QDomElement &element) const
 {
     ZuAFile::ToXml(element);
-    for (const ZuIFile *child : m_children)
-        ZuAppendRecordElement(element, QStringLiteral("file"), *child->ToFieldsObject());
+    ZuAppendRecordElements(element, QStringLiteral("file"), m_children);
     return true;
 }
 
 bool ZuZipFile::FromXml(const QDomElement &element)
 {
     ZuAFile::FromXml(element);
-    for (QDomElement item = element.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        ZuIFile *child = ZuCreateFromElement<FileKind, ZuIFile>(item, QStringLiteral("FileKind"), &g_RegisterFiles);
-        if (!child)
-            return false;
-        AddChildFile(child);
-    }
-    return true;
+    return ZuReadChildElements<FileKind, ZuIFile>(element, QStringLiteral("FileKind"), &g_RegisterFiles, m_children);
 }
 
 ZuIFile *ZuZipFile::AddChildFile(ZuIFile *file)

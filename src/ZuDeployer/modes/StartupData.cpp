@@ -23,22 +23,15 @@ StartupData::~StartupData()
 bool StartupData::ToXml(QDomElement &element) const
 {
     ZuFieldsObject::ToXml(element);
-    for (const ZuICommand *command : m_commands)
-        ZuAppendRecordElement(element, QStringLiteral("cmd"), *command->ToFieldsObject());
+    ZuAppendRecordElements(element, QStringLiteral("cmd"), m_commands);
     return true;
 }
 
 bool StartupData::FromXml(const QDomElement &element)
 {
     ZuFieldsObject::FromXml(element);
-    for (QDomElement item = element.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        ZuICommand *command =
-            ZuCreateFromElement<CommandKind, ZuICommand>(item, QStringLiteral("CommandKind"), &g_RegisterCommands);
-        if (!command)
-            return false;
-        m_commands.append(command);
-    }
-    return true;
+    return ZuReadChildElements<CommandKind, ZuICommand>(element, QStringLiteral("CommandKind"), &g_RegisterCommands,
+                                                        m_commands);
 }
 
 } // namespace zudeployer

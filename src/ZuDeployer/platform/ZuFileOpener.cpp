@@ -3,9 +3,8 @@
 #include "ZuLog.h"
 #include "ZuProgramRunner.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QProcess>
 #include <QUrl>
 
 namespace zudeployer {
@@ -18,15 +17,9 @@ bool ZuFileOpener::Open(const QString &path, const QString &folder)
         return false;
     }
     if (info.isFile() && info.isExecutable())
-        return ZuProgramRunner::StartDetached(info.absoluteFilePath(), folder);
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        ZU_LOG(zulog::KindError, "%s cannot be opened: no desktop in this process", qUtf8Printable(path));
-        return false;
-    }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-        return true;
-    ZU_LOG(zulog::KindError, "the desktop could not open %s", qUtf8Printable(path));
-    return false;
+        return ZuProgramRunner::StartDetached(info.absoluteFilePath(), QStringList(), folder);
+    const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return ZuProgramRunner::StartDetached(QStringLiteral("xdg-open"), QStringList{url}, folder);
 }
 
 } // namespace zudeployer

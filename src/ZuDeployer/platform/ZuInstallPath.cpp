@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace zudeployer {
 
@@ -29,8 +28,9 @@ bool ZuInstallPath::IsSafeRelativeName(const QString &name)
 {
     if (!zuft::ZuPathCheck::IsSafeName(name.toStdString()) || HasDrive(name))
         return false;
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return !name.split(separators).contains(QStringLiteral(".."));
+    QString separated = name;
+    separated.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return !separated.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
 bool ZuInstallPath::IsSafeName(const QString &name, const QString &folder)
@@ -60,29 +60,34 @@ QString ZuInstallPath::Join(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-// Walks the real path (on this system only "/" separates) from the folder down to the name and
-// looks at every part that exists: a link must resolve to a place inside the folder.
 bool ZuInstallPath::StaysInside(const QString &name, const QString &folder)
 {
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (canonicalFolder.isEmpty())
-        return true; // no folder yet, so nothing below it exists
-    QString current = QDir(folder).absolutePath();
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString base = Resolve(QDir(folder).absolutePath(), 0);
+    const QString target = Resolve(QDir(folder).absolutePath() + QLatin1Char('/') + name, 0);
+    return !base.isEmpty() && !target.isEmpty() && IsUnder(target, base);
+}
+
+// Goes down the path part by part as the system would: a part that is a link (also one whose
+// target is missing) is replaced by where it points; parts that do not exist are taken as they
+// are. On this system only "/" separates. Empty for a loop of links.
+QString ZuInstallPath::Resolve(const QString &absolutePath, int depth)
+{
+    if (depth > 40)
+        return QString();
+    QString resolved;
+    const QStringList parts = QDir::cleanPath(absolutePath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
-        if (part == QLatin1String("."))
-            continue;
-        current += QLatin1Char('/') + part;
-        const QFileInfo info(current);
+        const QString next = resolved + QLatin1Char('/') + part;
+        const QFileInfo info(next);
         if (info.isSymLink()) {
-            const QString target = info.canonicalFilePath();
-            if (target.isEmpty() || !IsUnder(target, canonicalFolder))
-                return false;
-        } else if (!info.exists()) {
-            return true;
+            resolved = Resolve(info.symLinkTarget(), depth + 1);
+            if (resolved.isEmpty())
+                return QString();
+        } else {
+            resolved = next;
         }
     }
-    return true;
+    return resolved.isEmpty() ? QStringLiteral("/") : resolved;
 }
 
 } // namespace zudeployer

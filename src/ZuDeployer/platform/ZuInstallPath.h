@@ -29,6 +29,7 @@ public:
 
 private:
     static bool StaysInside(const QString &name, const QString &folder);
+    static QString Resolve(const QString &absolutePath, int depth);
 };
 
 } // namespace zudeployer

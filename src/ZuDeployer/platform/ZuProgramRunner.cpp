@@ -41,9 +41,9 @@ ZuProgramRunner::Outcome ZuProgramRunner::Run(const QString &program, const QStr
     return Finished;
 }
 
-bool ZuProgramRunner::StartDetached(const QString &program, const QString &folder)
+bool ZuProgramRunner::StartDetached(const QString &program, const QStringList &arguments, const QString &folder)
 {
-    if (QProcess::startDetached(program, QStringList(), folder))
+    if (QProcess::startDetached(program, arguments, folder))
         return true;
     ZU_LOG(zulog::KindError, "%s could not be started", qUtf8Printable(program));
     return false;

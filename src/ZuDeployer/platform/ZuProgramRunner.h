@@ -24,7 +24,7 @@ public:
     static Outcome RunCommandLine(const QString &line, const QString &folder);
     static Outcome Run(const QString &program, const QStringList &arguments, const QString &folder);
     // Starts the program without waiting and without keeping it as a child; true when it started.
-    static bool StartDetached(const QString &program, const QString &folder);
+    static bool StartDetached(const QString &program, const QStringList &arguments, const QString &folder);
 };
 
 } // namespace zudeployer

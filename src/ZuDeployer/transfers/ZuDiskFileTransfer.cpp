@@ -62,6 +62,7 @@ void ZuDiskFileTransfer::Initialize(const ZuIFileTransferHelper &helper, zuft::I
 void ZuDiskFileTransfer::EndTransfer()
 {
     ZuAFileTransfer::EndTransfer();
+    m_folder.clear();
     m_uploadListener = nullptr;
     m_downloadListener = nullptr;
 }

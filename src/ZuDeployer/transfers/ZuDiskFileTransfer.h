@@ -13,7 +13,8 @@ namespace zudeployer {
 // target is replaced whole, or kept whole when the copy fails). A finished copy is reported to the
 // listener given to Initialize (download or upload) under the server name the other kinds use,
 // as (size, size, finished); a failed copy answers false and reports nothing. The caller must not
-// hold what its listener locks while it calls DownloadFile or UploadFile.
+// hold what its listener locks while it calls DownloadFile or UploadFile. EndTransfer forgets the
+// folder and the listeners: copies fail until the next Initialize.
 class ZUDEPLOYER_EXPORT ZuDiskFileTransfer : public ZuAFileTransfer
 {
 public:
