@@ -64,13 +64,11 @@ QStringList Names(const QList<ZuIFile *> &files)
     return names;
 }
 
-template <typename T>
-QList<ZuICommand *> Commands(const QList<T> &commands)
+// A new object of kind from the family's process-wide factory.
+template <typename Kind, typename Interface>
+std::unique_ptr<Interface> Make(void (*registerFunction)(ZuFactory<Kind, Interface> &), long kind)
 {
-    QList<ZuICommand *> list;
-    for (const T &command : commands)
-        list.append(&*command);
-    return list;
+    return std::unique_ptr<Interface>(ZuSingletonFactory<Kind, Interface>::Instance(registerFunction).Create(Kind(kind)));
 }
 
 } // namespace
@@ -172,38 +170,23 @@ void TestDeployerModel::factoriesMakeEveryKind()
     QFETCH(bool, made);
     long actual = -100;
     bool created = false;
-    if (family == "command") {
-        std::unique_ptr<ZuICommand> o(ZuSingletonFactory<CommandKind, ZuICommand>::Instance(&g_RegisterCommands)
-                                          .Create(CommandKind(kind)));
-        created = bool(o);
-        actual = o ? o->GetCommandKind() : actual;
-    } else if (family == "transfer") {
-        std::unique_ptr<ZuIFileTransfer> o(ZuSingletonFactory<TransferKind, ZuIFileTransfer>::Instance(
-                                               &g_RegisterTransfers)
-                                               .Create(TransferKind(kind)));
-        created = bool(o);
-        actual = o ? o->GetTransferKind() : actual;
-    } else if (family == "startup") {
-        std::unique_ptr<ZuIStartup> o(
-            ZuSingletonFactory<StartupKind, ZuIStartup>::Instance(&g_RegisterStartups).Create(StartupKind(kind)));
-        created = bool(o);
-        actual = o ? o->GetStartupKind() : actual;
-    } else if (family == "update") {
-        std::unique_ptr<ZuIUpdate> o(
-            ZuSingletonFactory<UpdateKind, ZuIUpdate>::Instance(&g_RegisterUpdates).Create(UpdateKind(kind)));
-        created = bool(o);
-        actual = o ? o->GetUpdateKind() : actual;
-    } else if (family == "config") {
-        std::unique_ptr<ZuIConfig> o(
-            ZuSingletonFactory<ConfigKind, ZuIConfig>::Instance(&g_RegisterConfigs).Create(ConfigKind(kind)));
-        created = bool(o);
-        actual = o ? o->GetConfigKind() : actual;
-    } else {
-        std::unique_ptr<ZuIFile> o(
-            ZuSingletonFactory<FileKind, ZuIFile>::Instance(&g_RegisterFiles).Create(FileKind(kind)));
-        created = bool(o);
-        actual = o ? o->GetFileKind() : actual;
-    }
+    const auto check = [&](auto object, auto kindOf) {
+        created = bool(object);
+        if (object)
+            actual = kindOf(*object);
+    };
+    if (family == "command")
+        check(Make(&g_RegisterCommands, kind), [](const ZuICommand &o) { return o.GetCommandKind(); });
+    else if (family == "transfer")
+        check(Make(&g_RegisterTransfers, kind), [](const ZuIFileTransfer &o) { return o.GetTransferKind(); });
+    else if (family == "startup")
+        check(Make(&g_RegisterStartups, kind), [](const ZuIStartup &o) { return o.GetStartupKind(); });
+    else if (family == "update")
+        check(Make(&g_RegisterUpdates, kind), [](const ZuIUpdate &o) { return o.GetUpdateKind(); });
+    else if (family == "config")
+        check(Make(&g_RegisterConfigs, kind), [](const ZuIConfig &o) { return o.GetConfigKind(); });
+    else
+        check(Make(&g_RegisterFiles, kind), [](const ZuIFile &o) { return o.GetFileKind(); });
     QCOMPARE(created, made);
     if (made)
         QCOMPARE(actual, kind);
@@ -622,8 +605,7 @@ void TestDeployerModel::updateModes()
     QFETCH(bool, startupAfter);
     QFETCH(bool, confirmed);
     QFETCH(bool, asked);
-    std::unique_ptr<ZuIUpdate> update(
-        ZuSingletonFactory<UpdateKind, ZuIUpdate>::Instance(&g_RegisterUpdates).Create(UpdateKind(kind)));
+    const std::unique_ptr<ZuIUpdate> update = Make(&g_RegisterUpdates, kind);
     QVERIFY(update);
     const FakeUpdateUser user("p", answer);
     QCOMPARE(update->IsStartupAfterUpdate(user), startupAfter);
