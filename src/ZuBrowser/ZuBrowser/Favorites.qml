@@ -54,7 +54,7 @@ Rectangle {
 
     Connections {
         target: ZuParentWidget
-        onFavoriteChanged: root.refreshFolders()
+        function onFavoriteChanged() { root.refreshFolders() }
     }
 
     ColumnLayout {
