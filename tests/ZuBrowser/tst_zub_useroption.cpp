@@ -28,8 +28,9 @@ private slots:
 
 namespace {
 
-// Reads every suggestion as QML would while the change is announced; a freed entry would be a
-// use after free that AddressSanitizer reports.
+// Shows the suggestions as a QML view does: it keeps the entries it shows, and when told of a
+// change it lets go of them (reading each one last time) before it takes the new ones. An entry
+// freed before the change is told would be used after free, which AddressSanitizer reports.
 class SuggestionReader : public QObject
 {
 public:
@@ -37,21 +38,32 @@ public:
         : m_option(option)
     {
         connect(&option, &ZuBUserOption::userOptionsAccordUrlChanged, this, [this] { read(); });
+        take();
     }
 
     void read()
     {
         ++announcements;
-        urls.clear();
-        for (QObject *object : m_option.property("UserOptionsAccordUrl").value<QList<QObject *>>())
-            urls.append(object->property("url").toString() + QLatin1Char('|') + object->property("title").toString());
+        for (QObject *shown : qAsConst(m_shown))
+            released.append(shown->property("url").toString());
+        take();
     }
 
     int announcements = 0;
     QStringList urls;
+    QStringList released;
 
 private:
+    void take()
+    {
+        m_shown = m_option.property("UserOptionsAccordUrl").value<QList<QObject *>>();
+        urls.clear();
+        for (QObject *object : qAsConst(m_shown))
+            urls.append(object->property("url").toString() + QLatin1Char('|') + object->property("title").toString());
+    }
+
     ZuBUserOption &m_option;
+    QList<QObject *> m_shown;
 };
 
 QStringList suggestedUrls(const ZuBUserOption &option)
@@ -223,6 +235,7 @@ void TestZuBUserOption::visitListKeepsTheNewest()
     // The dropped entry left the suggestions, and that was said while it still existed.
     QCOMPARE(reader.announcements, 1);
     QCOMPARE(reader.urls, QStringList());
+    QCOMPARE(reader.released, QStringList({"http://v0.example/"}));
     QCOMPARE(option.suggestions().size(), 0);
 
     // Visiting a listed address again counts it and drops nothing.
@@ -253,6 +266,8 @@ void TestZuBUserOption::assignFromWithLiveSuggestions()
     option.assignFrom(other);
     QCOMPARE(reader.announcements, 1);
     QCOMPARE(reader.urls, QStringList());
+    QCOMPARE(reader.released.size(), 15);
+    QCOMPARE(reader.released.first(), QStringLiteral("http://shop29.example/"));
     QCOMPARE(option.visitCount(), 1);
     QCOMPARE(option.visitAt(0)->url(), QStringLiteral("http://other.example/"));
     QVERIFY(option.visitAt(0) != other.visitAt(0));
