@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -45,6 +46,17 @@ QString ZuBSettings::userConfigFolder()
 QString ZuBSettings::defaultUserFile()
 {
     return userConfigFolder() + QStringLiteral("/user.ini");
+}
+
+bool ZuBSettings::makePrivateFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        return true;
+    if (!dir.mkpath(QStringLiteral(".")))
+        return false;
+    QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
 }
 
 QString ZuBSettings::text(const QString &key, const QString &fallback) const
@@ -175,8 +187,7 @@ QString ZuBSettings::proxyServer() const
 
 bool ZuBSettings::setProxy(bool enabled, const QString &server)
 {
-    const QString folder = QFileInfo(m_userFile).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(QFileInfo(m_userFile).absolutePath()))
         return false;
     m_user->setValue(QStringLiteral("Proxy/Enable"), enabled);
     m_user->setValue(QStringLiteral("Proxy/Server"), server);

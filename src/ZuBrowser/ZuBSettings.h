@@ -40,6 +40,8 @@ public:
     static QString userConfigFolder();
     // "user.ini" in the user's configuration folder.
     static QString defaultUserFile();
+    // Makes folder (and its parents) when missing; a folder made here is the user's only (0700).
+    static bool makePrivateFolder(const QString &folder);
 
     QString programFile() const { return m_programFile; }
     QString userFile() const { return m_userFile; }

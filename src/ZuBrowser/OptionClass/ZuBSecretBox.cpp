@@ -2,7 +2,6 @@
 
 #include "ZuBSettings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -71,13 +70,8 @@ bool ZuBSecretBox::readKey(QByteArray *key) const
 bool ZuBSecretBox::createKey() const
 {
     const QFileInfo info(m_keyFile);
-    QDir folder = info.absoluteDir();
-    if (!folder.exists()) {
-        if (!folder.mkpath(QStringLiteral(".")))
-            return false;
-        QFile::setPermissions(folder.absolutePath(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    if (!ZuBSettings::makePrivateFolder(info.absolutePath()))
+        return false;
 
     QByteArray key(KeySize, '\0');
     KeyWiper wiper{key};
