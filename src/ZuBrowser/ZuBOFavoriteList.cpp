@@ -21,7 +21,6 @@ QString ZuBOFavoriteList::newFolderTitle()
 }
 
 ZuBOFavoriteList::ZuBOFavoriteList()
-    : QQuickView(static_cast<QWindow *>(nullptr))
 {
     registerTypes();
     m_width = width();

@@ -209,9 +209,9 @@ void TestZuBFavorites::okNeedsASelectedFolder()
     QCOMPARE(view.webTitle(), QStringLiteral("新标题"));
     QCOMPARE(view.webUrl(), QStringLiteral("http://u/"));
 
-    // A replaced list with no current row disables it again.
-    view.setFavorites(folders({QStringLiteral("C")}));
-    QTRY_COMPARE(child(view, "folderTable")->property("rowCount").toInt(), 1);
+    // A replaced list (even as long as the old one) leaves no folder chosen.
+    view.setFavorites(folders({QStringLiteral("C"), QStringLiteral("D")}));
+    QTRY_COMPARE(child(view, "folderTable")->property("rowCount").toInt(), 2);
     QCOMPARE(child(view, "folderTable")->property("currentRow").toInt(), -1);
     QCOMPARE(ok->property("enabled").toBool(), false);
 }

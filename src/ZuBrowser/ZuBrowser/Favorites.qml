@@ -19,27 +19,30 @@ Rectangle {
     // current opens its editor).
     property bool rowJustChanged: false
 
-    function sameFolders(list) {
-        if (list.length !== folders.length)
+    // True when list begins with the folders shown now (the same objects in the same places).
+    function extendsFolders(list) {
+        if (list.length < folders.length)
             return false
-        for (var i = 0; i < list.length; ++i) {
+        for (var i = 0; i < folders.length; ++i) {
             if (list[i] !== folders[i])
                 return false
         }
         return true
     }
 
+    // Takes a new or longer list over; the selection stays only when the list just grew.
     function refreshFolders() {
         var list = []
         var source = ZuParentWidget.favoriteList
         for (var i = 0; i < source.length; ++i)
             list.push(source[i])
-        if (sameFolders(list))
+        var grew = extendsFolders(list)
+        if (grew && list.length === folders.length)
             return
-        var row = table.currentRow
+        var row = grew ? table.currentRow : -1
         editingRow = -1
         folders = list
-        selectRow(row < folders.length ? row : -1)
+        selectRow(row)
     }
 
     function selectRow(row) {
