@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZuException.h"
+#include "ZuJsString.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,24 +34,10 @@ inline qint64 ParseInteger(const QString &text)
     return qint64(cut);
 }
 
+// A double-quoted script literal of text (see zuqtbase::jsStringLiteral).
 inline QString QuoteScriptString(const QString &text)
 {
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': quoted += QLatin1String("\\\\"); break;
-        case '"': quoted += QLatin1String("\\\""); break;
-        case '\n': quoted += QLatin1String("\\n"); break;
-        case '\r': quoted += QLatin1String("\\r"); break;
-        case 0x2028: quoted += QLatin1String("\\u2028"); break;
-        case 0x2029: quoted += QLatin1String("\\u2029"); break;
-        default: quoted += c;
-        }
-    }
-    quoted += QLatin1Char('"');
-    return quoted;
+    return QLatin1Char('"') + zuqtbase::jsStringLiteral(text) + QLatin1Char('"');
 }
 
 [[noreturn]] inline void ThrowUndefinedType()

@@ -1,0 +1,229 @@
+#include "ZuBOOption.h"
+
+#include "ZuBSecretBox.h"
+#include "ZuFieldObjXml.h"
+#include "ZuLog.h"
+
+#include <QDir>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString &rootName()
+{
+    static const QString name = QStringLiteral("options");
+    return name;
+}
+
+// Writes an options object as the user's file: the object's own XML, then the value of each
+// secret variable replaced by its protected form. A secret that cannot be protected is written
+// empty, never in clear.
+class ProtectedOptionsWriter : public ZuFieldsObject
+{
+public:
+    explicit ProtectedOptionsWriter(const ZuBOOption &options)
+        : m_options(options)
+    {
+    }
+
+    void LoopFields(FieldsLooper &looper) const override { m_options.LoopFields(looper); }
+
+    bool ToXml(QDomElement &element) const override
+    {
+        m_options.ToXml(element);
+        const QSet<QString> secrets = m_options.secretVariableNames();
+        if (secrets.isEmpty())
+            return true;
+        const ZuBSecretBox box;
+        QDomElement vars = element.firstChildElement(QStringLiteral("VarSheet"));
+        const int size = vars.attribute(QStringLiteral("VarListSize")).toInt();
+        for (int i = 0; i < size; ++i) {
+            const QString index = QString::number(i);
+            const QString name = vars.attribute(QStringLiteral("VarListKey") + index);
+            const QString valueKey = QStringLiteral("VarListValue") + index;
+            const QString value = vars.attribute(valueKey);
+            if (!secrets.contains(name) || value.isEmpty())
+                continue;
+            QString stored;
+            if (!box.protect(name, value, &stored)) {
+                ZU_LOG(zulog::KindError, "no usable key in %s: secret variable %s is saved empty",
+                       box.keyFile().toUtf8().constData(), name.toUtf8().constData());
+                stored.clear();
+            }
+            vars.setAttribute(valueKey, stored);
+        }
+        return true;
+    }
+
+private:
+    const ZuBOOption &m_options;
+};
+
+} // namespace
+
+ZuBOOption::ZuBOOption() = default;
+
+ZuBOOption::~ZuBOOption() = default;
+
+QString ZuBOOption::browserFilePath()
+{
+    return QDir::currentPath() + QStringLiteral("/browser.xml");
+}
+
+QString ZuBOOption::userFilePath()
+{
+    return QDir::currentPath() + QStringLiteral("/user.config");
+}
+
+QString ZuBOOption::editorFilePath()
+{
+    return QDir::currentPath() + QStringLiteral("/browser.xml.option");
+}
+
+void ZuBOOption::LoopFields(FieldsLooper &) const
+{
+}
+
+void ZuBOOption::LoopObjects(ObjectLooper fn) const
+{
+    auto *self = const_cast<ZuBOOption *>(this);
+    ZuFieldsObjectProxyT<ZuBOWeb> web(&self->m_web);
+    if (!fn(QStringLiteral("Web"), web, ZuValueMemberCreator(&self->m_web)))
+        return;
+    ZuFieldsObjectProxyT<ZuBOVarSheet> vars(&self->m_varSheet);
+    if (!fn(QStringLiteral("VarSheet"), vars, ZuValueMemberCreator(&self->m_varSheet)))
+        return;
+    ZuFieldsObjectProxyT<ZuBOUserInfo> info(&self->m_userInfo);
+    if (!fn(QStringLiteral("UserInfo"), info, ZuValueMemberCreator(&self->m_userInfo)))
+        return;
+    ZuFieldsObjectProxyT<ZuBUserOption> user(&self->m_userOption);
+    fn(QStringLiteral("UserOPtion"), user, ZuValueMemberCreator(&self->m_userOption));
+}
+
+void ZuBOOption::LoopObjectArrays(ArrayLooper fn) const
+{
+    auto proxy = m_sheets.proxy();
+    fn(QStringLiteral("Sheets"), proxy, ZuNewItemCreator<ZuBORegexSheet>());
+}
+
+bool ZuBOOption::FromXml(const QDomElement &element)
+{
+    const bool ok = ZuFieldsObject::FromXml(element);
+    revealSecrets();
+    return ok;
+}
+
+void ZuBOOption::revealSecrets()
+{
+    const ZuBSecretBox box;
+    const QStringList names = m_varSheet.keys();
+    for (const QString &name : names) {
+        const QString stored = m_varSheet.value(name);
+        if (!ZuBSecretBox::isProtected(stored))
+            continue;
+        QString value;
+        if (!box.reveal(name, stored, &value)) {
+            ZU_LOG(zulog::KindError, "secret variable %s cannot be read with the key in %s; it reads as empty",
+                   name.toUtf8().constData(), box.keyFile().toUtf8().constData());
+            value.clear();
+        }
+        m_varSheet.insert(name, value);
+    }
+}
+
+bool ZuBOOption::loadFromFile(const QString &path)
+{
+    return ZuFieldObjXml::loadFromXml(path, *this, rootName());
+}
+
+bool ZuBOOption::saveToFile(const QString &path) const
+{
+    // A new file is made readable by the user only before anything is written; the atomic save
+    // keeps the permissions of the file it replaces.
+    const bool existed = QFileInfo::exists(path);
+    if (!existed) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const ProtectedOptionsWriter writer(*this);
+    if (!ZuFieldObjXml::saveToXml(path, writer, rootName())) {
+        if (!existed)
+            QFile::remove(path);
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+bool ZuBOOption::savePublishedFile(const QString &path) const
+{
+    return ZuFieldObjXml::saveToXml(path, *this, rootName());
+}
+
+void ZuBOOption::mergeUserData(const ZuBOOption &user)
+{
+    const QStringList names = user.varSheet().keys();
+    for (const QString &name : names)
+        m_varSheet.setIfExists(name, user.varSheet().value(name));
+
+    for (const ZuBOWebItem *item : user.web().items()) {
+        if (!item->isUserCreat())
+            continue;
+        auto *copy = new ZuBOWebItem(*item);
+        if (copy->isRoot())
+            m_web.addRoot(copy);
+        else
+            m_web.addChild(copy, copy->parentID());
+    }
+
+    m_userOption.assignFrom(user.userOption());
+}
+
+bool ZuBOOption::mergeUserFile(const QString &path)
+{
+    ZuBOOption user;
+    const bool ok = user.loadFromFile(path);
+    mergeUserData(user);
+    return ok;
+}
+
+QSet<QString> ZuBOOption::secretVariableNames() const
+{
+    QSet<QString> names;
+    for (const ZuBORegexSheet *sheet : m_sheets.items()) {
+        for (const ZuBOSheetItem *item : sheet->items()) {
+            if (item->isEncryption() && !item->bindVarName().isEmpty())
+                names.insert(item->bindVarName());
+        }
+    }
+    return names;
+}
+
+ZuBORegexSheet *ZuBOOption::_findRegexSheet(const QString &url) const
+{
+    ZU_LOG(zulog::KindInfo, "1_findRegexSheet");
+    ZuBORegexSheet *found = nullptr;
+    for (ZuBORegexSheet *sheet : m_sheets.items()) {
+        if (sheet->matches(url)) {
+            found = sheet;
+            break;
+        }
+    }
+    ZU_LOG(zulog::KindInfo, "2_findRegexSheet");
+    if (found)
+        ZU_LOG(zulog::KindInfo, "3_findRegexSheet");
+    return found;
+}
+
+void ZuBOOption::addRecentEntry(const QString &text)
+{
+    if (m_recentEntries.contains(text))
+        return;
+    if (m_recentEntries.size() >= MaxRecentEntries)
+        m_recentEntries.removeAt(1);
+    m_recentEntries.append(text);
+}

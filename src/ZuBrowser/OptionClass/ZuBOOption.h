@@ -1,0 +1,92 @@
+#pragma once
+
+#include "zubrowser_global.h"
+#include "ZuBORegexSheet.h"
+#include "ZuBOUserInfo.h"
+#include "ZuBOVarSheet.h"
+#include "ZuBOWeb.h"
+#include "ZuBRecordList.h"
+#include "ZuBUserOption.h"
+
+#include <QSet>
+#include <QStringList>
+
+// What the browser keeps between runs (root element "options"): the favourite-site tree
+// ("Web"), the user's variables ("VarSheet"), the user-information rows ("UserInfo"), the user
+// options with the visit list ("UserOPtion") and the form sheets ("Sheets", in file order).
+//
+// Files: "browser.xml" (published, only read) and "user.config" (the user's copy, merged in at
+// start). The user's copy is written by saveToFile: atomically, readable by the user only, and
+// with the value of every variable that an isEncryption item binds in protected form
+// (ZuBSecretBox). Loading restores protected values; one that cannot be restored reads as empty
+// with a log line naming the variable. Published copies are written clear by savePublishedFile.
+class ZUBROWSER_EXPORT ZuBOOption : public ZuFieldsObject
+{
+public:
+    static constexpr int MaxRecentEntries = 5;
+
+    ZuBOOption();
+    ~ZuBOOption() override;
+    ZuBOOption(const ZuBOOption &) = delete;
+    ZuBOOption &operator=(const ZuBOOption &) = delete;
+
+    // The files in the current working folder.
+    static QString browserFilePath();
+    static QString userFilePath();
+    static QString editorFilePath();
+
+    void LoopFields(FieldsLooper &looper) const override;
+    void LoopObjects(ObjectLooper fn) const override;
+    void LoopObjectArrays(ArrayLooper fn) const override;
+    bool FromXml(const QDomElement &element) override;
+
+    // Reads the file into this object (lists are appended to). False when the file cannot be
+    // opened or is not well-formed XML; true also without an "options" element.
+    bool loadFromFile(const QString &path);
+    // Writes the whole object as the user's file (see above); false when it cannot be written,
+    // the old file then stays.
+    bool saveToFile(const QString &path) const;
+    // Writes the whole object in clear, atomically (the editor's published copy).
+    bool savePublishedFile(const QString &path) const;
+
+    // Takes over what the user's file may change: the values of variables this object already
+    // has, the sites and groups the user made (with their ParentID, also when the group is
+    // missing here), and the user options with a copy of the visits.
+    void mergeUserData(const ZuBOOption &user);
+    // Loads a fresh object from path and merges it; the result of the load.
+    bool mergeUserFile(const QString &path);
+
+    // The names of the variables whose values are secret: those bound by an isEncryption item.
+    QSet<QString> secretVariableNames() const;
+
+    int sheetCount() const { return m_sheets.count(); }
+    ZuBORegexSheet *sheetAt(int index) const { return m_sheets.at(index); }
+    ZuBORegexSheet *appendSheet(ZuBORegexSheet *sheet) { return m_sheets.append(sheet); }
+    void removeSheetAt(int index) { m_sheets.removeAt(index); }
+    const QList<ZuBORegexSheet *> &sheets() const { return m_sheets.items(); }
+    // The first sheet whose expression matches the whole address, or null.
+    ZuBORegexSheet *_findRegexSheet(const QString &url) const;
+
+    // Remembers an entered text (at most MaxRecentEntries; the first one is never dropped).
+    void addRecentEntry(const QString &text);
+    const QStringList &recentEntries() const { return m_recentEntries; }
+
+    ZuBOWeb &web() { return m_web; }
+    const ZuBOWeb &web() const { return m_web; }
+    ZuBOVarSheet &varSheet() { return m_varSheet; }
+    const ZuBOVarSheet &varSheet() const { return m_varSheet; }
+    ZuBOUserInfo &userInfo() { return m_userInfo; }
+    const ZuBOUserInfo &userInfo() const { return m_userInfo; }
+    ZuBUserOption &userOption() { return m_userOption; }
+    const ZuBUserOption &userOption() const { return m_userOption; }
+
+private:
+    void revealSecrets();
+
+    ZuBOWeb m_web;
+    ZuBOVarSheet m_varSheet;
+    ZuBOUserInfo m_userInfo;
+    ZuBUserOption m_userOption;
+    ZuBRecordList<ZuBORegexSheet> m_sheets;
+    QStringList m_recentEntries;
+};

@@ -1,0 +1,50 @@
+#include "ZuBOVarSheet.h"
+
+#include <QDomNamedNodeMap>
+
+ZuBOVarSheet::ZuBOVarSheet() = default;
+
+ZuBOVarSheet::~ZuBOVarSheet() = default;
+
+// One loop serves writing and reading: each field is bound to a local copy that the framework
+// either writes out or fills from the file, and the pair offered is then stored back.
+void ZuBOVarSheet::LoopFields(FieldsLooper &looper) const
+{
+    // The framework fills records through their const LoopFields.
+    QMap<QString, QString> &vars = const_cast<ZuBOVarSheet *>(this)->m_vars;
+
+    int size = m_vars.size();
+    if (!looper.Visit(QStringLiteral("VarListSize"), size))
+        return;
+    if (m_readLimit >= 0)
+        size = qMin(size, m_readLimit);
+
+    const QStringList names = m_vars.keys();
+    for (int i = 0; i < size; ++i) {
+        QString name = i < names.size() ? names.at(i) : QString();
+        QString value = name.isEmpty() ? QString() : m_vars.value(name);
+        const QString index = QString::number(i);
+        if (!looper.Visit(QStringLiteral("VarListKey") + index, name)
+            || !looper.Visit(QStringLiteral("VarListValue") + index, value))
+            return;
+        vars.insert(name, value);
+    }
+}
+
+bool ZuBOVarSheet::FromXml(const QDomElement &element)
+{
+    struct LimitGuard
+    {
+        int &limit;
+        ~LimitGuard() { limit = -1; }
+    } guard{m_readLimit};
+    m_readLimit = element.attributes().count();
+    return ZuFieldsObject::FromXml(element);
+}
+
+void ZuBOVarSheet::setIfExists(const QString &name, const QString &value)
+{
+    const auto it = m_vars.find(name);
+    if (it != m_vars.end())
+        it.value() = value;
+}

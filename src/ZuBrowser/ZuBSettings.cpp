@@ -1,0 +1,196 @@
+#include "ZuBSettings.h"
+
+#include "ZuLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+std::unique_ptr<QSettings> openIni(const QString &file)
+{
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
+const int MaxPort = 65535;
+const int MaxTimeoutMs = 3600 * 1000;
+
+} // namespace
+
+ZuBSettings::ZuBSettings(const QString &programFile, const QString &userFile)
+    : m_programFile(programFile)
+    , m_userFile(userFile)
+    , m_program(openIni(programFile))
+    , m_user(openIni(userFile))
+{
+}
+
+ZuBSettings::~ZuBSettings() = default;
+
+QString ZuBSettings::defaultProgramFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZuBrowser.ini");
+}
+
+QString ZuBSettings::userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZuBrowser");
+}
+
+QString ZuBSettings::defaultUserFile()
+{
+    return userConfigFolder() + QStringLiteral("/user.ini");
+}
+
+bool ZuBSettings::makePrivateFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        return true;
+    if (!dir.mkpath(QStringLiteral(".")))
+        return false;
+    QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+QString ZuBSettings::text(const QString &key, const QString &fallback) const
+{
+    return m_program->value(key, fallback).toString();
+}
+
+int ZuBSettings::number(const QString &key, int fallback, int lowest, int highest) const
+{
+    if (!m_program->contains(key))
+        return fallback;
+    bool ok = false;
+    const int value = m_program->value(key).toString().trimmed().toInt(&ok);
+    if (!ok || value < lowest || value > highest) {
+        ZU_LOG(zulog::KindError, "setting %s of %s is not a number from %d to %d; using %d",
+               key.toUtf8().constData(), m_programFile.toUtf8().constData(), lowest, highest, fallback);
+        return fallback;
+    }
+    return value;
+}
+
+bool ZuBSettings::flag(const QSettings &settings, const QString &key, bool fallback) const
+{
+    if (!settings.contains(key))
+        return fallback;
+    const QString value = settings.value(key).toString().trimmed();
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return value.toInt() != 0;
+}
+
+QString ZuBSettings::serviceHost() const
+{
+    return text(QStringLiteral("Service/Host"), QStringLiteral("127.0.0.1"));
+}
+
+int ZuBSettings::configPort() const
+{
+    return number(QStringLiteral("Service/ConfigPort"), 8123, 1, MaxPort);
+}
+
+int ZuBSettings::commandPort() const
+{
+    return number(QStringLiteral("Service/CommandPort"), 8639, 1, MaxPort);
+}
+
+int ZuBSettings::translateTcpPort() const
+{
+    return number(QStringLiteral("Translation/TcpPort"), 10005, 1, MaxPort);
+}
+
+int ZuBSettings::translateUdpPort() const
+{
+    return number(QStringLiteral("Translation/UdpPort"), 10005, 1, MaxPort);
+}
+
+int ZuBSettings::translateSslPort() const
+{
+    return number(QStringLiteral("Translation/SslPort"), 10006, 1, MaxPort);
+}
+
+int ZuBSettings::translateTimeoutMs() const
+{
+    return number(QStringLiteral("Translation/TimeoutMs"), 10000, 1, MaxTimeoutMs);
+}
+
+QString ZuBSettings::productTitle() const
+{
+    return text(QStringLiteral("Browser/ProductTitle"), QStringLiteral("ZuBrowser"));
+}
+
+QString ZuBSettings::homeUrl() const
+{
+    return text(QStringLiteral("Browser/HomeUrl"), QStringLiteral("http://127.0.0.1:8123/home.html"));
+}
+
+QString ZuBSettings::forumUrl() const
+{
+    return text(QStringLiteral("Browser/ForumUrl"), QStringLiteral("http://127.0.0.1:8123/forum.html"));
+}
+
+bool ZuBSettings::skipUpdater() const
+{
+    return flag(*m_program, QStringLiteral("Browser/SkipUpdater"), false);
+}
+
+QString ZuBSettings::wordServiceBaseUrl() const
+{
+    return text(QStringLiteral("WordService/BaseUrl"), QStringLiteral("http://127.0.0.1:8123"));
+}
+
+QString ZuBSettings::wordServiceKey() const
+{
+    return text(QStringLiteral("WordService/Key"), QString());
+}
+
+QString ZuBSettings::currencyHost() const
+{
+    return text(QStringLiteral("Currency/Host"), QStringLiteral("127.0.0.1"));
+}
+
+int ZuBSettings::currencyPort() const
+{
+    return number(QStringLiteral("Currency/Port"), 80, 1, MaxPort);
+}
+
+QString ZuBSettings::currencyNamespace() const
+{
+    return text(QStringLiteral("Currency/Namespace"), QStringLiteral("http://tempuri.org/"));
+}
+
+QString ZuBSettings::katakanaUrl() const
+{
+    return text(QStringLiteral("Katakana/Url"), QStringLiteral("http://127.0.0.1:8123/katakana.html"));
+}
+
+bool ZuBSettings::proxyEnabled() const
+{
+    return flag(*m_user, QStringLiteral("Proxy/Enable"), false);
+}
+
+QString ZuBSettings::proxyServer() const
+{
+    return m_user->value(QStringLiteral("Proxy/Server"), QString()).toString();
+}
+
+bool ZuBSettings::setProxy(bool enabled, const QString &server)
+{
+    if (!makePrivateFolder(QFileInfo(m_userFile).absolutePath()))
+        return false;
+    m_user->setValue(QStringLiteral("Proxy/Enable"), enabled);
+    m_user->setValue(QStringLiteral("Proxy/Server"), server);
+    m_user->sync();
+    return m_user->status() == QSettings::NoError;
+}

@@ -1,0 +1,249 @@
+#include "ZuBOOption.h"
+#include "ZuBOptionFixtures.h"
+#include "ZuBSecretBox.h"
+#include "ZuBTestFolder.h"
+#include "ZuTestLogCapture.h"
+#include "ZuTestSupport.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file as the system keeps them.
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+// Secret variables in the user's options file: never in clear in the file or the log, read back
+// with the user's key, and a damaged value or a missing key read as empty.
+class TestZuBSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savedProtectedAndReadBack();
+    void filesAreTheUsersOnly();
+    void clearValueOfAnOlderFileReads();
+    void unreadableValues_data();
+    void unreadableValues();
+    void noUsableKeyWritesNoSecret();
+    void publishedCopyStaysClear();
+
+private:
+    static QString secret() { return QStringLiteral("p@ss'<>&\"\n2 秘密"); }
+    static QString keyFile(const ZuBTestFolder &folder)
+    {
+        return folder.configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    }
+    QString allLogText() const
+    {
+        QString text;
+        for (const auto &entry : m_log.entries())
+            text += entry.message + QLatin1Char('\n');
+        return text;
+    }
+    zutest::ZuTestLogCapture m_log;
+};
+
+void TestZuBSecrets::savedProtectedAndReadBack()
+{
+    ZuBTestFolder folder;
+    m_log.clear();
+    ZuBOOption options;
+    zubtest::fillFullOptions(options);
+    QCOMPARE(options.secretVariableNames(), QSet<QString>({QStringLiteral("password")}));
+
+    const auto before = zutest::FolderSnapshot(folder.work());
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+
+    // Nothing new in the working folder but the options file itself.
+    auto after = zutest::FolderSnapshot(folder.work());
+    after.remove(ZuBOOption::userFilePath());
+    QCOMPARE(after, before);
+    QVERIFY(QFileInfo::exists(keyFile(folder)));
+
+    const QByteArray file = ZuBTestFolder::read(ZuBOOption::userFilePath());
+    QVERIFY(!file.contains("p@ss"));
+    QVERIFY(!file.contains("秘密"));
+    const QDomElement vars = zubtest::parseFile(ZuBOOption::userFilePath())
+                                 .documentElement()
+                                 .firstChildElement(QStringLiteral("VarSheet"));
+    QCOMPARE(vars.attribute(QStringLiteral("VarListKey2")), QStringLiteral("password"));
+    QVERIFY(vars.attribute(QStringLiteral("VarListValue2")).startsWith(QStringLiteral("zuenc:v1:")));
+    // Other variables stay readable.
+    QCOMPARE(vars.attribute(QStringLiteral("VarListValue1")), QStringLiteral("山田 \"太郎\""));
+
+    // Saving again gives a new nonce, not the same text.
+    const QString first = vars.attribute(QStringLiteral("VarListValue2"));
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+    QVERIFY(zubtest::parseFile(ZuBOOption::userFilePath())
+                .documentElement()
+                .firstChildElement(QStringLiteral("VarSheet"))
+                .attribute(QStringLiteral("VarListValue2"))
+            != first);
+
+    ZuBOOption loaded;
+    QVERIFY(loaded.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(loaded.varSheet().value(QStringLiteral("password")), secret());
+
+    // The merge into the published model takes the clear value over.
+    ZuBOOption main;
+    zubtest::fillFullOptions(main);
+    main.varSheet().insert(QStringLiteral("password"), QString());
+    QVERIFY(main.mergeUserFile(ZuBOOption::userFilePath()));
+    QCOMPARE(main.varSheet().value(QStringLiteral("password")), secret());
+
+    QVERIFY(!allLogText().contains(QStringLiteral("p@ss")));
+}
+
+void TestZuBSecrets::filesAreTheUsersOnly()
+{
+    ZuBTestFolder folder;
+    ZuBOOption options;
+    zubtest::fillFullOptions(options);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+    QCOMPARE(modeOf(ZuBOOption::userFilePath()), 0600);
+    QCOMPARE(modeOf(keyFile(folder)), 0600);
+    QCOMPARE(modeOf(QFileInfo(keyFile(folder)).absolutePath()), 0700);
+    QCOMPARE(QFileInfo(keyFile(folder)).size(), 32);
+
+    // An older file readable by others is made the user's own at the next save.
+    QVERIFY(QFile::setPermissions(ZuBOOption::userFilePath(), ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(modeOf(ZuBOOption::userFilePath()), 0644);
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+    QCOMPARE(modeOf(ZuBOOption::userFilePath()), 0600);
+
+    // The same key serves later saves.
+    const QByteArray key = ZuBTestFolder::read(keyFile(folder));
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+    QCOMPARE(ZuBTestFolder::read(keyFile(folder)), key);
+}
+
+void TestZuBSecrets::clearValueOfAnOlderFileReads()
+{
+    ZuBTestFolder folder;
+    QVERIFY(folder.copyFixture(QStringLiteral("user.config")));
+    ZuBOOption options;
+    QVERIFY(options.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(options.varSheet().value(QStringLiteral("password")), QStringLiteral("older clear secret"));
+    QVERIFY(!QFileInfo::exists(keyFile(folder)));
+}
+
+void TestZuBSecrets::unreadableValues_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("changed cipher text") << "flip";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("not base64") << "garbage";
+    QTest::newRow("prefix only") << "empty";
+    QTest::newRow("moved to another variable") << "move";
+    QTest::newRow("key file missing") << "nokey";
+    QTest::newRow("key file damaged") << "badkey";
+    QTest::newRow("another user's key") << "otherkey";
+}
+
+void TestZuBSecrets::unreadableValues()
+{
+    QFETCH(QString, damage);
+    ZuBTestFolder folder;
+    ZuBOOption options;
+    zubtest::fillFullOptions(options);
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+
+    QDomDocument document = zubtest::parseFile(ZuBOOption::userFilePath());
+    QDomElement vars = document.documentElement().firstChildElement(QStringLiteral("VarSheet"));
+    QString stored = vars.attribute(QStringLiteral("VarListValue2"));
+    QString variable = QStringLiteral("password");
+    if (damage == QLatin1String("flip")) {
+        QByteArray raw = QByteArray::fromBase64(stored.mid(9).toLatin1());
+        raw[14] = char(raw[14] ^ 0x01);
+        stored = QStringLiteral("zuenc:v1:") + QString::fromLatin1(raw.toBase64());
+    } else if (damage == QLatin1String("cut")) {
+        stored.chop(8);
+    } else if (damage == QLatin1String("garbage")) {
+        stored = QStringLiteral("zuenc:v1:***not base64***");
+    } else if (damage == QLatin1String("empty")) {
+        stored = QStringLiteral("zuenc:v1:");
+    } else if (damage == QLatin1String("move")) {
+        vars.setAttribute(QStringLiteral("VarListValue1"), stored);
+        variable = QStringLiteral("name");
+    } else if (damage == QLatin1String("nokey")) {
+        QVERIFY(QFile::remove(keyFile(folder)));
+    } else if (damage == QLatin1String("badkey")) {
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(31, 'k')));
+    } else if (damage == QLatin1String("otherkey")) {
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(32, 'k')));
+    }
+    if (damage != QLatin1String("move"))
+        vars.setAttribute(QStringLiteral("VarListValue2"), stored);
+    QVERIFY(ZuBTestFolder::write(ZuBOOption::userFilePath(), document.toByteArray(4)));
+
+    m_log.clear();
+    ZuBOOption loaded;
+    QVERIFY(loaded.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(loaded.varSheet().value(variable), QString());
+    QCOMPARE(loaded.varSheet().count(), 3);
+    const QList<QString> errors = m_log.messages(zulog::KindError);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains(variable));
+    QVERIFY(!allLogText().contains(QStringLiteral("p@ss")));
+    QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
+}
+
+void TestZuBSecrets::noUsableKeyWritesNoSecret()
+{
+    ZuBTestFolder folder;
+    QVERIFY(QDir().mkpath(QFileInfo(keyFile(folder)).absolutePath()));
+    QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray("not a key")));
+    m_log.clear();
+    ZuBOOption options;
+    zubtest::fillFullOptions(options);
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+
+    // The damaged key is kept (older values might still be rescued by hand), and the secret is
+    // written empty rather than in clear.
+    QCOMPARE(ZuBTestFolder::read(keyFile(folder)), QByteArray("not a key"));
+    const QByteArray file = ZuBTestFolder::read(ZuBOOption::userFilePath());
+    QVERIFY(!file.contains("p@ss"));
+    const QDomElement vars = zubtest::parseFile(ZuBOOption::userFilePath())
+                                 .documentElement()
+                                 .firstChildElement(QStringLiteral("VarSheet"));
+    QCOMPARE(vars.attribute(QStringLiteral("VarListValue2")), QString());
+    QCOMPARE(m_log.messages(zulog::KindError).size(), 1);
+    QVERIFY(m_log.messages(zulog::KindError).first().contains(QStringLiteral("password")));
+    QVERIFY(!allLogText().contains(QStringLiteral("p@ss")));
+    // The options in memory keep the value.
+    QCOMPARE(options.varSheet().value(QStringLiteral("password")), secret());
+}
+
+void TestZuBSecrets::publishedCopyStaysClear()
+{
+    ZuBTestFolder folder;
+    ZuBOOption options;
+    zubtest::fillFullOptions(options);
+    const QString path = ZuBOOption::editorFilePath();
+    QVERIFY(options.savePublishedFile(path));
+    QVERIFY(ZuBTestFolder::read(path).contains("p@ss"));
+    QVERIFY(!QFileInfo::exists(keyFile(folder)));
+
+    // The box alone: a value bound to its name.
+    ZuBSecretBox box(folder.workFile(QStringLiteral("k")));
+    QString stored;
+    QVERIFY(box.protect(QStringLiteral("a"), QStringLiteral("v"), &stored));
+    QString value;
+    QVERIFY(box.reveal(QStringLiteral("a"), stored, &value));
+    QCOMPARE(value, QStringLiteral("v"));
+    QVERIFY(!box.reveal(QStringLiteral("b"), stored, &value));
+    QVERIFY(!box.reveal(QStringLiteral("a"), QStringLiteral("v"), &value));
+}
+
+QTEST_GUILESS_MAIN(TestZuBSecrets)
+#include "tst_zub_secrets.moc"

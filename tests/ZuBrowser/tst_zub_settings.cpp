@@ -1,0 +1,168 @@
+#include "ZuBConfigName.h"
+#include "ZuBSettings.h"
+#include "ZuBTestFolder.h"
+#include "ZuTestLogCapture.h"
+
+#include <QtTest>
+
+// The settings files and the check of names of downloaded files.
+class TestZuBSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaultsWithoutFiles();
+    void valuesFromTheProgramFile();
+    void badNumbersFallBack_data();
+    void badNumbersFallBack();
+    void proxyIsKeptPerUser();
+    void plainConfigNames_data();
+    void plainConfigNames();
+
+private:
+    zutest::ZuTestLogCapture m_log;
+};
+
+void TestZuBSettings::defaultsWithoutFiles()
+{
+    ZuBTestFolder folder;
+    ZuBSettings settings(folder.workFile(QStringLiteral("none.ini")), folder.workFile(QStringLiteral("user.ini")));
+    QCOMPARE(settings.serviceHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(settings.configPort(), 8123);
+    QCOMPARE(settings.commandPort(), 8639);
+    QCOMPARE(settings.translateTcpPort(), 10005);
+    QCOMPARE(settings.translateUdpPort(), 10005);
+    QCOMPARE(settings.translateSslPort(), 10006);
+    QCOMPARE(settings.translateTimeoutMs(), 10000);
+    QCOMPARE(settings.productTitle(), QStringLiteral("ZuBrowser"));
+    QCOMPARE(settings.homeUrl(), QStringLiteral("http://127.0.0.1:8123/home.html"));
+    QCOMPARE(settings.forumUrl(), QStringLiteral("http://127.0.0.1:8123/forum.html"));
+    QCOMPARE(settings.skipUpdater(), false);
+    QCOMPARE(settings.wordServiceBaseUrl(), QStringLiteral("http://127.0.0.1:8123"));
+    QCOMPARE(settings.wordServiceKey(), QString());
+    QCOMPARE(settings.currencyHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(settings.currencyPort(), 80);
+    QCOMPARE(settings.currencyNamespace(), QStringLiteral("http://tempuri.org/"));
+    QCOMPARE(settings.katakanaUrl(), QStringLiteral("http://127.0.0.1:8123/katakana.html"));
+    QCOMPARE(settings.proxyEnabled(), false);
+    QCOMPARE(settings.proxyServer(), QString());
+    // Reading makes no file.
+    QVERIFY(!QFileInfo::exists(settings.programFile()));
+    QVERIFY(!QFileInfo::exists(settings.userFile()));
+
+    // The default places.
+    QCOMPARE(ZuBSettings::defaultProgramFile(), QCoreApplication::applicationDirPath() + QStringLiteral("/ZuBrowser.ini"));
+    QCOMPARE(ZuBSettings::userConfigFolder(), folder.configFolder() + QStringLiteral("/ZuBrowser"));
+    QCOMPARE(ZuBSettings::defaultUserFile(), folder.configFolder() + QStringLiteral("/ZuBrowser/user.ini"));
+}
+
+void TestZuBSettings::valuesFromTheProgramFile()
+{
+    ZuBTestFolder folder;
+    const QString ini = folder.workFile(QStringLiteral("ZuBrowser.ini"));
+    QVERIFY(ZuBTestFolder::write(ini, "[Service]\nHost=10.1.2.3\nConfigPort=18123\nCommandPort=18639\n"
+                                      "[Translation]\nTcpPort=1\nUdpPort=2\nSslPort=3\nTimeoutMs=500\n"
+                                      "[Browser]\nProductTitle=购物浏览器\nHomeUrl=http://home/\nForumUrl=http://forum/\n"
+                                      "SkipUpdater=true\n"
+                                      "[WordService]\nBaseUrl=http://words\nKey=k-123\n"
+                                      "[Currency]\nHost=rates\nPort=8080\nNamespace=http://ns/\n"
+                                      "[Katakana]\nUrl=http://kana/\n"));
+    ZuBSettings settings(ini, folder.workFile(QStringLiteral("user.ini")));
+    QCOMPARE(settings.serviceHost(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(settings.configPort(), 18123);
+    QCOMPARE(settings.commandPort(), 18639);
+    QCOMPARE(settings.translateTcpPort(), 1);
+    QCOMPARE(settings.translateUdpPort(), 2);
+    QCOMPARE(settings.translateSslPort(), 3);
+    QCOMPARE(settings.translateTimeoutMs(), 500);
+    QCOMPARE(settings.productTitle(), QStringLiteral("购物浏览器"));
+    QCOMPARE(settings.homeUrl(), QStringLiteral("http://home/"));
+    QCOMPARE(settings.forumUrl(), QStringLiteral("http://forum/"));
+    QCOMPARE(settings.skipUpdater(), true);
+    QCOMPARE(settings.wordServiceBaseUrl(), QStringLiteral("http://words"));
+    QCOMPARE(settings.wordServiceKey(), QStringLiteral("k-123"));
+    QCOMPARE(settings.currencyHost(), QStringLiteral("rates"));
+    QCOMPARE(settings.currencyPort(), 8080);
+    QCOMPARE(settings.currencyNamespace(), QStringLiteral("http://ns/"));
+    QCOMPARE(settings.katakanaUrl(), QStringLiteral("http://kana/"));
+}
+
+void TestZuBSettings::badNumbersFallBack_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("text") << QByteArray("abc");
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-1");
+    QTest::newRow("too large") << QByteArray("4000000");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestZuBSettings::badNumbersFallBack()
+{
+    QFETCH(QByteArray, value);
+    ZuBTestFolder folder;
+    const QString ini = folder.workFile(QStringLiteral("ZuBrowser.ini"));
+    QVERIFY(ZuBTestFolder::write(ini, "[Service]\nConfigPort=" + value + "\n[Translation]\nTimeoutMs=" + value + "\n"));
+    ZuBSettings settings(ini, folder.workFile(QStringLiteral("user.ini")));
+    m_log.clear();
+    QCOMPARE(settings.configPort(), 8123);
+    QCOMPARE(settings.translateTimeoutMs(), 10000);
+    const QList<QString> errors = m_log.messages(zulog::KindError);
+    QCOMPARE(errors.size(), 2);
+    QVERIFY(errors.first().contains(QStringLiteral("Service/ConfigPort")));
+}
+
+void TestZuBSettings::proxyIsKeptPerUser()
+{
+    ZuBTestFolder folder;
+    const QString program = folder.workFile(QStringLiteral("ZuBrowser.ini"));
+    {
+        ZuBSettings settings(program);
+        QCOMPARE(settings.userFile(), folder.configFolder() + QStringLiteral("/ZuBrowser/user.ini"));
+        QVERIFY(settings.setProxy(true, QStringLiteral("proxy.example:3128")));
+    }
+    ZuBSettings again(program);
+    QCOMPARE(again.proxyEnabled(), true);
+    QCOMPARE(again.proxyServer(), QStringLiteral("proxy.example:3128"));
+    QVERIFY(QFileInfo::exists(folder.configFolder() + QStringLiteral("/ZuBrowser/user.ini")));
+    // Nothing was written beside the program's settings.
+    QVERIFY(!QFileInfo::exists(program));
+    QVERIFY(again.setProxy(false, QString()));
+    QCOMPARE(ZuBSettings(program).proxyEnabled(), false);
+}
+
+void TestZuBSettings::plainConfigNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("browser.xml") << "browser.xml" << true;
+    QTest::newRow("configList.xml") << "configList.xml" << true;
+    QTest::newRow("guide-1_a.v2.xml") << "guide-1_a.v2.xml" << true;
+    QTest::newRow("..xml") << "..xml" << true;
+    QTest::newRow("../x.xml") << "../x.xml" << false;
+    QTest::newRow("/a.xml") << "/a.xml" << false;
+    QTest::newRow("dir/a.xml") << "dir/a.xml" << false;
+    QTest::newRow("a\\b.xml") << "a\\b.xml" << false;
+    QTest::newRow("user.config") << "user.config" << false;
+    QTest::newRow("history.txt") << "history.txt" << false;
+    QTest::newRow("certs/cacert.pem") << "certs/cacert.pem" << false;
+    QTest::newRow("ZuUpdater") << "ZuUpdater" << false;
+    QTest::newRow("a.xml.exe") << "a.xml.exe" << false;
+    QTest::newRow("A.XML") << "A.XML" << false;
+    QTest::newRow(".xml") << ".xml" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("trailing line feed") << "a.xml\n" << false;
+    QTest::newRow("space") << "a b.xml" << false;
+    QTest::newRow("chinese") << "指南.xml" << false;
+    QTest::newRow("NUL") << QStringLiteral("a.xml") + QChar(0) + QStringLiteral(".exe") << false;
+}
+
+void TestZuBSettings::plainConfigNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(isPlainConfigName(name), plain);
+}
+
+QTEST_GUILESS_MAIN(TestZuBSettings)
+#include "tst_zub_settings.moc"
