@@ -17,16 +17,6 @@ using namespace zutest;
 
 namespace {
 
-QString failureOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const ZuException &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 // Stops after a given number of properties.
 class CountingLooper : public ZuIPropertyLooper
 {
@@ -122,7 +112,7 @@ void TestConfigurationModel::identifiers()
     const ZuIdentify self(id);
     const ZuIdentify second(other);
     QString actual;
-    const QString failure = failureOf([&] {
+    const QString failure = FailureOf([&] {
         if (operation == QLatin1String("IsParent"))
             actual = self.IsParent(second) ? "true" : "false";
         else if (operation == QLatin1String("Contains"))
@@ -228,9 +218,9 @@ void TestConfigurationModel::deviceLookups()
     QVERIFY(fixture.device->SetPropertyValue(ZuIdentify(QStringLiteral(".COM1.A")), QStringLiteral("5")));
     QCOMPARE(fixture.device->GetProperties().at(0)->GetValueString(), QStringLiteral("5"));
     QCOMPARE(fixture.device->GetProperties().at(1)->GetValueString(), QStringLiteral("2"));
-    QCOMPARE(failureOf([&] { fixture.device->GetPropertyValue(ZuIdentify(QStringLiteral(".COM1.Z"))); }),
+    QCOMPARE(FailureOf([&] { fixture.device->GetPropertyValue(ZuIdentify(QStringLiteral(".COM1.Z"))); }),
              QStringLiteral("无法获取，没有找到此ID的属性，ID：.COM1.Z"));
-    QCOMPARE(failureOf([&] { fixture.device->SetPropertyValue(ZuIdentify(QStringLiteral(".COM1.Z")), "1"); }),
+    QCOMPARE(FailureOf([&] { fixture.device->SetPropertyValue(ZuIdentify(QStringLiteral(".COM1.Z")), "1"); }),
              QStringLiteral("无法赋值，没有找到此ID的属性，ID：.COM1.Z"));
 
     CountingLooper looper(2);
@@ -327,8 +317,8 @@ void TestConfigurationModel::declarations()
              QStringLiteral("void .COM1_Slot(_out_ [Temp], _in_ Temp, _in_ Other.X, _in_ .COM10.Y)"));
 
     ZuIOSlot lonely;
-    QCOMPARE(failureOf([&] { lonely.CreateFunction(); }), QStringLiteral("没有要执行的IO"));
-    QCOMPARE(failureOf([&] { lonely.Execute(); }), QStringLiteral("没有要执行的IO"));
+    QCOMPARE(FailureOf([&] { lonely.CreateFunction(); }), QStringLiteral("没有要执行的IO"));
+    QCOMPARE(FailureOf([&] { lonely.Execute(); }), QStringLiteral("没有要执行的IO"));
 
     QCOMPARE(SlotArgumentsText({"a", "b"}, 0), QStringLiteral("[a, b]"));
     QCOMPARE(SlotArgumentsText({"a", "b"}, 3), QStringLiteral("[a, b](3)"));
@@ -336,7 +326,7 @@ void TestConfigurationModel::declarations()
     declaration.AddParameter(QStringLiteral("x"), true, true);
     QCOMPARE(declaration.DeclarationText(), QStringLiteral("void f(_inout_ x)"));
     declaration.AddParameter(QStringLiteral("y"), false, false);
-    QCOMPARE(failureOf([&] { declaration.DeclarationText(); }), QStringLiteral("参数类型错误"));
+    QCOMPARE(FailureOf([&] { declaration.DeclarationText(); }), QStringLiteral("参数类型错误"));
 }
 
 void TestConfigurationModel::routing_data()
@@ -468,8 +458,8 @@ void TestConfigurationModel::programControlKinds()
     QCOMPARE(single->GetProgramControlKind(), SingleProgramControl);
     QCOMPARE(multi->GetProgramControlKind(), MultiProgramControl);
     QCOMPARE(single->StepCount(), 0);
-    QCOMPARE(failureOf([&] { single->SetSteps({}); }), QStringLiteral("不可能调用"));
-    QCOMPARE(failureOf([&] { multi->SetArguments({}); }), QStringLiteral("不可能调用"));
+    QCOMPARE(FailureOf([&] { single->SetSteps({}); }), QStringLiteral("不可能调用"));
+    QCOMPARE(FailureOf([&] { multi->SetArguments({}); }), QStringLiteral("不可能调用"));
     QVERIFY(single->GetIdentify().IsEmpty());
 }
 

@@ -19,16 +19,6 @@ using namespace zutest;
 
 namespace {
 
-QString failureOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const ZuException &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 // An executer that records each step's index, first argument and time; step 0 may be held until
 // released, a step may be made to fail.
 class RecordingExecuter : public ZuIFlowExecuter
@@ -163,7 +153,7 @@ void TestConfigurationRun::tasks()
                                   task.endsWith(QLatin1String("+read")) ? read : QSharedPointer<ZuITask>()));
 
     QSharedPointer<ZuIPackage> package;
-    const QString failure = failureOf([&] { package = run->Execute(channel); });
+    const QString failure = FailureOf([&] { package = run->Execute(channel); });
     QCOMPARE(channel.WriteCalls(), writes);
     QCOMPARE(channel.ReadCalls(), reads);
     if (outcome.startsWith(QLatin1String("throw:"))) {
@@ -237,8 +227,8 @@ void TestConfigurationRun::throwingStepEndsTheRun()
 
     // A one-step control passes the executer's exception on, and reports "执行失败" for false.
     ZuSingleProgramControl single;
-    QCOMPARE(failureOf([&] { single.Execute(QSharedPointer<ZuIFlowExecuter>(new RecordingExecuter)); }), QString());
-    QCOMPARE(failureOf([&] {
+    QCOMPARE(FailureOf([&] { single.Execute(QSharedPointer<ZuIFlowExecuter>(new RecordingExecuter)); }), QString());
+    QCOMPARE(FailureOf([&] {
                  auto *failing = new RecordingExecuter;
                  failing->throwAt = 0;
                  single.Execute(QSharedPointer<ZuIFlowExecuter>(failing));
@@ -286,7 +276,7 @@ void TestConfigurationRun::runTable()
     fixture.device->AddIO(io);
 
     ZuTestLogCapture log;
-    const QString failure = failureOf([&] {
+    const QString failure = FailureOf([&] {
         io->PushTaskToChannel(*fixture.channel, QSharedPointer<ZuIProgramControl>(new ZuSingleProgramControl));
     });
     QCOMPARE(log.messages(zulog::KindError).size(), logLines);

@@ -40,15 +40,6 @@ IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
     return arguments;
 }
 
-QString failureOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const ZuException &e) {
-        return e.message();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -274,7 +265,7 @@ void TestZuScript::engine()
 
     ZuScript script(nullptr, nullptr, false, false);
     QString text;
-    const QString failed = failureOf([&] { text = script.Run(source).toString(); });
+    const QString failed = FailureOf([&] { text = script.Run(source).toString(); });
     if (failure.isEmpty()) {
         QCOMPARE(failed, QString());
         QCOMPARE(text, result);
@@ -296,7 +287,7 @@ void TestZuScript::failuresInsideCallsKeepTheirText()
     fixture.device->AddIO(io);
 
     auto slotRun = [&](const QString &source) {
-        return failureOf([&] {
+        return FailureOf([&] {
             ZuScript script(&fixture.site, fixture.device.data(), false, true);
             script.SetIO(io.data());
             script.Run(source);
@@ -316,7 +307,7 @@ void TestZuScript::failuresInsideCallsKeepTheirText()
     lonelyIO->SetPropertys({ZuIdentify(QStringLiteral(".COM9.a"))});
     lonely->AddIO(lonelyIO);
     fixture.site.AddDevice(lonely);
-    QCOMPARE(failureOf([&] {
+    QCOMPARE(FailureOf([&] {
                  ZuScript script(&fixture.site, lonely.data(), false, true);
                  script.SetIO(lonelyIO.data());
                  script.Run(QStringLiteral("[1]"));
@@ -324,21 +315,21 @@ void TestZuScript::failuresInsideCallsKeepTheirText()
              QStringLiteral("没有找到信道：.COM9"));
 
     // IO calls without an IO.
-    QCOMPARE(failureOf([&] {
+    QCOMPARE(FailureOf([&] {
                  ZuScript script(&fixture.site, fixture.device.data(), false, true);
                  script.Run(QStringLiteral("[1]"));
              }),
              QStringLiteral("没有要执行的IO"));
 
     // A failing set inside a script's try block still ends the run with its own text.
-    QCOMPARE(failureOf([&] {
+    QCOMPARE(FailureOf([&] {
                  ZuScript script(&fixture.site, fixture.device.data(), true, false);
                  script.Run(QStringLiteral("try { ZuScript.SetValue(\"nope\", 1); } catch (e) {} done = 1;"));
              }),
              QStringLiteral("无法赋值，没有找到此ID的属性，ID：.COM1.nope"));
     QCOMPARE(fixture.Value(QStringLiteral(".COM1.done")), QStringLiteral("0"));
 
-    QCOMPARE(failureOf([&] {
+    QCOMPARE(FailureOf([&] {
                  ZuScript script(nullptr, nullptr, true, false);
                  script.Run(QStringLiteral("ZuScript.SetValue(\"a.b\", 1);"));
              }),
@@ -375,7 +366,7 @@ void TestZuScript::runawayLoopIsAborted()
     ZuScript script(nullptr, nullptr, false, false);
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(failureOf([&] { script.Run(QStringLiteral("var i = 0; while (true) { i++; }")); }),
+    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var i = 0; while (true) { i++; }")); }),
              QStringLiteral("执行脚本失败：运行超过100毫秒"));
     QVERIFY(timer.elapsed() < 30000);
     // The object is usable again.

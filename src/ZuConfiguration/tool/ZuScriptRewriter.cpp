@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace zuconfiguration {
 
 namespace {
@@ -48,6 +50,23 @@ private:
     QList<QPair<QString, ZuIProperty *>> &m_properties;
 };
 
+// The text with every match of pattern replaced by what replacement makes of it.
+QString replaceMatches(const QString &text, const QRegularExpression &pattern,
+                       const std::function<QString(const QRegularExpressionMatch &)> &replacement)
+{
+    QString out;
+    int last = 0;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += text.midRef(last, match.capturedStart() - last);
+        out += replacement(match);
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
+}
+
 QString setValueCall(const QString &name)
 {
     return kObjectName + QStringLiteral(".SetValue(") + ZuFieldTraits<QString>::ToQuoteString(name)
@@ -62,21 +81,12 @@ QString rewritePackageOperations(const QString &text)
         QRegularExpression::UseUnicodePropertiesOption);
     if (!text.contains(QLatin1String("Package")))
         return text;
-
-    QString out;
-    int last = 0;
-    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += text.midRef(last, match.capturedStart() - last);
+    return replaceMatches(text, pattern, [](const QRegularExpressionMatch &match) {
         const QString operation = match.captured(1);
         const QString method = operation == QLatin1String("GetSize") ? QStringLiteral("GetByteSize")
                                                                       : operation + QStringLiteral("Byte");
-        out += kObjectName + QLatin1Char('.') + method + QLatin1Char('(');
-        last = match.capturedEnd();
-    }
-    out += text.midRef(last);
-    return out;
+        return kObjectName + QLatin1Char('.') + method + QLatin1Char('(');
+    });
 }
 
 } // namespace
@@ -207,20 +217,11 @@ QString ZuScriptRewriter::BracketsToCalls(const QString &text)
     static const QRegularExpression brackets(QStringLiteral("\\[([\\s\\S]*?)\\]"));
     if (!text.contains(QLatin1Char('[')))
         return text;
-
-    QString out;
-    int last = 0;
-    QRegularExpressionMatchIterator it = brackets.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += text.midRef(last, match.capturedStart() - last);
+    return replaceMatches(text, brackets, [this](const QRegularExpressionMatch &match) {
         const QString global = QStringLiteral("$zuCall") + QString::number(m_result.globals.size() + 1);
         m_result.globals.append(qMakePair(global, QScriptValue(match.captured(1))));
-        out += kObjectName + QStringLiteral(".CallIO(") + global + QLatin1Char(')');
-        last = match.capturedEnd();
-    }
-    out += text.midRef(last);
-    return out;
+        return kObjectName + QStringLiteral(".CallIO(") + global + QLatin1Char(')');
+    });
 }
 
 const ZuScriptRewriter::Binding *ZuScriptRewriter::BestBindingAt(const QString &text, int start, int runEnd,
@@ -300,28 +301,11 @@ QString ZuScriptRewriter::RewriteOtherNames(QString text)
                                             QRegularExpression::UseUnicodePropertiesOption);
         const QRegularExpression read(whole, QRegularExpression::UseUnicodePropertiesOption);
 
-        QString assigned;
-        int last = 0;
-        QRegularExpressionMatchIterator it = assignment.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            assigned += text.midRef(last, match.capturedStart() - last);
-            assigned += setValueCall(name) + match.captured(1) + QStringLiteral(");");
-            last = match.capturedEnd();
-        }
-        assigned += text.midRef(last);
-
-        QString out;
-        last = 0;
-        it = read.globalMatch(assigned);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            out += assigned.midRef(last, match.capturedStart() - last);
-            out += GlobalFor(m_bindings[name]);
-            last = match.capturedEnd();
-        }
-        out += assigned.midRef(last);
-        text = out;
+        const QString assigned = replaceMatches(text, assignment, [&name](const QRegularExpressionMatch &match) {
+            return setValueCall(name) + match.captured(1) + QStringLiteral(");");
+        });
+        Binding &binding = m_bindings[name];
+        text = replaceMatches(assigned, read, [&](const QRegularExpressionMatch &) { return GlobalFor(binding); });
     }
     return text;
 }

@@ -10,10 +10,25 @@
 #include "ZuWorkSite/ZuIProperty.h"
 #include "ZuWorkSite/ZuWorkSite.h"
 
+#include "ZuException.h"
+
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
+
 namespace zutest {
+
+// The message of the ZuException run throws, or an empty text when it throws none.
+inline QString FailureOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const ZuException &e) {
+        return e.message();
+    }
+    return QString();
+}
 
 // A property of a kind, made by the kind factory, named and valued.
 inline QSharedPointer<zuconfiguration::ZuIProperty> MakeProperty(zuconfiguration::PropertyKind kind,
