@@ -16,7 +16,8 @@ class ZUCONFIGURATION_EXPORT ZuIdentify
 public:
     ZuIdentify() = default;
     ZuIdentify(const QChar *text, int length);
-    ZuIdentify(const QString &text); // NOLINT: identifiers are written as texts everywhere
+    // Implicit: identifiers are handed around as texts everywhere.
+    ZuIdentify(const QString &text);
 
     const QString &ToString() const { return m_text; }
     bool IsEmpty() const { return m_text.isEmpty(); }

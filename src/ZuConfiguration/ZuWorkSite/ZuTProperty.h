@@ -5,8 +5,7 @@
 #include "ZuPropertyValueField.h"
 #include "ZuWorkSite/ZuIDevice.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace zuconfiguration {
 
@@ -64,7 +63,7 @@ public:
 
     bool ChangeValueString(const QString &text, bool &changed) override
     {
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         const QString before = ValueField::ToString();
         ValueField::FromString(text);
         changed = ValueField::ToString() != before;
@@ -77,45 +76,45 @@ public:
     // are ever held together.
     QString ToString() const override
     {
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         return ValueField::ToString();
     }
     QString ToQuoteString() const override
     {
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         return ValueField::ToQuoteString();
     }
     QString ToSoapString() const override
     {
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         return ValueField::ToSoapString();
     }
     void FromString(const QString &text) override
     {
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         ValueField::FromString(text);
     }
     bool IsEqual(const Field &other) const override
     {
         const ZuFieldPtr copy(other.Clone());
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         return ValueField::IsEqual(*copy);
     }
     void CopyValue(const Field &other) override
     {
         const ZuFieldPtr copy(other.Clone());
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         ValueField::CopyValue(*copy);
     }
     // A plain field of the property's name holding a copy of the value.
     Field *Clone() const override
     {
-        QMutexLocker locker(&m_valueLock);
+        const std::lock_guard<std::mutex> locker(m_valueLock);
         return new ValueField(this->GetName(), this->Value());
     }
 
 private:
-    mutable QMutex m_valueLock;
+    mutable std::mutex m_valueLock;
 };
 
 } // namespace zuconfiguration
