@@ -3,7 +3,7 @@
 #include "ZuAProperty.h"
 #include "ZuFieldOwnValueT.h"
 #include "ZuPropertyValueField.h"
-#include "ZuWorkSite/ZuIDevice.h"
+#include "ZuIDevice.h"
 
 #include <mutex>
 
