@@ -1,7 +1,7 @@
 #pragma once
 
 #include "zuqtbase_global.h"
-#include "ZuFieldT.h"
+#include "ZuFieldOwnValueT.h"
 
 #include <functional>
 #include <utility>
@@ -19,6 +19,15 @@ public:
     bool Visit(const QString &name, const T &member)
     {
         ZuFieldPtr field = ZuMakeField(name, member);
+        return OnField(field);
+    }
+
+    // Hands a field holding a copy of value: written out like a member, while reading it into the
+    // record changes nothing (kind numbers, values computed for the writer).
+    template <typename T>
+    bool VisitValue(const QString &name, const T &value)
+    {
+        ZuFieldPtr field(new ZuFieldOwnValueT<QJsonObject, QString, T>(name, value));
         return OnField(field);
     }
 };

@@ -6,16 +6,24 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-bool ZuFieldObjXml::loadFromXml(const QString &fileName, ZuFieldsObject &object, const QString &rootName)
+namespace {
+
+// Reads a whole file as an XML document; false when it cannot be opened or does not parse.
+bool readDocument(const QString &fileName, QDomDocument &document)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    return document.setContent(&file, false);
+}
 
+} // namespace
+
+bool ZuFieldObjXml::loadFromXml(const QString &fileName, ZuFieldsObject &object, const QString &rootName)
+{
     QDomDocument document;
-    if (!document.setContent(&file, false))
+    if (!readDocument(fileName, document))
         return false;
-    file.close();
 
     for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
@@ -24,6 +32,18 @@ bool ZuFieldObjXml::loadFromXml(const QString &fileName, ZuFieldsObject &object,
             break;
         }
     }
+    return true;
+}
+
+bool ZuFieldObjXml::loadFromXml(const QString &fileName, ZuFieldsObject &object)
+{
+    QDomDocument document;
+    if (!readDocument(fileName, document))
+        return false;
+
+    const QDomElement root = document.documentElement();
+    if (!root.isNull())
+        object.FromXml(root);
     return true;
 }
 

@@ -16,6 +16,10 @@ public:
     // carries rootName (the object is then unchanged too).
     static bool loadFromXml(const QString &fileName, ZuFieldsObject &object, const QString &rootName);
 
+    // Fills object from the document element, whatever its name. False when the file cannot be
+    // opened or is not well-formed XML; the object is then unchanged.
+    static bool loadFromXml(const QString &fileName, ZuFieldsObject &object);
+
     // Writes the record to a temporary file and renames it over fileName, so a failed or
     // interrupted save leaves the old file whole. False when anything fails.
     static bool saveToXml(const QString &fileName, const ZuFieldsObject &object, const QString &rootName);

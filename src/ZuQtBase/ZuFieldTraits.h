@@ -51,7 +51,14 @@ struct IntegerTraits
     static QString ToString(T v) { return QString::number(v); }
     static QString ToQuoteString(T v) { return ToString(v); }
     static QString ToSoapString(T v) { return ToString(v); }
-    static void FromString(const QString &text, T &v) { v = T(ParseInteger(text)); }
+    // A number the type cannot hold reads as 0, like text that is no number; it is never wrapped.
+    static void FromString(const QString &text, T &v)
+    {
+        const qint64 parsed = ParseInteger(text);
+        const bool fits = parsed >= qint64(std::numeric_limits<T>::min())
+            && parsed <= qint64(std::numeric_limits<T>::max());
+        v = fits ? T(parsed) : T(0);
+    }
     static bool IsEqual(T a, T b) { return a == b; }
     static int Type() { return Code; }
 };

@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 
 #include <functional>
+#include <utility>
 
 class ZuFieldsObject;
 
@@ -64,6 +65,39 @@ private:
     T *m_record;
 };
 
+// Proxy of a new record that no list holds yet. It shares the record, so a record that is never
+// appended (skipped, or a failure while it is filled) is freed with the proxy, and a list of
+// shared pointers shares it on Append instead of taking a raw pointer.
+class ZuFieldsObjectOwnerProxy : public ZuFieldsObjectProxy
+{
+public:
+    explicit ZuFieldsObjectOwnerProxy(QSharedPointer<ZuFieldsObject> record)
+        : m_record(std::move(record))
+    {
+    }
+
+    void Set(ZuFieldsObjectProxy &created) override
+    {
+        if (created.Get() != m_record.data())
+            throw ZuException(QStringLiteral("LoopObjects 的 Creator应该直接返回变量本身"));
+    }
+
+    ZuFieldsObject *Get() override { return m_record.data(); }
+    const QSharedPointer<ZuFieldsObject> &Shared() const { return m_record; }
+
+private:
+    QSharedPointer<ZuFieldsObject> m_record;
+};
+
+// A proxy owning record (null gives a null proxy, which the readers skip).
+template <typename T>
+ZuFieldsObjectProxyPtr ZuMakeOwnerProxy(const QSharedPointer<T> &record)
+{
+    if (!record)
+        return ZuFieldsObjectProxyPtr();
+    return ZuFieldsObjectProxyPtr(new ZuFieldsObjectOwnerProxy(record.template staticCast<ZuFieldsObject>()));
+}
+
 // A creator handing out a proxy over a sub-record held by value.
 template <typename T>
 ZuFieldsObjectCreator ZuValueMemberCreator(T *member)
@@ -88,5 +122,15 @@ ZuFieldsObjectCreator ZuNewItemCreator()
 {
     return [](const QDomElement &) -> ZuFieldsObjectProxyPtr {
         return ZuFieldsObjectProxyPtr(new ZuFieldsObjectProxyT<T *>(new T));
+    };
+}
+
+// A creator making a new T for each list item read, owned by its proxy until a list of shared
+// pointers shares it or a list of values copies it.
+template <typename T>
+ZuFieldsObjectCreator ZuNewOwnedItemCreator()
+{
+    return [](const QDomElement &) -> ZuFieldsObjectProxyPtr {
+        return ZuMakeOwnerProxy(QSharedPointer<T>(new T));
     };
 }

@@ -103,7 +103,12 @@ void TestZuField::reading_data()
     QTest::newRow("long garbage") << "long" << "abc" << "0";
     QTest::newRow("long empty") << "long" << "" << "0";
     QTest::newRow("int fraction") << "int" << "12.7" << "12";
+    QTest::newRow("int beyond range") << "int" << "3000000000" << "0";
+    QTest::newRow("int below range") << "int" << "-2147483649" << "0";
+    QTest::newRow("int at limit") << "int" << "2147483647" << "2147483647";
     QTest::newRow("short") << "short" << "-5.5" << "-5";
+    QTest::newRow("short beyond range") << "short" << "40000" << "0";
+    QTest::newRow("short at limit") << "short" << "-32768" << "-32768";
     QTest::newRow("bool TRUE") << "bool" << "TRUE" << "1";
     QTest::newRow("bool True") << "bool" << "True" << "1";
     QTest::newRow("bool 1") << "bool" << "1" << "1";

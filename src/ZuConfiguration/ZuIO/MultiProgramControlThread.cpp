@@ -1,0 +1,48 @@
+#include "MultiProgramControlThread.h"
+
+#include "ZuException.h"
+#include "ZuIFlowExecuter.h"
+#include "ZuLog.h"
+
+namespace zuconfiguration {
+
+MultiProgramControlThread::MultiProgramControlThread(const QList<ProgramStep> &steps,
+                                                     const QSharedPointer<ZuIFlowExecuter> &executer)
+    : m_steps(steps)
+    , m_executer(executer)
+{
+    start();
+}
+
+MultiProgramControlThread::~MultiProgramControlThread()
+{
+    EndAndWait();
+}
+
+void MultiProgramControlThread::RunLoop()
+{
+    try {
+        RunSteps();
+    } catch (const ZuException &e) {
+        ZU_LOG(zulog::KindError, "多步控制执行失败：%s", e.message().toUtf8().constData());
+    } catch (const std::exception &e) {
+        ZU_LOG(zulog::KindError, "多步控制执行失败：%s", e.what());
+    } catch (...) {
+        ZU_LOG(zulog::KindError, "多步控制执行失败：未知错误");
+    }
+    _End();
+}
+
+void MultiProgramControlThread::RunSteps()
+{
+    const std::function<bool()> never = [] { return false; };
+    for (int i = 0; i < m_steps.size(); ++i) {
+        _Sleep(m_steps.at(i).delay, never);
+        if (_IsEnd())
+            return;
+        if (!m_executer || !m_executer->Execute(i, m_steps.at(i).arguments))
+            throw ZuException(QStringLiteral("执行失败"));
+    }
+}
+
+} // namespace zuconfiguration

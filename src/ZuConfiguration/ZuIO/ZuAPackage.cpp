@@ -1,0 +1,33 @@
+#include "ZuAPackage.h"
+
+#include "ZuElementDocument.h"
+
+namespace zuconfiguration {
+
+void ZuAPackage::LoopFields(FieldsLooper &looper) const
+{
+    looper.VisitValue(QStringLiteral("PackageKind"), int(GetPackageKind()))
+        && looper.Visit(QStringLiteral("IOID"), m_ioId);
+}
+
+ZuIdentify ZuAPackage::GetIOId() const
+{
+    return ZuIdentify(m_ioId);
+}
+
+void ZuAPackage::SetIOId(const ZuIdentify &id)
+{
+    m_ioId = id.ToString();
+}
+
+bool ZuAPackage::loadFromFile(const QString &path)
+{
+    return ZuElementDocument::Load(path, *this);
+}
+
+bool ZuAPackage::storeToFile(const QString &path) const
+{
+    return ZuElementDocument::Store(path, *this, QStringLiteral("Package"));
+}
+
+} // namespace zuconfiguration

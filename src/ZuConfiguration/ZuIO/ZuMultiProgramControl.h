@@ -1,0 +1,31 @@
+#pragma once
+
+#include "zuconfiguration_global.h"
+#include "ProgramStep.h"
+#include "ZuAProgramControl.h"
+
+namespace zuconfiguration {
+
+// Runs its IO once per step, each after the step's delay, on a thread of its own
+// (MultiProgramControlThread) that ends and frees itself after the last step.
+class ZUCONFIGURATION_EXPORT ZuMultiProgramControl : public ZuAProgramControl
+{
+public:
+    ZuMultiProgramControl() = default;
+
+    ZuIProgramControl *Clone() const override;
+    // Throws ZuException "不可能调用": a multi-step control takes steps.
+    void SetArguments(const IOArguments &arguments) override;
+    void SetSteps(const QList<ProgramStep> &steps) override;
+    int StepCount() const override;
+    // Starts the thread over a copy of the steps and answers true at once.
+    bool Execute(const QSharedPointer<ZuIFlowExecuter> &executer) override;
+    ProgramControlKind GetProgramControlKind() const override;
+
+    const QList<ProgramStep> &GetSteps() const { return m_steps; }
+
+private:
+    QList<ProgramStep> m_steps;
+};
+
+} // namespace zuconfiguration

@@ -1,0 +1,32 @@
+#include "ZuAProperty.h"
+
+#include "ZuElementDocument.h"
+
+namespace zuconfiguration {
+
+ZuAProperty::ZuAProperty(const ZuIDevice *device)
+    : m_device(const_cast<ZuIDevice *>(device))
+{
+}
+
+ZuIDevice *ZuAProperty::GetDevice() const
+{
+    return m_device;
+}
+
+void ZuAProperty::setDevice(const ZuIDevice *device)
+{
+    m_device = const_cast<ZuIDevice *>(device);
+}
+
+bool ZuAProperty::loadFromFile(const QString &path)
+{
+    return ZuElementDocument::Load(path, *this);
+}
+
+bool ZuAProperty::storeToFile(const QString &path) const
+{
+    return ZuElementDocument::Store(path, *this, QStringLiteral("Property"));
+}
+
+} // namespace zuconfiguration

@@ -1,0 +1,192 @@
+#include "ZuAWorkSite.h"
+
+#include "SlotParam.h"
+#include "ZuChannel/ZuIChannel.h"
+#include "ZuElementDocument.h"
+#include "ZuIDevice.h"
+#include "ZuIO/ZuIIO.h"
+#include "ZuIProperty.h"
+#include "ZuIPropertyLooper.h"
+#include "ZuKindFactories.h"
+
+namespace zuconfiguration {
+
+ZuAWorkSite::ZuAWorkSite() = default;
+
+ZuAWorkSite::ZuAWorkSite(const QList<QSharedPointer<ZuIDevice>> &devices,
+                         const QList<QSharedPointer<ZuIChannel>> &channels, long cycle)
+    : m_devices(devices)
+    , m_channels(channels)
+    , m_cycle(cycle)
+{
+}
+
+ZuAWorkSite::~ZuAWorkSite()
+{
+    EndAndWait();
+}
+
+void ZuAWorkSite::LoopFields(FieldsLooper &looper) const
+{
+    looper.Visit(QStringLiteral("Title"), m_title) && looper.Visit(QStringLiteral("Cycle"), m_cycle);
+}
+
+void ZuAWorkSite::LoopObjectArrays(ArrayLooper fn) const
+{
+    auto *self = const_cast<ZuAWorkSite *>(this);
+    auto devices = ZuMakeArrayProxy(m_devices);
+    if (!fn(QStringLiteral("Devices"), devices, ZuDeviceCreator(self)))
+        return;
+    auto channels = ZuMakeArrayProxy(m_channels);
+    fn(QStringLiteral("Channels"), channels, ZuChannelCreator(self));
+}
+
+bool ZuAWorkSite::FromXml(const QDomElement &element)
+{
+    ZuMutexLocker locker(m_lock);
+    return ZuIWorkSite::FromXml(element);
+}
+
+bool ZuAWorkSite::ToXml(QDomElement &element) const
+{
+    ZuMutexLocker locker(m_lock);
+    return ZuIWorkSite::ToXml(element);
+}
+
+bool ZuAWorkSite::StartClock()
+{
+    return false;
+}
+
+bool ZuAWorkSite::EndClock()
+{
+    EndAndWait();
+    return true;
+}
+
+void ZuAWorkSite::RunWorkClock(long)
+{
+}
+
+void ZuAWorkSite::RunLoop()
+{
+    RunWorkClock(0);
+}
+
+QSharedPointer<ZuIDevice> ZuAWorkSite::RouteDevice(const ZuIdentify &id) const
+{
+    for (const QSharedPointer<ZuIDevice> &device : GetDevices()) {
+        if (device->GetIdentify().Contains(id))
+            return device;
+    }
+    return QSharedPointer<ZuIDevice>();
+}
+
+QSharedPointer<ZuIIO> ZuAWorkSite::FindIO(const ZuIdentify &id)
+{
+    const QSharedPointer<ZuIDevice> device = RouteDevice(id);
+    return device ? device->FindIO(id) : QSharedPointer<ZuIIO>();
+}
+
+QSharedPointer<ZuIProperty> ZuAWorkSite::FindProperty(const ZuIdentify &id)
+{
+    const QSharedPointer<ZuIDevice> device = RouteDevice(id);
+    return device ? device->FindProperty(id) : QSharedPointer<ZuIProperty>();
+}
+
+bool ZuAWorkSite::LoopProperty(ZuIPropertyLooper &looper) const
+{
+    for (const QSharedPointer<ZuIDevice> &device : GetDevices()) {
+        if (!device->LoopProperty(looper))
+            return false;
+    }
+    return true;
+}
+
+bool ZuAWorkSite::SetPropertyValue(const ZuIdentify &id, const QString &value)
+{
+    const QSharedPointer<ZuIDevice> device = RouteDevice(id);
+    return device ? device->SetPropertyValue(id, value) : false;
+}
+
+void ZuAWorkSite::Slot(const SlotParam &param)
+{
+    for (const QSharedPointer<ZuIDevice> &device : GetDevices())
+        device->Slot(param);
+}
+
+QSharedPointer<ZuIChannel> ZuAWorkSite::FindChannel(const ZuIdentify &id)
+{
+    for (const QSharedPointer<ZuIChannel> &channel : GetChannels()) {
+        if (channel->GetIdentify() == id)
+            return channel;
+    }
+    return QSharedPointer<ZuIChannel>();
+}
+
+ZuMutex &ZuAWorkSite::GetListMutex() const
+{
+    return m_lock;
+}
+
+long ZuAWorkSite::GetCycle() const
+{
+    ZuMutexLocker locker(m_lock);
+    return m_cycle;
+}
+
+void ZuAWorkSite::SetCycle(long cycle)
+{
+    ZuMutexLocker locker(m_lock);
+    m_cycle = cycle;
+}
+
+QString ZuAWorkSite::GetTitle() const
+{
+    ZuMutexLocker locker(m_lock);
+    return m_title;
+}
+
+void ZuAWorkSite::SetTitle(const QString &title)
+{
+    ZuMutexLocker locker(m_lock);
+    m_title = title;
+}
+
+void ZuAWorkSite::AddDevice(const QSharedPointer<ZuIDevice> &device)
+{
+    device->setWorkSite(this);
+    ZuMutexLocker locker(m_lock);
+    m_devices.append(device);
+}
+
+void ZuAWorkSite::AddChannel(const QSharedPointer<ZuIChannel> &channel)
+{
+    channel->setWorkSite(this);
+    ZuMutexLocker locker(m_lock);
+    m_channels.append(channel);
+}
+
+QList<QSharedPointer<ZuIDevice>> ZuAWorkSite::GetDevices() const
+{
+    ZuMutexLocker locker(m_lock);
+    return m_devices;
+}
+
+QList<QSharedPointer<ZuIChannel>> ZuAWorkSite::GetChannels() const
+{
+    ZuMutexLocker locker(m_lock);
+    return m_channels;
+}
+
+bool ZuAWorkSite::LoadFromFile(const QString &path)
+{
+    return ZuElementDocument::Load(path, *this);
+}
+
+bool ZuAWorkSite::StoreToFile(const QString &path) const
+{
+    return ZuElementDocument::Store(path, *this, QStringLiteral("WorkSite"));
+}
+
+} // namespace zuconfiguration

@@ -1,0 +1,10 @@
+#include "ZuDevice.h"
+
+namespace zuconfiguration {
+
+DeviceKind ZuDevice::GetDeviceKind() const
+{
+    return StandardDevice;
+}
+
+} // namespace zuconfiguration

@@ -1,0 +1,10 @@
+#include "ZuWorkSite.h"
+
+namespace zuconfiguration {
+
+ZuIdentify ZuWorkSite::GetIdentify() const
+{
+    return ZuIdentify();
+}
+
+} // namespace zuconfiguration

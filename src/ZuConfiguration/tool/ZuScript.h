@@ -1,0 +1,100 @@
+#pragma once
+
+#include "zuconfiguration_global.h"
+#include "IOArguments.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QScriptable>
+#include <QScriptValue>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+class QScriptEngine;
+
+namespace zuconfiguration {
+
+class ZuIDevice;
+class ZuIIO;
+class ZuIWorkSite;
+class ZuScriptTimeLimit;
+
+// What one script run talks to, as the object "ZuScript": it holds the byte buffer a request
+// script builds or an accept script takes apart, writes property values and starts IOs.
+//
+// One object serves one run: its owner makes it, calls Run once, reads what it needs (the buffer,
+// the result) and destroys it. The engine of the run lives until then, so the result stays valid.
+// Failures reach the caller of Run as ZuException (see Run).
+//
+// Bytes cross to scripts as numbers: GetByte gives -128..127, PushByte and SetByte store the low
+// eight bits. The buffer holds at most MaxBufferSize bytes.
+class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxBufferSize = 64 * 1024;
+    static constexpr int DefaultRunTimeLimitMs = 5000;
+
+    ZuScript(ZuIWorkSite *workSite, ZuIDevice *device, bool canSetValue, bool canCallIO);
+    ~ZuScript() override;
+
+    // One run: rewrites source (ZuScriptRewriter), evaluates it as the body of a function in a new
+    // engine and calls it. initialBytes start the buffer (the received package of an accept
+    // script). Throws ZuException "执行脚本失败：" with the script error and its backtrace for a
+    // script that does not parse, throws, or runs past the time limit; a failure inside SetValue or
+    // CallIO leaves the run with its own exception. What the run did before stays done.
+    QScriptValue Run(const QString &source, const QByteArray &initialBytes = QByteArray());
+
+    void SetArguments(const IOArguments &arguments) { m_arguments = arguments; }
+    const IOArguments &GetArguments() const { return m_arguments; }
+    // The IO CallIO runs (not owned).
+    void SetIO(ZuIIO *io) { m_io = io; }
+    const QByteArray &GetBuffer() const { return m_buffer; }
+
+    // The values of one IO call: text split at commas, one value per property of the IO. A value
+    // naming a property (a value handed in, a full identifier, a name relative to the device)
+    // stands for that property's value.
+    IOArguments ParseArguments(ZuIIO &io, const QString &text) const;
+
+    // The longest a run may take before it is aborted (process-wide; 5000 ms unless changed).
+    static void SetRunTimeLimit(int ms);
+    static int RunTimeLimit();
+
+    // Writes a property value, unless values may not be set. An id of one part is taken relative
+    // to the device, of two parts relative to the work site; it goes to the device when it lies
+    // below the device's identifier, else to the work site. A failed set is logged, not thrown.
+    Q_INVOKABLE void SetValue(const QString &id, const QString &value);
+    // Runs the IO with the values in param: "20, 30" once now, "0: 20, 30 5000: 21, 31" as steps
+    // each after its delay in milliseconds.
+    Q_INVOKABLE virtual void CallIO(const QString &param);
+    Q_INVOKABLE void PushByte(int c);
+    Q_INVOKABLE int GetByte(int index) const;
+    Q_INVOKABLE void SetByte(int index, int c);
+    Q_INVOKABLE void ResetByte();
+    Q_INVOKABLE void AssignByte(int size);
+    Q_INVOKABLE int GetByteSize(int size = 0) const;
+
+private:
+    template <typename F>
+    void Guarded(F body);
+    void ByteError(const QString &message) const;
+    void ThrowIfFailed();
+    ZuFieldPtr NamedValue(const QString &text) const;
+
+    IOArguments m_arguments;
+    ZuIWorkSite *m_workSite;
+    ZuIDevice *m_device;
+    bool m_canSetValue;
+    bool m_canCallIO;
+    QByteArray m_buffer;
+    ZuIIO *m_io = nullptr;
+
+    std::unique_ptr<QScriptEngine> m_engine;
+    ZuScriptTimeLimit *m_timeLimit = nullptr; // owned by m_engine
+    std::exception_ptr m_failure;
+};
+
+} // namespace zuconfiguration

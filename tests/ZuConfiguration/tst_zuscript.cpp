@@ -1,0 +1,396 @@
+#include "ZuConfigTestSite.h"
+#include "ZuException.h"
+#include "ZuScriptRewriter.h"
+#include "ZuScript.h"
+#include "ZuTestLogCapture.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace zuconfiguration;
+using namespace zutest;
+
+namespace {
+
+// A script object that records the IO calls instead of running them.
+class RecordingScript : public ZuScript
+{
+public:
+    using ZuScript::ZuScript;
+    void CallIO(const QString &param) override { calls.append(param); }
+    QStringList calls;
+};
+
+// "id=value" entries.
+IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
+{
+    IOArguments arguments;
+    for (const QString &entry : entries) {
+        const QString id = entry.section(QLatin1Char('='), 0, 0);
+        const QString value = entry.section(QLatin1Char('='), 1);
+        ZuFieldPtr field;
+        if (const QSharedPointer<ZuIProperty> property = fixture.site.FindProperty(ZuIdentify(id)))
+            field = property->CloneValueField();
+        else
+            field.reset(new ZuFieldOwnValueT<QJsonObject, QString, int>(id));
+        field->FromString(value);
+        arguments.append(qMakePair(ZuIdentify(id), field));
+    }
+    return arguments;
+}
+
+
+} // namespace
+
+class TestZuScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ZuScript::SetRunTimeLimit(ZuScript::DefaultRunTimeLimitMs); }
+    void rewriting_data();
+    void rewriting();
+    void kindsReadAsTheirType_data();
+    void kindsReadAsTheirType();
+    void valuesNeverBecomeScript();
+    void bracketTextIsNoScriptNorSteps();
+    void engine_data();
+    void engine();
+    void failuresInsideCallsKeepTheirText();
+    void setValueRouting();
+    void runawayLoopIsAborted();
+    void rewriterFindsUnusualNames();
+};
+
+void TestZuScript::rewriting_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ioCalls");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("initialBytes");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("values"); // "id=value" after the run
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QStringList unchanged{".COM1.temp=20", ".COM1.hum=55.5"};
+    QTest::newRow("no names: brackets are arrays, Package works")
+        << "var a = [1, 2]; Package.Push(a[1]); return a.length;" << false << QStringList() << QByteArray() << "2"
+        << unchanged << QStringList() << QByteArray("\x02", 1);
+    QTest::newRow("assignment sets") << "temp = 5;" << false << QStringList() << QByteArray() << "undefined"
+                                     << QStringList{".COM1.temp=5"} << QStringList() << QByteArray();
+    QTest::newRow("read is the value") << "x = temp + 1; Package.Push(x);" << false << QStringList() << QByteArray()
+                                       << "undefined" << unchanged << QStringList() << QByteArray("\x15", 1);
+    QTest::newRow("quoted name stays") << "return \"temp\";" << false << QStringList() << QByteArray() << "temp"
+                                       << unchanged << QStringList() << QByteArray();
+    QTest::newRow("a temp temp b") << "return temp*temp;" << false << QStringList() << QByteArray() << "400"
+                                   << unchanged << QStringList() << QByteArray();
+    QTest::newRow("whole names, == compares")
+        << "var attempt = 1; var mytemp = 2; if (temp == 20) return attempt + mytemp; return -1;" << false
+        << QStringList() << QByteArray() << "3" << unchanged << QStringList() << QByteArray();
+    QTest::newRow("member of another object") << "var o = {}; o.temp = 4; return o.temp;" << false << QStringList()
+                                              << QByteArray() << "4" << unchanged << QStringList() << QByteArray();
+    QTest::newRow("names at both ends, read is the snapshot")
+        << "temp = 7; return temp" << false << QStringList() << QByteArray() << "20" << QStringList{".COM1.temp=7"}
+        << QStringList() << QByteArray();
+    QTest::newRow("assigned value reads the same name") << "temp = temp + 1;" << false << QStringList()
+                                                         << QByteArray() << "undefined"
+                                                         << QStringList{".COM1.temp=21"} << QStringList()
+                                                         << QByteArray();
+    QTest::newRow("full and work-site names")
+        << ".COM1.hum = 1.5; return COM1.temp;" << false << QStringList() << QByteArray() << "20"
+        << QStringList{".COM1.hum=1.5"} << QStringList() << QByteArray();
+    QTest::newRow("argument wins") << "return temp;" << false << QStringList{".COM1.temp=99"} << QByteArray()
+                                   << "99" << unchanged << QStringList() << QByteArray();
+    QTest::newRow("argument of another device") << "return COM2.v + temp;" << false
+                                                << QStringList{".COM2.v=3"} << QByteArray() << "23" << unchanged
+                                                << QStringList() << QByteArray();
+    QTest::newRow("two bracket pairs") << "[1, 2]; [3, 4];" << true << QStringList() << QByteArray() << "undefined"
+                                       << unchanged << QStringList{"1, 2", "3, 4"} << QByteArray();
+    QTest::newRow("names in brackets stay text") << "[temp, hum]" << true << QStringList() << QByteArray()
+                                                 << "undefined" << unchanged << QStringList{"temp, hum"}
+                                                 << QByteArray();
+    QTest::newRow("accept script's array")
+        << "var a = [Package.Get(0), Package.Get(1)]; temp = a[0] + a[1]; return Package.GetSize() == 2;" << false
+        << QStringList() << QByteArray("\x03\x04", 2) << "true" << QStringList{".COM1.temp=7"} << QStringList()
+        << QByteArray("\x03\x04", 2);
+    QTest::newRow("line comment at the end") << "return temp; // the end" << false << QStringList() << QByteArray()
+                                             << "20" << unchanged << QStringList() << QByteArray();
+}
+
+void TestZuScript::rewriting()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, ioCalls);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, initialBytes);
+    QFETCH(QString, result);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, calls);
+    QFETCH(QByteArray, bytes);
+
+    ZuConfigTestSite fixture;
+    fixture.Add(IntProperty, QStringLiteral("temp"), QStringLiteral("20"));
+    fixture.Add(DoubleProperty, QStringLiteral("hum"), QStringLiteral("55.5"));
+
+    RecordingScript script(&fixture.site, fixture.device.data(), true, ioCalls);
+    script.SetArguments(argumentsFrom(fixture, arguments));
+    QCOMPARE(script.Run(source, initialBytes).toString(), result);
+    for (const QString &entry : values)
+        QCOMPARE(fixture.Value(entry.section(QLatin1Char('='), 0, 0)), entry.section(QLatin1Char('='), 1));
+    QCOMPARE(script.calls, calls);
+    QCOMPARE(script.GetBuffer(), bytes);
+}
+
+void TestZuScript::kindsReadAsTheirType_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("read"); // typeof, ":", the value as the script sees it
+
+    QTest::newRow("long") << int(LongProperty) << "9007199254740" << "number:9007199254740";
+    QTest::newRow("int") << int(IntProperty) << "-12" << "number:-12";
+    QTest::newRow("short") << int(ShortProperty) << "40000" << "number:0";
+    QTest::newRow("double") << int(DoubleProperty) << "3.14159265" << "number:3.14159265";
+    QTest::newRow("double NaN") << int(DoubleProperty) << "nan" << "number:NaN";
+    QTest::newRow("float") << int(FloatProperty) << "0.5" << "number:0.5";
+    QTest::newRow("text with quote, backslash, newline, U+2028")
+        << int(StringProperty) << QString::fromUtf8("a\"b\\c\nd\xe2\x80\xa8" "e")
+        << QString::fromUtf8("string:a\"b\\c\nd\xe2\x80\xa8" "e");
+    QTest::newRow("date") << int(DateTimeProperty) << "2014-07-01 08:05:09" << "string:2014-07-01 08:05:09";
+    QTest::newRow("null date") << int(DateTimeProperty) << "" << "string:";
+    QTest::newRow("uuid") << int(UuidProperty) << "{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"
+                          << "string:{67c8770b-44f1-410a-ab9a-f9b5446f13ee}";
+}
+
+void TestZuScript::kindsReadAsTheirType()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, read);
+
+    ZuConfigTestSite fixture;
+    fixture.Add(PropertyKind(kind), QStringLiteral("p"), value);
+    ZuScript script(&fixture.site, fixture.device.data(), false, false);
+    QCOMPARE(script.Run(QStringLiteral("return typeof p + ':' + p;")).toString(), read);
+}
+
+void TestZuScript::valuesNeverBecomeScript()
+{
+    ZuConfigTestSite fixture;
+    const QString hostile = QStringLiteral("\"); ZuScript.SetValue(\"x\",1); (\"");
+    fixture.Add(StringProperty, QStringLiteral("a"), hostile);
+    fixture.Add(StringProperty, QStringLiteral("b"), QStringLiteral("x")); // another property's name
+    fixture.Add(IntProperty, QStringLiteral("x"), QStringLiteral("0"));
+    fixture.Add(StringProperty, QStringLiteral("copy"));
+
+    ZuScript script(&fixture.site, fixture.device.data(), true, false);
+    QCOMPARE(script.Run(QStringLiteral("copy = a + '|' + b; return a;")).toString(), hostile);
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.x")), QStringLiteral("0"));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.copy")), hostile + QStringLiteral("|x"));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.a")), hostile);
+}
+
+void TestZuScript::bracketTextIsNoScriptNorSteps()
+{
+    // A slot names a text property holding step marks: the IO runs once, with the text intact.
+    ZuConfigTestSite fixture;
+    fixture.Add(StringProperty, QStringLiteral("msg"), QStringLiteral("1, 2 5000: 3"));
+    fixture.Add(StringProperty, QStringLiteral("target"));
+    fixture.Add(IntProperty, QStringLiteral("x"), QStringLiteral("0"));
+    QSharedPointer<ZuModifyPropertyIO> io(new ZuModifyPropertyIO);
+    io->SetIdentify(QStringLiteral("send"));
+    io->SetPropertys({ZuIdentify(QStringLiteral(".COM1.target"))});
+    io->SetToPackageScript(
+        QStringLiteral("for (var i = 0; i < target.length; ++i) Package.Push(target.charCodeAt(i));"));
+    fixture.device->AddIO(io);
+
+    ZuScript script(&fixture.site, fixture.device.data(), false, true);
+    script.SetIO(io.data());
+    script.Run(QStringLiteral("[msg]"));
+    const auto pushed = fixture.channel->PushedTasks();
+    QCOMPARE(pushed.size(), 1);
+    QCOMPARE(fixture.channel->RunPushed(), QStringList{QString()});
+    QCOMPARE(fixture.channel->Written(), QList<QByteArray>{QByteArray("1, 2 5000: 3")});
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.target")), QString()); // the property itself is not set
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.x")), QStringLiteral("0"));
+}
+
+void TestZuScript::engine_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("result");  // when the run ends normally
+    QTest::addColumn<QString>("failure"); // the start of the failure text otherwise
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("no deleteLater") << "ZuScript.deleteLater(); return 1;" << ""
+                                    << "执行脚本失败：TypeError" << QByteArray();
+    QTest::newRow("no objectName") << "return typeof ZuScript.objectName;" << "undefined" << "" << QByteArray();
+    QTest::newRow("200 reads -56") << "Package.Push(200); return Package.Get(0);" << "-56" << ""
+                                   << QByteArray("\xc8", 1);
+    QTest::newRow("0xFF reads -1") << "Package.Push(0xFF); return Package.Get(0);" << "-1" << ""
+                                   << QByteArray("\xff", 1);
+    QTest::newRow("low eight bits") << "Package.Push(-1); Package.Push(257); return Package.GetSize();" << "2" << ""
+                                    << QByteArray("\xff\x01", 2);
+    QTest::newRow("Set(5) on empty") << "Package.Set(5, 7); return Package.GetSize();" << "6" << ""
+                                     << QByteArray("\0\0\0\0\0\x07", 6);
+    QTest::newRow("Get past the end") << "Package.Push(1); return Package.Get(1);" << "0" << ""
+                                      << QByteArray("\x01", 1);
+    QTest::newRow("Get(-1)") << "Package.Push(1); return Package.Get(-1);" << "0" << "" << QByteArray("\x01", 1);
+    QTest::newRow("Set(-1) is an error") << "Package.Set(-1, 1);" << "" << "执行脚本失败：RangeError" << QByteArray();
+    QTest::newRow("Set(-1) can be caught") << "try { Package.Set(-1, 1); } catch (e) { return 'caught'; }"
+                                           << "caught" << "" << QByteArray();
+    QTest::newRow("Assign 64 KiB") << "Package.Assign(65536); return Package.GetSize();" << "65536" << ""
+                                   << QByteArray(65536, '\0');
+    QTest::newRow("Assign 64 KiB + 1") << "Package.Assign(65537);" << "" << "执行脚本失败：RangeError" << QByteArray();
+    QTest::newRow("Push past 64 KiB") << "Package.Assign(65536); Package.Push(1);" << ""
+                                      << "执行脚本失败：RangeError" << QByteArray(65536, '\0');
+    QTest::newRow("Set past 64 KiB") << "Package.Set(65536, 1);" << "" << "执行脚本失败：RangeError" << QByteArray();
+    QTest::newRow("Assign negative") << "Package.Push(1); Package.Assign(-5); return Package.GetSize();" << "0" << ""
+                                     << QByteArray();
+    QTest::newRow("Assign shrinks and grows") << "Package.Push(9); Package.Push(8); Package.Assign(1); "
+                                                 "Package.Assign(3); return Package.GetSize();"
+                                              << "3" << "" << QByteArray("\x09\0\0", 3);
+    QTest::newRow("parse error") << "return (;" << "" << "执行脚本失败：SyntaxError" << QByteArray();
+    QTest::newRow("script throws") << "throw 'boom';" << "" << "执行脚本失败：boom" << QByteArray();
+}
+
+void TestZuScript::engine()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, result);
+    QFETCH(QString, failure);
+    QFETCH(QByteArray, bytes);
+
+    ZuScript script(nullptr, nullptr, false, false);
+    QString text;
+    const QString failed = FailureOf([&] { text = script.Run(source).toString(); });
+    if (failure.isEmpty()) {
+        QCOMPARE(failed, QString());
+        QCOMPARE(text, result);
+    } else {
+        QVERIFY2(failed.startsWith(failure), qPrintable(failed));
+    }
+    QCOMPARE(script.GetBuffer(), bytes);
+}
+
+void TestZuScript::failuresInsideCallsKeepTheirText()
+{
+    ZuConfigTestSite fixture;
+    fixture.Add(IntProperty, QStringLiteral("a"));
+    fixture.Add(IntProperty, QStringLiteral("b"));
+    fixture.Add(IntProperty, QStringLiteral("done"), QStringLiteral("0"));
+    QSharedPointer<ZuModifyPropertyIO> io(new ZuModifyPropertyIO);
+    io->SetIdentify(QStringLiteral("set"));
+    io->SetPropertys({ZuIdentify(QStringLiteral(".COM1.a")), ZuIdentify(QStringLiteral(".COM1.b"))});
+    fixture.device->AddIO(io);
+
+    auto slotRun = [&](const QString &source) {
+        return FailureOf([&] {
+            ZuScript script(&fixture.site, fixture.device.data(), false, true);
+            script.SetIO(io.data());
+            script.Run(source);
+        });
+    };
+    QCOMPARE(slotRun(QStringLiteral("[1, 2, 3]")), QStringLiteral("执行IO的参数设置不匹配 IO数量：2，参数数量：3"));
+    // A script cannot catch it, and nothing after it runs.
+    QCOMPARE(slotRun(QStringLiteral("try { [1] } catch (e) {} ZuScript.PushByte(1);")),
+             QStringLiteral("执行IO的参数设置不匹配 IO数量：2，参数数量：1"));
+    QCOMPARE(fixture.channel->PushedTasks().size(), 0);
+
+    // An IO whose device names no channel.
+    QSharedPointer<ZuDevice> lonely(new ZuDevice);
+    lonely->SetChannelId(ZuIdentify(QStringLiteral(".COM9")));
+    lonely->AddProperty(MakeProperty(IntProperty, QStringLiteral("a")));
+    QSharedPointer<ZuModifyPropertyIO> lonelyIO(new ZuModifyPropertyIO);
+    lonelyIO->SetPropertys({ZuIdentify(QStringLiteral(".COM9.a"))});
+    lonely->AddIO(lonelyIO);
+    fixture.site.AddDevice(lonely);
+    QCOMPARE(FailureOf([&] {
+                 ZuScript script(&fixture.site, lonely.data(), false, true);
+                 script.SetIO(lonelyIO.data());
+                 script.Run(QStringLiteral("[1]"));
+             }),
+             QStringLiteral("没有找到信道：.COM9"));
+
+    // IO calls without an IO.
+    QCOMPARE(FailureOf([&] {
+                 ZuScript script(&fixture.site, fixture.device.data(), false, true);
+                 script.Run(QStringLiteral("[1]"));
+             }),
+             QStringLiteral("没有要执行的IO"));
+
+    // A failing set inside a script's try block still ends the run with its own text.
+    QCOMPARE(FailureOf([&] {
+                 ZuScript script(&fixture.site, fixture.device.data(), true, false);
+                 script.Run(QStringLiteral("try { ZuScript.SetValue(\"nope\", 1); } catch (e) {} done = 1;"));
+             }),
+             QStringLiteral("无法赋值，没有找到此ID的属性，ID：.COM1.nope"));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.done")), QStringLiteral("0"));
+
+    QCOMPARE(FailureOf([&] {
+                 ZuScript script(nullptr, nullptr, true, false);
+                 script.Run(QStringLiteral("ZuScript.SetValue(\"a.b\", 1);"));
+             }),
+             QStringLiteral("脚本最终没有赋值"));
+}
+
+void TestZuScript::setValueRouting()
+{
+    ZuConfigTestSite fixture;
+    fixture.Add(IntProperty, QStringLiteral("Temp"), QStringLiteral("1"));
+    QSharedPointer<ZuDevice> other(new ZuDevice);
+    other->SetChannelId(ZuIdentify(QStringLiteral(".COM10")));
+    other->AddProperty(MakeProperty(IntProperty, QStringLiteral("Temp"), QStringLiteral("1")));
+    fixture.site.AddDevice(other);
+
+    ZuTestLogCapture log;
+    ZuScript script(&fixture.site, fixture.device.data(), true, false);
+    script.Run(QStringLiteral("ZuScript.SetValue(\"Temp\", 2); ZuScript.SetValue(\"COM10.Temp\", 3); "
+                              "ZuScript.SetValue(\".COM10.Temp\", 4); ZuScript.SetValue(\".COM9.x\", 5);"));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.Temp")), QStringLiteral("2"));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM10.Temp")), QStringLiteral("4")); // not taken by ".COM1"
+    QCOMPARE(log.messages(zulog::KindError), QList<QString>{QStringLiteral("脚本设置值失败 ID：.COM9.x 值：5")});
+
+    log.clear();
+    ZuScript readOnly(&fixture.site, fixture.device.data(), false, false);
+    readOnly.Run(QStringLiteral("Temp = 9; ZuScript.SetValue(\".COM9.x\", 5);"));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.Temp")), QStringLiteral("2"));
+    QVERIFY(log.entries().isEmpty());
+}
+
+void TestZuScript::runawayLoopIsAborted()
+{
+    ZuScript::SetRunTimeLimit(100);
+    ZuScript script(nullptr, nullptr, false, false);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var i = 0; while (true) { i++; }")); }),
+             QStringLiteral("执行脚本失败：运行超过100毫秒"));
+    QVERIFY(timer.elapsed() < 30000);
+    // The object is usable again.
+    QCOMPARE(script.Run(QStringLiteral("return 1;")).toInt32(), 1);
+}
+
+void TestZuScript::rewriterFindsUnusualNames()
+{
+    ZuConfigTestSite fixture;
+    fixture.Add(IntProperty, QStringLiteral("温度"), QStringLiteral("5"));
+    fixture.Add(IntProperty, QStringLiteral("a-b"), QStringLiteral("6"));
+    fixture.Add(IntProperty, QStringLiteral("out"), QStringLiteral("0"));
+    ZuScript script(&fixture.site, fixture.device.data(), true, false);
+    QCOMPARE(script.Run(QStringLiteral("out = 温度 * 10; return a-b + 1;")).toInt32(), 7);
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.out")), QStringLiteral("50"));
+
+    // The rewritten text carries names of globals, never values.
+    const QSharedPointer<ZuIProperty> text = fixture.Add(StringProperty, QStringLiteral("t"), QStringLiteral("v"));
+    ZuScriptRewriter rewriter(IOArguments(), &fixture.site, fixture.device.data(), false);
+    const ZuScriptRewriter::Result result = rewriter.Rewrite(QStringLiteral("x = t + t; t = 1;"));
+    QCOMPARE(result.text, QStringLiteral("x = $zuValue1 + $zuValue1; ZuScript.SetValue(\"t\",  1);"));
+    QCOMPARE(result.globals.size(), 1);
+    QCOMPARE(result.globals.first().second.toString(), QStringLiteral("v"));
+}
+
+QTEST_MAIN(TestZuScript)
+#include "tst_zuscript.moc"
