@@ -210,6 +210,7 @@ void ZuAGlacierClient::onAppendInitData(Ice::InitializationData &data) const
     properties->setProperty("Ice.Admin.InstanceName", "client");
     properties->setProperty("IceMX.Metrics.Debug.GroupBy", "id");
     properties->setProperty("IceMX.Metrics.ByParent.GroupBy", "parent");
+    properties->setProperty("Ice.Override.CloseTimeout", std::to_string(sessionCallTimeout()));
 }
 
 Glacier2::RouterPrx ZuAGlacierClient::router() const

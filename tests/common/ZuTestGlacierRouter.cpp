@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/types.h>
+
 namespace zutest {
 
 namespace {
@@ -63,9 +66,22 @@ void ZuTestGlacierRouter::Stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    Thaw();
     m_process.terminate();
     if (!m_process.waitForFinished(5000))
         Kill();
+}
+
+void ZuTestGlacierRouter::Freeze()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void ZuTestGlacierRouter::Thaw()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
 }
 
 bool ZuTestGlacierRouter::IsRunning() const

@@ -49,6 +49,10 @@ public:
     void Kill();
     // Asks the router to end (SIGTERM); kills it when it has not ended within 5 s.
     void Stop();
+    // Stops the router without ending it (SIGSTOP), as a hung router: connections are accepted by
+    // the system but never answered. Thaw (SIGCONT) lets it go on; Stop and Kill end it either way.
+    void Freeze();
+    void Thaw();
 
     bool IsRunning() const;
     qint64 Pid() const;
