@@ -89,7 +89,8 @@ void TestZuIceGlacier::initTestCase()
     m_previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
 
-    m_server = std::make_unique<zutest::ZuTestSessionServer>();
+    // One dispatch thread, so that the thread counts below see the clients' threads only.
+    m_server = std::make_unique<zutest::ZuTestSessionServer>("ZuTilloraServer", 1);
     for (const char *user : {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi", "ivan"})
         m_server->Book()->AddUser(user, std::string("pw-") + user);
     QVERIFY(m_server->Start(true, true, {"127.0.0.1"}));

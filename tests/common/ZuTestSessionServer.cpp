@@ -15,13 +15,14 @@ long PortAt(const QList<quint16> &ports, int index)
 
 } // namespace
 
-ZuTestSessionServer::ZuTestSessionServer(const std::string &name)
-    : ZuTestSessionServer(name, FreePorts(3))
+ZuTestSessionServer::ZuTestSessionServer(const std::string &name, long poolMax)
+    : ZuTestSessionServer(name, poolMax, FreePorts(3))
 {
 }
 
-ZuTestSessionServer::ZuTestSessionServer(const std::string &name, const QList<quint16> &ports)
-    : zuice::ZuAGlacierServer(name, "127.0.0.1", PortAt(ports, 0), PortAt(ports, 1), PortAt(ports, 2), 8)
+ZuTestSessionServer::ZuTestSessionServer(const std::string &name, long poolMax, const QList<quint16> &ports)
+    : zuice::ZuAGlacierServer(name, "127.0.0.1", PortAt(ports, 0), PortAt(ports, 1), PortAt(ports, 2),
+                              poolMax)
     , m_book(std::make_shared<ZuTestSessionBook>())
 {
 }

@@ -18,7 +18,8 @@ namespace zutest {
 class ZuTestSessionServer : public zuice::ZuAGlacierServer
 {
 public:
-    explicit ZuTestSessionServer(const std::string &name = "ZuTilloraServer");
+    // poolMax: the most dispatch threads the server grows to.
+    explicit ZuTestSessionServer(const std::string &name = "ZuTilloraServer", long poolMax = 8);
     ~ZuTestSessionServer() override;
 
     // Registers the verifier and the session manager (each when asked), served only to callers from
@@ -33,7 +34,7 @@ public:
     long SslPort() const { return m_sslPort; }
 
 private:
-    ZuTestSessionServer(const std::string &name, const QList<quint16> &ports);
+    ZuTestSessionServer(const std::string &name, long poolMax, const QList<quint16> &ports);
 
     const std::shared_ptr<ZuTestSessionBook> m_book;
 };
