@@ -356,9 +356,12 @@ void ZuAGlacierClient::keepAliveLoop()
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_connected = false;
             if (!m_keepAliveOn)
                 return;
+            // Another thread's attempt replaced the session meanwhile: nothing is lost.
+            if (m_connecting || m_session != session)
+                continue;
+            m_connected = false;
         }
         try {
             reConnected();
