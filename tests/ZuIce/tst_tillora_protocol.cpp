@@ -8,8 +8,6 @@
 #include <Ice/Ice.h>
 #include <session.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -154,8 +152,7 @@ private slots:
     void asynchronousAdapters();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    std::unique_ptr<zutest::ZuTestCertsFolder> m_folder;
     Ice::CommunicatorPtr m_communicator;
     std::unique_ptr<zutest::ZuTestSessionServer> m_server;
     zutest::ZuTestGlacierRouter m_router;
@@ -167,18 +164,16 @@ void TestTilloraProtocol::initTestCase()
 {
     m_communicator = Ice::initialize();
 
-    QVERIFY(m_dir.isValid());
+    m_folder = std::make_unique<zutest::ZuTestCertsFolder>();
+    QVERIFY2(m_folder->IsValid(), qPrintable(m_folder->Error()));
     QString error;
-    QVERIFY2(zutest::MakeTestCerts(m_dir.filePath("certs"), &error), qPrintable(error));
-    m_previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
 
     m_server = std::make_unique<zutest::ZuTestSessionServer>();
     m_server->Book()->AddUser("mobile-a", "pw-a");
     m_server->Book()->AddUser("central-b", "pw-b");
     QVERIFY(m_server->Start(true, true, {"127.0.0.1"}));
     zutest::ZuTestGlacierRouter::Settings settings;
-    settings.certsDir = m_dir.filePath("certs");
+    settings.certsDir = m_folder->CertsPath();
     settings.serverPort = static_cast<quint16>(m_server->TcpPort());
     QVERIFY2(m_router.Start(settings, &error), qPrintable(error));
 
@@ -196,7 +191,7 @@ void TestTilloraProtocol::cleanupTestCase()
     m_server.reset();
     if (m_communicator)
         m_communicator->destroy();
-    QDir::setCurrent(m_previous);
+    m_folder.reset();
 }
 
 void TestTilloraProtocol::streamRoundTrip_data()

@@ -13,12 +13,6 @@
 
 namespace {
 
-// Threads of this process now.
-int ThreadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
-
 // A direct client that counts its outcomes and offers its listener and proxies to the test.
 class CountingClient : public zuice::ZuAIceClient
 {
@@ -164,11 +158,11 @@ void TestZuIceClient::repeatedInitializeKeepsThreadsBounded()
 
     CountingClient client;
     QCOMPARE(client.initialize(), succeeds);
-    const int first = ThreadCount();
+    const int first = zutest::ThreadCount();
     for (int i = 0; i < 20; ++i)
         QCOMPARE(client.initialize(), succeeds);
     // Each run replaces the communicator of the one before, threads and all.
-    QVERIFY2(ThreadCount() <= first + 2, qPrintable(QString("%1 -> %2").arg(first).arg(ThreadCount())));
+    QVERIFY2(zutest::ThreadCount() <= first + 2, qPrintable(QString("%1 -> %2").arg(first).arg(zutest::ThreadCount())));
 }
 
 void TestZuIceClient::getLogBeforeInitializeThrows()

@@ -7,21 +7,14 @@
 
 #include <Ice/Ice.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <thread>
 
 namespace {
-
-int ThreadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
 
 Ice::ByteSeq Bytes(const QByteArray &bytes)
 {
@@ -74,8 +67,7 @@ private slots:
     void copiesTakeSettingsOnly();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    std::unique_ptr<zutest::ZuTestCertsFolder> m_folder;
     std::unique_ptr<zutest::ZuTestSessionServer> m_server;
     zutest::ZuTestGlacierRouter m_router;
     zutest::ZuTestGlacierRouter::Settings m_settings;
@@ -83,11 +75,9 @@ private:
 
 void TestZuIceGlacier::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    m_folder = std::make_unique<zutest::ZuTestCertsFolder>();
+    QVERIFY2(m_folder->IsValid(), qPrintable(m_folder->Error()));
     QString error;
-    QVERIFY2(zutest::MakeTestCerts(m_dir.filePath("certs"), &error), qPrintable(error));
-    m_previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
 
     // One dispatch thread, so that the thread counts below see the clients' threads only.
     m_server = std::make_unique<zutest::ZuTestSessionServer>("ZuTilloraServer", 1);
@@ -95,7 +85,7 @@ void TestZuIceGlacier::initTestCase()
         m_server->Book()->AddUser(user, std::string("pw-") + user);
     QVERIFY(m_server->Start(true, true, {"127.0.0.1"}));
 
-    m_settings.certsDir = m_dir.filePath("certs");
+    m_settings.certsDir = m_folder->CertsPath();
     m_settings.serverPort = static_cast<quint16>(m_server->TcpPort());
     QVERIFY2(m_router.Start(m_settings, &error), qPrintable(error));
 }
@@ -104,7 +94,7 @@ void TestZuIceGlacier::cleanupTestCase()
 {
     m_router.Stop();
     m_server.reset();
-    QDir::setCurrent(m_previous);
+    m_folder.reset();
 }
 
 void TestZuIceGlacier::clientProperties()
@@ -250,7 +240,7 @@ void TestZuIceGlacier::routerRestart()
     const std::string user = "dave";
     TestGlacierClient client(router.ClientPort(), user, "pw-dave", 5000);
     QVERIFY(client.initialize());
-    const int threads = ThreadCount();
+    const int threads = zutest::ThreadCount();
 
     router.Kill();
     QTRY_VERIFY_WITH_TIMEOUT(!client.isConnectedToServer(), 15000);
@@ -264,7 +254,7 @@ void TestZuIceGlacier::routerRestart()
     QCOMPARE(m_server->Book()->Created(user), 2);
     QVERIFY(client.serverSession()->sendMessageToMobile(user, 2, Ice::ByteSeq()));
     QCOMPARE(client.callbackObject()->messages().size(), 1);
-    QVERIFY2(ThreadCount() <= threads + 2, qPrintable(QString("%1 -> %2").arg(threads).arg(ThreadCount())));
+    QVERIFY2(zutest::ThreadCount() <= threads + 2, qPrintable(QString("%1 -> %2").arg(threads).arg(zutest::ThreadCount())));
 }
 
 void TestZuIceGlacier::deletingConnectedClientDestroysSession()

@@ -7,8 +7,6 @@
 #include <Glacier2/Glacier2.h>
 #include <Ice/Ice.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -64,22 +62,18 @@ private slots:
     void idleClientKeepsItsSession();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    std::unique_ptr<zutest::ZuTestCertsFolder> m_folder;
 };
 
 void TestZuIceKeepAlive::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(zutest::MakeTestCerts(m_dir.filePath("certs"), &error), qPrintable(error));
-    m_previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_folder = std::make_unique<zutest::ZuTestCertsFolder>();
+    QVERIFY2(m_folder->IsValid(), qPrintable(m_folder->Error()));
 }
 
 void TestZuIceKeepAlive::cleanupTestCase()
 {
-    QDir::setCurrent(m_previous);
+    m_folder.reset();
 }
 
 void TestZuIceKeepAlive::idleClientKeepsItsSession()
@@ -101,7 +95,7 @@ void TestZuIceKeepAlive::idleClientKeepsItsSession()
     // Both cases side by side, so that they share one idle period.
     for (Case &c : cases) {
         zutest::ZuTestGlacierRouter::Settings settings;
-        settings.certsDir = m_dir.filePath("certs");
+        settings.certsDir = m_folder->CertsPath();
         settings.serverPort = static_cast<quint16>(server.TcpPort());
         settings.sessionTimeout = c.sessionTimeout;
         settings.acmServerTimeout = c.acmServerTimeout;

@@ -10,9 +10,7 @@
 #include <Glacier2/Glacier2.h>
 #include <Ice/Ice.h>
 
-#include <QDir>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -74,18 +72,14 @@ private slots:
     void routerAllowList();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    std::unique_ptr<zutest::ZuTestCertsFolder> m_folder;
     Ice::CommunicatorPtr m_raw;
 };
 
 void TestZuIceServer::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(zutest::MakeTestCerts(m_dir.filePath("certs"), &error), qPrintable(error));
-    m_previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_folder = std::make_unique<zutest::ZuTestCertsFolder>();
+    QVERIFY2(m_folder->IsValid(), qPrintable(m_folder->Error()));
     m_raw = Ice::initialize();
 }
 
@@ -93,7 +87,7 @@ void TestZuIceServer::cleanupTestCase()
 {
     if (m_raw)
         m_raw->destroy();
-    QDir::setCurrent(m_previous);
+    m_folder.reset();
 }
 
 void TestZuIceServer::startsAndLogsReady()
@@ -289,7 +283,7 @@ void TestZuIceServer::routerAllowList()
     // The router calls the server from 127.0.0.2; the test process calls it from 127.0.0.1.
     zutest::ZuTestGlacierRouter router;
     zutest::ZuTestGlacierRouter::Settings settings;
-    settings.certsDir = m_dir.filePath("certs");
+    settings.certsDir = m_folder->CertsPath();
     settings.serverPort = static_cast<quint16>(server.TcpPort());
     settings.sourceAddress = "127.0.0.2";
     QString error;

@@ -1,28 +1,15 @@
 #include "ZuTestGlacierRouter.h"
 
+#include "ZuTestProcess.h"
 #include "ZuTestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <signal.h>
 #include <sys/types.h>
 
 namespace zutest {
-
-namespace {
-
-bool Accepts(quint16 port)
-{
-    QTcpSocket probe;
-    probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return probe.waitForConnected(200);
-}
-
-} // namespace
 
 ZuTestGlacierRouter::ZuTestGlacierRouter()
 {
@@ -64,12 +51,9 @@ void ZuTestGlacierRouter::Kill()
 
 void ZuTestGlacierRouter::Stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
+    // A frozen router would not see the request to end.
     Thaw();
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        Kill();
+    EndProcess(m_process);
 }
 
 void ZuTestGlacierRouter::Freeze()
@@ -126,15 +110,8 @@ bool ZuTestGlacierRouter::_Launch(QString *error)
             *error = m_process.errorString();
         return false;
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-        if (Accepts(m_clientPort))
-            return true;
-        QThread::msleep(20);
-    }
+    if (WaitUntilListening(m_process, m_clientPort))
+        return true;
     Stop();
     if (error)
         *error = QStringLiteral("glacier2router did not start: ") + Output();
