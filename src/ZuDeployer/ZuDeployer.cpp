@@ -1,0 +1,9 @@
+#include "ZuDeployer.h"
+
+ZuDeployer::ZuDeployer() = default;
+
+ZuDeployer::ZuDeployer(const ZuDeployer &) = default;
+
+ZuDeployer::~ZuDeployer() = default;
+
+ZuDeployer &ZuDeployer::operator=(const ZuDeployer &) = default;

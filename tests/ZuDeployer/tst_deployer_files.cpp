@@ -1,0 +1,185 @@
+#include "DeployerTestSupport.h"
+#include "ZuAdvantageFile.h"
+#include "ZuNormalFile.h"
+#include "ZuTestSupport.h"
+#include "ZuZipFile.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+// What a file does once it was downloaded: it must be there and, with an md5, have that MD5; a
+// zip unpacks into the download folder and checks its children the same way.
+using namespace zudeployer;
+using deployertest::FolderInfoHelper;
+using deployertest::ReadFile;
+using deployertest::WriteFile;
+
+namespace {
+
+using Entries = QList<QPair<QString, QByteArray>>;
+
+QString Md5(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// An archive with these entries, names as given (also ones that leave the folder).
+QByteArray MakeZip(const Entries &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("z.zip");
+    {
+        QuaZip zip(path);
+        if (!zip.open(QuaZip::mdCreate))
+            return QByteArray();
+        for (const auto &entry : entries) {
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first))
+                || file.write(entry.second) != entry.second.size())
+                return QByteArray();
+            file.close();
+        }
+        zip.close();
+    }
+    return ReadFile(path);
+}
+
+ZuIFile *Child(ZuIFile *file, const QString &md5 = QString())
+{
+    file->SetFileMD5Str(md5);
+    return file;
+}
+
+} // namespace
+
+class TestDeployerFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void downloadedFileIsChecked_data();
+    void downloadedFileIsChecked();
+    void zipUnpacksAndChecks_data();
+    void zipUnpacksAndChecks();
+
+private:
+    QString download(const QString &name = QString()) const
+    {
+        return name.isEmpty() ? m_dir->filePath("download") : m_dir->filePath("download/" + name);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDeployerFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(download()));
+}
+
+void TestDeployerFiles::downloadedFileIsChecked_data()
+{
+    QTest::addColumn<bool>("advantage");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<bool>("accepted");
+    const QString right = Md5("content");
+    for (bool advantage : {false, true}) {
+        const char *kind = advantage ? "advantage" : "normal";
+        QTest::addRow("%s: right md5", kind) << advantage << true << right << true;
+        QTest::addRow("%s: right md5, capitals", kind) << advantage << true << right.toUpper() << true;
+        QTest::addRow("%s: wrong md5", kind) << advantage << true << Md5("other") << false;
+        QTest::addRow("%s: no md5", kind) << advantage << true << QString() << true;
+        QTest::addRow("%s: missing", kind) << advantage << false << QString() << false;
+        QTest::addRow("%s: missing, with md5", kind) << advantage << false << right << false;
+    }
+}
+
+void TestDeployerFiles::downloadedFileIsChecked()
+{
+    QFETCH(bool, advantage);
+    QFETCH(bool, present);
+    QFETCH(QString, md5);
+    QFETCH(bool, accepted);
+    if (present)
+        QVERIFY(WriteFile(download("sub/a.txt"), "content"));
+    std::unique_ptr<ZuIFile> file(advantage ? static_cast<ZuIFile *>(new ZuAdvantageFile("sub/a.txt", md5, 1))
+                                            : new ZuNormalFile("sub/a.txt", md5));
+    QCOMPARE(file->OnDownloaded(FolderInfoHelper(download())), accepted);
+}
+
+void TestDeployerFiles::zipUnpacksAndChecks_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QString>("archiveMd5");
+    QTest::addColumn<QString>("childMd5");
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("unpacked");
+    const QByteArray inner = MakeZip({{"c.txt", "c"}});
+    const QByteArray plain = MakeZip({{"a.txt", "a"}, {"sub/b.txt", "b"}});
+    const QByteArray withInner = MakeZip({{"a.txt", "a"}, {"sub/b.txt", "b"}, {"inner.zip", inner}});
+    const QStringList all = {"a.txt", "sub/b.txt"};
+    QTest::newRow("unpacked and checked") << plain << Md5(plain) << Md5("b") << false << true << all;
+    QTest::newRow("no md5 anywhere") << plain << QString() << QString() << false << true << all;
+    QTest::newRow("archive md5 wrong") << plain << Md5("x") << QString() << false << false << QStringList();
+    QTest::newRow("child md5 wrong") << plain << QString() << Md5("x") << false << false << all;
+    QTest::newRow("a zip in the zip unpacks too")
+        << withInner << QString() << QString() << true << true
+        << QStringList({"a.txt", "sub/b.txt", "inner.zip", "c.txt"});
+    QTest::newRow("child missing from the archive")
+        << MakeZip({{"a.txt", "a"}}) << QString() << QString() << false << false << QStringList({"a.txt"});
+    QTest::newRow("an entry leaving the folder")
+        << MakeZip({{"a.txt", "a"}, {"../x", "x"}, {"sub/b.txt", "b"}}) << QString() << QString() << false << false
+        << QStringList({"a.txt"});
+    QTest::newRow("not a zip") << QByteArray("plain text") << QString() << QString() << false << false << QStringList();
+}
+
+void TestDeployerFiles::zipUnpacksAndChecks()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QString, archiveMd5);
+    QFETCH(QString, childMd5);
+    QFETCH(bool, nested);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, unpacked);
+    QVERIFY(!archive.isEmpty());
+    QVERIFY(WriteFile(download("pack.zip"), archive));
+    const auto outside = zutest::FolderSnapshot(m_dir->path());
+
+    ZuZipFile zip("pack.zip");
+    zip.SetFileMD5Str(archiveMd5);
+    zip.AddChildFile(Child(new ZuNormalFile("a.txt", QString()), Md5("a")));
+    zip.AddChildFile(Child(new ZuAdvantageFile("sub/b.txt", QString(), 1), childMd5));
+    if (nested) {
+        auto *innerZip = new ZuZipFile("inner.zip");
+        innerZip->AddChildFile(Child(new ZuNormalFile("c.txt", QString()), Md5("c")));
+        zip.AddChildFile(innerZip);
+    }
+    QCOMPARE(zip.OnDownloaded(FolderInfoHelper(download())), accepted);
+
+    QStringList found;
+    QDirIterator it(download(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(download()).relativeFilePath(it.next()));
+    found.removeOne("pack.zip");
+    found.sort();
+    unpacked.sort();
+    QCOMPARE(found, unpacked);
+    // Nothing appeared or changed beside the download folder.
+    auto after = zutest::FolderSnapshot(m_dir->path());
+    for (auto it = after.begin(); it != after.end();) {
+        it = it.key().startsWith(download() + "/") && !outside.contains(it.key()) ? after.erase(it) : std::next(it);
+    }
+    QCOMPARE(after, outside);
+}
+
+QTEST_GUILESS_MAIN(TestDeployerFiles)
+#include "tst_deployer_files.moc"

@@ -1,0 +1,299 @@
+#include "DeployerTestSupport.h"
+#include "DiskFileDevice.h"
+#include "ProjectnameCastDiskFileDevice.h"
+#include "TransferTestSupport.h"
+#include "ZuDiskFileTransfer.h"
+#include "ZuForwardingTransListener.h"
+#include "ZuFtpFileTransfer.h"
+#include "ZuHttpFileTransfer.h"
+#include "ZuIFileServerInitHelper.h"
+#include "ZuIceFileTransfer.h"
+#include "ZuTestNginx.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The transfer kinds on loopback: HTTP through nginx, Ice through the suite's file server, and
+// the local copy; where files land, what the caller's listener hears, and who owns what.
+using namespace zudeployer;
+using deployertest::CallerListener;
+using deployertest::FolderTransferHelper;
+using deployertest::ReadFile;
+using deployertest::WriteFile;
+
+namespace {
+
+class UrlHelper : public ZuIFileServerInitHelper
+{
+public:
+    explicit UrlHelper(const QString &url)
+        : m_url(url)
+    {
+    }
+    zuft::FileServerAddress GetServerAddress() const override { return zuft::FileServerAddress(m_url, 0, 0, 0); }
+
+private:
+    QString m_url;
+};
+
+std::unique_ptr<ZuHttpFileTransfer> Http(const QString &url, ZuIFileTransfer *upload = nullptr)
+{
+    auto http = std::make_unique<ZuHttpFileTransfer>();
+    http->SetServerAddress(UrlHelper(url));
+    http->setUploadTransfer(upload);
+    return http;
+}
+
+} // namespace
+
+class TestDeployerTransfers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void serverNamesMapToLocalNames_data();
+    void serverNamesMapToLocalNames();
+    void nothingMovesBeforeInitialize();
+    void copiesKeepTheirValues();
+
+    void httpDownloadLandsUnderItsOwnName();
+    void callerListenersStayTheCallers();
+    void httpUploadGoesThroughItsUploadTransfer();
+    void iceTransferTakesTheDefaultServer();
+    void localCopyReplacesAndReports();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCurrent;
+};
+
+void TestDeployerTransfers::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCurrent = QDir::currentPath();
+}
+
+void TestDeployerTransfers::cleanup()
+{
+    QDir::setCurrent(m_oldCurrent);
+    QCOMPARE(ZuForwardingTransListener::LiveCount(), 0);
+}
+
+void TestDeployerTransfers::serverNamesMapToLocalNames_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("local");
+    QTest::newRow("project and suffix") << "p" << "p/a/b.txt.xml" << "a/b.txt";
+    QTest::newRow("no project") << "" << "a/b.txt.xml" << "a/b.txt";
+    QTest::newRow("no prefix") << "p" << "a/b.txt.xml" << "a/b.txt";
+    QTest::newRow("letter case of the suffix counts") << "p" << "p/a/b.txt.XML" << "a/b.txt.XML";
+    QTest::newRow("letter case of the project counts") << "P" << "p/a.xml" << "p/a";
+    QTest::newRow("temporary file") << "p" << "p/a.xml.zuupload" << "a.xml.zuupload";
+    QTest::newRow("climbs out after the project") << "p" << "p/../x.xml" << "";
+    QTest::newRow("absolute after the project") << "p" << "p//etc/x.xml" << "";
+    QTest::newRow("through a link out") << "p" << "p/out/x.xml" << "";
+}
+
+void TestDeployerTransfers::serverNamesMapToLocalNames()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, name);
+    QFETCH(QString, local);
+    QVERIFY(QDir().mkpath(path("root")));
+    QVERIFY(QFile::link(path("outside"), path("root/out")));
+    const ProjectnameCastDiskFileDevice device(project, path("root"));
+    QCOMPARE(device.GetFileDiskPath(name), local.isEmpty() ? QString() : path("root") + "/" + local);
+}
+
+void TestDeployerTransfers::nothingMovesBeforeInitialize()
+{
+    QVERIFY(WriteFile(path("root/a.txt"), "a"));
+    const FolderTransferHelper helper(path("root"), "p", zuft::FileServerAddress(path("remote"), 0, 0, 0));
+    QVERIFY(!ZuIceFileTransfer().DownloadFile("a.txt", helper));
+    QVERIFY(!ZuIceFileTransfer().UploadFile("a.txt", helper));
+    QVERIFY(!Http("http://127.0.0.1:1")->DownloadFile("a.txt", helper));
+    QVERIFY(!ZuDiskFileTransfer().UploadFile("a.txt", helper));
+    ZuFtpFileTransfer ftp;
+    ftp.Initialize(helper, nullptr, nullptr);
+    QVERIFY(!ftp.DownloadFile("a.txt", helper) && !ftp.UploadFile("a.txt", helper) && !ftp.IsRunning());
+    QVERIFY(!QFileInfo::exists(path("remote")));
+}
+
+void TestDeployerTransfers::copiesKeepTheirValues()
+{
+    const auto plain = Http("http://h");
+    std::unique_ptr<ZuIFileTransfer> plainCopy(plain->Clone());
+    QCOMPARE(dynamic_cast<ZuHttpFileTransfer *>(plainCopy.get())->getUrl(), QString("http://h"));
+    QVERIFY(!dynamic_cast<ZuHttpFileTransfer *>(plainCopy.get())->getUploadTranfer());
+
+    auto *ice = new ZuIceFileTransfer();
+    ice->SetServerAddress(UrlHelper("ice.example"));
+    const auto withUpload = Http("https://h", ice);
+    std::unique_ptr<ZuIFileTransfer> copy(withUpload->Clone());
+    const auto *copyOfHttp = dynamic_cast<ZuHttpFileTransfer *>(copy.get());
+    const auto *upload = dynamic_cast<ZuIceFileTransfer *>(copyOfHttp->getUploadTranfer());
+    QVERIFY(upload && upload != ice);
+    QCOMPARE(upload->GetFileServerAddress().host, QString("ice.example"));
+
+    ZuDiskFileTransfer disk;
+    disk.Initialize(FolderTransferHelper(path("root"), "", zuft::FileServerAddress(path("remote"), 0, 0, 0)), nullptr,
+                    nullptr);
+    QCOMPARE(disk.getDestDiskPath(), path("remote"));
+    std::unique_ptr<ZuIFileTransfer> diskCopy(disk.Clone());
+    QVERIFY(dynamic_cast<ZuDiskFileTransfer *>(diskCopy.get())->getDestDiskPath().isEmpty());
+}
+
+// a/b.txt of project p is fetched from <url>/p/a/b.txt.xml and lands at root/a/b.txt.
+void TestDeployerTransfers::httpDownloadLandsUnderItsOwnName()
+{
+    const QByteArray content = fttest::RandomBytes(250000, 7);
+    QVERIFY(WriteFile(path("web/p/a/b.txt.xml"), content));
+    zutest::ZuTestNginx nginx;
+    QString error;
+    QVERIFY2(nginx.Start(path("web"), QString(), &error), qPrintable(error));
+
+    CallerListener listener;
+    const auto http = Http(nginx.BaseUrl());
+    const FolderTransferHelper helper(path("root"), "p");
+    http->Initialize(helper, nullptr, &listener);
+    QVERIFY(http->IsRunning());
+    QVERIFY(http->DownloadFile("a/b.txt", helper));
+    QTRY_COMPARE_WITH_TIMEOUT(listener.Finished(), 1, 20000);
+    QCOMPARE(ReadFile(path("root/a/b.txt")), content);
+    QCOMPARE(listener.Reports().last().path, QString("p/a/b.txt.xml"));
+    QCOMPARE(listener.Reports().last().done, qint64(content.size()));
+    QCOMPARE(nginx.Requests("GET").first().section(' ', 1, 1), QString("/p/a/b.txt.xml"));
+    http->EndTransfer();
+    QVERIFY(!http->IsRunning());
+    QVERIFY(!http->DownloadFile("a/b.txt", helper));
+}
+
+// The engine deletes what the transfers gave it (one forwarder per listener and manager), never
+// the caller's listeners, which hear every report and outlive the transfer.
+void TestDeployerTransfers::callerListenersStayTheCallers()
+{
+    QVERIFY(WriteFile(path("web/one.txt.xml"), "one"));
+    QVERIFY(WriteFile(path("web/two.txt.xml"), "two"));
+    zutest::ZuTestNginx nginx;
+    QString error;
+    QVERIFY2(nginx.Start(path("web"), QString(), &error), qPrintable(error));
+    const FolderTransferHelper helper(path("root"), "");
+    CallerListener uploads;
+    CallerListener downloads;
+    {
+        auto *ice = new ZuIceFileTransfer();
+        ice->SetServerAddress(UrlHelper("127.0.0.1"));
+        const auto http = Http(nginx.BaseUrl(), ice);
+        http->Initialize(helper, &uploads, &downloads);
+        QCOMPARE(ZuForwardingTransListener::LiveCount(), 3);
+        http->Initialize(helper, &uploads, &downloads); // running: nothing new
+        QCOMPARE(ZuForwardingTransListener::LiveCount(), 3);
+        QVERIFY(http->DownloadFile("one.txt", helper));
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.Finished(), 1, 20000);
+        http->EndTransfer();
+        QCOMPARE(ZuForwardingTransListener::LiveCount(), 0);
+        QVERIFY(!http->IsRunning());
+
+        // Started again after its end, and destroyed while it runs.
+        http->Initialize(helper, &uploads, &downloads);
+        QVERIFY(http->DownloadFile("two.txt", helper));
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.Finished(), 2, 20000);
+    }
+    QCOMPARE(ZuForwardingTransListener::LiveCount(), 0);
+    QCOMPARE(downloads.Failed(), 0);
+    QVERIFY(uploads.Reports().isEmpty());
+    QCOMPARE(ReadFile(path("root/two.txt")), QByteArray("two"));
+    // The caller's listeners are alive and still work.
+    downloads.OnFileTransfer(std::make_shared<zuft::File>("", "x", 0, ""), 0, 0, true, false);
+    QCOMPARE(downloads.Finished(), 3);
+}
+
+void TestDeployerTransfers::httpUploadGoesThroughItsUploadTransfer()
+{
+    QVERIFY(WriteFile(path("root/up/u.txt"), "up"));
+    const FolderTransferHelper helper(path("root"), "p", zuft::FileServerAddress(path("remote"), 0, 0, 0));
+    CallerListener uploads;
+    const auto http = Http("http://127.0.0.1:1", new ZuDiskFileTransfer());
+    http->Initialize(helper, &uploads, nullptr);
+    QVERIFY(http->UploadFile("up/u.txt", helper));
+    QCOMPARE(ReadFile(path("remote/up/u.txt")), QByteArray("up"));
+    QCOMPARE(uploads.Finished(), 1);
+    QCOMPARE(uploads.Reports().first().path, QString("p/up/u.txt.xml"));
+    QVERIFY(!Http("http://127.0.0.1:1")->UploadFile("up/u.txt", helper));
+}
+
+// Without a host the transfer uses the helper's default server, with its ports.
+void TestDeployerTransfers::iceTransferTakesTheDefaultServer()
+{
+    QString error;
+    QVERIFY2(fttest::EnterIceFolder(path("ice"), &m_oldCurrent, &error), qPrintable(error));
+    const QByteArray content = fttest::RandomBytes(150000, 3);
+    QVERIFY(WriteFile(path("remote/p/a/b.txt.xml"), content));
+    QVERIFY(WriteFile(path("root/up.txt"), "up"));
+    zuft::FileServerAddress address;
+    const std::unique_ptr<zuft::IFileSever> server(fttest::StartIceServer(new zuft::DiskFileDevice(path("remote")),
+                                                                          &address));
+    QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
+
+    CallerListener uploads;
+    CallerListener downloads;
+    ZuIceFileTransfer ice;
+    const FolderTransferHelper helper(path("root"), "p", address);
+    ice.Initialize(helper, &uploads, &downloads);
+    QCOMPARE(ice.GetFileServerAddress().tcpPort, address.tcpPort);
+    QCOMPARE(ice.GetFileServerAddress().sslPort, address.sslPort);
+    QVERIFY(ice.DownloadFile("a/b.txt", helper));
+    QVERIFY(ice.UploadFile("up.txt", helper));
+    QTRY_COMPARE_WITH_TIMEOUT(downloads.Finished(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.Finished(), 1, 20000);
+    QCOMPARE(ReadFile(path("root/a/b.txt")), content);
+    QCOMPARE(ReadFile(path("remote/p/up.txt.xml")), QByteArray("up"));
+    QCOMPARE(downloads.Reports().last().path, QString("p/a/b.txt.xml"));
+    ice.EndTransfer();
+}
+
+// The local copy replaces what is there (a second run works as the first) and reports at once;
+// a failed copy reports nothing and leaves the target as it was.
+void TestDeployerTransfers::localCopyReplacesAndReports()
+{
+    QVERIFY(WriteFile(path("remote/a/b.txt"), "new"));
+    QVERIFY(WriteFile(path("root/a/b.txt"), "old content"));
+    const FolderTransferHelper helper(path("root"), "p", zuft::FileServerAddress(path("remote"), 0, 0, 0));
+    CallerListener uploads;
+    CallerListener downloads;
+    ZuDiskFileTransfer disk;
+    disk.Initialize(helper, &uploads, &downloads);
+    QVERIFY(!disk.IsRunning());
+    for (int run = 1; run <= 2; ++run) {
+        QVERIFY(disk.DownloadFile("a/b.txt", helper));
+        QCOMPARE(ReadFile(path("root/a/b.txt")), QByteArray("new"));
+        QCOMPARE(downloads.Finished(), run);
+    }
+    const CallerListener::Report report = downloads.Reports().last();
+    QCOMPARE(report.path, QString("p/a/b.txt.xml"));
+    QCOMPARE(report.total, qint64(3));
+    QCOMPARE(report.done, qint64(3));
+
+    QVERIFY(WriteFile(path("root/kept.txt"), "kept"));
+    QVERIFY(!disk.DownloadFile("kept.txt", helper));
+    QCOMPARE(ReadFile(path("root/kept.txt")), QByteArray("kept"));
+    QCOMPARE(downloads.Reports().size(), 2);
+
+    QVERIFY(disk.UploadFile("kept.txt", helper));
+    QCOMPARE(ReadFile(path("remote/kept.txt")), QByteArray("kept"));
+    QCOMPARE(uploads.Finished(), 1);
+
+    disk.EndTransfer();
+    QVERIFY(!disk.DownloadFile("a/b.txt", helper));
+    QCOMPARE(downloads.Reports().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDeployerTransfers)
+#include "tst_deployer_transfers.moc"
