@@ -1,5 +1,6 @@
 #include "ZuTestCerts.h"
 
+#include <QDir>
 #include <QProcess>
 
 namespace zutest {
@@ -14,6 +15,25 @@ bool MakeTestCerts(const QString &folder, QString *error)
     if (!ok && error)
         *error = QString::fromLocal8Bit(script.readAll());
     return ok;
+}
+
+ZuTestCertsFolder::ZuTestCertsFolder()
+    : m_previous(QDir::currentPath())
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (!MakeTestCerts(CertsPath(), &m_error))
+        return;
+    m_valid = QDir::setCurrent(m_dir.path());
+    if (!m_valid)
+        m_error = QStringLiteral("cannot enter ") + m_dir.path();
+}
+
+ZuTestCertsFolder::~ZuTestCertsFolder()
+{
+    QDir::setCurrent(m_previous);
 }
 
 } // namespace zutest

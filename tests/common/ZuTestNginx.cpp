@@ -1,13 +1,11 @@
 #include "ZuTestNginx.h"
 
+#include "ZuTestProcess.h"
 #include "ZuTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpSocket>
-#include <QThread>
 
 namespace zutest {
 
@@ -47,13 +45,6 @@ http {
         .arg(root, directives);
 }
 
-bool Accepts(quint16 port)
-{
-    QTcpSocket probe;
-    probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return probe.waitForConnected(200);
-}
-
 } // namespace
 
 ZuTestNginx::ZuTestNginx()
@@ -79,13 +70,7 @@ bool ZuTestNginx::Start(const QString &root, const QString &serverDirectives, QS
 
 void ZuTestNginx::Stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    EndProcess(m_process);
 }
 
 QString ZuTestNginx::BaseUrl() const
@@ -133,15 +118,8 @@ bool ZuTestNginx::_StartOnce(const QString &root, const QString &serverDirective
             *error = m_process.errorString();
         return false;
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-        if (Accepts(m_port))
-            return true;
-        QThread::msleep(20);
-    }
+    if (WaitUntilListening(m_process, m_port))
+        return true;
     Stop();
     if (error) {
         QFile log(m_prefix.filePath(QStringLiteral("error.log")));

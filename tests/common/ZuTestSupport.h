@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,12 @@ inline QList<quint16> FreePorts(int count)
         ports.append(probes.back()->listen(QHostAddress::LocalHost, 0) ? probes.back()->serverPort() : 0);
     }
     return ports;
+}
+
+// The threads of this process now (Linux: the entries of /proc/self/task).
+inline int ThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 // Everything below folder, each file with its content and each folder as "<dir>", to show that

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "zuice_global.h"
+#include "LogI.h"
+#include "ZuISever.h"
+
+#include <Ice/Communicator.h>
+#include <Ice/Initialize.h>
+#include <Ice/ObjectAdapter.h>
+
+#include <string>
+
+namespace zuice {
+
+// The base of every Ice server of the suite. initialize builds a communicator with the IceSSL
+// server files ("certs/cacert.pem", "s_rsa1024_pub.pem", "s_rsa1024_priv.pem") and a new logger
+// that Ice writes its own warnings and traces into, one object adapter named after the server
+// that listens on "tcp -h H -p T:udp -h H -p U:ssl -h H -p S", the echo servant "zupingpang", and
+// what the derived server adds in onCreateAdapter; then it serves from Ice's thread pools (up to
+// the pool maximum) until the server is destroyed. A failure is written to the log and answered
+// with false, and nothing of that start keeps serving.
+//
+// A repeated initialize first destroys the communicator of the previous start, so its ports are
+// free again. A copy takes the settings only.
+class ZUICE_EXPORT ZuAServer : public ZuISever
+{
+public:
+    ZuAServer(const std::string &name, const std::string &host, long tcpPort, long udpPort,
+              long sslPort, long poolMax);
+    ZuAServer(const ZuAServer &other);
+    ZuAServer &operator=(const ZuAServer &other);
+    ~ZuAServer() override;
+
+    bool initialize() override;
+    // A copy of the log's text; throws IceUtil::NullHandleException before the first initialize.
+    std::string getLog() const override;
+    // Called after the server's own properties are set; empty here.
+    virtual void onSetCallbackProperty(Ice::InitializationData &data) const;
+    // Called with the new adapter after the echo servant was added, before activation.
+    virtual void onCreateAdapter(Ice::ObjectAdapterPtr adapter) = 0;
+
+    // Adds servant to adapter under the identity made of name.
+    void registerAdapter(Ice::ObjectAdapterPtr adapter, const Ice::ObjectPtr &servant,
+                         const std::string &name);
+
+protected:
+    Ice::CommunicatorPtr m_communicator;
+    LogIPtr m_log;
+    std::string m_name;
+    std::string m_host;
+    long m_tcpPort;
+    long m_udpPort;
+    long m_sslPort;
+    long m_poolMax;
+};
+
+} // namespace zuice

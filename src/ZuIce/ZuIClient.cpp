@@ -1,0 +1,7 @@
+#include "ZuIClient.h"
+
+namespace zuice {
+
+ZuIClient::~ZuIClient() = default;
+
+} // namespace zuice

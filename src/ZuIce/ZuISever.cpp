@@ -1,0 +1,7 @@
+#include "ZuISever.h"
+
+namespace zuice {
+
+ZuISever::~ZuISever() = default;
+
+} // namespace zuice

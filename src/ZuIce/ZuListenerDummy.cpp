@@ -1,0 +1,7 @@
+#include "ZuListenerDummy.h"
+
+namespace zuice {
+
+ZuListenerDummy::~ZuListenerDummy() = default;
+
+} // namespace zuice

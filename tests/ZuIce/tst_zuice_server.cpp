@@ -1,0 +1,319 @@
+#include "TestGlacierClient.h"
+#include "ZuAIceClient.h"
+#include "ZuAServer.h"
+#include "ZuIceException.h"
+#include "ZuTestCerts.h"
+#include "ZuTestGlacierRouter.h"
+#include "ZuTestSessionServer.h"
+#include "ZuTestSupport.h"
+
+#include <Glacier2/Glacier2.h>
+#include <Ice/Ice.h>
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(zuice::DeliveryMode)
+
+namespace {
+
+// A plain server of the session base on 127.0.0.1 that adds nothing to its adapter.
+class PlainServer : public zuice::ZuAServer
+{
+public:
+    explicit PlainServer(const QList<quint16> &ports)
+        : zuice::ZuAServer("Plain", "127.0.0.1", ports.at(0), ports.at(1), ports.at(2), 4)
+    {
+    }
+
+    void onCreateAdapter(Ice::ObjectAdapterPtr) override { ++adapters; }
+
+    int adapters = 0;
+};
+
+class ProxyClient : public zuice::ZuAIceClient
+{
+public:
+    ProxyClient(const QList<quint16> &ports, zuice::DeliveryMode mode, int timeout)
+        : zuice::ZuAIceClient("127.0.0.1", ports.at(0), ports.at(1), ports.at(2), mode, timeout)
+    {
+    }
+
+    Ice::ObjectPrx proxy(const std::string &identity) const { return _createProxy(identity); }
+};
+
+int Count(const std::string &text, const QString &part)
+{
+    return QString::fromStdString(text).count(part);
+}
+
+} // namespace
+
+class TestZuIceServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startsAndLogsReady();
+    void portInUse();
+    void initializeTwice();
+    void ping_data();
+    void ping();
+    void proxyForm_data();
+    void proxyForm();
+    void glacierObjects_data();
+    void glacierObjects();
+    void callbackProperty();
+    void routerAllowList_data();
+    void routerAllowList();
+
+private:
+    std::unique_ptr<zutest::ZuTestCertsFolder> m_folder;
+    Ice::CommunicatorPtr m_raw;
+};
+
+void TestZuIceServer::initTestCase()
+{
+    m_folder = std::make_unique<zutest::ZuTestCertsFolder>();
+    QVERIFY2(m_folder->IsValid(), qPrintable(m_folder->Error()));
+    m_raw = Ice::initialize();
+}
+
+void TestZuIceServer::cleanupTestCase()
+{
+    if (m_raw)
+        m_raw->destroy();
+    m_folder.reset();
+}
+
+void TestZuIceServer::startsAndLogsReady()
+{
+    PlainServer server(zutest::FreePorts(3));
+    QVERIFY(server.initialize());
+    QCOMPARE(server.adapters, 1);
+    const QString log = QString::fromStdString(server.getLog());
+    QVERIFY2(log.endsWith(QStringLiteral("Ready to receive requests.\r\n")), qPrintable(log));
+}
+
+void TestZuIceServer::portInUse()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    QList<quint16> ports = zutest::FreePorts(3);
+    ports[0] = taken.serverPort();
+    PlainServer server(ports);
+    QVERIFY(!server.initialize());
+    const QString log = QString::fromStdString(server.getLog());
+    QVERIFY2(log.contains("Address already in use"), qPrintable(log));
+    QVERIFY(!log.contains("Ready to receive requests."));
+    QVERIFY(log.endsWith("\r\n"));
+    // Nothing of the failed start serves: the UDP and SSL ports are free again.
+    QTcpServer ssl;
+    QVERIFY(ssl.listen(QHostAddress::LocalHost, ports[2]));
+}
+
+void TestZuIceServer::initializeTwice()
+{
+    const QList<quint16> ports = zutest::FreePorts(3);
+    PlainServer server(ports);
+    QVERIFY(server.initialize());
+    QVERIFY(server.initialize());
+    // A new log for the new start.
+    QCOMPARE(Count(server.getLog(), "Ready to receive requests."), 1);
+    ProxyClient client(ports, zuice::DeliveryTwoway, 5000);
+    QVERIFY(client.initialize());
+    QCOMPARE(QString::fromStdString(client.ping("again")), QStringLiteral("again_tovi"));
+}
+
+void TestZuIceServer::ping_data()
+{
+    QTest::addColumn<zuice::DeliveryMode>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("serverRuns");
+    // The answer, or "" when the call ends in ZuIceException.
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("twoway") << zuice::DeliveryTwoway << "hello" << true << "hello_tovi";
+    QTest::newRow("twoway secure") << zuice::DeliveryTwowaySecure << "hello" << true << "hello_tovi";
+    QTest::newRow("empty message") << zuice::DeliveryTwoway << "" << true << "_tovi";
+    QTest::newRow("chinese message") << zuice::DeliveryTwoway << "你好" << true << "你好_tovi";
+    QTest::newRow("oneway") << zuice::DeliveryOneway << "hello" << true << "";
+    QTest::newRow("datagram") << zuice::DeliveryDatagram << "hello" << true << "";
+    QTest::newRow("server stopped") << zuice::DeliveryTwoway << "hello" << false << "";
+}
+
+void TestZuIceServer::ping()
+{
+    QFETCH(zuice::DeliveryMode, mode);
+    QFETCH(QString, message);
+    QFETCH(bool, serverRuns);
+    QFETCH(QString, expected);
+
+    const QList<quint16> ports = zutest::FreePorts(3);
+    PlainServer server(ports);
+    if (serverRuns)
+        QVERIFY(server.initialize());
+    ProxyClient client(ports, mode, 5000);
+    QVERIFY(client.initialize());
+    if (!expected.isEmpty()) {
+        QCOMPARE(QString::fromStdString(client.ping(message.toStdString())), expected);
+        return;
+    }
+    try {
+        client.ping(message.toStdString());
+        QFAIL("no exception");
+    } catch (const zuice::ZuIceException &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("服务器问题：")), qPrintable(e.message()));
+    }
+}
+
+void TestZuIceServer::proxyForm_data()
+{
+    QTest::addColumn<zuice::DeliveryMode>("mode");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<bool>("twoway");
+
+    QTest::newRow("twoway, no time-out") << zuice::DeliveryTwoway << 0 << false << true;
+    QTest::newRow("secure, 5000") << zuice::DeliveryTwowaySecure << 5000 << true << true;
+    QTest::newRow("batch oneway secure") << zuice::DeliveryBatchOnewaySecure << 5000 << true << false;
+    QTest::newRow("batch datagram") << zuice::DeliveryBatchDatagram << 0 << false << false;
+}
+
+void TestZuIceServer::proxyForm()
+{
+    QFETCH(zuice::DeliveryMode, mode);
+    QFETCH(int, timeout);
+    QFETCH(bool, secure);
+    QFETCH(bool, twoway);
+
+    ProxyClient client({4001, 4002, 4003}, mode, timeout);
+    QVERIFY(client.initialize());
+    const Ice::ObjectPrx proxy = client.proxy("zupingpang");
+    QCOMPARE(proxy->ice_isSecure(), secure);
+    QCOMPARE(proxy->ice_isTwoway(), twoway);
+    if (timeout) {
+        QCOMPARE(proxy->ice_getInvocationTimeout(), timeout);
+        QCOMPARE(proxy->ice_getTimeout(), IceUtil::Optional<Ice::Int>(timeout));
+    } else {
+        // The proxy keeps Ice's own time-outs.
+        QCOMPARE(proxy->ice_getInvocationTimeout(), -1);
+        QVERIFY(!proxy->ice_getTimeout());
+    }
+    // TCP, then SSL, then UDP.
+    const QString text = QString::fromStdString(proxy->ice_toString());
+    const int tcp = text.indexOf("tcp -h 127.0.0.1 -p 4001");
+    const int ssl = text.indexOf("ssl -h 127.0.0.1 -p 4003");
+    const int udp = text.indexOf("udp -h 127.0.0.1 -p 4002");
+    QVERIFY2(tcp > 0 && tcp < ssl && ssl < udp, qPrintable(text));
+}
+
+void TestZuIceServer::glacierObjects_data()
+{
+    QTest::addColumn<bool>("verifier");
+    QTest::addColumn<bool>("manager");
+    QTest::newRow("both") << true << true;
+    QTest::newRow("verifier only") << true << false;
+    QTest::newRow("manager only") << false << true;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestZuIceServer::glacierObjects()
+{
+    QFETCH(bool, verifier);
+    QFETCH(bool, manager);
+
+    zutest::ZuTestSessionServer server;
+    QVERIFY(server.Start(verifier, manager));
+    const std::string at = ":tcp -h 127.0.0.1 -p " + std::to_string(server.TcpPort());
+    const struct
+    {
+        const char *identity;
+        bool present;
+    } objects[] = {{"ZuTilloraServerSessionVerifier", verifier},
+                   {"ZuTilloraServerSessionManager", manager},
+                   {"zupingpang", true}};
+    for (const auto &object : objects) {
+        const Ice::ObjectPrx proxy = m_raw->stringToProxy(object.identity + at);
+        if (object.present)
+            proxy->ice_ping();
+        else
+            QVERIFY_EXCEPTION_THROWN(proxy->ice_ping(), Ice::ObjectNotExistException);
+    }
+    // Objects open to any caller are announced once.
+    QCOMPARE(Count(server.getLog(), "warning:"), verifier || manager ? 1 : 0);
+}
+
+void TestZuIceServer::callbackProperty()
+{
+    struct Exposed : zutest::ZuTestSessionServer
+    {
+        std::string callbackEndpoints()
+        {
+            initGlacier("10.1.2.3", 4064, nullptr, nullptr);
+            Ice::InitializationData data;
+            data.properties = Ice::createProperties();
+            onSetCallbackProperty(data);
+            return data.properties->getProperty("Callback.Server.Endpoints");
+        }
+    } server;
+    QCOMPARE(QString::fromStdString(server.callbackEndpoints()), QStringLiteral("tcp -h 10.1.2.3 -p 4064"));
+}
+
+void TestZuIceServer::routerAllowList_data()
+{
+    QTest::addColumn<bool>("restricted");
+    QTest::newRow("router addresses given") << true;
+    QTest::newRow("no addresses: every caller") << false;
+}
+
+void TestZuIceServer::routerAllowList()
+{
+    QFETCH(bool, restricted);
+
+    zutest::ZuTestSessionServer server;
+    server.Book()->AddUser("alice", "secret-a");
+    QVERIFY(server.Start(true, true,
+                         restricted ? std::vector<std::string>{"127.0.0.2"} : std::vector<std::string>()));
+
+    // The router calls the server from 127.0.0.2; the test process calls it from 127.0.0.1.
+    zutest::ZuTestGlacierRouter router;
+    zutest::ZuTestGlacierRouter::Settings settings;
+    settings.certsDir = m_folder->CertsPath();
+    settings.serverPort = static_cast<quint16>(server.TcpPort());
+    settings.sourceAddress = "127.0.0.2";
+    QString error;
+    QVERIFY2(router.Start(settings, &error), qPrintable(error));
+
+    {
+        TestGlacierClient client(router.ClientPort(), "alice", "secret-a", 5000);
+        QVERIFY2(client.initialize(), client.getLog().c_str());
+        client.serverSession()->ice_ping();
+    }
+
+    const std::string at = ":tcp -h 127.0.0.1 -p " + std::to_string(server.TcpPort());
+    const Glacier2::SessionManagerPrx manager =
+        Glacier2::SessionManagerPrx::checkedCast(m_raw->stringToProxy("ZuTilloraServerSessionManager" + at));
+    const Glacier2::PermissionsVerifierPrx verifier = Glacier2::PermissionsVerifierPrx::checkedCast(
+        m_raw->stringToProxy("ZuTilloraServerSessionVerifier" + at));
+    QVERIFY(manager && verifier);
+    std::string reason;
+    const int before = server.Book()->Created("mallory");
+    if (restricted) {
+        QVERIFY_EXCEPTION_THROWN(manager->create("mallory", nullptr), Glacier2::CannotCreateSessionException);
+        QVERIFY(!verifier->checkPermissions("alice", "secret-a", reason));
+        QCOMPARE(server.Book()->Created("mallory"), before);
+        QCOMPARE(Count(server.getLog(), "is not a router"), 2);
+    } else {
+        QVERIFY(manager->create("mallory", nullptr));
+        QVERIFY(verifier->checkPermissions("alice", "secret-a", reason));
+        QCOMPARE(server.Book()->Created("mallory"), before + 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZuIceServer)
+#include "tst_zuice_server.moc"
