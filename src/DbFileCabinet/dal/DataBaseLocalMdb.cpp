@@ -1,0 +1,26 @@
+#include "DataBaseLocalMdb.h"
+
+namespace file_browser {
+
+DataBaseLocalMdb::DataBaseLocalMdb(const QString &path, const QString &user, const QString &password)
+    : m_path(path)
+    , m_user(user)
+    , m_password(password)
+{
+}
+
+DataBaseLocalMdb::DataBaseLocalMdb(const DataBaseLocalMdb &other) = default;
+DataBaseLocalMdb &DataBaseLocalMdb::operator=(const DataBaseLocalMdb &other) = default;
+DataBaseLocalMdb::~DataBaseLocalMdb() = default;
+
+QString DataBaseLocalMdb::GetPath() const
+{
+    return m_path;
+}
+
+LocalConnection DataBaseLocalMdb::GetDatabase() const
+{
+    return OpenThreadConnection(m_path, QStringLiteral("QSQLITE"), m_path, m_user, m_password);
+}
+
+} // namespace file_browser
