@@ -109,6 +109,14 @@ bool runStatement(QSqlQuery &query, const QString &statement, const DataBaseLoca
     return query.exec();
 }
 
+// A count or sum as the driver hands it: an integer, a floating number or its text; 0 for null.
+qint64 toWholeNumber(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 whole = value.toLongLong(&ok);
+    return ok ? whole : qRound64(value.toDouble());
+}
+
 bool isAbsent(const QUuid *key)
 {
     return !key || key->isNull();
@@ -247,7 +255,7 @@ qint64 DataBaseLocalQSql::RequireLocalMdbCountBind(const QString &statement, con
         ZU_CABINET_DEBUG() << QStringLiteral("无数据");
         return 0;
     }
-    return query.value(0).toLongLong();
+    return toWholeNumber(query.value(0));
 }
 
 QList<FileTask *> DataBaseLocalQSql::RequireLocalMdbFileTask(const QString &statement, long pageSize) const
@@ -450,7 +458,10 @@ qint64 DataBaseLocalQSql::GetFileCount(const DBFile::FileStatus *status, const b
 
 qint64 DataBaseLocalQSql::GetFileSize(const DBFile::FileStatus *status, const bool *isDataNull) const
 {
-    return SumOrCount(QStringLiteral("sum(%1) as allfileSize").arg(fileColumns().fileSize), status, isDataNull);
+    // Summed as a floating number: whole up to 2^53 on SQLite, SQL Server (whose sum of an int column
+    // overflows past 2^31) and Access, and through ODBC drivers that report every integer result as
+    // 32 bits.
+    return SumOrCount(QStringLiteral("sum(%1*1.0) as allfileSize").arg(fileColumns().fileSize), status, isDataNull);
 }
 
 bool DataBaseLocalQSql::InsertDBTree(const CatalogTreeItem &folder) const
