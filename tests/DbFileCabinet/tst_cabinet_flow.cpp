@@ -92,7 +92,7 @@ void TestCabinetFlow::successorTable()
     QFETCH(int, kind);
     QFETCH(Kinds, successors);
     QFETCH(Kinds, sideSuccessors);
-    const QSharedPointer<FlowNode> node = FlowOperations::MakeFlowNode(FlowKind(kind));
+    const QSharedPointer<FlowNode> node = MakeFlowNode(FlowKind(kind));
     QVERIFY(node);
     QCOMPARE(int(node->kind), kind);
     QCOMPARE(ints(node->successors), successors);
@@ -101,9 +101,9 @@ void TestCabinetFlow::successorTable()
 
 void TestCabinetFlow::nodesOutsideTheTable()
 {
-    QVERIFY(!FlowOperations::MakeFlowNode(FlowEnd));
-    QVERIFY(!FlowOperations::MakeFlowNode(FlowKind(16)));
-    QVERIFY(!FlowOperations::MakeFlowNode(FlowKind(-1)));
+    QVERIFY(!MakeFlowNode(FlowEnd));
+    QVERIFY(!MakeFlowNode(FlowKind(16)));
+    QVERIFY(!MakeFlowNode(FlowKind(-1)));
 }
 
 void TestCabinetFlow::clearDownstream_data()
@@ -128,8 +128,8 @@ void TestCabinetFlow::clearDownstream()
     QFETCH(Kinds, deleted);
     FakeFileManager manager;
     const QUuid file = QUuid::createUuid();
-    const QSharedPointer<FlowNode> node = FlowOperations::MakeFlowNode(FlowKind(start));
-    FlowOperations::ClearDownstream(file, manager, node->successors, node->sideSuccessors);
+    const QSharedPointer<FlowNode> node = MakeFlowNode(FlowKind(start));
+    ClearDownstream(file, manager, node->successors, node->sideSuccessors);
     QCOMPARE(deletedKinds(manager, file), deleted);
     QCOMPARE(manager.calls.size(), deleted.size()); // nothing but deletions of this file
 }
@@ -148,7 +148,7 @@ void TestCabinetFlow::listDownstream()
 {
     QFETCH(int, kind);
     QFETCH(Kinds, downstream);
-    QCOMPARE(ints(FlowOperations::ListDownstream(*FlowOperations::MakeFlowNode(FlowKind(kind)))), downstream);
+    QCOMPARE(ints(ListDownstream(*MakeFlowNode(FlowKind(kind)))), downstream);
 }
 
 void TestCabinetFlow::startFlowClearsFirst()
@@ -159,7 +159,7 @@ void TestCabinetFlow::startFlowClearsFirst()
     manager.tasks = {FileTask(file, Upload, 5, 3), FileTask(file, UploadRequest, 0, 0), FileTask(other, Upload, 0, 0),
                      FileTask(file, Warning, 0, 0)};
 
-    FlowOperations::StartFlow(file, UploadRequest, manager, nullptr, 0, 0, true);
+    StartFlow(file, UploadRequest, manager, nullptr, 0, 0, true);
     QCOMPARE(manager.calls, QStringList({QStringLiteral("deleteByKind %1 3").arg(file.toString()),
                                          QStringLiteral("deleteByKind %1 4").arg(file.toString()), QStringLiteral("push 3")}));
     QCOMPARE(ints(manager.KindsOf(file)), (Kinds{Warning, UploadRequest}));
@@ -170,7 +170,7 @@ void TestCabinetFlow::startFlowClearsFirst()
 
     // Without clear nothing is deleted.
     manager.calls.clear();
-    FlowOperations::StartFlow(file, LocalDbToDisk, manager, nullptr, 0, 0, false);
+    StartFlow(file, LocalDbToDisk, manager, nullptr, 0, 0, false);
     QCOMPARE(manager.calls, QStringList{QStringLiteral("push 11")});
 }
 
@@ -199,7 +199,7 @@ void TestCabinetFlow::finishStep()
     const QUuid file = QUuid::createUuid();
     for (const int pending : before)
         manager.tasks.append(FileTask(file, FlowKind(pending), 0, 0));
-    FlowOperations::FinishStep(nullptr, file, FlowKind(kind), manager, nullptr, 0, 0, true);
+    FinishStep(nullptr, file, FlowKind(kind), manager, nullptr, 0, 0, true);
     QCOMPARE(ints(manager.KindsOf(file)), after);
 }
 
@@ -208,13 +208,13 @@ void TestCabinetFlow::finishWebDeleteWithoutTaskCallsNothing()
     FakeFileManager manager;
     const QUuid file = QUuid::createUuid();
     manager.tasks = {FileTask(file, WebDelete, 0, 0)};
-    FlowOperations::FinishStep(nullptr, file, WebDelete, manager, nullptr, 0, 0, true);
+    FinishStep(nullptr, file, WebDelete, manager, nullptr, 0, 0, true);
     QVERIFY(manager.calls.isEmpty());
     QCOMPARE(manager.tasks.size(), 1);
 
     // With its task, the task is deleted.
     const FileTask task = manager.tasks.first();
-    FlowOperations::FinishStep(&task, file, WebDelete, manager, nullptr, 0, 0, true);
+    FinishStep(&task, file, WebDelete, manager, nullptr, 0, 0, true);
     QCOMPARE(manager.calls, QStringList{QStringLiteral("delete %1").arg(task.keyGuid.toString())});
     QVERIFY(manager.tasks.isEmpty());
 }
@@ -242,12 +242,12 @@ void TestCabinetFlow::advanceTask()
     const QUuid file = QUuid::createUuid();
     const FileTask task(file, WebToLocal, 0, 0);
     manager.tasks = {task};
-    const FlowOperations::FlowKindMapping mapping = [endDownload, endWarning](FlowKind kind) {
+    const FlowKindMapping mapping = [endDownload, endWarning](FlowKind kind) {
         if ((kind == Download && endDownload) || (kind == Warning && endWarning))
             return FlowEnd;
         return kind;
     };
-    FlowOperations::AdvanceTask(*FlowOperations::MakeFlowNode(WebToLocal), task, file, manager, nullptr, mapping, 0, 0, false);
+    AdvanceTask(*MakeFlowNode(WebToLocal), task, file, manager, nullptr, mapping, 0, 0, false);
     QCOMPARE(ints(manager.KindsOf(file)), after);
     bool kept = false;
     for (const FileTask &stored : manager.tasks) {
@@ -286,8 +286,8 @@ void TestCabinetFlow::webToLocalMapping()
     FakeFileManager manager;
     const FileTask task(remote.keyGuid, WebToLocal, 0, 0);
     manager.tasks = {task};
-    FlowOperations::AdvanceTask(*FlowOperations::MakeFlowNode(WebToLocal), task, remote.keyGuid, manager, &remote,
-                                FlowOperations::WebToLocalMapping(hasLocal ? &local : nullptr, remote), 0, 0, false);
+    AdvanceTask(*MakeFlowNode(WebToLocal), task, remote.keyGuid, manager, &remote,
+                                WebToLocalFlowMapping(hasLocal ? &local : nullptr, remote), 0, 0, false);
     QCOMPARE(ints(manager.KindsOf(remote.keyGuid)), after);
 }
 

@@ -351,6 +351,25 @@ void TestCabinetRecords::filesLoadedAroundAppendFile()
     QCOMPARE(folder.AppendFile(file), file);
     QVERIFY(folder.IsFilesLoaded());
     QCOMPARE(*folder.GetFiles(), QList<DBFile *>{file});
+
+    // Files loaded as none count as loaded; replacing them destroys the old ones.
+    CatalogTreeItem empty;
+    empty.SetFiles({});
+    QVERIFY(empty.IsFilesLoaded());
+    QVERIFY(empty.GetFiles()->isEmpty());
+    int gone = 0;
+    folder.SetFiles({new NotedFile(&gone), new NotedFile(&gone)});
+    QCOMPARE(folder.GetFiles()->size(), 2);
+    folder.SetFiles({});
+    QCOMPARE(gone, 2);
+
+    auto *kept = folder.AppendFile(new NotedFile(&gone));
+    DBFile stranger;
+    QVERIFY(!folder.RemoveFile(&stranger));
+    QVERIFY(!empty.RemoveFile(kept));
+    QVERIFY(folder.RemoveFile(kept));
+    QCOMPARE(gone, 3);
+    QVERIFY(folder.GetFiles()->isEmpty());
 }
 
 void TestCabinetRecords::smartListDeletesRecords()

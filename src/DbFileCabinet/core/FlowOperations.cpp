@@ -9,7 +9,7 @@
 
 namespace file_browser {
 
-QSharedPointer<FlowNode> FlowOperations::MakeFlowNode(FlowKind kind)
+QSharedPointer<FlowNode> MakeFlowNode(FlowKind kind)
 {
     QList<FlowKind> successors;
     QList<FlowKind> sideSuccessors;
@@ -41,7 +41,7 @@ QSharedPointer<FlowNode> FlowOperations::MakeFlowNode(FlowKind kind)
     return node;
 }
 
-void FlowOperations::ClearDownstream(const QUuid &fileId, IFileManager &manager, const QList<FlowKind> &kinds,
+void ClearDownstream(const QUuid &fileId, IFileManager &manager, const QList<FlowKind> &kinds,
                                      const QList<FlowKind> &sideKinds)
 {
     for (const QList<FlowKind> *list : {&kinds, &sideKinds}) {
@@ -55,7 +55,7 @@ void FlowOperations::ClearDownstream(const QUuid &fileId, IFileManager &manager,
     }
 }
 
-QList<FlowKind> FlowOperations::ListDownstream(const FlowNode &node)
+QList<FlowKind> ListDownstream(const FlowNode &node)
 {
     QList<FlowKind> kinds;
     for (const FlowKind kind : node.successors) {
@@ -68,7 +68,7 @@ QList<FlowKind> FlowOperations::ListDownstream(const FlowNode &node)
     return kinds;
 }
 
-void FlowOperations::StartFlow(const QUuid &fileId, FlowKind kind, IFileManager &manager, const DBFile *file,
+void StartFlow(const QUuid &fileId, FlowKind kind, IFileManager &manager, const DBFile *file,
                                int allWorkload, int curWorkload, bool clear)
 {
     if (clear)
@@ -76,7 +76,7 @@ void FlowOperations::StartFlow(const QUuid &fileId, FlowKind kind, IFileManager 
     manager.PushTask(FileTask(fileId, kind, allWorkload, curWorkload), file);
 }
 
-void FlowOperations::FinishStep(const FileTask *task, const QUuid &fileId, FlowKind kind, IFileManager &manager,
+void FinishStep(const FileTask *task, const QUuid &fileId, FlowKind kind, IFileManager &manager,
                                 const DBFile *file, int allWorkload, int curWorkload, bool clear)
 {
     const QSharedPointer<FlowNode> node = MakeFlowNode(kind);
@@ -95,7 +95,7 @@ void FlowOperations::FinishStep(const FileTask *task, const QUuid &fileId, FlowK
         manager.PushTask(FileTask(fileId, next, allWorkload, curWorkload), file);
 }
 
-void FlowOperations::AdvanceTask(const FlowNode &node, const FileTask &task, const QUuid &fileId,
+void AdvanceTask(const FlowNode &node, const FileTask &task, const QUuid &fileId,
                                  IFileManager &manager, const DBFile *file, const FlowKindMapping &mapping,
                                  int allWorkload, int curWorkload, bool clear)
 {
@@ -116,12 +116,12 @@ void FlowOperations::AdvanceTask(const FlowNode &node, const FileTask &task, con
     }
 }
 
-FlowOperations::FlowKindMapping FlowOperations::IdentityMapping()
+FlowKindMapping IdentityFlowMapping()
 {
     return [](FlowKind kind) { return kind; };
 }
 
-FlowOperations::FlowKindMapping FlowOperations::WebToLocalMapping(const DBFile *localFile, const DBFile &remoteFile)
+FlowKindMapping WebToLocalFlowMapping(const DBFile *localFile, const DBFile &remoteFile)
 {
     const bool hasLocal = localFile != nullptr;
     const bool sameContent = hasLocal && localFile->md5 == remoteFile.md5;

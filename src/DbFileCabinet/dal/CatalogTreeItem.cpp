@@ -92,4 +92,20 @@ DBFile *CatalogTreeItem::AppendFile(DBFile *file)
     return file;
 }
 
+void CatalogTreeItem::SetFiles(const QList<DBFile *> &files)
+{
+    auto replaced = std::make_unique<QList<DBFile *>>(files);
+    std::swap(m_files, replaced);
+    if (replaced)
+        qDeleteAll(*replaced);
+}
+
+bool CatalogTreeItem::RemoveFile(DBFile *file)
+{
+    if (!m_files || !m_files->removeOne(file))
+        return false;
+    delete file;
+    return true;
+}
+
 } // namespace file_browser

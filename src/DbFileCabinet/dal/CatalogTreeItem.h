@@ -47,6 +47,12 @@ public:
     bool IsFilesLoaded() const;
     // Makes the file list on first use and appends file, which the item then owns; returns it.
     DBFile *AppendFile(DBFile *file);
+    // Replaces the files (destroying the old ones) by files, which the item then owns; the files
+    // count as loaded afterwards, also when there are none.
+    void SetFiles(const QList<DBFile *> &files);
+    // Takes file out of the loaded files and destroys it; false, with nothing changed, when it is
+    // not one of them.
+    bool RemoveFile(DBFile *file);
 
     QUuid keyGuid;
     // The parent folder's key; null for a top-level folder.
