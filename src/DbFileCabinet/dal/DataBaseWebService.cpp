@@ -1,6 +1,7 @@
 #include "DataBaseWebService.h"
 
 #include "CabinetLog.h"
+#include "QtSoapHttpTransport.h"
 #include "QtSoapStruct.h"
 #include "QtWebArgumentArrary.h"
 #include "QtWebArgumentBool.h"
@@ -12,6 +13,7 @@
 #include "WebDBFile.h"
 #include "WebDBTree.h"
 #include "ZuDBException.h"
+#include "ZuWebService.h"
 #include "file_browser/IWebResponseListener.h"
 #include "file_browser/ZuDBException.h"
 
@@ -123,7 +125,8 @@ bool toYesNo(const QtSoapType &value)
 } // namespace
 
 DataBaseWebService::DataBaseWebService(const QString &userId, const QString &moduleId, const WebService &service)
-    : m_service(toServiceAddress(service))
+    : m_service(service)
+    , m_timeout(QtSoapHttpTransport::DefaultTimeout)
     , m_userId(userId)
     , m_moduleId(moduleId)
 {
@@ -135,12 +138,12 @@ DataBaseWebService::~DataBaseWebService() = default;
 
 void DataBaseWebService::SetTimeout(int msecs)
 {
-    m_service.SetTimeout(msecs);
+    m_timeout = msecs;
 }
 
 int DataBaseWebService::GetTimeout() const
 {
-    return m_service.GetTimeout();
+    return m_timeout;
 }
 
 template <typename Result, typename Convert>
@@ -148,15 +151,17 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
                                    IWebResponseListener *listener) const
 {
     if (listener) {
-        const ZuWebServiceAddress address = m_service.GetAddress();
-        QtWebRequesterSoap requester(address.host, address.port, address.contract, address.path, address.nameSpace);
-        requester.SetTimeout(m_service.GetTimeout());
+        QtWebRequesterSoap requester(m_service.host, m_service.port, m_service.contract, m_service.path,
+                                     m_service.nameSpace);
+        requester.SetTimeout(m_timeout);
         auto deliver = [listener](bool ok, const QtSoapType &value) { listener->DeliverResponse(ok, value); };
         requester.Request(method, arguments, new QtWebResultListenerT<decltype(deliver)>(deliver));
         return initial;
     }
+    ZuWebService service(toServiceAddress(m_service));
+    service.SetTimeout(m_timeout);
     try {
-        return m_service.Call(method, arguments, convert);
+        return service.Call(method, arguments, convert);
     } catch (const ::ZuDBException &) {
         throw ZuDBException(QStringLiteral("网络调用失败"));
     }

@@ -2,7 +2,6 @@
 
 #include "IDataBase.h"
 #include "WebServiceAddress.h"
-#include "ZuWebService.h"
 
 #include <QSharedPointer>
 
@@ -74,7 +73,9 @@ private:
     Arguments FileListArguments(const QUuid *catalogId, long onePage, long pageNumber,
                                 const QList<QUuid> &skipIds) const;
 
-    ZuWebService m_service;
+    WebService m_service;
+    // Time-out of each call in ms.
+    int m_timeout;
     QString m_userId;
     QString m_moduleId;
 };
