@@ -20,7 +20,10 @@ QString DataBaseLocalMdb::GetPath() const
 
 LocalConnection DataBaseLocalMdb::GetDatabase() const
 {
-    return OpenThreadConnection(m_path, QStringLiteral("QSQLITE"), m_path, m_user, m_password);
+    // Write-ahead logging: readers (the GUI thread among them) never wait for a worker's write,
+    // and writers no longer wait for readers, much as several users share an Access file.
+    return OpenThreadConnection(m_path, QStringLiteral("QSQLITE"), m_path, m_user, m_password,
+                                QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 } // namespace file_browser

@@ -7,7 +7,9 @@ namespace file_browser {
 // The cabinet's local database file. The file is an SQLite database reached through Qt's own
 // SQLite driver (standing in for the Access engine, which this platform lacks; the file keeps its
 // ".mdb" name). Each thread gets its own connection, named by the path and the thread id; all of
-// the object's connections go with it. CabinetSchema makes a template file with its tables.
+// the object's connections go with it. The file is put in write-ahead-log mode (SQLite keeps
+// "-wal" and "-shm" files beside it while it is open), so that readers and writers do not wait
+// for each other. CabinetSchema makes a template file with its tables.
 class DBFILECABINET_EXPORT DataBaseLocalMdb : public DataBaseLocalQSql
 {
 public:

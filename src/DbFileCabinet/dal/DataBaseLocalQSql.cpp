@@ -186,9 +186,10 @@ DataBaseLocalQSql::~DataBaseLocalQSql() = default;
 
 LocalConnection DataBaseLocalQSql::OpenThreadConnection(const QString &prefix, const QString &driver,
                                                          const QString &databaseName, const QString &user,
-                                                         const QString &password) const
+                                                         const QString &password,
+                                                         const QString &setupStatement) const
 {
-    return m_connections->Open(prefix, driver, databaseName, user, password);
+    return m_connections->Open(prefix, driver, databaseName, user, password, setupStatement);
 }
 
 // ---- runners ----

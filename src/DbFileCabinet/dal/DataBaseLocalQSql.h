@@ -74,10 +74,12 @@ public:
 
 protected:
     // The calling thread's connection named prefix + thread id (made when missing, opened when
-    // closed), for GetDatabase. A connection that cannot be opened is logged and handed out
-    // closed, so that the statement after it fails and is logged in its turn.
+    // closed, then set up by the statement when one is given), for GetDatabase. A connection that
+    // cannot be opened is logged and handed out closed, so that the statement after it fails and
+    // is logged in its turn.
     LocalConnection OpenThreadConnection(const QString &prefix, const QString &driver, const QString &databaseName,
-                                         const QString &user, const QString &password) const;
+                                         const QString &user, const QString &password,
+                                         const QString &setupStatement = QString()) const;
 
 private:
     // The connection a statement runs on, held for that statement.

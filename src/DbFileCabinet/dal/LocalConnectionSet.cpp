@@ -5,6 +5,7 @@
 #include "ZuSqlConnectionRegistry.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 using zuqtbase::ZuSqlConnectionRegistry;
 
@@ -35,7 +36,7 @@ LocalConnectionSet::~LocalConnectionSet()
 
 LocalConnection LocalConnectionSet::Open(const QString &prefix, const QString &driver,
                                          const QString &databaseName, const QString &user,
-                                         const QString &password)
+                                         const QString &password, const QString &setupStatement)
 {
     RemoveConnectionsOfEndedThreads();
 
@@ -49,8 +50,15 @@ LocalConnection LocalConnectionSet::Open(const QString &prefix, const QString &d
         QMutexLocker locker(&m_lock);
         m_made.insert(name, threadLifeToken());
     }
-    if (!database.isOpen() && !database.open())
-        ZU_CABINET_DEBUG() << database.lastError().text();
+    if (!database.isOpen()) {
+        if (!database.open()) {
+            ZU_CABINET_DEBUG() << database.lastError().text();
+        } else if (!setupStatement.isEmpty()) {
+            QSqlQuery setup(database);
+            if (!setup.exec(setupStatement))
+                ZU_CABINET_DEBUG() << setup.lastError().text();
+        }
+    }
     return LocalConnection(std::move(lock), database);
 }
 

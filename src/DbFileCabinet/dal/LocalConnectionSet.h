@@ -26,9 +26,10 @@ public:
     ~LocalConnectionSet();
 
     // The calling thread's connection named prefix + thread id, made when missing and opened when
-    // closed; a connection that cannot be opened is logged and handed out closed.
+    // closed, running the setup statement (when given) right after opening; a connection that
+    // cannot be opened is logged and handed out closed.
     LocalConnection Open(const QString &prefix, const QString &driver, const QString &databaseName,
-                         const QString &user, const QString &password);
+                         const QString &user, const QString &password, const QString &setupStatement);
 
 private:
     void RemoveConnectionsOfEndedThreads();
