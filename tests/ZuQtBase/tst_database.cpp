@@ -11,6 +11,7 @@
 #include "ZuSqlConnectionRegistry.h"
 #include "ZuSqlStatementText.h"
 #include "ZuTestLogCapture.h"
+#include "ZuTestOdbc.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -29,13 +30,7 @@ const int kRows = 35;
 
 QString findOdbcDriver(const QString &fileName)
 {
-    for (const char *dir : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
-                            "/usr/lib/odbc", "/usr/lib64", "/usr/local/lib"}) {
-        const QString path = QString::fromLatin1(dir) + QLatin1Char('/') + fileName;
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
+    return zutest::FindOdbcDriver(fileName);
 }
 
 // Collects the records a select hands over.
@@ -120,7 +115,7 @@ private:
     // Whether another thread could take this thread's connection lock now.
     bool connectionIsFree() const;
 
-    QTemporaryDir m_odbcConfig;
+    zutest::ZuTestOdbcDrivers m_odbcConfig;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
     std::unique_ptr<ZuIDatabase> m_db;
@@ -136,16 +131,7 @@ void TestDatabase::initTestCase_data()
 void TestDatabase::initTestCase()
 {
     // The Windows driver names of the connection strings, mapped to the drivers of this system.
-    const QString sqlite = findOdbcDriver(QStringLiteral("libsqlite3odbc.so"));
-    const QString access = findOdbcDriver(QStringLiteral("libmdbodbc.so"));
-    QFile ini(m_odbcConfig.filePath(QStringLiteral("odbcinst.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    if (!sqlite.isEmpty())
-        ini.write("[SQL SERVER]\nDriver=" + sqlite.toUtf8() + "\n\n");
-    if (!access.isEmpty())
-        ini.write("[Microsoft Access Driver (*.mdb)]\nDriver=" + access.toUtf8() + "\n");
-    ini.close();
-    qputenv("ODBCSYSINI", QFile::encodeName(m_odbcConfig.path()));
+    QVERIFY(m_odbcConfig.Install());
 }
 
 void TestDatabase::init()

@@ -1,0 +1,4 @@
+#include "IUiFileFiller.h"
+
+IUiFileFiller::IUiFileFiller() = default;
+IUiFileFiller::~IUiFileFiller() = default;

@@ -1,0 +1,4 @@
+#include "IUiTreeFiller.h"
+
+IUiTreeFiller::IUiTreeFiller() = default;
+IUiTreeFiller::~IUiTreeFiller() = default;

@@ -1,0 +1,312 @@
+#include "DataBaseWebService.h"
+
+#include "CabinetLog.h"
+#include "QtSoapHttpTransport.h"
+#include "QtSoapStruct.h"
+#include "QtWebArgumentArrary.h"
+#include "QtWebArgumentBool.h"
+#include "QtWebArgumentNumber.h"
+#include "QtWebArgumentObject.h"
+#include "QtWebArgumentStr.h"
+#include "QtWebRequesterSoap.h"
+#include "QtWebResultListenerT.h"
+#include "WebDBFile.h"
+#include "WebDBTree.h"
+#include "ZuDBException.h"
+#include "ZuWebService.h"
+#include "file_browser/IWebResponseListener.h"
+#include "file_browser/ZuDBException.h"
+
+#include <memory>
+
+namespace file_browser {
+
+namespace {
+
+using Arguments = QList<QSharedPointer<IQtWebArgument>>;
+
+ZuWebServiceAddress toServiceAddress(const WebService &service)
+{
+    ZuWebServiceAddress address;
+    address.host = service.host;
+    address.port = service.port;
+    address.contract = service.contract;
+    address.path = service.path;
+    address.nameSpace = service.nameSpace;
+    return address;
+}
+
+// A key as text; a missing key is the null key.
+QString keyText(const QUuid *key)
+{
+    return (key ? *key : QUuid()).toString();
+}
+
+QSharedPointer<IQtWebArgument> text(const QString &key, const QString &value)
+{
+    return QSharedPointer<IQtWebArgument>(new QtWebArgumentStr(key, value));
+}
+
+QSharedPointer<IQtWebArgument> record(const QString &key, const ZuFieldsObject &value)
+{
+    return QSharedPointer<IQtWebArgument>(new QtWebArgumentObject(key, value));
+}
+
+QSharedPointer<IQtWebArgument> keys(const QString &key, const QList<QUuid> &values)
+{
+    return QSharedPointer<IQtWebArgument>(new QtWebArgumentArrary<QUuid>(key, values, QStringLiteral("guid")));
+}
+
+QSharedPointer<IQtWebArgument> yesNo(const QString &key, bool value)
+{
+    return QSharedPointer<IQtWebArgument>(new QtWebArgumentBool(key, value));
+}
+
+template <typename T>
+QSharedPointer<IQtWebArgument> number(const QString &key, T value)
+{
+    return QSharedPointer<IQtWebArgument>(new QtWebArgumentNumber<T>(key, value));
+}
+
+// One record from a struct reply; null (with the reply's text logged) for any other reply.
+template <typename T>
+T *g_ToNewDBObjectType(const QtSoapType &value)
+{
+    const auto *contract = value.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&value) : nullptr;
+    if (!contract) {
+        ZU_CABINET_DEBUG() << QStringLiteral("no record in the reply:") << value.toString();
+        return nullptr;
+    }
+    auto result = std::make_unique<T>();
+    result->FromQtSoapStruct(*contract);
+    return result.release();
+}
+
+// One record per member of a struct reply, in order; empty (with the reply's text logged) for
+// any other reply.
+template <typename T>
+QList<T *> g_AnalysisResult(const QtSoapType &value)
+{
+    QList<T *> records;
+    const auto *list = value.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&value) : nullptr;
+    if (!list) {
+        ZU_CABINET_DEBUG() << QStringLiteral("no list in the reply:") << value.toString();
+        return records;
+    }
+    for (int i = 0; i < list->count(); ++i) {
+        const QtSoapType &item = (*list)[i];
+        const auto *member = item.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&item) : nullptr;
+        if (!member) {
+            // Not a record: a default one in its place would carry a made-up key.
+            ZU_CABINET_DEBUG() << QStringLiteral("no record in the list item:") << item.toString();
+            continue;
+        }
+        auto result = std::make_unique<T>();
+        result->FromQtSoapStruct(*member);
+        records.append(result.release());
+    }
+    return records;
+}
+
+// The reply's text as a decimal number; 0 when it is none.
+qint64 toNumber(const QtSoapType &value)
+{
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+// Inserts, updates and deletes answer a count: yes when it is above 0.
+bool toYesNo(const QtSoapType &value)
+{
+    return toNumber(value) > 0;
+}
+
+} // namespace
+
+DataBaseWebService::DataBaseWebService(const QString &userId, const QString &moduleId, const WebService &service)
+    : m_service(service)
+    , m_timeout(QtSoapHttpTransport::DefaultTimeout)
+    , m_userId(userId)
+    , m_moduleId(moduleId)
+{
+}
+
+DataBaseWebService::DataBaseWebService(const DataBaseWebService &other) = default;
+DataBaseWebService &DataBaseWebService::operator=(const DataBaseWebService &other) = default;
+DataBaseWebService::~DataBaseWebService() = default;
+
+void DataBaseWebService::SetTimeout(int msecs)
+{
+    m_timeout = msecs;
+}
+
+int DataBaseWebService::GetTimeout() const
+{
+    return m_timeout;
+}
+
+template <typename Result, typename Convert>
+Result DataBaseWebService::CallWeb(const QString &method, const Arguments &arguments, Convert convert, Result initial,
+                                   IWebResponseListener *listener) const
+{
+    if (listener) {
+        QtWebRequesterSoap requester(m_service.host, m_service.port, m_service.contract, m_service.path,
+                                     m_service.nameSpace);
+        requester.SetTimeout(m_timeout);
+        auto deliver = [listener](bool ok, const QtSoapType &value) { listener->DeliverResponse(ok, value); };
+        requester.Request(method, arguments, new QtWebResultListenerT<decltype(deliver)>(deliver));
+        return initial;
+    }
+    ZuWebService service(toServiceAddress(m_service));
+    service.SetTimeout(m_timeout);
+    try {
+        return service.Call(method, arguments, convert);
+    } catch (const ::ZuDBException &) {
+        throw ZuDBException(QStringLiteral("网络调用失败"));
+    }
+}
+
+bool DataBaseWebService::CallYesNo(const QString &method, const Arguments &arguments) const
+{
+    return CallWeb(method, arguments, toYesNo, false, nullptr);
+}
+
+qint64 DataBaseWebService::CallNumber(const QString &method, const DBFile::FileStatus *status,
+                                      const bool *isDataNull) const
+{
+    const Arguments arguments{number<int>(QStringLiteral("status"), status ? int(*status) : 0),
+                              yesNo(QStringLiteral("isStatusValid"), status != nullptr),
+                              yesNo(QStringLiteral("isDataNull"), isDataNull ? *isDataNull : false),
+                              yesNo(QStringLiteral("isDataNullValid"), isDataNull != nullptr)};
+    return CallWeb(method, arguments, toNumber, qint64(0), nullptr);
+}
+
+DataBaseWebService::Arguments DataBaseWebService::FileListArguments(const QUuid *catalogId, long onePage,
+                                                                    long pageNumber,
+                                                                    const QList<QUuid> &skipIds) const
+{
+    return {text(QStringLiteral("userId"), m_userId),         text(QStringLiteral("moduleId"), m_moduleId),
+            text(QStringLiteral("catalogId"), keyText(catalogId)), number<long>(QStringLiteral("onePage"), onePage),
+            number<long>(QStringLiteral("pageNumber"), pageNumber), keys(QStringLiteral("skipIds"), skipIds)};
+}
+
+QList<CatalogTreeItem *> DataBaseWebService::GetTreeList(const QUuid *parentId, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetCatalogTrees"), {text(QStringLiteral("parentId"), keyText(parentId))},
+                   g_AnalysisResult<CatalogTreeItem>, QList<CatalogTreeItem *>(), listener);
+}
+
+QList<DBFile *> DataBaseWebService::GetDBFiles(const QUuid *catalogId, long onePage, long pageNumber,
+                                               const QList<QUuid> &skipIds, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetDBFiles"), FileListArguments(catalogId, onePage, pageNumber, skipIds),
+                   g_AnalysisResult<DBFile>, QList<DBFile *>(), listener);
+}
+
+DBFile *DataBaseWebService::GetDBFile(const QUuid &key, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetDBFile"), {text(QStringLiteral("keyGuid"), key.toString())},
+                   g_ToNewDBObjectType<DBFile>, static_cast<DBFile *>(nullptr), listener);
+}
+
+QList<DBFile *> DataBaseWebService::GetDeletedDBFiles(const QUuid *catalogId, long onePage, long pageNumber,
+                                                      const QList<QUuid> &skipIds, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetDeletedDBFiles"), FileListArguments(catalogId, onePage, pageNumber, skipIds),
+                   g_AnalysisResult<DBFile>, QList<DBFile *>(), listener);
+}
+
+DBFile *DataBaseWebService::GetDeletedDBFile(const QUuid &key, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetDeletedDBFile"), {text(QStringLiteral("keyGuid"), key.toString())},
+                   g_ToNewDBObjectType<DBFile>, static_cast<DBFile *>(nullptr), listener);
+}
+
+QList<FlowTable *> DataBaseWebService::GetFlowTables(const QUuid &parentId, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetFlowTables"), {text(QStringLiteral("parentId"), parentId.toString())},
+                   g_AnalysisResult<FlowTable>, QList<FlowTable *>(), listener);
+}
+
+QList<FlowTable *> DataBaseWebService::GetDeletedFlowTables(const QUuid &parentId,
+                                                            IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetDeletedFlowTables"), {text(QStringLiteral("parentId"), parentId.toString())},
+                   g_AnalysisResult<FlowTable>, QList<FlowTable *>(), listener);
+}
+
+FlowTable *DataBaseWebService::GetFlowTable(const QUuid &key, IWebResponseListener *listener) const
+{
+    return CallWeb(QStringLiteral("GetFlowTable"), {text(QStringLiteral("keyGuid"), key.toString())},
+                   g_ToNewDBObjectType<FlowTable>, static_cast<FlowTable *>(nullptr), listener);
+}
+
+bool DataBaseWebService::InsertDBFile(const DBFile &file) const
+{
+    return CallYesNo(QStringLiteral("InsertDbFile"),
+                     {record(QStringLiteral("dbFile"), WebDBFile(file, m_userId, m_moduleId))});
+}
+
+bool DataBaseWebService::UpdateDBFile(const DBFile &before, const DBFile &after) const
+{
+    return CallYesNo(QStringLiteral("UpdateDbFile"),
+                     {record(QStringLiteral("oldDbFile"), before), record(QStringLiteral("dbFile"), after)});
+}
+
+bool DataBaseWebService::DeleteDbFile(const QUuid &key) const
+{
+    return CallYesNo(QStringLiteral("DeleteDbFile"), {text(QStringLiteral("id"), key.toString())});
+}
+
+bool DataBaseWebService::DeleteDbFiles(const QList<QUuid> &keyList) const
+{
+    if (keyList.isEmpty())
+        return true;
+    return CallYesNo(QStringLiteral("DeleteDbFiles"), {keys(QStringLiteral("ids"), keyList)});
+}
+
+bool DataBaseWebService::InsertFlowTable(const FlowTable &entry) const
+{
+    return CallYesNo(QStringLiteral("InsertFlowTable"), {record(QStringLiteral("flowTable"), entry)});
+}
+
+bool DataBaseWebService::DeleteFlowTable(const QUuid &key) const
+{
+    return CallYesNo(QStringLiteral("DeleteFlowTable"), {text(QStringLiteral("id"), key.toString())});
+}
+
+qint64 DataBaseWebService::GetFileCount(const DBFile::FileStatus *status, const bool *isDataNull) const
+{
+    return CallNumber(QStringLiteral("GetFileCount"), status, isDataNull);
+}
+
+qint64 DataBaseWebService::GetFileSize(const DBFile::FileStatus *status, const bool *isDataNull) const
+{
+    return CallNumber(QStringLiteral("GetFileSize"), status, isDataNull);
+}
+
+bool DataBaseWebService::InsertDBTree(const CatalogTreeItem &folder) const
+{
+    return CallYesNo(QStringLiteral("InsertDbTree"),
+                     {record(QStringLiteral("dbTree"), WebDBTree(folder, m_userId, m_moduleId))});
+}
+
+bool DataBaseWebService::DeleteDBTree(const QUuid &key) const
+{
+    return CallYesNo(QStringLiteral("DeleteDbTree"), {text(QStringLiteral("id"), key.toString())});
+}
+
+bool DataBaseWebService::UpdateDBTree(const CatalogTreeItem &before, const CatalogTreeItem &after) const
+{
+    return CallYesNo(QStringLiteral("UpdateDbTree"),
+                     {record(QStringLiteral("oldDbTree"), before), record(QStringLiteral("dbTree"), after)});
+}
+
+CatalogTreeItem *DataBaseWebService::GetDBTree(const QUuid &key) const
+{
+    return CallWeb(QStringLiteral("GetDBTree"), {text(QStringLiteral("dbTree"), key.toString())},
+                   g_ToNewDBObjectType<CatalogTreeItem>, static_cast<CatalogTreeItem *>(nullptr), nullptr);
+}
+
+} // namespace file_browser

@@ -1,0 +1,28 @@
+#include "QtSoapContractStruct.h"
+
+namespace file_browser {
+
+QtSoapContractStruct::QtSoapContractStruct(const QtSoapQName &name, const QString &memberNamespace)
+    : QtSoapStruct(name)
+    , m_memberNamespace(memberNamespace)
+{
+}
+
+QtSoapContractStruct::QtSoapContractStruct(const QtSoapContractStruct &other) = default;
+QtSoapContractStruct::~QtSoapContractStruct() = default;
+
+QDomElement QtSoapContractStruct::toDomElement(QDomDocument document) const
+{
+    QDomElement element = _CreateElement(document);
+    element.setAttribute(QStringLiteral("xmlns:d4p1"), m_memberNamespace);
+    element.setAttribute(QStringLiteral("xmlns:i"), InstanceNamespace());
+    _AppendChildren(document, element);
+    return element;
+}
+
+QString QtSoapContractStruct::InstanceNamespace()
+{
+    return QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+}
+
+} // namespace file_browser
