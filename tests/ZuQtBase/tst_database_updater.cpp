@@ -19,7 +19,7 @@ class OpenSqlite : public ZuDatabaseSqlite
 {
 public:
     using ZuDatabaseSqlite::ZuDatabaseSqlite;
-    using ZuDatabaseSqlite::_GetId;
+    using ZuDatabaseSqlite::_getId;
 };
 
 } // namespace
@@ -53,13 +53,13 @@ void TestDatabaseUpdater::connectionPerThread()
 {
     auto db = std::make_unique<OpenSqlite>(m_path);
     QVERIFY(db->ExecuteSql(QStringLiteral("select 1")));
-    const QString own = db->_GetId();
+    const QString own = db->_getId();
 
     QString other, otherThread;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         otherThread = ZuSqlConnectionRegistry::ThreadIdText();
         if (db->ExecuteSql(QStringLiteral("select 1")))
-            other = db->_GetId();
+            other = db->_getId();
     }));
     thread->start();
     QVERIFY(thread->wait(10000));
