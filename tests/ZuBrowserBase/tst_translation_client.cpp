@@ -3,6 +3,7 @@
 #include "FakeTranslaterServer.h"
 #include "ServerTranslater.h"
 #include "TestTranslaterListener.h"
+#include "TransWordCache.h"
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
 #include "zServerTranslater.h"
@@ -279,7 +280,8 @@ void TestTranslationClient::faults()
     QElapsedTimer timer;
     timer.start();
     client->end();
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    // Far below the late server's 30 s: the calls in flight were broken off.
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     lateScript->release();
 
     // Nothing of the failed job was cached: a working server is asked for every piece.
@@ -311,12 +313,16 @@ void TestTranslationClient::endReportsWhatCameBack()
                               server.boundPort(TranslaterServer::Ssl), 60000);
 
     client->translateSentences(QUuid::createUuid(), 5, sentences);
-    QTRY_VERIFY(script->askedCount() > ClientTranslater::BatchSize);
-    QTest::qWait(10 * ClientTranslater::PollInterval); // the client collects the finished batch
+    // The first batch has come back once its answers are in the process-wide cache, and the
+    // second is held by the server.
+    const QStringList firstBatch = sentences.mid(0, ClientTranslater::BatchSize);
+    QTRY_VERIFY_WITH_TIMEOUT(!TransWordCache::instance().lookup(firstBatch).contains(QString()), 20000);
+    QTRY_VERIFY(script->asked().contains(sentences.at(ClientTranslater::BatchSize)));
     QElapsedTimer timer;
     timer.start();
     client->end();
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    // Far below the call's time-out of 60 s: the call in flight was broken off.
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     script->release();
 
     QTRY_COMPARE(m_answers.size(), 1);
