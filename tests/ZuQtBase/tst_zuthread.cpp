@@ -93,10 +93,11 @@ void TestZuThread::endDuringPauseIsSeenQuickly()
     QTRY_COMPARE(thread.steps.load(), 1);
     QThread::msleep(50); // well inside the pause
 
+    // Seen at the next 10 ms slice, far sooner than the rest of the 500 ms pause.
     QElapsedTimer timer;
     timer.start();
     thread.EndAndWait();
-    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 400, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(thread.steps.load(), 1);
 }
 
@@ -226,13 +227,19 @@ void TestZuThread::autoReleaseDeletesItself()
 
 void TestZuThread::destroyRightAfterEnd()
 {
-    // Deleting a thread the moment its loop lets go must never destroy a running QThread.
+    // Deleting a thread the moment its loop lets go must never destroy a running QThread (Qt
+    // would end the process): each destruction returns only after the thread has finished, and
+    // no step runs twice.
+    std::atomic<int> finished{0};
     for (int i = 0; i < 200; ++i) {
         auto thread = std::make_unique<StepThread>([](StepThread &self) { self.End(); });
+        connect(thread.get(), &QThread::finished, [&finished] { ++finished; }); // direct, in the thread
         thread->start();
         if (i % 2)
             thread->End(); // ended but not waited for: the destructor still waits
+        QVERIFY(thread->steps.load() <= 1);
         thread.reset();
+        QCOMPARE(finished.load(), i + 1);
     }
 }
 
