@@ -89,6 +89,19 @@ void TestDatabaseUpdater::requireAnswersTheDriversSize()
     QCOMPARE(count, -1); // SQLite cannot tell the size of a result
     QCOMPARE(rows, 3);
 
+    // Pages as in the main build: the second of two rows, and none past what an int counts
+    // (cut to 32 bits, row 4 294 967 297 would be row 1).
+    const auto page = [&db](long pageSize, long pageIndex) {
+        QList<int> xs;
+        db.Require([&xs](ZuFieldsObject *r) {
+            xs << static_cast<ItemRecord *>(r)->x;
+            delete r;
+        }, [] { return new ItemRecord; }, QStringLiteral("items"), QString(), QStringLiteral("x"), pageSize, pageIndex);
+        return xs;
+    };
+    QCOMPARE(page(2, 2), QList<int>{3});
+    QCOMPARE(page(1, 4294967298L), QList<int>());
+
     std::unique_ptr<ZuFieldsObject> last(db.RequireOne([] { return new ItemRecord; }, QStringLiteral("items"),
                                                        QString(), QStringLiteral("x desc")));
     QVERIFY(last);
