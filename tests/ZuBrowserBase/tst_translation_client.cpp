@@ -290,6 +290,8 @@ void TestTranslationClient::faults()
     ServerTranslater good("127.0.0.1", 0, 0, 0, new TestTranslaterListener(script));
     auto second = startClient(good.boundPort(TranslaterServer::Tcp),
                               good.boundPort(TranslaterServer::Ssl), 5000);
+    // The ended client may have reported its last job on the way out: deliver that first.
+    QCoreApplication::sendPostedEvents();
     m_answers.clear();
     second->translateSentences(QUuid::createUuid(), 3, sentences);
     QTRY_COMPARE(m_answers.size(), 1);

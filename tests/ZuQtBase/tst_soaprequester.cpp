@@ -287,7 +287,9 @@ void TestSoapRequester::answers()
     auto outcome = std::make_shared<Outcome>();
     QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), port, QStringLiteral("Data"), QStringLiteral("/Data.svc"),
                                  QStringLiteral("urn:t/"));
-    requester.SetTimeout(300);
+    // Short only where the time-out is what the row is about: a busy machine may take long to
+    // answer on loopback.
+    requester.SetTimeout(mode == int(SoapTestServer::Answer::Silent) ? 300 : 30000);
     requester.Request(QStringLiteral("GetData"), {}, new RecordingListener(outcome));
 
     QTRY_VERIFY(outcome->destroyed);
@@ -496,7 +498,7 @@ void TestSoapRequester::synchronousCall()
     address.path = QStringLiteral("/CurrencyConvertor.asmx");
     address.nameSpace = QStringLiteral("urn:c/");
     ZuWebService service(address);
-    service.SetTimeout(300);
+    service.SetTimeout(mode == int(SoapTestServer::Answer::Silent) ? 300 : 30000);
 
     const Arguments arguments{Arguments::value_type(new QtWebArgumentStr(QStringLiteral("FromCurrency"), QStringLiteral("JPY"))),
                               Arguments::value_type(new QtWebArgumentStr(QStringLiteral("ToCurrency"), QStringLiteral("CNY")))};

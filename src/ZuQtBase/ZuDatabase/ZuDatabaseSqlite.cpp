@@ -48,9 +48,9 @@ QString ZuDatabaseSqlite::_getDbn() const
 
 QString ZuDatabaseSqlite::_selectPageText(const QString &columns, const QString &table, const QString &where,
                                          const QString &orderBy, qint64 firstRow, qint64 rowCount,
-                                         qint64 *skip) const
+                                         bool *pageOnly) const
 {
-    *skip = 0;
+    *pageOnly = true;
     return ZuSqlStatementText::SelectLimit(columns, table, where, orderBy, firstRow, rowCount);
 }
 #endif

@@ -39,7 +39,7 @@ protected:
     // SQLite's dialect: the page alone, through "limit" and "offset".
     QString _selectPageText(const QString &columns, const QString &table, const QString &where,
                             const QString &orderBy, qint64 firstRow, qint64 rowCount,
-                            qint64 *skip) const override;
+                            bool *pageOnly) const override;
     QString _getType() const override;
     QString _getDbn() const override;
 #endif

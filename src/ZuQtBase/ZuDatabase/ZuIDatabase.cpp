@@ -85,9 +85,9 @@ QString ZuIDatabase::_selectOneText(const QString &columns, const QString &table
 
 #if !defined(ZU_UPDATER_BUILD)
 QString ZuIDatabase::_selectPageText(const QString &columns, const QString &table, const QString &where,
-                                     const QString &orderBy, qint64 firstRow, qint64, qint64 *skip) const
+                                     const QString &orderBy, qint64, qint64, bool *pageOnly) const
 {
-    *skip = firstRow;
+    *pageOnly = false;
     return ZuSqlStatementText::Select(columns, table, where, orderBy);
 }
 #endif
@@ -138,12 +138,12 @@ int ZuIDatabase::Require(RowHandler onRow, Creator creator, const QString &table
     if (first < 0 || first >= total)
         return count;
 
-    qint64 skip = 0;
-    const QString sql = _selectPageText(columnList, table, where, orderBy, first, pageSize > 0 ? pageSize : 0, &skip);
+    bool pageOnly = false;
+    const QString sql = _selectPageText(columnList, table, where, orderBy, first, pageSize > 0 ? pageSize : 0, &pageOnly);
     QSqlQuery query(sqlOf(connection));
-    query.setForwardOnly(true);
+    query.setForwardOnly(pageOnly);
     runOrThrow(query, sql, binder);
-    if (!(skip > 0 ? query.seek(int(skip)) : query.next()))
+    if (!(pageOnly ? query.next() : query.seek(int(first))))
         return count;
 #endif
     deliverRows(query, onRow, creator, pageSize);

@@ -87,13 +87,13 @@ protected:
                                    const QString &orderBy) const;
 #if !defined(ZU_UPDATER_BUILD)
     // The select of the rows firstRow ... firstRow + rowCount − 1 (every row from firstRow on
-    // when rowCount is 0 or less), and in *skip how many rows at its front the reader passes
-    // over before the page. The SQL Server and Access form selects every row and skips the rows
-    // before the page on a forward-only cursor, which copies none of them; a back end whose
-    // dialect limits rows selects the page alone (skip 0).
+    // when rowCount is 0 or less). A back end whose dialect limits rows selects the page alone
+    // and sets *pageOnly; it is then read on a forward-only query. The SQL Server and Access form
+    // selects every row, and the reader places its scrollable cursor on the page by row number,
+    // which reads none of the rows before it.
     virtual QString _selectPageText(const QString &columns, const QString &table, const QString &where,
                                     const QString &orderBy, qint64 firstRow, qint64 rowCount,
-                                    qint64 *skip) const;
+                                    bool *pageOnly) const;
 #endif
 };
 
