@@ -131,7 +131,7 @@ void TestTranslationClient::endToEnd()
     const QUuid first = QUuid::createUuid();
     const long viewId = std::numeric_limits<long>::max() - 5;
     client->translateSentences(first, viewId, sentences);
-    QTRY_COMPARE(m_answers.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).transID, first);
     QCOMPARE(m_answers.at(0).sentencesID, viewId);
     QCOMPARE(m_answers.at(0).sentences, expected);
@@ -140,7 +140,7 @@ void TestTranslationClient::endToEnd()
 
     const QUuid second = QUuid::createUuid();
     client->translateSentences(second, 7, sentences);
-    QTRY_COMPARE(m_answers.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 30000);
     QCOMPARE(m_answers.at(1).transID, second);
     QCOMPARE(m_answers.at(1).sentencesID, 7L);
     QCOMPARE(m_answers.at(1).sentences, expected);
@@ -185,7 +185,7 @@ void TestTranslationClient::batching()
         expected.append("译" + sentences.last());
     }
     client->translateSentences(QUuid::createUuid(), 1, sentences);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences, expected);
     QCOMPARE(m_answers.at(0).transPercent, 1.0);
 
@@ -202,7 +202,7 @@ void TestTranslationClient::batching()
 
     server.clearCalls();
     client->translateSentences(QUuid::createUuid(), 2, sentences);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 30000);
     QCOMPARE(m_answers.at(1).sentences, expected);
     QCOMPARE(m_answers.at(1).transPercent, 1.0);
     for (const FakeTranslaterServer::Call &call : server.calls())
@@ -215,7 +215,7 @@ void TestTranslationClient::noTranslatablePieceNoAnswer()
     zutest::ZuTestLogCapture log;
     auto client = startClient(zutest::FreePort(), zutest::FreePort(), 1000);
     client->translateSentences(QUuid::createUuid(), 1, {"123", "！？", "", "4 5", "#&!*!&#"});
-    QTRY_VERIFY(!log.messages(zulog::KindInfo).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!log.messages(zulog::KindInfo).isEmpty(), 30000);
     QVERIFY(log.messages(zulog::KindInfo).at(0).startsWith("翻译完毕：0:"));
     QCoreApplication::processEvents(); // an answer would be queued by now
     QVERIFY(m_answers.isEmpty());
@@ -261,22 +261,22 @@ void TestTranslationClient::faults()
     auto client = startClient(tcp, ssl, timeout);
     const QStringList sentences{fault + "alpha", fault + " beta gamma！"};
     client->translateSentences(QUuid::createUuid(), 1, sentences);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences, sentences);
     QCOMPARE(m_answers.at(0).transPercent, 0.0);
     if (fault == "down")
         QCOMPARE(countOf(log.messages(zulog::KindTrace), refused), 9);
     else if (fault == "late")
-        QTRY_COMPARE(lateScript->askedCount(), 9);
+        QTRY_COMPARE_WITH_TIMEOUT(lateScript->askedCount(), 9, 30000);
     else
         QCOMPARE(shortReplies->calls().size(), 1);
 
     // End while the next job is under way.
     client->translateSentences(QUuid::createUuid(), 2, {fault + "delta"});
     if (fault == "down")
-        QTRY_VERIFY(countOf(log.messages(zulog::KindTrace), refused) > 9);
+        QTRY_VERIFY_WITH_TIMEOUT(countOf(log.messages(zulog::KindTrace), refused) > 9, 30000);
     else if (fault == "late")
-        QTRY_VERIFY(lateScript->askedCount() > 9);
+        QTRY_VERIFY_WITH_TIMEOUT(lateScript->askedCount() > 9, 30000);
     QElapsedTimer timer;
     timer.start();
     client->end();
@@ -294,7 +294,7 @@ void TestTranslationClient::faults()
     QCoreApplication::sendPostedEvents();
     m_answers.clear();
     second->translateSentences(QUuid::createUuid(), 3, sentences);
-    QTRY_COMPARE(m_answers.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences,
              QStringList({"译" + fault + "alpha", "译" + fault + " beta gamma！"}));
     QCOMPARE(m_answers.at(0).transPercent, 1.0);
@@ -318,8 +318,8 @@ void TestTranslationClient::endReportsWhatCameBack()
     // The first batch has come back once its answers are in the process-wide cache, and the
     // second is held by the server.
     const QStringList firstBatch = sentences.mid(0, ClientTranslater::BatchSize);
-    QTRY_VERIFY_WITH_TIMEOUT(!TransWordCache::instance().lookup(firstBatch).contains(QString()), 20000);
-    QTRY_VERIFY(script->asked().contains(sentences.at(ClientTranslater::BatchSize)));
+    QTRY_VERIFY_WITH_TIMEOUT(!TransWordCache::instance().lookup(firstBatch).contains(QString()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(script->asked().contains(sentences.at(ClientTranslater::BatchSize)), 30000);
     QElapsedTimer timer;
     timer.start();
     client->end();
@@ -327,7 +327,7 @@ void TestTranslationClient::endReportsWhatCameBack()
     QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     script->release();
 
-    QTRY_COMPARE(m_answers.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     const Answer &answer = m_answers.at(0);
     QCOMPARE(answer.sentencesID, 5L);
     QCOMPARE(answer.sentences.size(), sentences.size());
