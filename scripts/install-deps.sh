@@ -7,7 +7,7 @@ PKGS=(
   cmake g++ ninja-build ccache pkg-config git openssl libssl-dev socat xvfb xauth libgl1-mesa-dri
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev qtdeclarative5-dev-tools qttools5-dev-tools
   libqt5webkit5-dev qtscript5-dev libqt5serialport5-dev libqt5svg5-dev
-  libqt5sql5-sqlite libqt5sql5-odbc unixodbc-dev odbcinst libsqliteodbc tdsodbc odbc-mdbtools
+  libqt5sql5-sqlite libqt5sql5-odbc unixodbc-dev odbcinst libsqliteodbc libsqlite3-dev tdsodbc odbc-mdbtools
   qml-module-qtquick2 qml-module-qtquick-controls qml-module-qtquick-controls2
   qml-module-qtquick-particles2 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qttest
   libquazip1-qt5-dev libzeroc-ice-dev zeroc-ice-compilers zeroc-ice-slice zeroc-glacier2

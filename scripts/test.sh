@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, headless.
-# Extra arguments go to ctest (for example: -R tst_threads).
+# Extra arguments go to ctest (for example: -R tst_zuthread).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -23,8 +23,14 @@ ZuLogWriter &ZuLogWriter::instance()
 }
 
 ZuLogWriter::ZuLogWriter()
-    : m_toStderr(qEnvironmentVariableIsSet("ZU_LOG_STDERR"))
+    : m_toStderr(StderrCopyWanted(qgetenv("ZU_LOG_STDERR")))
 {
+}
+
+bool ZuLogWriter::StderrCopyWanted(const QByteArray &setting)
+{
+    const QByteArray value = setting.trimmed().toLower();
+    return !value.isEmpty() && value != "0" && value != "false" && value != "no" && value != "off";
 }
 
 ZuLogWriter::~ZuLogWriter() = default;
@@ -53,7 +59,7 @@ QFile *ZuLogWriter::fileFor(FileKind kind)
     const QString folder = logFolder();
     QDir().mkpath(folder);
     auto file = std::make_unique<QFile>(
-        QDir(folder).filePath(QStringLiteral("zulog_%1_%2.log").arg(slot).arg(day)));
+        QDir(folder).filePath(QStringLiteral("zulog_%1_%2.log").arg(QString::number(slot), day)));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         return nullptr;
     m_files[slot] = std::move(file);
@@ -70,12 +76,11 @@ void ZuLogWriter::write(FileKind kind, const char *sourceFile, int line, const Q
         return;
     }
 
+    // One arg call for all parts: a "%" in the file name or the message stays as it is.
     const QByteArray text = QStringLiteral("%1 [%2] %3:%4 %5\n")
-                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
-                                .arg(quintptr(QThread::currentThreadId()), 0, 16)
-                                .arg(file)
-                                .arg(line)
-                                .arg(message)
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
+                                     QString::number(quintptr(QThread::currentThreadId()), 16), file,
+                                     QString::number(line), message)
                                 .toUtf8();
     if (QFile *out = fileFor(kind)) {
         out->write(text);

@@ -3,6 +3,7 @@
 #include "zulog_global.h"
 #include "ZuLog.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QMutex>
 #include <QString>
@@ -15,7 +16,8 @@ namespace zulog {
 // The process-wide sink behind ZuToQt. Each kind has its own file,
 // "<log folder>/zulog_<kind>_<yyyyMMdd>.log", appended one whole line per message under one
 // mutex, so messages from many threads never interleave. The folder is $ZU_LOG_DIR, or "log"
-// under the current folder. With $ZU_LOG_STDERR set, lines are also copied to stderr.
+// under the current folder. With $ZU_LOG_STDERR set to anything but "", "0", "false", "no" or
+// "off", lines are also copied to stderr.
 class ZULOG_EXPORT ZuLogWriter
 {
 public:
@@ -30,6 +32,9 @@ public:
     Handler setHandler(Handler handler);
 
     QString logFolder() const;
+
+    // Whether a value of $ZU_LOG_STDERR asks for the copy to stderr.
+    static bool StderrCopyWanted(const QByteArray &setting);
 
 private:
     ZuLogWriter();

@@ -18,8 +18,11 @@ public:
     }
     virtual ~ZuField() = default;
 
-    // The value as text (XML attribute, bound SQL value).
+    // The value as text (XML attribute; six significant digits for floating numbers).
     virtual S ToString() const = 0;
+    // The value as bound into SQL: ToString, except that floating numbers keep every digit
+    // (the shortest text that reads back as the same value).
+    virtual S ToSqlString() const { return ToString(); }
     // The value as a script literal: texts as escaped double-quoted strings.
     virtual S ToQuoteString() const = 0;
     // The value as SOAP text.

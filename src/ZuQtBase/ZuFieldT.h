@@ -3,6 +3,8 @@
 #include "ZuField.h"
 #include "ZuFieldTraits.h"
 
+#include <type_traits>
+
 // A field bound to one member of a record. It does not own the member and is valid only while the
 // record lives. Template parameters: the JSON object type, the text type, the value type.
 template <typename J, typename S, typename T>
@@ -19,6 +21,13 @@ public:
     }
 
     S ToString() const override { return Traits::ToString(*m_value); }
+    S ToSqlString() const override
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return Traits::ToExactString(*m_value);
+        else
+            return Traits::ToString(*m_value);
+    }
     S ToQuoteString() const override { return Traits::ToQuoteString(*m_value); }
     S ToSoapString() const override { return Traits::ToSoapString(*m_value); }
     void FromString(const S &text) override { Traits::FromString(text, *m_value); }

@@ -5,11 +5,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QUuid>
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 // The text forms, equality and type code of every value type a field can hold.
 template <typename T>
@@ -67,6 +69,21 @@ template <typename T, int Code>
 struct FloatingTraits
 {
     static QString ToString(T v) { return QString::number(double(v), 'g', 6); }
+    // The shortest text that reads back as the same value of T.
+    static QString ToExactString(T v)
+    {
+        if constexpr (std::is_same_v<T, double>) {
+            return QString::number(v, 'g', QLocale::FloatingPointShortest);
+        } else {
+            QString text;
+            for (int digits = 1; digits <= std::numeric_limits<T>::max_digits10; ++digits) {
+                text = QString::number(double(v), 'g', digits);
+                if (T(text.toDouble()) == v)
+                    break;
+            }
+            return text;
+        }
+    }
     static QString ToQuoteString(T v) { return ToString(v); }
     static QString ToSoapString(T v) { return ToString(v); }
     static void FromString(const QString &text, T &v) { v = T(text.toDouble()); }

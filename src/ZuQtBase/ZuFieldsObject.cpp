@@ -89,7 +89,7 @@ void ZuFieldsObject::UpdateFields(const ZuFieldsObject &before, const ZuFieldsOb
 void ZuFieldsObject::BindToQuery(QSqlQuery &query) const
 {
     _ForEachField([&query](ZuFieldPtr &field) {
-        query.addBindValue(QVariant(field->ToString()), QSql::In);
+        query.addBindValue(QVariant(field->ToSqlString()), QSql::In);
     });
 }
 

@@ -47,6 +47,8 @@ public:
     virtual void ToQtSoapStruct(QtSoapStruct &target, const QString &prefix) const;
     virtual void FromQtSoapStruct(const QtSoapStruct &source);
     virtual void FromQSqlQuery(const QSqlQuery &query);
+    // Adds every field's value as a bound text, in field order; floating numbers keep every
+    // digit (ZuField::ToSqlString).
     virtual void BindToQuery(QSqlQuery &query) const;
     virtual bool FromXml(const QDomElement &element);
     virtual bool ToXml(QDomElement &element) const;

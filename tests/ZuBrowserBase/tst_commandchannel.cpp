@@ -9,6 +9,7 @@
 #include "ZuTestWarningCapture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -191,6 +192,31 @@ private:
     QByteArray m_name;
 };
 
+// Tries to answer with a command too large for a frame, counts the refusal, then answers with the
+// command it got.
+class OversizedReplyHandler : public FBase_Command
+{
+public:
+    OversizedReplyHandler(unsigned char id, std::shared_ptr<std::atomic<int>> refused)
+        : m_id(id)
+        , m_refused(std::move(refused))
+    {
+    }
+    unsigned char GetCommandID() const override { return m_id; }
+    void DealCommand(FCommand &command, FCommandDealer *dealer) override
+    {
+        FCommand big(command);
+        big.AddVar(QStringLiteral("payload"), QByteArray(FCommand::MaxFrameSize, 'x'));
+        if (!dealer->AddCommand(big))
+            ++*m_refused;
+        dealer->AddCommand(command);
+    }
+    FBase_Command *Clone() const override { return new OversizedReplyHandler(*this); }
+
+private:
+    unsigned char m_id;
+    std::shared_ptr<std::atomic<int>> m_refused;
+};
 
 } // namespace
 
@@ -212,6 +238,7 @@ private slots:
     void connectionsGoToTheLeastBusyWorker();
     void handlersRunInRegistrationOrder();
     void idleConnectionsAreDropped();
+    void oversizedCommandIsRefused();
 };
 
 void TestCommandChannel::echoRoundTrip_data()
@@ -411,9 +438,13 @@ void TestCommandChannel::unresolvableHostIsNotReplacedByLoopback()
     QVERIFY(server.isRunning());
 
     zutest::ZuTestWarningCapture warnings;
-    FTcpClient *client = newClient(QStringLiteral("no-such-host.invalid"), server.port());
+    // The report names the host as given, placeholders and all.
+    const QString host = QStringLiteral("no-such-host%2.invalid");
+    FTcpClient *client = newClient(host, server.port());
     client->SendCommand(tagged(3, "lost"), false);
     QTRY_VERIFY_WITH_TIMEOUT(warnings.contains(QStringLiteral("cannot resolve")), 15000);
+    QVERIFY2(warnings.contains(QStringLiteral("connection to %1:%2 failed").arg(host, QString::number(server.port()))),
+             qPrintable(warnings.matching(QStringLiteral("cannot resolve")).join(QLatin1Char('\n'))));
     QTest::qWait(100);
     QCOMPARE(handled->load(), 0);
     QCOMPARE(server.connectCount(), 0);
@@ -500,19 +531,53 @@ void TestCommandChannel::idleConnectionsAreDropped()
     TestServer server(echoDealer({7}));
     QVERIFY(server.isRunning());
     RawPeer silent(server.port());
+    RawPeer junk(server.port());     // sends bytes without a start marker: thrown away, no frame
+    RawPeer damaged(server.port());  // sends frames that are dropped: frames all the same
     RawPeer active(server.port());
-    QTRY_COMPARE(server.connectCount(), 2);
+    QTRY_COMPARE(server.connectCount(), 4);
 
+    QByteArray broken = tagged(7, "broken").ToByteArray();
+    broken[20] = char(broken[20] ^ 0x40);
+    const auto connected = [](const RawPeer &peer) { return peer.socket.state() == QAbstractSocket::ConnectedState; };
     QElapsedTimer elapsed;
     elapsed.start();
-    while (silent.socket.state() == QAbstractSocket::ConnectedState && elapsed.elapsed() < 5000) {
+    while ((connected(silent) || connected(junk)) && elapsed.elapsed() < 30000) {
+        if (connected(junk))
+            junk.send("no marker here, only noise ");
+        damaged.send(broken);
         active.send(tagged(7, "alive").ToByteArray());
-        QTest::qWait(100);
+        QTest::qWait(20);
     }
-    QCOMPARE(silent.socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!connected(silent));
+    QVERIFY2(!connected(junk), "junk kept the connection alive");
     QVERIFY(elapsed.elapsed() >= 5 * 40);
-    QCOMPARE(active.socket.state(), QAbstractSocket::ConnectedState);
-    QTRY_COMPARE(server.connectCount(), 1);
+    QVERIFY(connected(damaged));
+    QVERIFY(connected(active));
+    QTRY_COMPARE(server.connectCount(), 2);
+}
+
+// A command too large for a frame is refused to whoever sends it: nothing goes out.
+void TestCommandChannel::oversizedCommandIsRefused()
+{
+    auto refused = std::make_shared<std::atomic<int>>(0);
+    auto dealer = std::make_unique<FCommandDealer>();
+    dealer->AddCommandDealers(new OversizedReplyHandler(8, refused));
+    TestServer server(std::move(dealer), 1);
+    QVERIFY(server.isRunning());
+    FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
+    ReplyTags replies(client);
+
+    FrameCommand big = tagged(8, "big");
+    big.AddVar(QStringLiteral("payload"), QByteArray(FCommand::MaxFrameSize, 'x'));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
+    QVERIFY(!client->SendCommand(big, true));
+
+    // The server's handler is refused its oversized reply in the same way, and says so.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
+    QVERIFY(client->SendCommand(tagged(8, "small"), true));
+    QTRY_COMPARE(replies.tags, QStringList{"small"});
+    QCOMPARE(refused->load(), 1);
+    QTRY_COMPARE(server.connectCount(), 0);
 }
 
 QTEST_MAIN(TestCommandChannel)

@@ -43,6 +43,8 @@ private slots:
     void readerDeliversWhatFollowsDamage_data();
     void readerDeliversWhatFollowsDamage();
     void readerLimitsBytesWithoutCommand();
+    void readerLimitHoldsHoweverBytesArrive_data();
+    void readerLimitHoldsHoweverBytesArrive();
     void writerRefusesOversizedCommand();
     void serializeEncodings();
     void serializeNeverReadsPastTheEnd();
@@ -290,6 +292,47 @@ void TestCommandFrames::readerLimitsBytesWithoutCommand()
     QCOMPARE(delivered, 1);
     buffer += block;
     QVERIFY(reader.Read(buffer, count));
+}
+
+void TestCommandFrames::readerLimitHoldsHoweverBytesArrive_data()
+{
+    QTest::addColumn<int>("junk");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<bool>("accepted");
+
+    // Junk, then a valid frame of F bytes: until the frame's last byte has arrived, junk + F - 1
+    // bytes came without a valid frame.
+    const int frame = sample(7, "good").ToByteArray().size();
+    const int fits = FCommand::MaxFrameSize - frame + 1;
+    for (const int chunk : {0, 64 * 1024, 1000, fits}) {
+        const QByteArray split = chunk == 0 ? QByteArray("in one read") : "in reads of " + QByteArray::number(chunk);
+        QTest::newRow("junk and frame just within the limit, " + split) << fits << chunk << true;
+        QTest::newRow("junk and frame one byte over the limit, " + split) << fits + 1 << chunk << false;
+        QTest::newRow("junk alone over the limit, " + split) << FCommand::MaxFrameSize + 10 << chunk << false;
+    }
+}
+
+// The same bytes are accepted or refused whatever pieces they arrive in.
+void TestCommandFrames::readerLimitHoldsHoweverBytesArrive()
+{
+    QFETCH(int, junk);
+    QFETCH(int, chunk);
+    QFETCH(bool, accepted);
+    const QByteArray stream = QByteArray(junk, 'j') + sample(7, "good").ToByteArray();
+
+    FCommandReader reader;
+    QByteArray buffer;
+    int delivered = 0;
+    bool withinLimit = true;
+    const int step = chunk > 0 ? chunk : stream.size();
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a valid frame"));
+    for (int at = 0; withinLimit && at < stream.size(); at += step) {
+        buffer += stream.mid(at, step);
+        withinLimit = reader.Read(buffer, [&delivered](FCommand &) { ++delivered; });
+    }
+    QCOMPARE(withinLimit, accepted);
+    QCOMPARE(delivered, accepted ? 1 : 0);
 }
 
 void TestCommandFrames::writerRefusesOversizedCommand()

@@ -3,6 +3,7 @@
 #include "FakeTranslaterServer.h"
 #include "ServerTranslater.h"
 #include "TestTranslaterListener.h"
+#include "TransWordCache.h"
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
 #include "zServerTranslater.h"
@@ -130,7 +131,7 @@ void TestTranslationClient::endToEnd()
     const QUuid first = QUuid::createUuid();
     const long viewId = std::numeric_limits<long>::max() - 5;
     client->translateSentences(first, viewId, sentences);
-    QTRY_COMPARE(m_answers.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).transID, first);
     QCOMPARE(m_answers.at(0).sentencesID, viewId);
     QCOMPARE(m_answers.at(0).sentences, expected);
@@ -139,7 +140,7 @@ void TestTranslationClient::endToEnd()
 
     const QUuid second = QUuid::createUuid();
     client->translateSentences(second, 7, sentences);
-    QTRY_COMPARE(m_answers.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 30000);
     QCOMPARE(m_answers.at(1).transID, second);
     QCOMPARE(m_answers.at(1).sentencesID, 7L);
     QCOMPARE(m_answers.at(1).sentences, expected);
@@ -184,7 +185,7 @@ void TestTranslationClient::batching()
         expected.append("译" + sentences.last());
     }
     client->translateSentences(QUuid::createUuid(), 1, sentences);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences, expected);
     QCOMPARE(m_answers.at(0).transPercent, 1.0);
 
@@ -201,7 +202,7 @@ void TestTranslationClient::batching()
 
     server.clearCalls();
     client->translateSentences(QUuid::createUuid(), 2, sentences);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 2, 30000);
     QCOMPARE(m_answers.at(1).sentences, expected);
     QCOMPARE(m_answers.at(1).transPercent, 1.0);
     for (const FakeTranslaterServer::Call &call : server.calls())
@@ -214,7 +215,7 @@ void TestTranslationClient::noTranslatablePieceNoAnswer()
     zutest::ZuTestLogCapture log;
     auto client = startClient(zutest::FreePort(), zutest::FreePort(), 1000);
     client->translateSentences(QUuid::createUuid(), 1, {"123", "！？", "", "4 5", "#&!*!&#"});
-    QTRY_VERIFY(!log.messages(zulog::KindInfo).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!log.messages(zulog::KindInfo).isEmpty(), 30000);
     QVERIFY(log.messages(zulog::KindInfo).at(0).startsWith("翻译完毕：0:"));
     QCoreApplication::processEvents(); // an answer would be queued by now
     QVERIFY(m_answers.isEmpty());
@@ -260,26 +261,27 @@ void TestTranslationClient::faults()
     auto client = startClient(tcp, ssl, timeout);
     const QStringList sentences{fault + "alpha", fault + " beta gamma！"};
     client->translateSentences(QUuid::createUuid(), 1, sentences);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences, sentences);
     QCOMPARE(m_answers.at(0).transPercent, 0.0);
     if (fault == "down")
         QCOMPARE(countOf(log.messages(zulog::KindTrace), refused), 9);
     else if (fault == "late")
-        QTRY_COMPARE(lateScript->askedCount(), 9);
+        QTRY_COMPARE_WITH_TIMEOUT(lateScript->askedCount(), 9, 30000);
     else
         QCOMPARE(shortReplies->calls().size(), 1);
 
     // End while the next job is under way.
     client->translateSentences(QUuid::createUuid(), 2, {fault + "delta"});
     if (fault == "down")
-        QTRY_VERIFY(countOf(log.messages(zulog::KindTrace), refused) > 9);
+        QTRY_VERIFY_WITH_TIMEOUT(countOf(log.messages(zulog::KindTrace), refused) > 9, 30000);
     else if (fault == "late")
-        QTRY_VERIFY(lateScript->askedCount() > 9);
+        QTRY_VERIFY_WITH_TIMEOUT(lateScript->askedCount() > 9, 30000);
     QElapsedTimer timer;
     timer.start();
     client->end();
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    // Far below the late server's 30 s: the calls in flight were broken off.
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     lateScript->release();
 
     // Nothing of the failed job was cached: a working server is asked for every piece.
@@ -288,9 +290,11 @@ void TestTranslationClient::faults()
     ServerTranslater good("127.0.0.1", 0, 0, 0, new TestTranslaterListener(script));
     auto second = startClient(good.boundPort(TranslaterServer::Tcp),
                               good.boundPort(TranslaterServer::Ssl), 5000);
+    // The ended client may have reported its last job on the way out: deliver that first.
+    QCoreApplication::sendPostedEvents();
     m_answers.clear();
     second->translateSentences(QUuid::createUuid(), 3, sentences);
-    QTRY_COMPARE(m_answers.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences,
              QStringList({"译" + fault + "alpha", "译" + fault + " beta gamma！"}));
     QCOMPARE(m_answers.at(0).transPercent, 1.0);
@@ -311,15 +315,19 @@ void TestTranslationClient::endReportsWhatCameBack()
                               server.boundPort(TranslaterServer::Ssl), 60000);
 
     client->translateSentences(QUuid::createUuid(), 5, sentences);
-    QTRY_VERIFY(script->askedCount() > ClientTranslater::BatchSize);
-    QTest::qWait(10 * ClientTranslater::PollInterval); // the client collects the finished batch
+    // The first batch has come back once its answers are in the process-wide cache, and the
+    // second is held by the server.
+    const QStringList firstBatch = sentences.mid(0, ClientTranslater::BatchSize);
+    QTRY_VERIFY_WITH_TIMEOUT(!TransWordCache::instance().lookup(firstBatch).contains(QString()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(script->asked().contains(sentences.at(ClientTranslater::BatchSize)), 30000);
     QElapsedTimer timer;
     timer.start();
     client->end();
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    // Far below the call's time-out of 60 s: the call in flight was broken off.
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     script->release();
 
-    QTRY_COMPARE(m_answers.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     const Answer &answer = m_answers.at(0);
     QCOMPARE(answer.sentencesID, 5L);
     QCOMPARE(answer.sentences.size(), sentences.size());

@@ -1,10 +1,12 @@
 #include "ZuLog.h"
 #include "ZuLogWriter.h"
+#include "ZuToQt.h"
 #include "ZuIOException.h"
 #include "ZuTestLogCapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +25,8 @@ private slots:
     void macroCarriesFileAndLine();
     void concurrentWritersGiveWholeLines();
     void exceptionKeepsMessage();
+    void linesAndStderrCopy_data();
+    void linesAndStderrCopy();
 };
 
 void TestZuLog::formatsPrintfStyle_data()
@@ -108,5 +112,64 @@ void TestZuLog::exceptionKeepsMessage()
     QFAIL("not caught");
 }
 
-QTEST_GUILESS_MAIN(TestZuLog)
+void TestZuLog::linesAndStderrCopy_data()
+{
+    QTest::addColumn<QByteArray>("setting"); // null: not set
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("not set") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("false") << QByteArray("False") << false;
+    QTest::newRow("off") << QByteArray("off") << false;
+    QTest::newRow("1") << QByteArray("1") << true;
+    QTest::newRow("yes") << QByteArray("yes") << true;
+}
+
+// A program of its own (this one, run as a child) writes one line: the line holds its source
+// file and message as they are, and goes to stderr too exactly when $ZU_LOG_STDERR asks for it.
+void TestZuLog::linesAndStderrCopy()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZU_LOG_TEST_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ZU_LOG_DIR"), dir.path());
+    environment.remove(QStringLiteral("ZU_LOG_STDERR"));
+    if (!setting.isNull())
+        environment.insert(QStringLiteral("ZU_LOG_STDERR"), QString::fromLatin1(setting));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("100% done")), copied);
+
+    const QString line = QStringLiteral("src%5/x%1.cpp:7 100% done %1 %2 %s");
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("zulog_2_*.log")});
+    QCOMPARE(files.size(), 1);
+    QFile file(QDir(dir.path()).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    QVERIFY2(written.endsWith(line + QLatin1Char('\n')), qPrintable(written));
+}
+
+// Run as a child by linesAndStderrCopy: writes one line through the log and ends.
+int writeOneLine()
+{
+    zulog::ZuToQt(zulog::KindError, "src%5/x%1.cpp", 7) << QStringLiteral("100% done %1 %2 %s");
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ZU_LOG_TEST_CHILD"))
+        return writeOneLine();
+    TestZuLog test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_zulog.moc"

@@ -14,11 +14,15 @@
 #include "ZuTestOdbc.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -76,6 +80,32 @@ struct AllTypesTable : AllTypesRecord
     }
 };
 
+// Counts the rows SQLite hands out through the view "counted_items" of the table "items": the
+// view's label is computed per row by the function zu_seen, which counts its calls.
+class RowsHandedOut
+{
+public:
+    // Registers the function on the calling thread's connection of the database at path.
+    bool install(const QString &connectionName)
+    {
+        const QVariant handle = QSqlDatabase::database(connectionName, false).driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return false;
+        sqlite3 *db = *static_cast<sqlite3 *const *>(handle.data());
+        return db && sqlite3_create_function(db, "zu_seen", 1, SQLITE_UTF8, this, &RowsHandedOut::seen, nullptr, nullptr)
+                         == SQLITE_OK;
+    }
+    int take() { return std::exchange(m_count, 0); }
+
+private:
+    static void seen(sqlite3_context *context, int, sqlite3_value **values)
+    {
+        ++static_cast<RowsHandedOut *>(sqlite3_user_data(context))->m_count;
+        sqlite3_result_value(context, values[0]);
+    }
+    int m_count = 0;
+};
+
 using Statement = std::function<bool(const ZuIDatabase &)>;
 using Query = std::function<void(const ZuIDatabase &)>;
 
@@ -96,7 +126,11 @@ private slots:
 
     void requirePages_data();
     void requirePages();
+    void pagesCostOnePage_data();
+    void pagesCostOnePage();
     void boundValuesStayValues();
+    void floatingNumbersKeepEveryDigit_data();
+    void floatingNumbersKeepEveryDigit();
     void requireOne();
     void allTypesRoundTrip();
     void updateSetsOnlyChangedFields();
@@ -198,6 +232,10 @@ void TestDatabase::requirePages_data()
     QTest::newRow("page index 0 starts at the first row") << 10L << 0L << range(1, 10);
     QTest::newRow("page size 0 gives every row") << 0L << 0L << range(1, kRows);
     QTest::newRow("page size 0 from page 2") << 0L << 2L << range(1, kRows);
+    // Row 4 294 967 300 is no row, whatever it would be cut to in 32 bits (row 4).
+    QTest::newRow("page past what an int counts") << 10L << 429496731L << QList<int>();
+    QTest::newRow("page whose row number overflows") << std::numeric_limits<long>::max() << 3L << QList<int>();
+    QTest::newRow("negative page size") << -5L << 3L << QList<int>();
 }
 
 void TestDatabase::requirePages()
@@ -216,6 +254,46 @@ void TestDatabase::requirePages()
     QCOMPARE(rows.xs(), expected);
     for (const auto &item : rows.items)
         QCOMPARE(item->label, QStringLiteral("item %1").arg(item->x));
+}
+
+void TestDatabase::pagesCostOnePage_data()
+{
+    QTest::addColumn<long>("pageIndex");
+    QTest::addColumn<int>("firstX");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("first page") << 1L << 1 << 20;
+    QTest::newRow("page in the middle") << 2500L << 49981 << 20;
+    QTest::newRow("last page") << 5000L << 99981 << 20;
+    QTest::newRow("page past the end") << 5001L << 0 << 0;
+}
+
+// Whatever its number, a page reads only its own rows: SQLite hands out no row before or after
+// it, neither to count the rows nor to reach the page.
+void TestDatabase::pagesCostOnePage()
+{
+    if (odbc())
+        QSKIP("rows handed out are counted through SQLite's own interface");
+    QFETCH(long, pageIndex);
+    QFETCH(int, firstX);
+    QFETCH(int, rows);
+    const int total = 100000;
+    const long pageSize = 20;
+
+    QVERIFY(m_db->ExecuteSql(QStringLiteral("create index items_x on items(x)")));
+    QVERIFY(m_db->ExecuteSql(QStringLiteral(
+        "with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) "
+        "insert into items (id, x, label, weight) select 'id' || x, x, 'item ' || x, x / 4.0 from n").arg(total)));
+    QVERIFY(m_db->ExecuteSql(QStringLiteral(
+        "create view counted_items as select id, x, zu_seen(label) as label, weight from items")));
+    RowsHandedOut handedOut;
+    QVERIFY(handedOut.install(m_path + ZuSqlConnectionRegistry::ThreadIdText()));
+
+    Rows page;
+    QCOMPARE(m_db->Require(page.handler(), newItem(), QStringLiteral("counted_items"), QStringLiteral("x>?"),
+                           QStringLiteral("x"), pageSize, pageIndex, bindValues({0})),
+             total);
+    QCOMPARE(page.xs(), range(firstX, rows));
+    QVERIFY2(handedOut.take() <= rows + 1, "rows outside the page were read");
 }
 
 void TestDatabase::boundValuesStayValues()
@@ -238,6 +316,58 @@ void TestDatabase::boundValuesStayValues()
     QVERIFY(rows.items.front()->DiffrentFields(inserted).isEmpty());
     QCOMPARE(m_db->Require(rows.handler(), newItem(), QStringLiteral("items"), QString(), QString(), 0, 0),
              kRows + 1);
+}
+
+void TestDatabase::floatingNumbersKeepEveryDigit_data()
+{
+    QTest::addColumn<double>("d");
+    QTest::addColumn<float>("f");
+    QTest::newRow("price") << 12345.678 << 12345.678f;
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << 0.1f;
+    QTest::newRow("large") << 123456789.125 << 16777215.0f;
+    QTest::newRow("small") << -1.25e-300 << 1.5e-30f;
+}
+
+// Inserted and updated values reach the database whole, not in the six digits of their text form.
+void TestDatabase::floatingNumbersKeepEveryDigit()
+{
+    QFETCH(double, d);
+    QFETCH(float, f);
+    QVERIFY(m_db->ExecuteSql(QStringLiteral("create table alltypes (l, i, s, dt, id, d real, f real, sh, b, bytes)")));
+    AllTypesTable record;
+    record.d = d;
+    record.f = f;
+    const auto stored = [this, &record] {
+        QPair<double, double> values(0, 0);
+        m_db->ExecuteSql(QStringLiteral("select d, f from alltypes where id=?"), bindValues({record.id.toString()}),
+                         [&values](QSqlQuery &query) {
+                             if (query.next())
+                                 values = {query.value(0).toDouble(), query.value(1).toDouble()};
+                         });
+        return values;
+    };
+    const auto readBack = [this, &record] {
+        std::vector<std::unique_ptr<ZuFieldsObject>> rows;
+        m_db->Require([&rows](ZuFieldsObject *r) { rows.emplace_back(r); }, [] { return new AllTypesRecord; },
+                      QStringLiteral("alltypes"), QStringLiteral("id=?"), QString(), 0, 0,
+                      bindValues({record.id.toString()}));
+        return rows.size() == 1 ? *static_cast<AllTypesRecord *>(rows.front().get()) : AllTypesRecord();
+    };
+
+    QVERIFY(m_db->InsertObject(QStringLiteral("alltypes"), record));
+    QCOMPARE(stored().first, d);
+    QCOMPARE(float(stored().second), f);
+    QCOMPARE(readBack().d, d);
+    QCOMPARE(readBack().f, f);
+
+    AllTypesTable changed = record;
+    changed.d = d + 1000.25;
+    changed.f = f + 1000.25f;
+    QVERIFY(m_db->UpdateObject(QStringLiteral("alltypes"), record, changed, bindValues({record.id.toString()})));
+    QCOMPARE(stored().first, d + 1000.25);
+    QCOMPARE(float(stored().second), f + 1000.25f);
+    QCOMPARE(readBack().d, d + 1000.25);
+    QCOMPARE(readBack().f, f + 1000.25f);
 }
 
 void TestDatabase::requireOne()

@@ -10,6 +10,7 @@
 #include "ZuTestLogCapture.h"
 #include "ZuTestWarningCapture.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSemaphore>
@@ -66,14 +67,14 @@ class Open : public Base
 {
 public:
     using Base::Base;
-    using Base::_GetId;
+    using Base::_getId;
     using Base::_findKey;
 
     // Driver, database name, connection name and single-row select of the back end.
     QStringList Describe() const
     {
-        return {this->_getType(), this->_getDbn(), this->_GetId(),
-                this->_SelectOneText(QStringLiteral("x,label"), QStringLiteral("t"), QStringLiteral("x=?"),
+        return {this->_getType(), this->_getDbn(), this->_getId(),
+                this->_selectOneText(QStringLiteral("x,label"), QStringLiteral("t"), QStringLiteral("x=?"),
                                      QStringLiteral("x"))};
     }
 };
@@ -91,12 +92,12 @@ public:
     int Handed() const { return m_handed; }
 
 protected:
-    Connection _GetDatabase() const override
+    Connection _getDatabase() const override
     {
-        Connection connection = ZuDatabaseSqlite::_GetDatabase();
+        Connection connection = ZuDatabaseSqlite::_getDatabase();
         QSqlDriver *driver = connection.database.driver();
         QThread *self = QThread::currentThread();
-        if (connection.database.connectionName() != _GetId() || driver->thread() != self)
+        if (connection.database.connectionName() != _getId() || driver->thread() != self)
             ++m_violations;
         {
             QMutexLocker locker(&m_mutex);
@@ -155,6 +156,7 @@ private slots:
     void connectionInUseIsNeverRemoved();
     void reusedThreadIdGetsItsOwnConnection();
     void secondObjectOverTheSameDatabase();
+    void busyFileIsWaitedFor();
     void manyThreadsOnOneFile_data();
     void manyThreadsOnOneFile();
 
@@ -227,7 +229,7 @@ void TestDatabasePool::credentialsOnlyWhenGiven()
     QFETCH(QString, password);
     OpenSqlite db(m_path, user, password);
     QVERIFY(db.ExecuteSql(QStringLiteral("select 1")));
-    const QSqlDatabase connection = QSqlDatabase::database(db._GetId(), false);
+    const QSqlDatabase connection = QSqlDatabase::database(db._getId(), false);
     QCOMPARE(connection.userName(), user);
     QCOMPARE(connection.password(), password);
 }
@@ -261,7 +263,7 @@ void TestDatabasePool::fullPoolRemovesOldestHalf()
         bool ok = false;
         runners.back()->run([&] {
             ok = db.ExecuteSql(QStringLiteral("insert into items (x) values (?)"), bindValues({i}));
-            names.append(db._GetId());
+            names.append(db._getId());
         });
         QVERIFY(ok);
     }
@@ -377,7 +379,7 @@ void TestDatabasePool::secondObjectOverTheSameDatabase()
     QVERIFY(first->InsertObject(QStringLiteral("items"), ItemRecord(1, QStringLiteral("a"))));
     // Qt's connection exists already; the second object takes it into its own pool.
     QVERIFY(second.InsertObject(QStringLiteral("items"), ItemRecord(2, QStringLiteral("b"))));
-    QCOMPARE(second._findKey(second._GetId()).lock, first->_findKey(first->_GetId()).lock);
+    QCOMPARE(second._findKey(second._getId()).lock, first->_findKey(first->_getId()).lock);
 
     // A database of another kind whose connection name comes out the same is refused, and
     // leaves the connection alone.
@@ -388,14 +390,44 @@ void TestDatabasePool::secondObjectOverTheSameDatabase()
     } catch (const ZuDBException &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("打开数据库失败，错误：")), qPrintable(e.message()));
     }
-    QVERIFY(!access._findKey(access._GetId()).lock);
+    QVERIFY(!access._findKey(access._getId()).lock);
 
     first.reset(); // removes the connection
-    QVERIFY(!QSqlDatabase::contains(second._GetId()));
+    QVERIFY(!QSqlDatabase::contains(second._getId()));
     QCOMPARE(second.Require([](ZuFieldsObject *r) { delete r; }, newItem(), QStringLiteral("items"), QString(),
                             QString(), 0, 0),
              2);
     QVERIFY2(sqlWarnings(warnings).isEmpty(), qPrintable(sqlWarnings(warnings).join(QLatin1Char('\n'))));
+}
+
+// Another connection (another program's, say) holds the file's write lock for longer than the 5 s
+// Qt's SQLite driver waits by itself: the insert waits for the lock instead of failing.
+void TestDatabasePool::busyFileIsWaitedFor()
+{
+    const QString holderName = QStringLiteral("busyFileIsWaitedFor");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+        holder.setDatabaseName(m_path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec(QStringLiteral("begin exclusive")));
+    }
+    const auto dropHolder = qScopeGuard([&holderName] { QSqlDatabase::removeDatabase(holderName); });
+
+    ZuDatabaseSqlite db(m_path);
+    std::atomic<bool> inserted{false};
+    QElapsedTimer held;
+    held.start();
+    std::unique_ptr<QThread> writer(QThread::create(
+        [&] { inserted = db.InsertObject(QStringLiteral("items"), ItemRecord(1, QStringLiteral("waited"))); }));
+    writer->start();
+    while (held.elapsed() < 6500)
+        QThread::msleep(50);
+    QVERIFY2(writer->isRunning(), "the insert gave up while the file was busy");
+
+    QVERIFY(QSqlQuery(QSqlDatabase::database(holderName, false)).exec(QStringLiteral("commit")));
+    QVERIFY(writer->wait(60000));
+    QVERIFY(inserted);
+    QCOMPARE(db.Require([](ZuFieldsObject *r) { delete r; }, newItem(), QStringLiteral("items"), QString(), QString(), 0, 0), 1);
 }
 
 void TestDatabasePool::manyThreadsOnOneFile_data()
@@ -470,7 +502,7 @@ void TestDatabasePool::manyThreadsOnOneFile()
     for (const auto &worker : workers)
         QVERIFY(worker->wait(60000));
 
-    QCOMPARE(failures.load(), 0);
+    QVERIFY2(failures.load() == 0, qPrintable(log.messages(zulog::KindError).join(QLatin1Char('\n'))));
     QCOMPARE(db.Violations(), 0);
     QVERIFY(db.Handed() >= threads * (steps + 8));
     QVERIFY2(sqlWarnings(warnings).isEmpty(), qPrintable(sqlWarnings(warnings).join(QLatin1Char('\n'))));

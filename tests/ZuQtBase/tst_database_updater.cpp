@@ -19,7 +19,7 @@ class OpenSqlite : public ZuDatabaseSqlite
 {
 public:
     using ZuDatabaseSqlite::ZuDatabaseSqlite;
-    using ZuDatabaseSqlite::_GetId;
+    using ZuDatabaseSqlite::_getId;
 };
 
 } // namespace
@@ -53,13 +53,13 @@ void TestDatabaseUpdater::connectionPerThread()
 {
     auto db = std::make_unique<OpenSqlite>(m_path);
     QVERIFY(db->ExecuteSql(QStringLiteral("select 1")));
-    const QString own = db->_GetId();
+    const QString own = db->_getId();
 
     QString other, otherThread;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         otherThread = ZuSqlConnectionRegistry::ThreadIdText();
         if (db->ExecuteSql(QStringLiteral("select 1")))
-            other = db->_GetId();
+            other = db->_getId();
     }));
     thread->start();
     QVERIFY(thread->wait(10000));
@@ -88,6 +88,19 @@ void TestDatabaseUpdater::requireAnswersTheDriversSize()
         [] { return new ItemRecord; }, QStringLiteral("items"), QString(), QStringLiteral("x"), 0, 0);
     QCOMPARE(count, -1); // SQLite cannot tell the size of a result
     QCOMPARE(rows, 3);
+
+    // Pages as in the main build: the second of two rows, and none past what an int counts
+    // (cut to 32 bits, row 4 294 967 297 would be row 1).
+    const auto page = [&db](long pageSize, long pageIndex) {
+        QList<int> xs;
+        db.Require([&xs](ZuFieldsObject *r) {
+            xs << static_cast<ItemRecord *>(r)->x;
+            delete r;
+        }, [] { return new ItemRecord; }, QStringLiteral("items"), QString(), QStringLiteral("x"), pageSize, pageIndex);
+        return xs;
+    };
+    QCOMPARE(page(2, 2), QList<int>{3});
+    QCOMPARE(page(1, 4294967298L), QList<int>());
 
     std::unique_ptr<ZuFieldsObject> last(db.RequireOne([] { return new ItemRecord; }, QStringLiteral("items"),
                                                        QString(), QStringLiteral("x desc")));

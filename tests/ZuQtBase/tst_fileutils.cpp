@@ -1,5 +1,6 @@
 #include "FileMD5.h"
 #include "ZuBaseFunction.h"
+#include "ZuTestChild.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -105,8 +106,15 @@ void TestFileUtils::linksAreRemovedNotFollowed()
 
 void TestFileUtils::readOnlyFileStopsRemoval()
 {
-    if (geteuid() == 0)
-        QSKIP("root may delete read-only files, so the case cannot arise");
+    if (geteuid() == 0) {
+        // Root may delete read-only files, so the case can only arise for another user: the
+        // case runs again in a child that gives up root.
+        const zutest::ZuTestChildOutcome child = zutest::RunTestFunctionWithoutRoot(QStringLiteral("readOnlyFileStopsRemoval"));
+        if (!child.ran && child.output.startsWith(QLatin1String("the child could not set itself up")))
+            QSKIP("the system does not let this root give up its rights");
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("tree"));
     const QString locked = root + QStringLiteral("/sub/locked.txt");
@@ -118,5 +126,12 @@ void TestFileUtils::readOnlyFileStopsRemoval()
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-QTEST_GUILESS_MAIN(TestFileUtils)
+int main(int argc, char *argv[])
+{
+    zutest::GiveUpRootIfAsked();
+    QCoreApplication app(argc, argv);
+    TestFileUtils test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fileutils.moc"

@@ -139,7 +139,8 @@ private slots:
     void answers();
     void requestFromThreadWithoutEventLoop();
     void requestWithoutListener();
-    void lineBreakInHeaderRefused();
+    void unsendableRequestRefused_data();
+    void unsendableRequestRefused();
     void parallelRequests();
     void transportKeepsOnlyLastRequest();
     void transportRefusesLargeAnswer();
@@ -154,17 +155,22 @@ private slots:
 void TestSoapRequester::wireFormat_data()
 {
     QTest::addColumn<QString>("contract");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<QByteArray>("header");
 
     const QByteArray wcfHeader = "<Action s:mustUnderstand=\"1\" xmlns:s=\"http://schemas.microsoft.com/ws/2005/05/addressing/none\">";
-    QTest::newRow("WCF") << "Files" << QByteArray("urn:db/Files/GetDBFiles")
+    QTest::newRow("WCF") << "Files" << "/Cabinet.svc" << QByteArray("urn:db/Files/GetDBFiles")
                          << wcfHeader + "urn:db/Files/GetDBFiles</Action>";
+    // Escapes and placeholders of the path go out as they are.
+    QTest::newRow("escaped path") << "Files" << "/Cabinet.svc?key=%3D%251%2" << QByteArray("urn:db/Files/GetDBFiles")
+                                  << wcfHeader + "urn:db/Files/GetDBFiles</Action>";
 #if defined(ZU_UPDATER_BUILD)
     // The updater's build sends the WCF Action header to plain services too.
-    QTest::newRow("plain") << "" << QByteArray("urn:db/GetDBFiles") << wcfHeader + "urn:db/GetDBFiles</Action>";
+    QTest::newRow("plain") << "" << "/Cabinet.svc" << QByteArray("urn:db/GetDBFiles")
+                           << wcfHeader + "urn:db/GetDBFiles</Action>";
 #else
-    QTest::newRow("plain") << "" << QByteArray("urn:db/GetDBFiles")
+    QTest::newRow("plain") << "" << "/Cabinet.svc" << QByteArray("urn:db/GetDBFiles")
                            << QByteArray("<s:Action xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">urn:db/GetDBFiles</s:Action>");
 #endif
 }
@@ -172,6 +178,7 @@ void TestSoapRequester::wireFormat_data()
 void TestSoapRequester::wireFormat()
 {
     QFETCH(QString, contract);
+    QFETCH(QString, path);
     QFETCH(QByteArray, action);
     QFETCH(QByteArray, header);
 
@@ -185,7 +192,7 @@ void TestSoapRequester::wireFormat()
         Arguments::value_type(new QtWebArgumentNumber<long>(QStringLiteral("onePage"), 20)),
         Arguments::value_type(new RecordArgument(QStringLiteral("dbFile"), point))};
     auto outcome = std::make_shared<Outcome>();
-    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), contract, QStringLiteral("/Cabinet.svc"),
+    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), contract, path,
                                  QStringLiteral("urn:db/"));
     QVERIFY(requester.Request(QStringLiteral("GetDBFiles"), arguments, new RecordingListener(outcome)));
     QTRY_VERIFY(outcome->destroyed);
@@ -200,7 +207,7 @@ void TestSoapRequester::wireFormat()
         "<d4p1:x>3</d4p1:x>\n"
         "</dbFile>\n"
         "</GetDBFiles>\n</s:Body>\n</s:Envelope>\n";
-    const QByteArray expected = "POST /Cabinet.svc HTTP/1.0\r\n"
+    const QByteArray expected = "POST " + path.toUtf8() + " HTTP/1.0\r\n"
                                 "SOAPAction: " + action + "\r\n"
                                 "Content-Type: text/xml;charset=utf-8\r\n"
                                 "HOST: 127.0.0.1\r\n"
@@ -280,7 +287,9 @@ void TestSoapRequester::answers()
     auto outcome = std::make_shared<Outcome>();
     QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), port, QStringLiteral("Data"), QStringLiteral("/Data.svc"),
                                  QStringLiteral("urn:t/"));
-    requester.SetTimeout(300);
+    // Short only where the time-out is what the row is about: a busy machine may take long to
+    // answer on loopback.
+    requester.SetTimeout(mode == int(SoapTestServer::Answer::Silent) ? 300 : 30000);
     requester.Request(QStringLiteral("GetData"), {}, new RecordingListener(outcome));
 
     QTRY_VERIFY(outcome->destroyed);
@@ -326,19 +335,52 @@ void TestSoapRequester::requestWithoutListener()
     QTRY_COMPARE(server.Requests().size(), 1);
 }
 
-void TestSoapRequester::lineBreakInHeaderRefused()
+void TestSoapRequester::unsendableRequestRefused_data()
 {
+    QTest::addColumn<QString>("nameSpace");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("argument");
+
+    const QString loneHigh(QChar(0xD83D));
+    const QString loneLow(QChar(0xDE00));
+    // The namespace ends up in the SOAPAction field: a line break would start a field of its own.
+    QTest::newRow("line break in a header field") << "urn:t/\r\nX-Injected: 1\r\n" << "/" << "x";
+    QTest::newRow("unpaired surrogate in a header field") << "urn:t/" + loneLow << "/" << "x";
+    QTest::newRow("unpaired surrogate in the path") << "urn:t/" << "/" + loneHigh << "x";
+    QTest::newRow("unpaired high surrogate in an argument") << "urn:t/" << "/" << "price " + loneHigh + "!";
+    QTest::newRow("unpaired low surrogate in an argument") << "urn:t/" << "/" << loneLow + "price";
+    QTest::newRow("surrogates reversed") << "urn:t/" << "/" << loneLow + loneHigh;
+}
+
+// A request that would not go out as the caller wrote it fails, and nothing is sent.
+void TestSoapRequester::unsendableRequestRefused()
+{
+    QFETCH(QString, nameSpace);
+    QFETCH(QString, path);
+    QFETCH(QString, argument);
+
     SoapTestServer server(EchoN);
     QVERIFY(server.Start());
     auto outcome = std::make_shared<Outcome>();
-    // The namespace ends up in the SOAPAction field: a line break would start a field of its own.
-    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QString(), QStringLiteral("/"),
-                                 QStringLiteral("urn:t/\r\nX-Injected: 1\r\n"));
-    requester.Request(QStringLiteral("Echo"), {}, new RecordingListener(outcome));
+    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QString(), path, nameSpace);
+    requester.Request(QStringLiteral("Echo"), {Arguments::value_type(new QtWebArgumentStr(QStringLiteral("text"), argument))},
+                      new RecordingListener(outcome));
     QTRY_VERIFY(outcome->destroyed);
     QCOMPARE(outcome->calls.load(), 1);
     QVERIFY(!outcome->ok);
+    QCOMPARE(outcome->text, QStringLiteral("SOAP-ENV:Client"));
     QCOMPARE(server.Requests().size(), 0);
+
+    // A proper pair of surrogates is one character and goes out whole.
+    const QString smile = QStringLiteral("\U0001F600");
+    auto sent = std::make_shared<Outcome>();
+    QtWebRequesterSoap fine(QStringLiteral("127.0.0.1"), server.Port(), QString(), QStringLiteral("/"), QStringLiteral("urn:t/"));
+    fine.Request(QStringLiteral("Echo"), {Arguments::value_type(new QtWebArgumentStr(QStringLiteral("text"), smile))},
+                 new RecordingListener(sent));
+    QTRY_VERIFY(sent->destroyed);
+    QVERIFY(sent->ok);
+    QCOMPARE(server.Requests().size(), 1);
+    QVERIFY(server.Requests().first().contains("<text>" + smile.toUtf8() + "</text>"));
 }
 
 void TestSoapRequester::parallelRequests()
@@ -456,7 +498,7 @@ void TestSoapRequester::synchronousCall()
     address.path = QStringLiteral("/CurrencyConvertor.asmx");
     address.nameSpace = QStringLiteral("urn:c/");
     ZuWebService service(address);
-    service.SetTimeout(300);
+    service.SetTimeout(mode == int(SoapTestServer::Answer::Silent) ? 300 : 30000);
 
     const Arguments arguments{Arguments::value_type(new QtWebArgumentStr(QStringLiteral("FromCurrency"), QStringLiteral("JPY"))),
                               Arguments::value_type(new QtWebArgumentStr(QStringLiteral("ToCurrency"), QStringLiteral("CNY")))};

@@ -43,30 +43,40 @@ void TestZuField::textForms_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("quoted");
     QTest::addColumn<QString>("soap");
+    QTest::addColumn<QString>("sql");
 
     using P = ZuFieldPtr;
     const QDateTime when(QDate(2014, 7, 1), QTime(8, 5, 9));
     const QUuid id(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"));
 
-    QTest::newRow("long") << P(new OwnField<long>("f", 42)) << "42" << "42" << "42";
-    QTest::newRow("long 64-bit") << P(new OwnField<long>("f", 9007199254740993L))
+    QTest::newRow("long") << P(new OwnField<long>("f", 42)) << "42" << "42" << "42" << "42";
+    QTest::newRow("long 64-bit") << P(new OwnField<long>("f", 9007199254740993L)) << "9007199254740993"
                                  << "9007199254740993" << "9007199254740993" << "9007199254740993";
-    QTest::newRow("int") << P(new OwnField<int>("f", -7)) << "-7" << "-7" << "-7";
-    QTest::newRow("short") << P(new OwnField<short>("f", 300)) << "300" << "300" << "300";
+    QTest::newRow("int") << P(new OwnField<int>("f", -7)) << "-7" << "-7" << "-7" << "-7";
+    QTest::newRow("short") << P(new OwnField<short>("f", 300)) << "300" << "300" << "300" << "300";
     QTest::newRow("string") << P(new OwnField<QString>("f", QStringLiteral("汉字"))) << "汉字"
-                            << "\"汉字\"" << "汉字";
+                            << "\"汉字\"" << "汉字" << "汉字";
     QTest::newRow("datetime") << P(new OwnField<QDateTime>("f", when)) << "2014-07-01 08:05:09"
-                              << "2014-07-01 08:05:09" << "2014-07-01T08:05:09";
+                              << "2014-07-01 08:05:09" << "2014-07-01T08:05:09" << "2014-07-01 08:05:09";
     QTest::newRow("uuid") << P(new OwnField<QUuid>("f", id)) << "{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"
-                          << "{67c8770b-44f1-410a-ab9a-f9b5446f13ee}" << "67c8770b-44f1-410a-ab9a-f9b5446f13ee";
-    QTest::newRow("double 0.1+0.2") << P(new OwnField<double>("f", 0.1 + 0.2)) << "0.3" << "0.3" << "0.3";
+                          << "{67c8770b-44f1-410a-ab9a-f9b5446f13ee}" << "67c8770b-44f1-410a-ab9a-f9b5446f13ee"
+                          << "{67c8770b-44f1-410a-ab9a-f9b5446f13ee}";
+    // Text forms keep six significant digits; SQL gets every digit.
+    QTest::newRow("double 0.1+0.2") << P(new OwnField<double>("f", 0.1 + 0.2)) << "0.3" << "0.3" << "0.3"
+                                    << "0.30000000000000004";
     QTest::newRow("double big") << P(new OwnField<double>("f", 123456789.0)) << "1.23457e+08"
-                                << "1.23457e+08" << "1.23457e+08";
-    QTest::newRow("float") << P(new OwnField<float>("f", 2.5f)) << "2.5" << "2.5" << "2.5";
-    QTest::newRow("bool true") << P(new OwnField<bool>("f", true)) << "1" << "1" << "1";
-    QTest::newRow("bool false") << P(new OwnField<bool>("f", false)) << "0" << "0" << "0";
+                                << "1.23457e+08" << "1.23457e+08" << "123456789";
+    QTest::newRow("double 12345.678") << P(new OwnField<double>("f", 12345.678)) << "12345.7" << "12345.7"
+                                      << "12345.7" << "12345.678";
+    QTest::newRow("float") << P(new OwnField<float>("f", 2.5f)) << "2.5" << "2.5" << "2.5" << "2.5";
+    QTest::newRow("float 12345.678") << P(new OwnField<float>("f", 12345.678f)) << "12345.7" << "12345.7"
+                                     << "12345.7" << "12345.678";
+    QTest::newRow("float 0.1") << P(new OwnField<float>("f", 0.1f)) << "0.1" << "0.1" << "0.1" << "0.1";
+    QTest::newRow("bool true") << P(new OwnField<bool>("f", true)) << "1" << "1" << "1" << "1";
+    QTest::newRow("bool false") << P(new OwnField<bool>("f", false)) << "0" << "0" << "0" << "0";
     QTest::newRow("bytes") << P(new OwnField<QByteArray>("f", QByteArray("a\xe9z"))) << QString::fromLatin1("a\xe9z")
-                           << QString::fromLatin1("a\xe9z") << QString::fromLatin1("a\xe9z");
+                           << QString::fromLatin1("a\xe9z") << QString::fromLatin1("a\xe9z")
+                           << QString::fromLatin1("a\xe9z");
 }
 
 void TestZuField::textForms()
@@ -75,14 +85,19 @@ void TestZuField::textForms()
     QFETCH(QString, text);
     QFETCH(QString, quoted);
     QFETCH(QString, soap);
+    QFETCH(QString, sql);
     QCOMPARE(field->ToString(), text);
     QCOMPARE(field->ToQuoteString(), quoted);
     QCOMPARE(field->ToSoapString(), soap);
+    QCOMPARE(field->ToSqlString(), sql);
 
-    // Every text form reads back to the same value, within the six digits kept of a double.
-    if (QByteArray(QTest::currentDataTag()) == "double big")
-        return;
+    // The SQL form reads back to the very value; the others within the six digits they keep.
     ZuFieldPtr copy(field->Clone());
+    copy->FromString(field->ToSqlString());
+    QCOMPARE(copy->ToSqlString(), sql);
+    const QByteArray tag(QTest::currentDataTag());
+    if (tag == "double big" || tag.endsWith("12345.678"))
+        return;
     copy->FromString(field->ToString());
     QVERIFY(copy->IsEqual(*field));
     copy->FromString(field->ToSoapString());

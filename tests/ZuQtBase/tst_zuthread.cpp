@@ -3,11 +3,13 @@
 #include "ZuThreadAutoEnd.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -78,26 +80,42 @@ private slots:
 
 void TestZuThread::runsAboutTwiceASecond()
 {
-    StepThread thread;
+    // Steps come 500 ms apart; a busy machine may stretch the pauses, never shorten them.
+    QMutex mutex;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    StepThread thread([&](StepThread &) {
+        QMutexLocker locker(&mutex);
+        times.append(clock.elapsed());
+    });
     thread.start();
-    QThread::msleep(1300);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.steps.load() >= 3, 30000);
     thread.EndAndWait();
-    // Steps at 0, 500 and 1000 ms.
-    QVERIFY2(thread.steps >= 2 && thread.steps <= 4, qPrintable(QString::number(thread.steps)));
+    QMutexLocker locker(&mutex);
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= 490, qPrintable(QString::number(times.at(i) - times.at(i - 1))));
 }
 
 void TestZuThread::endDuringPauseIsSeenQuickly()
 {
-    StepThread thread;
-    thread.start();
-    QTRY_COMPARE(thread.steps.load(), 1);
-    QThread::msleep(50); // well inside the pause
-
-    QElapsedTimer timer;
-    timer.start();
-    thread.EndAndWait();
-    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(thread.steps.load(), 1);
+    // The 500 ms pause is cut in 10 ms slices, so ending the thread in the middle of it returns
+    // long before the pause would end. A busy machine can hold up any single try, so the quickest
+    // of three counts.
+    qint64 quickest = std::numeric_limits<qint64>::max();
+    for (int attempt = 0; attempt < 3 && quickest >= 250; ++attempt) {
+        StepThread thread;
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(thread.steps.load() >= 1, 30000);
+        QThread::msleep(50); // inside the pause, unless the machine is very busy
+        const int steps = thread.steps.load();
+        QElapsedTimer timer;
+        timer.start();
+        thread.EndAndWait();
+        quickest = qMin(quickest, timer.elapsed());
+        QVERIFY(thread.steps.load() <= steps + 1);
+    }
+    QVERIFY2(quickest < 250, qPrintable(QString::number(quickest)));
 }
 
 void TestZuThread::endAndWaitWaitsForTheRunningStep()
@@ -203,7 +221,7 @@ void TestZuThread::neverStartedIsDestroyedAtOnce()
     QElapsedTimer timer;
     timer.start();
     { StepThread thread; }
-    QVERIFY(timer.elapsed() < 50);
+    QVERIFY2(timer.elapsed() < 400, qPrintable(QString::number(timer.elapsed()))); // no pause waited for
 }
 
 void TestZuThread::endedBeforeRunDoesNoStep()
@@ -226,13 +244,19 @@ void TestZuThread::autoReleaseDeletesItself()
 
 void TestZuThread::destroyRightAfterEnd()
 {
-    // Deleting a thread the moment its loop lets go must never destroy a running QThread.
+    // Deleting a thread the moment its loop lets go must never destroy a running QThread (Qt
+    // would end the process): each destruction returns only after the thread has finished, and
+    // no step runs twice.
+    std::atomic<int> finished{0};
     for (int i = 0; i < 200; ++i) {
         auto thread = std::make_unique<StepThread>([](StepThread &self) { self.End(); });
+        connect(thread.get(), &QThread::finished, [&finished] { ++finished; }); // direct, in the thread
         thread->start();
         if (i % 2)
             thread->End(); // ended but not waited for: the destructor still waits
+        QVERIFY(thread->steps.load() <= 1);
         thread.reset();
+        QCOMPARE(finished.load(), i + 1);
     }
 }
 

@@ -4,6 +4,9 @@ set(_ui ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets Qt5::
 
 zu_add_test(tst_zusc_registry SOURCES tst_zusc_registry.cpp LINKS ${_ui})
 zu_add_test(tst_zuqtui_resources SOURCES tst_zuqtui_resources.cpp LINKS ${_ui})
+zu_add_test(tst_zuqtui_pictures SOURCES tst_zuqtui_pictures.cpp LINKS Qt5::Gui)
+target_compile_definitions(tst_zuqtui_pictures PRIVATE ZU_DRAW_IMAGES="$<TARGET_FILE:zuqtui_drawimages>")
+add_dependencies(tst_zuqtui_pictures zuqtui_drawimages)
 zu_add_test(tst_zusc_basiccontrols SOURCES tst_zusc_basiccontrols.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_tabbar SOURCES tst_zusc_tabbar.cpp LINKS ${_ui})
 zu_add_test(tst_zusc_attributetable SOURCES tst_zusc_attributetable.cpp LINKS ${_ui})
@@ -17,6 +20,9 @@ zu_add_test(tst_zupopdialog SOURCES tst_zupopdialog.cpp LINKS ${_ui})
 zu_add_test(tst_zuqtui_updater SOURCES tst_zuqtui_updater.cpp
   LINKS ZuUpdate_QtUi Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
 
-# Not a test: renders docs/zuqtui-controls.png under Xvfb; built on request only.
-add_executable(zuqtui_showcase EXCLUDE_FROM_ALL showcase/ZuQtUIShowcase.cpp)
+# A showcase program: draws the controls into a PNG file (docs/zuqtui-controls.png is made with
+# it under Xvfb). Installed with the libraries; the test only checks that it draws.
+add_executable(zuqtui_showcase showcase/ZuQtUIShowcase.cpp)
 target_link_libraries(zuqtui_showcase PRIVATE ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
+zu_install_program(zuqtui_showcase)
+zu_add_showcase_test(zuqtui_showcase)

@@ -16,7 +16,10 @@ zu_add_test(tst_zufilebrowserwidget SOURCES tst_zufilebrowserwidget.cpp
 zu_add_test(tst_zufileviews SOURCES tst_zufileviews.cpp
   LINKS ZuFileBrowserTestSupport ZuQtUITestSupport ZuQtUI Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
 
-# Not a test: renders docs/zuqtui-filebrowser.png under Xvfb; built on request only.
-add_executable(zuqtui_filebrowser_showcase EXCLUDE_FROM_ALL showcase/ZuFileBrowserShowcase.cpp)
+# A showcase program: draws the file browser on a sample folder into a PNG file
+# (docs/zuqtui-filebrowser.png is made with it under Xvfb). Installed with the libraries.
+add_executable(zuqtui_filebrowser_showcase showcase/ZuFileBrowserShowcase.cpp)
 target_link_libraries(zuqtui_filebrowser_showcase PRIVATE ZuFileBrowserTestSupport ZuQtUI Qt5::Widgets
   Qt5::Quick Qt5::QuickWidgets)
+zu_install_program(zuqtui_filebrowser_showcase)
+zu_add_showcase_test(zuqtui_filebrowser_showcase)

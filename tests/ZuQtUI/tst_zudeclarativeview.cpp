@@ -5,7 +5,9 @@
 #include "QWinQuickWidget.h"
 #include "ZuDeclarativeView.h"
 #include "ZuQMLHelper.h"
+#include "ZuTestChild.h"
 #include "ZuTestWarningCapture.h"
+#include "ZuTestXServer.h"
 #include "ZuQuickTestMain.h"
 
 #include <QDragEnterEvent>
@@ -295,11 +297,21 @@ void TestZuDeclarativeView::nativeHostWithoutForeignWindows()
              QString("QWinQuickWidget: cannot embed into the native window 4660; shown as a window of its own"));
 }
 
-// Run by hand under an X server: QT_QPA_PLATFORM=xcb xvfb-run -a tst_zudeclarativeview
+// Needs a platform with foreign windows: on any other the case runs again in a child on the xcb
+// platform, against an X server of its own.
 void TestZuDeclarativeView::nativeHostInsideForeignWindow()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs a platform with foreign windows (xcb)");
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        zutest::ZuTestXServer server;
+        QString error;
+        if (!server.Start(&error))
+            QSKIP(qPrintable(error));
+        const zutest::ZuTestChildOutcome child = zutest::RunTestFunctionInChild(
+            QStringLiteral("nativeHostInsideForeignWindow"),
+            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}, {QStringLiteral("DISPLAY"), server.Display()}});
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
     QWidget nativeParent;
     nativeParent.resize(400, 300);
     nativeParent.show();

@@ -118,16 +118,30 @@ void TestZuPageShower::cleanup()
     ZuPageShower::_SetShowIntervalForTests(0);
 }
 
+// Every page is shown in turn and the show stops at the last one. The steps are counted as they
+// come, so a busy machine may be slow but cannot make the test miss one.
 void TestZuPageShower::showStepsOnAndStopsAtTheLastPage()
 {
     ZuPageShower::_SetShowIntervalForTests(150);
     Show show(makePages(kThreePictures));
     QCOMPARE(show.dialog.GetShowInterval(), 150);
     QCOMPARE(show.state(), QString("0 - right"));
-    QTRY_COMPARE(show.state(), QString("1 left right"));
-    QCOMPARE(show.item("dotList")->property("currentIndex").toInt(), 1);
-    QTRY_COMPARE(show.state(), QString("2 left -"));
-    QTest::qWait(450);
+    QObject *timer = show.root()->findChild<QObject *>("showTimer");
+    QVERIFY(timer);
+    QCOMPARE(timer->property("interval").toInt(), 150);
+    QSignalSpy ticks(timer, SIGNAL(triggered()));
+    // The timer steps by one page at a time: two steps from the first page are the second and
+    // then the third.
+    QSignalSpy steps(show.root(), SIGNAL(currentIndexChanged()));
+    QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 2, 20000);
+    QCOMPARE(show.current(), 2);
+    QCOMPARE(steps.count(), 2);
+    QCOMPARE(show.item("dotList")->property("currentIndex").toInt(), 2);
+
+    // The timer goes on ticking, and the show stays on the last page.
+    const int ticksAtTheEnd = ticks.count();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= ticksAtTheEnd + 3, 20000);
+    QCOMPARE(steps.count(), 2);
     QCOMPARE(show.state(), QString("2 left -"));
     QCOMPARE(show.guard.warnings(), QStringList());
 }

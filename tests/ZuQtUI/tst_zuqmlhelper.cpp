@@ -258,25 +258,32 @@ void TestZuQMLHelper::tipsStoppedInTimeStayHidden()
     QCOMPARE(changed.count(), 1);
 }
 
+// The timer is driven tick by tick here, so nothing depends on how fast a busy machine runs it.
 void TestZuQMLHelper::timerWaits()
 {
     ZuTimer *timer = ZuTimer::instance();
+    timer->SetManualTicksForTests(true);
+    const auto restore = qScopeGuard([timer] { timer->SetManualTicksForTests(false); });
     WaitRecorder recorder;
+    const auto delivered = [] { QCoreApplication::sendPostedEvents(); };
 
     timer->waitTime("now", 0);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.keys, QStringList{"now"}, 1000);
+    timer->TickForTests(1);
+    QTRY_COMPARE(recorder.keys, QStringList{"now"});
 
     // A pending wait armed again restarts and still runs out once; a removed one never does.
-    QElapsedTimer clock;
-    clock.start();
     timer->waitTime("again", 60);
     timer->waitTime("gone", 200);
-    QTest::qWait(30);
+    timer->TickForTests(3);
     timer->waitTime("again", 60);
     timer->removeWaitTime("gone");
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.keys, (QStringList{"now", "again"}), 1000);
-    QVERIFY(clock.elapsed() >= 90);
-    QTest::qWait(250);
+    timer->TickForTests(6); // 60 ms left after six ticks of 10: not yet below zero
+    delivered();
+    QCOMPARE(recorder.keys, QStringList{"now"});
+    timer->TickForTests(1);
+    QTRY_COMPARE(recorder.keys, (QStringList{"now", "again"}));
+    timer->TickForTests(30);
+    delivered();
     QCOMPARE(recorder.keys, (QStringList{"now", "again"}));
 }
 
@@ -285,13 +292,16 @@ void TestZuQMLHelper::timerWaits()
 void TestZuQMLHelper::timerReceiverMayRearmAtOnce()
 {
     ZuTimer *timer = ZuTimer::instance();
+    timer->SetManualTicksForTests(true);
+    const auto restore = qScopeGuard([timer] { timer->SetManualTicksForTests(false); });
     WaitRecorder recorder;
     const auto connection = connect(timer, &ZuTimer::waitOut, timer, [timer](const QString &key) {
         if (key == QLatin1String("first"))
             timer->waitTime("second", 0);
     }, Qt::DirectConnection);
     timer->waitTime("first", 0);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.keys, (QStringList{"first", "second"}), 1000);
+    timer->TickForTests(2);
+    QTRY_COMPARE(recorder.keys, (QStringList{"first", "second"}));
     disconnect(connection);
 }
 

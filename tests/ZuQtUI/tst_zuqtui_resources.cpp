@@ -221,8 +221,8 @@ void fillControls(ZuSC_ObjectCore &core)
             step->addImage(QStringLiteral("qrc:/ZuQtUI/QML/zuimages/logo.png"));
             guide->notify_bigStepChanged();
         } else if (auto *configs = qobject_cast<ZuSC_WebConfigList *>(control)) {
-            configs->addConfig("日本亚马逊", "amazon.xml", false);
-            configs->addConfig("乐天", "rakuten.xml", false);
+            configs->addConfig("樱花百货", "sakura.xml", false);
+            configs->addConfig("小町市场", "komachi.xml", false);
             configs->notify_configListChanged();
         }
     }

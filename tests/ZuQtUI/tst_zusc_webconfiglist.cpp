@@ -19,15 +19,15 @@ void TestZuSCWebConfigList::entries()
     ZuSC_WebConfigList list(11);
     QSignalSpy listChanged(&list, &ZuSC_WebConfigList::configListChanged);
     QSignalSpy chosen(&list, &ZuSC_WebConfigList::configChanged);
-    list.addConfig("日本亚马逊", "amazon.xml", false);
-    list.addConfig("乐天", "rakuten.xml", false);
+    list.addConfig("樱花百货", "sakura.xml", false);
+    list.addConfig("小町市场", "komachi.xml", false);
     QCOMPARE(listChanged.count(), 0);
     list.notify_configListChanged();
     QCOMPARE(listChanged.count(), 1);
-    list.addConfig("雅虎", "yahoo.xml", true);
+    list.addConfig("青叶拍卖", "aoba.xml", true);
     QCOMPARE(listChanged.count(), 2);
-    QCOMPARE(list.getConfig(1)->getConfigName(), QString("rakuten.xml"));
-    QCOMPARE(list.getConfig(1)->qml_getTitleName(), QString("乐天"));
+    QCOMPARE(list.getConfig(1)->getConfigName(), QString("komachi.xml"));
+    QCOMPARE(list.getConfig(1)->qml_getTitleName(), QString("小町市场"));
     QCOMPARE(list.getConfig(3), nullptr);
 
     // An index from QML outside the list is never passed on.
@@ -52,20 +52,20 @@ void TestZuSCWebConfigList::chooseInQml()
         )"));
     auto *list = test.control<ZuSC_WebConfigList>("configList");
     QSignalSpy chosen(list, &ZuSC_WebConfigList::configChanged);
-    for (const char *title : {"日本亚马逊", "乐天", "雅虎"})
+    for (const char *title : {"樱花百货", "小町市场", "青叶拍卖"})
         list->addConfig(title, QString(title) + ".xml", false);
     list->notify_configListChanged();
     test.frame();
 
     QQuickItem *combo = test.find("configComboBox");
     QCOMPARE(combo->property("count").toInt(), 3);
-    QCOMPARE(combo->property("currentText").toString(), QString("日本亚马逊"));
+    QCOMPARE(combo->property("currentText").toString(), QString("樱花百货"));
     chosen.clear();
     combo->setProperty("currentIndex", 2);
     combo->setProperty("currentIndex", 2);
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toInt(), 2);
-    QCOMPARE(list->getConfig(chosen.at(0).at(0).toInt())->getConfigName(), QString("雅虎.xml"));
+    QCOMPARE(list->getConfig(chosen.at(0).at(0).toInt())->getConfigName(), QString("青叶拍卖.xml"));
 
     // Emptying the list while it is shown passes no index on.
     chosen.clear();

@@ -13,10 +13,23 @@ constexpr int HeaderSize = 8;
 
 bool FCommandReader::Read(QByteArray &buffer, const Handler &onCommand)
 {
+    m_framesTaken = 0;
     int dropped = 0;
     QString firstReason;
+    const auto reportDropped = [&] {
+        if (dropped > 0)
+            qWarning("FCommandReader: dropped %d invalid frame(s), the first one %s", dropped, qPrintable(firstReason));
+    };
+    const auto refuse = [&] {
+        reportDropped();
+        qWarning("FCommandReader: more than %d bytes without a valid frame", FCommand::MaxFrameSize);
+        return false;
+    };
+
     for (;;) {
         TrimJunk(buffer);
+        if (OverLimit(0))
+            return refuse();
         // A frame found incomplete before can only end in an end marker among the new bytes;
         // without one, scanning the whole frame again is skipped.
         if (m_scannedSize >= HeaderSize && buffer.size() >= m_scannedSize
@@ -32,21 +45,23 @@ bool FCommandReader::Read(QByteArray &buffer, const Handler &onCommand)
             m_scannedSize = buffer.size();
             break;
         }
+        ++m_framesTaken;
+        const int taken = before - buffer.size();
         if (result == FCommand::FrameResult::Dropped) {
-            m_bytesWithoutCommand += before - buffer.size();
+            m_bytesWithoutCommand += taken;
             if (dropped++ == 0)
                 firstReason = reason;
             continue;
         }
+        // Until its last byte came, the frame itself counted as bytes without a valid frame.
+        if (OverLimit(taken - 1))
+            return refuse();
         m_bytesWithoutCommand = 0;
         onCommand(command);
     }
-    if (dropped > 0)
-        qWarning("FCommandReader: dropped %d invalid frame(s), the first one %s", dropped, qPrintable(firstReason));
-    if (m_bytesWithoutCommand + buffer.size() > FCommand::MaxFrameSize) {
-        qWarning("FCommandReader: more than %d bytes without a valid frame", FCommand::MaxFrameSize);
-        return false;
-    }
+    reportDropped();
+    if (OverLimit(buffer.size()))
+        return refuse();
     return true;
 }
 
@@ -54,6 +69,17 @@ void FCommandReader::Reset()
 {
     m_bytesWithoutCommand = 0;
     m_scannedSize = 0;
+    m_framesTaken = 0;
+}
+
+int FCommandReader::FramesTaken() const
+{
+    return m_framesTaken;
+}
+
+bool FCommandReader::OverLimit(qint64 pending) const
+{
+    return m_bytesWithoutCommand + pending > FCommand::MaxFrameSize;
 }
 
 void FCommandReader::TrimJunk(QByteArray &buffer)

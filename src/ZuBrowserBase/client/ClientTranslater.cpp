@@ -74,13 +74,13 @@ void ClientTranslater::run()
             }
         }
         if (found)
-            __translateJob(job);
+            _translateJob(job);
         else
-            __pause();
+            _pause();
     }
 }
 
-void ClientTranslater::__pause()
+void ClientTranslater::_pause()
 {
     // One wake-up ends the pause; the ones that came meanwhile are spent too, since the caller
     // looks at everything again anyway.
@@ -88,7 +88,7 @@ void ClientTranslater::__pause()
         m_wakeUp.tryAcquire(m_wakeUp.available());
 }
 
-void ClientTranslater::__collect(ZuTransThread &worker, TransWordItemList &results, int &answered)
+void ClientTranslater::_collect(ZuTransThread &worker, TransWordItemList &results, int &answered)
 {
     if (worker.items().isEmpty())
         return;
@@ -96,7 +96,7 @@ void ClientTranslater::__collect(ZuTransThread &worker, TransWordItemList &resul
     answered += worker.count();
 }
 
-void ClientTranslater::__translateJob(TransJob &job)
+void ClientTranslater::_translateJob(TransJob &job)
 {
     TransWordItemList items;
     for (int i = 0; i < job.pieces.size(); ++i)
@@ -118,15 +118,17 @@ void ClientTranslater::__translateJob(TransJob &job)
             }
         }
         if (!idle) {
-            __pause();
+            _pause();
             continue;
         }
-        __collect(*idle, results, answered);
+        _collect(*idle, results, answered);
         idle->startBatch(items.mid(next, BatchSize));
         next += BatchSize;
     }
 
-    // Wait for the last batches; when ended, report what has come back so far.
+    // Wait for the last batches. When ended, report what has come back so far: every batch that
+    // was answered (or failed), also when its worker finished just now; the workers are being
+    // stopped, so each ends promptly, and a batch broken off is left out.
     while (!m_stop) {
         bool busy = false;
         for (const auto &worker : m_workers) {
@@ -134,11 +136,18 @@ void ClientTranslater::__translateJob(TransJob &job)
                 busy = true;
                 break;
             }
-            __collect(*worker, results, answered);
+            _collect(*worker, results, answered);
         }
         if (!busy)
             break;
-        __pause();
+        _pause();
+    }
+    if (m_stop) {
+        for (const auto &worker : m_workers) {
+            worker->wait();
+            if (!worker->brokenOff())
+                _collect(*worker, results, answered);
+        }
     }
 
     for (const TransWordItem &item : qAsConst(results))

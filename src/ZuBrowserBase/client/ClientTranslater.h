@@ -65,9 +65,9 @@ protected:
     void run() override;
 
 private:
-    void __translateJob(TransJob &job);
-    void __collect(ZuTransThread &worker, TransWordItemList &results, int &answered);
-    void __pause();
+    void _translateJob(TransJob &job);
+    void _collect(ZuTransThread &worker, TransWordItemList &results, int &answered);
+    void _pause();
 
     ZuMutex m_jobMutex;
     std::atomic<bool> m_stop{false};

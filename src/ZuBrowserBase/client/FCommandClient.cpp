@@ -38,10 +38,14 @@ void FCommandClient::SetServer(const QString &host, int port)
     m_connectFlag = true;
 }
 
-void FCommandClient::Enqueue(const FCommand &command, bool needReply)
+bool FCommandClient::Enqueue(const FCommand &command, bool needReply)
 {
+    QByteArray frame = command.ToByteArray();
+    if (frame.isEmpty())
+        return false;
     QMutexLocker locker(&m_mutex);
-    m_queue.append(Pending{command, needReply});
+    m_queue.append(Pending{std::move(frame), needReply});
+    return true;
 }
 
 void FCommandClient::ReplyHandled()
@@ -168,10 +172,7 @@ void FCommandClient::WriteQueued()
     }
     int replies = 0;
     for (const Pending &pending : qAsConst(batch)) {
-        const QByteArray frame = pending.command.ToByteArray();
-        if (frame.isEmpty())
-            continue;
-        m_socket->write(frame);
+        m_socket->write(pending.frame);
         if (pending.needReply)
             ++replies;
     }
@@ -208,7 +209,7 @@ void FCommandClient::Fail(const QString &why)
     {
         QMutexLocker locker(&m_mutex);
         m_outstanding = 0;
-        server = QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+        server = m_host + QLatin1Char(':') + QString::number(m_port);
     }
     qWarning("FCommandClient: connection to %s failed: %s", qPrintable(server), qPrintable(why));
     if (QTcpSocket *socket = ReleaseSocket()) {

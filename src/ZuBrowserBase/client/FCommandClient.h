@@ -49,8 +49,8 @@ public:
 
     // May be called again: the next connect uses the new host and port.
     void SetServer(const QString &host, int port);
-    // Thread-safe.
-    void Enqueue(const FCommand &command, bool needReply);
+    // Thread-safe. Queues the command's frame; false when it cannot be framed.
+    bool Enqueue(const FCommand &command, bool needReply);
     // Thread-safe: one reply has been handled. The outstanding count never drops below 0.
     void ReplyHandled();
 
@@ -68,7 +68,7 @@ private slots:
 private:
     struct Pending
     {
-        FCommand command;
+        QByteArray frame;
         bool needReply;
     };
 

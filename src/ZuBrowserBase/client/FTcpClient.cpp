@@ -22,9 +22,9 @@ void FTcpClient::InitTcpClient(const QString &host, int port)
     m_connection->SetServer(host, port);
 }
 
-void FTcpClient::SendCommand(const FCommand &command, bool needReply)
+bool FTcpClient::SendCommand(const FCommand &command, bool needReply)
 {
-    m_connection->Enqueue(command, needReply);
+    return m_connection->Enqueue(command, needReply);
 }
 
 void FTcpClient::ReceivedCommand()

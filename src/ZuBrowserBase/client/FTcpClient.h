@@ -26,9 +26,11 @@ public:
     // Stores the server's host (a name or a literal IPv4/IPv6 address) and port; nothing
     // connects until a command is queued. Call it from the creating thread.
     void InitTcpClient(const QString &host, int port);
-    // Queues a copy of command. With needReply, one reply counts as outstanding once the command
-    // has been written; it survives failed connects and reconnects until then.
-    void SendCommand(const FCommand &command, bool needReply);
+    // Queues the command's frame. With needReply, one reply counts as outstanding once the
+    // command has been written; it survives failed connects and reconnects until then. False,
+    // and nothing queued, when the command cannot be framed (too large, or too many end markers
+    // in its payload; logged).
+    bool SendCommand(const FCommand &command, bool needReply);
     // One reply has been handled. Extra calls are ignored: the count never drops below 0.
     void ReceivedCommand();
     // Takes ownership of listener (null allowed), destroying the one set before.

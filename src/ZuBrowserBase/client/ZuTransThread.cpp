@@ -15,7 +15,7 @@ ZuTransThread::ZuTransThread(const std::string &host, long tcpPort, long udpPort
     , m_sslPort(sslPort)
     , m_timeout(timeout)
 {
-    __client();
+    _client();
 }
 
 ZuTransThread::~ZuTransThread()
@@ -48,7 +48,7 @@ void ZuTransThread::requestStop()
         m_client->abort();
 }
 
-zubs::ZuTransClient *ZuTransThread::__client()
+zubs::ZuTransClient *ZuTransThread::_client()
 {
     QMutexLocker locker(&m_clientMutex);
     if (!m_client && !m_stop) {
@@ -62,21 +62,24 @@ zubs::ZuTransClient *ZuTransThread::__client()
 
 void ZuTransThread::run()
 {
-    __translateBatch();
+    _translateBatch();
     m_busy = false;
     if (m_done)
         m_done->release();
 }
 
 // Leaves the items as handed in, none counted, when there is no client or the worker is stopped.
-void ZuTransThread::__translateBatch()
+void ZuTransThread::_translateBatch()
 {
     m_count = 0;
+    m_brokenOff = true;
     if (m_stop)
         return;
-    zubs::ZuTransClient *client = __client();
-    if (!client)
+    zubs::ZuTransClient *client = _client();
+    if (!client) {
+        m_brokenOff = m_stop;
         return;
+    }
 
     TransWordCache &cache = TransWordCache::instance();
     QStringList texts;
@@ -114,6 +117,7 @@ void ZuTransThread::__translateBatch()
         }
     }
 
+    m_brokenOff = m_stop && !answered;
     if (answered) {
         for (int i = 0; i < misses.size(); ++i) {
             if (answers.at(i).isEmpty())

@@ -49,13 +49,16 @@ public:
 
     // Asks the worker to end: no further call is made and a call in flight fails at once. Any thread.
     void requestStop();
+    // True when the last batch was ended by requestStop before an answer came: its items are as
+    // handed in, and none of them was tried to the end.
+    bool brokenOff() const { return m_brokenOff; }
 
 protected:
     void run() override;
 
 private:
-    zubs::ZuTransClient *__client();
-    void __translateBatch();
+    zubs::ZuTransClient *_client();
+    void _translateBatch();
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_busy{false};
@@ -66,6 +69,7 @@ private:
     long m_sslPort;
     int m_timeout;
     int m_count = 0;
+    bool m_brokenOff = false;
     TransWordItemList m_items;
     QMutex m_clientMutex; // guards creating the client against requestStop
     std::unique_ptr<zubs::ZuTransClient> m_client;

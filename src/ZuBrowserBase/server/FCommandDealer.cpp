@@ -11,11 +11,15 @@ void FCommandDealer::AddCommandDealers(FBase_Command *handler)
         m_handlers.emplace_back(handler);
 }
 
-void FCommandDealer::AddCommand(const FCommand &command)
+bool FCommandDealer::AddCommand(const FCommand &command)
 {
     const QByteArray frame = command.ToByteArray();
-    if (!frame.isEmpty())
-        WriteBuffer(frame);
+    return !frame.isEmpty() && WriteBuffer(frame) == frame.size();
+}
+
+bool FCommandDealer::TookFrame(int, int) const
+{
+    return m_reader.FramesTaken() > 0;
 }
 
 FTcpDealer *FCommandDealer::Clone() const

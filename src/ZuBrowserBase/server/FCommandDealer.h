@@ -25,12 +25,16 @@ public:
 
     // Takes ownership of handler.
     void AddCommandDealers(FBase_Command *handler);
-    // Writes the command's frame on this dealer's connection.
-    void AddCommand(const FCommand &command);
+    // Writes the command's frame on this dealer's connection. False when nothing was written:
+    // the command cannot be framed (too large, or too many end markers in its payload; logged),
+    // or the dealer has no connection.
+    bool AddCommand(const FCommand &command);
 
     // A new dealer with a clone of each handler, in the same order.
     FTcpDealer *Clone() const override;
     QByteArray DealBuffer(const QByteArray &buffer) override;
+    // Frames taken off, valid or not; junk ahead of a start marker is no frame.
+    bool TookFrame(int sizeBefore, int sizeAfter) const override;
 
 private:
     std::vector<std::unique_ptr<FBase_Command>> m_handlers;

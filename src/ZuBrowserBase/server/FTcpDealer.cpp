@@ -6,6 +6,11 @@ FTcpDealer::FTcpDealer(const FTcpDealer &other) = default;
 FTcpDealer &FTcpDealer::operator=(const FTcpDealer &other) = default;
 FTcpDealer::~FTcpDealer() = default;
 
+bool FTcpDealer::TookFrame(int sizeBefore, int sizeAfter) const
+{
+    return sizeAfter != sizeBefore;
+}
+
 qint64 FTcpDealer::WriteBuffer(const QByteArray &bytes)
 {
     return m_parent ? m_parent->Write(bytes) : -1;

@@ -23,6 +23,12 @@ public:
     // bytes) and returns what is to be kept for the next call.
     virtual QByteArray DealBuffer(const QByteArray &buffer) = 0;
 
+    // Whether the last DealBuffer took at least one frame, valid or not, off the buffer: that is
+    // what keeps a connection from counting as idle. By default any bytes taken off count (the
+    // buffer shrank from sizeBefore to sizeAfter); a dealer that also throws away bytes that are
+    // no frame tells them apart here.
+    virtual bool TookFrame(int sizeBefore, int sizeAfter) const;
+
     // Writes bytes on this dealer's connection; -1 when the dealer has none.
     qint64 WriteBuffer(const QByteArray &bytes);
 

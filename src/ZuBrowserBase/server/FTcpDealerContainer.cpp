@@ -72,7 +72,7 @@ void FTcpDealerContainer::RecvBuffer()
     m_buffer += bytes;
     const int before = m_buffer.size();
     m_buffer = m_dealer->DealBuffer(m_buffer);
-    if (m_buffer.size() != before)
+    if (m_dealer->TookFrame(before, m_buffer.size()))
         m_idleCount = 0;
     if (m_buffer.size() > MaxBufferSize) {
         qWarning("FTcpDealerContainer: socket %d dropped: more than %d bytes pending", m_socketDescriptor, MaxBufferSize);

@@ -17,8 +17,9 @@ class QTimer;
 // receive buffer, the idle timer and the connection's own dealer.
 //
 // Received bytes go to the dealer, which returns what it keeps. The idle count rises by one per
-// tick (10 s unless set otherwise) and falls to 0 whenever the dealer took something off the
-// buffer; above 10 the connection is closed. It is also closed on any socket error (the peer
+// tick (10 s unless set otherwise) and falls to 0 whenever the dealer took a frame, valid or
+// not, off the buffer (FTcpDealer::TookFrame; junk thrown away is no frame); above 10 the
+// connection is closed. It is also closed on any socket error (the peer
 // closing included), when its buffer exceeds MaxBufferSize, or when the dealer asks. Closing
 // emits DeleteMe exactly once; the worker then destroys the container.
 class ZUBROWSERBASE_EXPORT FTcpDealerContainer : public QObject

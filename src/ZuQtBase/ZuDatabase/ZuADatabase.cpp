@@ -20,11 +20,11 @@ ZuADatabase::~ZuADatabase()
     _removeFrontDatabase(0);
 }
 
-ZuIDatabase::Connection ZuADatabase::_GetDatabase() const
+ZuIDatabase::Connection ZuADatabase::_getDatabase() const
 {
     ZuMutexLocker pool(m_poolMutex);
-    const QString id = _GetId();
-    const int index = __IndexOf(id);
+    const QString id = _getId();
+    const int index = _indexOf(id);
     const QSharedPointer<ZuMutex> lock =
         index >= 0 ? m_pool.at(index).lock : ZuSqlConnectionRegistry::Lock(id);
 
@@ -36,7 +36,7 @@ ZuIDatabase::Connection ZuADatabase::_GetDatabase() const
         && (connection.database.driverName() != _getType() || connection.database.databaseName() != _getDbn()))
         throw ZuDBException(QStringLiteral("打开数据库失败，错误：连接名%1已被另一个数据库使用").arg(id));
     if (index < 0) {
-        __MakeRoom();
+        _makeRoom();
         m_pool.append({id, lock});
     }
     if (!connection.database.isValid())
@@ -48,7 +48,7 @@ ZuIDatabase::Connection ZuADatabase::_GetDatabase() const
 ZuSqlDatabaseKey ZuADatabase::_findKey(const QString &name) const
 {
     ZuMutexLocker pool(m_poolMutex);
-    const int index = __IndexOf(name);
+    const int index = _indexOf(name);
     return index >= 0 ? m_pool.at(index) : ZuSqlDatabaseKey();
 }
 
@@ -71,7 +71,7 @@ void ZuADatabase::_removeFrontDatabase(int n) const
     }
 }
 
-int ZuADatabase::__IndexOf(const QString &name) const
+int ZuADatabase::_indexOf(const QString &name) const
 {
     for (int i = 0; i < m_pool.size(); ++i) {
         if (m_pool.at(i).name == name)
@@ -80,7 +80,7 @@ int ZuADatabase::__IndexOf(const QString &name) const
     return -1;
 }
 
-void ZuADatabase::__MakeRoom() const
+void ZuADatabase::_makeRoom() const
 {
     if (m_pool.size() < m_maxConnections)
         return;

@@ -14,7 +14,7 @@ namespace zuqtbase {
 // A database whose connections are pooled: one named connection per thread, made on the thread's
 // first call, kept open for its later calls, and thinned out, oldest first, when the pool reaches
 // its maximum. Back ends name the Qt SQL driver (_getType), the database given to it (_getDbn)
-// and the connection of the calling thread (_GetId).
+// and the connection of the calling thread (_getId).
 //
 // A connection is never handed to two threads at once: each thread uses only the connection named
 // after it, and a connection is removed only by whoever holds its lock. Thinning out skips
@@ -30,8 +30,8 @@ protected:
                          int maxConnections = 20);
     ~ZuADatabase() override;
 
-    QString _GetId() const override = 0;
-    Connection _GetDatabase() const override;
+    QString _getId() const override = 0;
+    Connection _getDatabase() const override;
     // The Qt SQL driver name.
     virtual QString _getType() const = 0;
     // The database name given to the driver (a file, or an ODBC connection string).
@@ -43,8 +43,8 @@ protected:
     void _removeFrontDatabase(int n) const;
 
 private:
-    int __IndexOf(const QString &name) const;
-    void __MakeRoom() const;
+    int _indexOf(const QString &name) const;
+    void _makeRoom() const;
 
     QString m_user;
     QString m_password;

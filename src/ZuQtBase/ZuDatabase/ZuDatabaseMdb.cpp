@@ -18,12 +18,12 @@ ZuDatabaseMdb::ZuDatabaseMdb(const QString &filePath, const QString &user, const
 
 ZuDatabaseMdb::~ZuDatabaseMdb()
 {
-    ZuSqlConnectionRegistry::RemoveOwn(_GetId());
+    ZuSqlConnectionRegistry::RemoveOwn(_getId());
 }
 
-ZuIDatabase::Connection ZuDatabaseMdb::_GetDatabase() const
+ZuIDatabase::Connection ZuDatabaseMdb::_getDatabase() const
 {
-    return ZuSqlConnectionRegistry::OpenForThread(_GetId(), kDriver, __ConnectionString(), m_user,
+    return ZuSqlConnectionRegistry::OpenForThread(_getId(), kDriver, _connectionString(), m_user,
                                                   m_password);
 }
 #else
@@ -43,16 +43,16 @@ QString ZuDatabaseMdb::_getType() const
 
 QString ZuDatabaseMdb::_getDbn() const
 {
-    return __ConnectionString();
+    return _connectionString();
 }
 #endif
 
-QString ZuDatabaseMdb::_GetId() const
+QString ZuDatabaseMdb::_getId() const
 {
     return m_filePath + ZuSqlConnectionRegistry::ThreadIdText();
 }
 
-QString ZuDatabaseMdb::__ConnectionString() const
+QString ZuDatabaseMdb::_connectionString() const
 {
     return QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)};FIL={MS Access};DBQ=") + m_filePath;
 }

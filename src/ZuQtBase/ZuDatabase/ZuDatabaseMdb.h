@@ -31,16 +31,16 @@ public:
     ~ZuDatabaseMdb() override;
 
 protected:
-    QString _GetId() const override;
+    QString _getId() const override;
 #if defined(ZU_UPDATER_BUILD)
-    Connection _GetDatabase() const override;
+    Connection _getDatabase() const override;
 #else
     QString _getType() const override;
     QString _getDbn() const override;
 #endif
 
 private:
-    QString __ConnectionString() const;
+    QString _connectionString() const;
 
     QString m_filePath;
 #if defined(ZU_UPDATER_BUILD)

@@ -19,12 +19,12 @@ ZuDatabaseSqlite::ZuDatabaseSqlite(const QString &filePath, const QString &user,
 
 ZuDatabaseSqlite::~ZuDatabaseSqlite()
 {
-    ZuSqlConnectionRegistry::RemoveOwn(_GetId());
+    ZuSqlConnectionRegistry::RemoveOwn(_getId());
 }
 
-ZuIDatabase::Connection ZuDatabaseSqlite::_GetDatabase() const
+ZuIDatabase::Connection ZuDatabaseSqlite::_getDatabase() const
 {
-    return ZuSqlConnectionRegistry::OpenForThread(_GetId(), kDriver, m_filePath, m_user, m_password);
+    return ZuSqlConnectionRegistry::OpenForThread(_getId(), kDriver, m_filePath, m_user, m_password);
 }
 #else
 ZuDatabaseSqlite::ZuDatabaseSqlite(const QString &filePath, const QString &user, const QString &password,
@@ -45,14 +45,22 @@ QString ZuDatabaseSqlite::_getDbn() const
 {
     return m_filePath;
 }
+
+QString ZuDatabaseSqlite::_selectPageText(const QString &columns, const QString &table, const QString &where,
+                                         const QString &orderBy, qint64 firstRow, qint64 rowCount,
+                                         bool *pageOnly) const
+{
+    *pageOnly = true;
+    return ZuSqlStatementText::SelectLimit(columns, table, where, orderBy, firstRow, rowCount);
+}
 #endif
 
-QString ZuDatabaseSqlite::_GetId() const
+QString ZuDatabaseSqlite::_getId() const
 {
     return m_filePath + ZuSqlConnectionRegistry::ThreadIdText();
 }
 
-QString ZuDatabaseSqlite::_SelectOneText(const QString &columns, const QString &table,
+QString ZuDatabaseSqlite::_selectOneText(const QString &columns, const QString &table,
                                          const QString &where, const QString &orderBy) const
 {
     return ZuSqlStatementText::SelectLimit1(columns, table, where, orderBy);

@@ -30,12 +30,16 @@ public:
     ~ZuDatabaseSqlite() override;
 
 protected:
-    QString _GetId() const override;
-    QString _SelectOneText(const QString &columns, const QString &table, const QString &where,
+    QString _getId() const override;
+    QString _selectOneText(const QString &columns, const QString &table, const QString &where,
                            const QString &orderBy) const override;
 #if defined(ZU_UPDATER_BUILD)
-    Connection _GetDatabase() const override;
+    Connection _getDatabase() const override;
 #else
+    // SQLite's dialect: the page alone, through "limit" and "offset".
+    QString _selectPageText(const QString &columns, const QString &table, const QString &where,
+                            const QString &orderBy, qint64 firstRow, qint64 rowCount,
+                            bool *pageOnly) const override;
     QString _getType() const override;
     QString _getDbn() const override;
 #endif

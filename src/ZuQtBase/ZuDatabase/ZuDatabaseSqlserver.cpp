@@ -20,12 +20,12 @@ ZuDatabaseSqlserver::ZuDatabaseSqlserver(const QString &server, const QString &d
 
 ZuDatabaseSqlserver::~ZuDatabaseSqlserver()
 {
-    ZuSqlConnectionRegistry::RemoveOwn(_GetId());
+    ZuSqlConnectionRegistry::RemoveOwn(_getId());
 }
 
-ZuIDatabase::Connection ZuDatabaseSqlserver::_GetDatabase() const
+ZuIDatabase::Connection ZuDatabaseSqlserver::_getDatabase() const
 {
-    return ZuSqlConnectionRegistry::OpenForThread(_GetId(), kDriver, __ConnectionString(), m_user,
+    return ZuSqlConnectionRegistry::OpenForThread(_getId(), kDriver, _connectionString(), m_user,
                                                   m_password);
 }
 #else
@@ -47,16 +47,16 @@ QString ZuDatabaseSqlserver::_getType() const
 
 QString ZuDatabaseSqlserver::_getDbn() const
 {
-    return __ConnectionString();
+    return _connectionString();
 }
 #endif
 
-QString ZuDatabaseSqlserver::_GetId() const
+QString ZuDatabaseSqlserver::_getId() const
 {
     return m_server + m_database + ZuSqlConnectionRegistry::ThreadIdText();
 }
 
-QString ZuDatabaseSqlserver::__ConnectionString() const
+QString ZuDatabaseSqlserver::_connectionString() const
 {
     // One arg() call, so a "%2" inside the server text is not taken for the database.
     return QStringLiteral("DRIVER={SQL SERVER};SERVER=%1;DATABASE=%2").arg(m_server, m_database);

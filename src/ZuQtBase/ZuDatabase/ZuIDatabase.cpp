@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
 #include <memory>
 
 namespace zuqtbase {
@@ -42,39 +43,58 @@ void runOrThrow(QSqlQuery &query, const QString &sql, const ZuIDatabase::Binder 
         throw ZuDBException(QStringLiteral("查询失败") + query.lastError().text());
 }
 
-#if !defined(ZU_UPDATER_BUILD)
-// The number of rows of an executed select. Qt calls numRowsAffected undefined for a select (the
-// SQLite driver answers the change count of the last update), so the rows are counted when the
-// driver cannot tell the size.
-int rowCount(QSqlQuery &query)
+// The first row of the page Require hands over: pageSize × (pageIndex − 1) when pageIndex is 1 or
+// more, else 0; -1 when that is no row, because it lies before the first one or past what an int
+// counts (where it would otherwise wrap round to another page).
+qint64 firstRowOfPage(long pageSize, long pageIndex)
 {
-    if (query.size() >= 0)
-        return query.size();
-    if (!query.last())
+    if (pageIndex <= 0)
         return 0;
-    if (query.at() >= 0)
-        return query.at() + 1;
-    // Some ODBC drivers cannot tell the row number of a scrollable cursor.
-    int count = 0;
-    for (bool more = query.first(); more; more = query.next())
-        ++count;
-    return count;
+    qint64 first = 0;
+    if (__builtin_mul_overflow(qint64(pageSize), qint64(pageIndex) - 1, &first) || first < 0
+        || first > std::numeric_limits<int>::max())
+        return -1;
+    return first;
 }
-#endif
+
+// Hands one new record per row to onRow, from the row the query is on: pageSize rows, or every
+// row when pageSize is 0 or less.
+void deliverRows(QSqlQuery &query, const ZuIDatabase::RowHandler &onRow, const ZuIDatabase::Creator &creator,
+                 long pageSize)
+{
+    long delivered = 0;
+    do {
+        std::unique_ptr<ZuFieldsObject> record(creator());
+        record->FromQSqlQuery(query);
+        if (!onRow)
+            throw std::bad_function_call();
+        onRow(record.release());
+        ++delivered;
+    } while ((pageSize <= 0 || delivered < pageSize) && query.next());
+}
 
 } // namespace
 
 ZuIDatabase::~ZuIDatabase() = default;
 
-QString ZuIDatabase::_SelectOneText(const QString &columns, const QString &table, const QString &where,
+QString ZuIDatabase::_selectOneText(const QString &columns, const QString &table, const QString &where,
                                     const QString &orderBy) const
 {
     return ZuSqlStatementText::SelectTop1(columns, table, where, orderBy);
 }
 
+#if !defined(ZU_UPDATER_BUILD)
+QString ZuIDatabase::_selectPageText(const QString &columns, const QString &table, const QString &where,
+                                     const QString &orderBy, qint64, qint64, bool *pageOnly) const
+{
+    *pageOnly = false;
+    return ZuSqlStatementText::Select(columns, table, where, orderBy);
+}
+#endif
+
 bool ZuIDatabase::ExecuteSql(const QString &sql, Binder binder, Reader reader) const
 {
-    Connection connection = _GetDatabase();
+    Connection connection = _getDatabase();
     QSqlQuery query(sqlOf(connection));
     if (run(query, sql, binder)) {
         if (reader)
@@ -98,30 +118,35 @@ int ZuIDatabase::Require(RowHandler onRow, Creator creator, const QString &table
                          const QString &orderBy, long pageSize, long pageIndex, Binder binder) const
 {
     const std::unique_ptr<ZuFieldsObject> columns(creator());
-    const QString sql = ZuSqlStatementText::Select(columns->FormatFieldNameList(), table, where, orderBy);
+    const QString columnList = columns->FormatFieldNameList();
+    const qint64 first = firstRowOfPage(pageSize, pageIndex);
 
-    Connection connection = _GetDatabase();
-    QSqlQuery query(sqlOf(connection));
-    runOrThrow(query, sql, binder);
+    Connection connection = _getDatabase();
 #if defined(ZU_UPDATER_BUILD)
+    QSqlQuery query(sqlOf(connection));
+    runOrThrow(query, ZuSqlStatementText::Select(columnList, table, where, orderBy), binder);
     const int count = query.size();
-#else
-    const int count = rowCount(query);
-#endif
-
-    const bool positioned = pageIndex > 0 ? query.seek(static_cast<int>(pageSize * (pageIndex - 1)))
-                                          : query.first();
-    if (!positioned)
+    if (first < 0 || !query.seek(int(first)))
         return count;
-    long delivered = 0;
-    do {
-        std::unique_ptr<ZuFieldsObject> record(creator());
-        record->FromQSqlQuery(query);
-        if (!onRow)
-            throw std::bad_function_call();
-        onRow(record.release());
-        ++delivered;
-    } while ((pageSize <= 0 || delivered < pageSize) && query.next());
+#else
+    QSqlQuery counter(sqlOf(connection));
+    counter.setForwardOnly(true);
+    runOrThrow(counter, ZuSqlStatementText::SelectCount(table, where), binder);
+    const qint64 total = counter.next() ? counter.value(0).toLongLong() : 0;
+    counter.finish();
+    const int count = int(qMin<qint64>(total, std::numeric_limits<int>::max()));
+    if (first < 0 || first >= total)
+        return count;
+
+    bool pageOnly = false;
+    const QString sql = _selectPageText(columnList, table, where, orderBy, first, pageSize > 0 ? pageSize : 0, &pageOnly);
+    QSqlQuery query(sqlOf(connection));
+    query.setForwardOnly(pageOnly);
+    runOrThrow(query, sql, binder);
+    if (!(pageOnly ? query.next() : query.seek(int(first))))
+        return count;
+#endif
+    deliverRows(query, onRow, creator, pageSize);
     return count;
 }
 
@@ -129,9 +154,9 @@ ZuFieldsObject *ZuIDatabase::RequireOne(Creator creator, const QString &table, c
                                         const QString &orderBy, Binder binder) const
 {
     const std::unique_ptr<ZuFieldsObject> columns(creator());
-    const QString sql = _SelectOneText(columns->FormatFieldNameList(), table, where, orderBy);
+    const QString sql = _selectOneText(columns->FormatFieldNameList(), table, where, orderBy);
 
-    Connection connection = _GetDatabase();
+    Connection connection = _getDatabase();
     QSqlQuery query(sqlOf(connection));
     runOrThrow(query, sql, binder);
     if (!query.first())
@@ -156,7 +181,7 @@ bool ZuIDatabase::UpdateObject(const QString &table, const ZuFieldsObject &befor
     return ExecuteSql(ZuSqlStatementText::Update(table, changed, after.GetKey()),
                       [&changed, &keyBinder](QSqlQuery &query) {
                           for (const ZuFieldPtr &field : changed)
-                              query.addBindValue(QVariant(field->ToString()), QSql::In);
+                              query.addBindValue(QVariant(field->ToSqlString()), QSql::In);
                           keyBinder(query);
                       });
 }

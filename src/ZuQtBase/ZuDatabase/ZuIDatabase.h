@@ -52,7 +52,12 @@ public:
     // Runs "select <creator's fields> from table [where ...] [order by ...]" and hands one new
     // record per row to onRow, which takes it over: pageSize rows starting at row
     // pageSize × (pageIndex − 1) when pageIndex is 1 or more, else from the first row; every row
-    // from there when pageSize is 0 or less. Returns the number of rows of the whole statement.
+    // from there when pageSize is 0 or less. A page that starts before the first row or past
+    // what an int counts gives no rows. Returns the number of rows of the whole statement.
+    //
+    // The main build counts them with "select count(*)" of the same condition and bound values
+    // and reads only the rows of the page, so a page costs about the same whatever its number;
+    // the updater build returns what QSqlQuery::size reports (-1 when the driver cannot tell).
     int Require(RowHandler onRow, Creator creator, const QString &table, const QString &where,
                 const QString &orderBy, long pageSize, long pageIndex, Binder binder = Binder()) const;
 
@@ -73,13 +78,23 @@ public:
 
 protected:
     // The name of the calling thread's connection.
-    virtual QString _GetId() const = 0;
+    virtual QString _getId() const = 0;
     // The calling thread's open connection, held for the caller.
-    virtual Connection _GetDatabase() const = 0;
+    virtual Connection _getDatabase() const = 0;
     // The text of the single-row select; the SQL Server and Access form ("select top 1") unless
     // a back end speaks another dialect.
-    virtual QString _SelectOneText(const QString &columns, const QString &table, const QString &where,
+    virtual QString _selectOneText(const QString &columns, const QString &table, const QString &where,
                                    const QString &orderBy) const;
+#if !defined(ZU_UPDATER_BUILD)
+    // The select of the rows firstRow ... firstRow + rowCount − 1 (every row from firstRow on
+    // when rowCount is 0 or less). A back end whose dialect limits rows selects the page alone
+    // and sets *pageOnly; it is then read on a forward-only query. The SQL Server and Access form
+    // selects every row, and the reader places its scrollable cursor on the page by row number,
+    // which reads none of the rows before it.
+    virtual QString _selectPageText(const QString &columns, const QString &table, const QString &where,
+                                    const QString &orderBy, qint64 firstRow, qint64 rowCount,
+                                    bool *pageOnly) const;
+#endif
 };
 
 } // namespace zuqtbase

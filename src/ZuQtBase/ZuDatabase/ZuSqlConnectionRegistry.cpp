@@ -43,7 +43,7 @@ public:
     QSharedPointer<ZuMutex> lock(const QString &name)
     {
         QMutexLocker locker(&m_mutex);
-        ConnectionRecord &record = __record(name);
+        ConnectionRecord &record = _record(name);
         QSharedPointer<ZuMutex> lock = record.lock.toStrongRef();
         if (!lock) {
             lock = QSharedPointer<ZuMutex>::create();
@@ -61,13 +61,13 @@ public:
     void setOwner(const QString &name, quint64 owner)
     {
         QMutexLocker locker(&m_mutex);
-        __record(name).owner = owner;
+        _record(name).owner = owner;
     }
 
 private:
     // Records of names that have neither a connection nor a lock are dropped now and then, so
     // the table does not grow with every thread that ever ran.
-    ConnectionRecord &__record(const QString &name)
+    ConnectionRecord &_record(const QString &name)
     {
         if (!m_records.contains(name) && m_records.size() >= m_pruneAt) {
             for (auto it = m_records.begin(); it != m_records.end();) {
@@ -114,6 +114,8 @@ QSqlDatabase ZuSqlConnectionRegistry::Add(const QString &name, const QString &dr
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, name);
     database.setDatabaseName(databaseName);
+    if (driver == QLatin1String("QSQLITE"))
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
     if (!user.isEmpty())
         database.setUserName(user);
     if (!password.isEmpty())

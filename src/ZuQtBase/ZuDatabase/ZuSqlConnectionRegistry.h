@@ -38,8 +38,14 @@ public:
     // name's lock held.
     static QSqlDatabase Find(const QString &name);
 
+    // How long a statement on a SQLite file waits for a lock that another connection holds
+    // before it fails with "database is locked" (Qt's own default is 5 s, which many writers on
+    // one file exceed under load).
+    static constexpr int SqliteBusyTimeoutMs = 60000;
+
     // Adds a connection of that name for the calling thread; user name and password are set only
-    // when they are not empty. Call it with the name's lock held and no connection of the name.
+    // when they are not empty, and a SQLite connection waits SqliteBusyTimeoutMs for a busy file.
+    // Call it with the name's lock held and no connection of the name.
     static QSqlDatabase Add(const QString &name, const QString &driver, const QString &databaseName,
                             const QString &user, const QString &password);
 

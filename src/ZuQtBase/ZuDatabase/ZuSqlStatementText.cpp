@@ -38,6 +38,19 @@ QString ZuSqlStatementText::SelectLimit1(const QString &columns, const QString &
     return Select(columns, table, where, orderBy) + QStringLiteral(" limit 1");
 }
 
+QString ZuSqlStatementText::SelectCount(const QString &table, const QString &where)
+{
+    return QStringLiteral("select count(*) from ") + table + clauses(where, QString());
+}
+
+QString ZuSqlStatementText::SelectLimit(const QString &columns, const QString &table, const QString &where,
+                                        const QString &orderBy, qint64 firstRow, qint64 rowCount)
+{
+    return Select(columns, table, where, orderBy)
+        + QStringLiteral(" limit %1 offset %2").arg(QString::number(rowCount > 0 ? rowCount : -1),
+                                                     QString::number(firstRow));
+}
+
 QString ZuSqlStatementText::Insert(const QString &table, const ZuFieldsObject &record)
 {
     QStringList placeholders;

@@ -27,6 +27,13 @@ public:
     // The single-row select of SQLite: Select(...) followed by " limit 1".
     static QString SelectLimit1(const QString &columns, const QString &table, const QString &where,
                                 const QString &orderBy);
+    // "select count(*) from <table>[ where <where>]": the number of rows Select gives.
+    static QString SelectCount(const QString &table, const QString &where);
+    // The rows firstRow ... firstRow + rowCount - 1 of Select in SQLite's dialect: Select(...)
+    // followed by " limit <rowCount> offset <firstRow>"; every row from firstRow on when rowCount
+    // is 0 or less.
+    static QString SelectLimit(const QString &columns, const QString &table, const QString &where,
+                               const QString &orderBy, qint64 firstRow, qint64 rowCount);
     // "insert into <table> (<fields>) values (?,?,...)", one placeholder per field.
     static QString Insert(const QString &table, const ZuFieldsObject &record);
     // "update <table> set a=?,b=? where <keyColumn>=?" over the given fields, in their order.

@@ -48,9 +48,15 @@ void QtSoapHttpTransport::setMaxResponseSize(qint64 bytes)
 void QtSoapHttpTransport::submitRequest(QtSoapMessage &request, const QString &path)
 {
     m_header.setRequest(QStringLiteral("POST"), path, 1, 0);
-    const QByteArray body = request.toXmlString(0).toUtf8();
+    const QString text = request.toXmlString(0);
     m_response.clear();
-    m_lastId = m_http->request(m_header, body);
+    if (!text.isValidUtf16()) {
+        // UTF-8 cannot carry an unpaired surrogate: it would go out as "?" and the call would
+        // seem to succeed with other text than the caller's.
+        m_lastId = m_http->refuse(QStringLiteral("the request holds text that UTF-8 cannot carry (an unpaired surrogate)"));
+        return;
+    }
+    m_lastId = m_http->request(m_header, text.toUtf8());
 }
 
 const QtSoapMessage &QtSoapHttpTransport::getResponse() const

@@ -35,6 +35,9 @@ public:
     // Largest answer body accepted; a larger one ends as a transport fault.
     void setMaxResponseSize(qint64 bytes);
 
+    // Posts the request; responseReady follows once. A request that cannot be sent as it is
+    // (a line break in a header field, text that UTF-8 cannot carry) ends as a Client fault
+    // whose string begins with "Transport failed: ".
     void submitRequest(QtSoapMessage &request, const QString &path);
     // Valid until the next submitRequest or the transport's destruction.
     const QtSoapMessage &getResponse() const;

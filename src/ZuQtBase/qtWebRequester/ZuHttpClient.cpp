@@ -28,12 +28,12 @@ ZuHttpClient::ZuHttpClient(QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ZuHttpClient::_OnTimeout);
+    connect(&m_timer, &QTimer::timeout, this, &ZuHttpClient::_onTimeout);
 }
 
 ZuHttpClient::~ZuHttpClient()
 {
-    _DropSocket();
+    _dropSocket();
 }
 
 void ZuHttpClient::setHost(const QString &host, int port)
@@ -77,21 +77,21 @@ int ZuHttpClient::request(const ZuHttpRequestHeader &header, const QByteArray &d
     m_errorString.clear();
 
     if (m_mode == ConnectionModeHttps) {
-        _FailLater(id, QStringLiteral("HTTPS is not supported"));
+        _failLater(id, QStringLiteral("HTTPS is not supported"));
         return id;
     }
     if (m_host.isEmpty()) {
-        _FailLater(id, QStringLiteral("No host given"));
+        _failLater(id, QStringLiteral("No host given"));
         return id;
     }
     if (m_port < 1 || m_port > 65535) {
-        _FailLater(id, QStringLiteral("Invalid port %1").arg(m_port));
+        _failLater(id, QStringLiteral("Invalid port %1").arg(m_port));
         return id;
     }
     ZuHttpRequestHeader sent = header;
     sent.setContentLength(data.size());
     if (!sent.isSendable() || m_host.contains(QLatin1Char('\r')) || m_host.contains(QLatin1Char('\n'))) {
-        _FailLater(id, QStringLiteral("Invalid line break in the request header"));
+        _failLater(id, QStringLiteral("Invalid request header: a line break, or text that UTF-8 cannot carry"));
         return id;
     }
 
@@ -104,20 +104,30 @@ int ZuHttpClient::request(const ZuHttpRequestHeader &header, const QByteArray &d
     m_chunkLeft = ExpectChunkSize;
 
     m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, &ZuHttpClient::_OnConnected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &ZuHttpClient::_OnReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &ZuHttpClient::_OnClosed);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &ZuHttpClient::_OnSocketError);
+    connect(m_socket, &QTcpSocket::connected, this, &ZuHttpClient::_onConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &ZuHttpClient::_onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ZuHttpClient::_onClosed);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ZuHttpClient::_onSocketError);
     if (m_timeout > 0)
         m_timer.start(m_timeout);
     m_socket->connectToHost(m_host, quint16(m_port));
     return id;
 }
 
+int ZuHttpClient::refuse(const QString &reason)
+{
+    abort();
+    const int id = ++m_lastId;
+    m_body.clear();
+    m_errorString.clear();
+    _failLater(id, reason);
+    return id;
+}
+
 void ZuHttpClient::abort()
 {
     if (m_currentId != 0)
-        _FailLater(_TearDown(), QStringLiteral("Request aborted"));
+        _failLater(_tearDown(), QStringLiteral("Request aborted"));
 }
 
 QByteArray ZuHttpClient::readAll()
@@ -132,67 +142,67 @@ QString ZuHttpClient::errorString() const
     return m_errorString;
 }
 
-void ZuHttpClient::_OnConnected()
+void ZuHttpClient::_onConnected()
 {
     m_socket->write(m_request);
     m_request.clear();
 }
 
-void ZuHttpClient::_OnReadyRead()
+void ZuHttpClient::_onReadyRead()
 {
     if (!m_socket)
         return;
     m_incoming += m_socket->readAll();
-    _Consume();
+    _consume();
 }
 
-void ZuHttpClient::_OnClosed()
+void ZuHttpClient::_onClosed()
 {
     if (m_currentId == 0 || !m_socket)
         return;
     m_incoming += m_socket->readAll();
-    if (_Consume())
+    if (_consume())
         return;
     if (m_headDone && m_bodyMode == BodyMode::UntilClose) {
-        _Finish(false);
+        _finish(false);
         return;
     }
-    _Finish(true, m_headDone ? QStringLiteral("The connection was closed before the whole answer arrived")
+    _finish(true, m_headDone ? QStringLiteral("The connection was closed before the whole answer arrived")
                              : QStringLiteral("The connection was closed without an answer"));
 }
 
-void ZuHttpClient::_OnSocketError(QAbstractSocket::SocketError error)
+void ZuHttpClient::_onSocketError(QAbstractSocket::SocketError error)
 {
     if (m_currentId == 0 || !m_socket)
         return;
     if (error == QAbstractSocket::RemoteHostClosedError) {
-        _OnClosed();
+        _onClosed();
         return;
     }
-    _Finish(true, m_socket->errorString());
+    _finish(true, m_socket->errorString());
 }
 
-void ZuHttpClient::_OnTimeout()
+void ZuHttpClient::_onTimeout()
 {
     if (m_currentId != 0)
-        _Finish(true, QStringLiteral("Request timed out after %1 ms").arg(m_timeout));
+        _finish(true, QStringLiteral("Request timed out after %1 ms").arg(m_timeout));
 }
 
-bool ZuHttpClient::_Consume()
+bool ZuHttpClient::_consume()
 {
-    if (!m_headDone && !_ConsumeHead())
+    if (!m_headDone && !_consumeHead())
         return m_currentId == 0;
 
     switch (m_bodyMode) {
     case BodyMode::None:
-        _Finish(false);
+        _finish(false);
         return true;
     case BodyMode::Length:
         m_body += m_incoming;
         m_incoming.clear();
         if (m_body.size() >= m_contentLength) {
             m_body.truncate(int(m_contentLength));
-            _Finish(false);
+            _finish(false);
             return true;
         }
         return false;
@@ -200,29 +210,29 @@ bool ZuHttpClient::_Consume()
         m_body += m_incoming;
         m_incoming.clear();
         if (m_body.size() > m_maxResponseSize) {
-            _Finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(m_maxResponseSize));
+            _finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(m_maxResponseSize));
             return true;
         }
         return false;
     case BodyMode::Chunked:
-        return _ConsumeChunks();
+        return _consumeChunks();
     }
     return false;
 }
 
-bool ZuHttpClient::_ConsumeHead()
+bool ZuHttpClient::_consumeHead()
 {
     for (;;) {
         int terminator = 0;
         const int end = HeadEnd(m_incoming, &terminator);
         if (end < 0) {
             if (m_incoming.size() > MaxHeaderSize)
-                _Finish(true, QStringLiteral("The answer's header is larger than %1 bytes").arg(MaxHeaderSize));
+                _finish(true, QStringLiteral("The answer's header is larger than %1 bytes").arg(MaxHeaderSize));
             return false;
         }
         ZuHttpResponseHeader header;
         if (!header.parse(m_incoming.left(end))) {
-            _Finish(true, QStringLiteral("The answer is not HTTP"));
+            _finish(true, QStringLiteral("The answer is not HTTP"));
             return false;
         }
         m_incoming.remove(0, end + terminator);
@@ -240,11 +250,11 @@ bool ZuHttpClient::_ConsumeHead()
             bool ok = false;
             m_contentLength = header.value(QStringLiteral("Content-Length")).toLongLong(&ok);
             if (!ok || m_contentLength < 0) {
-                _Finish(true, QStringLiteral("The answer has an invalid Content-Length"));
+                _finish(true, QStringLiteral("The answer has an invalid Content-Length"));
                 return false;
             }
             if (m_contentLength > m_maxResponseSize) {
-                _Finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(m_maxResponseSize));
+                _finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(m_maxResponseSize));
                 return false;
             }
             m_bodyMode = m_contentLength == 0 ? BodyMode::None : BodyMode::Length;
@@ -258,14 +268,14 @@ bool ZuHttpClient::_ConsumeHead()
     }
 }
 
-bool ZuHttpClient::_ConsumeChunks()
+bool ZuHttpClient::_consumeChunks()
 {
     for (;;) {
         if (m_chunkLeft == ExpectChunkSize || m_chunkLeft == ExpectChunkEnd) {
             const int lineEnd = m_incoming.indexOf('\n');
             if (lineEnd < 0) {
                 if (m_incoming.size() > MaxChunkLine) {
-                    _Finish(true, QStringLiteral("The answer has an invalid chunk"));
+                    _finish(true, QStringLiteral("The answer has an invalid chunk"));
                     return true;
                 }
                 return false;
@@ -282,16 +292,16 @@ bool ZuHttpClient::_ConsumeChunks()
             bool ok = false;
             const qint64 size = line.trimmed().toLongLong(&ok, 16);
             if (!ok || size < 0) {
-                _Finish(true, QStringLiteral("The answer has an invalid chunk"));
+                _finish(true, QStringLiteral("The answer has an invalid chunk"));
                 return true;
             }
             if (size == 0) {
                 // Trailer fields, if any, are not needed.
-                _Finish(false);
+                _finish(false);
                 return true;
             }
             if (m_body.size() + size > m_maxResponseSize) {
-                _Finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(m_maxResponseSize));
+                _finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(m_maxResponseSize));
                 return true;
             }
             m_chunkLeft = size;
@@ -307,27 +317,27 @@ bool ZuHttpClient::_ConsumeChunks()
     }
 }
 
-int ZuHttpClient::_TearDown()
+int ZuHttpClient::_tearDown()
 {
     const int id = m_currentId;
     m_currentId = 0;
     m_timer.stop();
-    _DropSocket();
+    _dropSocket();
     m_incoming.clear();
     m_request.clear();
     return id;
 }
 
-void ZuHttpClient::_Finish(bool error, const QString &text)
+void ZuHttpClient::_finish(bool error, const QString &text)
 {
-    const int id = _TearDown();
+    const int id = _tearDown();
     m_errorString = text;
     if (error)
         m_body.clear();
     emit requestFinished(id, error);
 }
 
-void ZuHttpClient::_FailLater(int id, const QString &text)
+void ZuHttpClient::_failLater(int id, const QString &text)
 {
     QMetaObject::invokeMethod(this, [this, id, text]() {
         m_errorString = text;
@@ -335,7 +345,7 @@ void ZuHttpClient::_FailLater(int id, const QString &text)
     }, Qt::QueuedConnection);
 }
 
-void ZuHttpClient::_DropSocket()
+void ZuHttpClient::_dropSocket()
 {
     if (!m_socket)
         return;

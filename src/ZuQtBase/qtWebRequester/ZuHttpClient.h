@@ -48,6 +48,10 @@ public:
     int request(const ZuHttpRequestHeader &header, const QByteArray &data);
     // Ends the running request, reported as failed.
     void abort();
+    // For a caller that finds its own request unfit to send: ends the running request and starts
+    // none, but reports a new one as failed with the reason (through the event loop, like every
+    // request). Returns that request's id.
+    int refuse(const QString &reason);
 
     // The body of the last finished request (also of an answer with an error status).
     QByteArray readAll();
@@ -60,23 +64,23 @@ signals:
 private:
     enum class BodyMode { None, Length, Chunked, UntilClose };
 
-    void _OnConnected();
-    void _OnReadyRead();
-    void _OnClosed();
-    void _OnSocketError(QAbstractSocket::SocketError error);
-    void _OnTimeout();
+    void _onConnected();
+    void _onReadyRead();
+    void _onClosed();
+    void _onSocketError(QAbstractSocket::SocketError error);
+    void _onTimeout();
 
     // Consumes what has arrived; true when the exchange has ended (finished or failed).
-    bool _Consume();
-    bool _ConsumeHead();
-    bool _ConsumeChunks();
+    bool _consume();
+    bool _consumeHead();
+    bool _consumeChunks();
     // Ends the running exchange without reporting it; returns its id.
-    int _TearDown();
+    int _tearDown();
     // Ends the running exchange and reports it at once (called from the socket's signals).
-    void _Finish(bool error, const QString &text = QString());
+    void _finish(bool error, const QString &text = QString());
     // Reports a failure through the event loop.
-    void _FailLater(int id, const QString &text);
-    void _DropSocket();
+    void _failLater(int id, const QString &text);
+    void _dropSocket();
 
     QString m_host;
     int m_port = 80;

@@ -2,9 +2,9 @@
 
 namespace {
 
-bool HasLineBreak(const QString &text)
+bool IsUnsendable(const QString &text)
 {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || !text.isValidUtf16();
 }
 
 } // namespace
@@ -56,10 +56,10 @@ QString ZuHttpRequestHeader::path() const
 
 bool ZuHttpRequestHeader::isSendable() const
 {
-    if (m_method.isEmpty() || HasLineBreak(m_method) || HasLineBreak(m_path))
+    if (m_method.isEmpty() || IsUnsendable(m_method) || IsUnsendable(m_path))
         return false;
     for (const QPair<QString, QString> &field : m_fields.values()) {
-        if (field.first.isEmpty() || HasLineBreak(field.first) || HasLineBreak(field.second))
+        if (field.first.isEmpty() || IsUnsendable(field.first) || IsUnsendable(field.second))
             return false;
     }
     return true;
@@ -67,7 +67,8 @@ bool ZuHttpRequestHeader::isSendable() const
 
 QByteArray ZuHttpRequestHeader::toByteArray() const
 {
-    QString text = QStringLiteral("%1 %2 HTTP/%3.%4\r\n").arg(m_method, m_path).arg(m_majorVersion).arg(m_minorVersion);
+    QString text = QStringLiteral("%1 %2 HTTP/%3.%4\r\n")
+                       .arg(m_method, m_path, QString::number(m_majorVersion), QString::number(m_minorVersion));
     for (const QPair<QString, QString> &field : m_fields.values())
         text += field.first + QStringLiteral(": ") + field.second + QStringLiteral("\r\n");
     text += QStringLiteral("\r\n");

@@ -23,7 +23,8 @@ public:
     QString method() const;
     QString path() const;
     // False when the method, path or a field holds a line break (which would end the line and
-    // let the rest act as another field).
+    // let the rest act as another field) or text that UTF-8 cannot carry (an unpaired surrogate,
+    // which would go out as "?").
     bool isSendable() const;
     // "METHOD path HTTP/x.y", one "key: value" line per field, then an empty line; UTF-8.
     QByteArray toByteArray() const;

@@ -5,7 +5,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
 
 // The process-wide keyed timer: a thread that counts down one-shot waits on a 10 ms tick and
 // reports each wait that runs out with waitOut(key), from its own thread. Receivers living in
@@ -30,6 +32,15 @@ public:
     Q_INVOKABLE void startTime(const QString &timeIndex, int ms);
     Q_INVOKABLE void stopTime(const QString &timeIndex);
 
+    // For tests: with manual ticks the thread runs only the ticks TickForTests asks for, so waits
+    // run out after a number of ticks, not of milliseconds of a clock that a busy machine
+    // stretches. Turning manual ticks off lets the clock drive again.
+    void SetManualTicksForTests(bool manual);
+    // Has the timer's thread run `ticks` ticks and returns once they are done, their waitOut
+    // signals emitted (receivers in other threads still get them through their event loops).
+    // Only with manual ticks.
+    void TickForTests(int ticks);
+
 signals:
     void waitOut(const QString &waitIndex);
     void timeOut(const QString &timeIndex);
@@ -40,8 +51,14 @@ protected:
 private:
     ZuTimer();
     ~ZuTimer() override;
-    static void __endAtExit();
+    static void endAtExit();
+    // Counts every wait down by one tick; returns the keys of those that ran out.
+    QStringList countDown();
 
     QMutex m_mutex;
     QMap<QString, int> m_waits;
+    QWaitCondition m_tickWanted;
+    QWaitCondition m_tickDone;
+    bool m_manualTicks = false;
+    int m_ticksWanted = 0;
 };

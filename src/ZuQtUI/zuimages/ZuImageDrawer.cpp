@@ -2,7 +2,9 @@
 //     zuqtui_drawimages <folder>
 // The PNG files are committed beside this file, so a normal build never runs it; build the
 // target zuqtui_images to redraw them after a change here. Every picture is drawn from shapes
-// only (no fonts), so the output does not depend on the machine.
+// only (no fonts), so the pictures do not depend on the fonts a machine has; tst_zuqtui_pictures
+// checks that the committed files are what this program draws, pixel for pixel. The PNG bytes
+// themselves may differ with another Qt or zlib.
 
 #include <QColor>
 #include <QDir>

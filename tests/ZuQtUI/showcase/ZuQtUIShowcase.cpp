@@ -67,11 +67,11 @@ void wait(int ms)
 void fill(ZuSC_ObjectCore *core)
 {
     auto *bar = qobject_cast<ZuSC_TabBar *>(core->findControlByName("webTabBar"));
-    const QStringList pages = {"日本亚马逊 - 通贩", "乐天市场", "雅虎拍卖", "新标签页"};
+    const QStringList pages = {"樱花百货 - 通贩", "小町市场", "青叶拍卖", "新标签页"};
     for (int i = 0; i < pages.size(); ++i)
         bar->insertTab(i, pages.at(i));
     bar->setCurrentTab(1);
-    qobject_cast<ZuSC_Edit *>(core->findControlByName("webEdit"))->setText("https://www.rakuten.co.jp/", false);
+    qobject_cast<ZuSC_Edit *>(core->findControlByName("webEdit"))->setText("https://komachi-ichiba.example/", false);
 
     auto *table = qobject_cast<ZuSC_AttributeTable *>(core->findControlByName("webSheetAttribute"));
     table->setAttributeTitle("表单项目");
