@@ -101,6 +101,8 @@ QString ZuBPageTranslater::escapeAsText(const QString &translated)
                 escaped += QLatin1String("&lt;");
             else if (c == QLatin1Char('>'))
                 escaped += QLatin1String("&gt;");
+            else if (c == QChar(0x00a0))
+                escaped += QLatin1String("&nbsp;");
             else if (c == QLatin1Char('&')
                      && !reference.match(piece, i, QRegularExpression::NormalMatch,
                                          QRegularExpression::AnchoredMatchOption).hasMatch())
@@ -111,6 +113,36 @@ QString ZuBPageTranslater::escapeAsText(const QString &translated)
         piece = escaped;
     }
     return pieces.join(Mask);
+}
+
+QString ZuBPageTranslater::plainTextOf(const QString &masked)
+{
+    static const struct
+    {
+        QLatin1String reference;
+        QChar character;
+    } references[] = {{QLatin1String("&amp;"), QLatin1Char('&')},
+                      {QLatin1String("&lt;"), QLatin1Char('<')},
+                      {QLatin1String("&gt;"), QLatin1Char('>')},
+                      {QLatin1String("&nbsp;"), QChar(0x00a0)}};
+    QString text;
+    text.reserve(masked.size());
+    for (int i = 0; i < masked.size();) {
+        bool replaced = false;
+        if (masked.at(i) == QLatin1Char('&')) {
+            for (const auto &entry : references) {
+                if (masked.midRef(i, entry.reference.size()) == entry.reference) {
+                    text += entry.character;
+                    i += entry.reference.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            text += masked.at(i++);
+    }
+    return text;
 }
 
 void ZuBPageTranslater::rebuildIndex()
@@ -198,7 +230,7 @@ QUuid ZuBPageTranslater::translatePage(long viewId, const QWebElement &root, con
         QStringList texts;
         texts.reserve(list.size());
         for (const ElementPtr &element : qAsConst(list))
-            texts.append(element->text);
+            texts.append(plainTextOf(element->text));
         m_jobs.insert(key, list);
         m_indexDirty = true;
         m_changed();
@@ -315,6 +347,12 @@ int ZuBPageTranslater::jobCount() const
 {
     ZuMutexLocker locker(m_mutex);
     return m_jobs.size();
+}
+
+QList<QUuid> ZuBPageTranslater::jobKeys() const
+{
+    ZuMutexLocker locker(m_mutex);
+    return m_jobs.keys();
 }
 
 QString ZuBPageTranslater::url() const

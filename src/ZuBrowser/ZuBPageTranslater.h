@@ -23,8 +23,10 @@ class QWebElement;
 // QUuid, to the translation client with the asking view's identity. The answer is stored, and
 // the page is switched between its untranslated and translated texts on request.
 //
-// Translations are shown as text, never as markup: "<", ">" and every "&" that begins no
-// character reference are escaped when an answer is stored. An element whose own text still
+// The service is sent plain text: the references the page's markup writes for text ("&amp;",
+// "&lt;", "&gt;", "&nbsp;") go out as the characters they stand for. Translations are shown as
+// text, never as markup: "<", ">", every "&" that begins no character reference and the no-break
+// space are escaped when an answer is stored, as the page's markup writes them. An element whose own text still
 // holds markup (a comment, a child the mask missed) is never switched. Elements are switched
 // descendants first, so the translations of nested elements survive their ancestor's switch,
 // and an element's markup is set only when a piece was replaced (setting it rebuilds the
@@ -65,6 +67,8 @@ public:
     // Every translation element, jobs in key order, each job in document order.
     QList<ElementPtr> elements() const;
     int jobCount() const;
+    // The keys of the stored jobs, ascending.
+    QList<QUuid> jobKeys() const;
     QString url() const;
 
     // The parts of the walk, offered for tests.
@@ -77,6 +81,9 @@ public:
     static QString pathOf(const QWebElement &element);
     // A translated text escaped so that the page shows it as text; masks are kept.
     static QString escapeAsText(const QString &translated);
+    // What masked markup says as text: "&amp;", "&lt;", "&gt;" and "&nbsp;" replaced by their
+    // characters (the only references the markup of text holds); masks are kept.
+    static QString plainTextOf(const QString &masked);
 
 private:
     using Key = QPair<QString, QString>;

@@ -64,7 +64,10 @@ void answer(QPointer<QTcpSocket> socket, const ZuBTestWebServer::Reply &reply)
     bytes += "Connection: close\r\n";
     for (const QByteArray &header : reply.headers)
         bytes += header + "\r\n";
-    socket->write(bytes + "\r\n" + reply.body);
+    bytes += "\r\n" + reply.body;
+    if (reply.mode == ZuBTestWebServer::Reply::Cut)
+        bytes.chop(reply.body.size() / 2 + 1);
+    socket->write(bytes);
     socket->disconnectFromHost();
 }
 

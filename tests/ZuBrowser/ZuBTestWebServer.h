@@ -11,8 +11,9 @@
 
 // A small HTTP server on 127.0.0.1 (port 0) in a thread of its own, for pages and services under
 // test. Each request (head and Content-Length body) is recorded and answered with what the
-// handler returns: a reply (optionally after a delay), a closed connection without an answer, or
-// silence. Every answer closes its connection.
+// handler returns: a reply (optionally after a delay), a closed connection without an answer, an
+// answer cut off after its head and part of its body, or silence. Every answer closes its
+// connection.
 class ZuBTestWebServer : public QThread
 {
 public:
@@ -31,7 +32,7 @@ public:
     };
     struct Reply
     {
-        enum Mode { Answer, Close, Silent };
+        enum Mode { Answer, Close, Cut, Silent };
         int status = 200;
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray body;
