@@ -4,9 +4,13 @@
 #include "ZuBTestFolder.h"
 #include "ZuBTestWebServer.h"
 #include "ZuCookie.h"
+#include "ZuImageDialog.h"
+#include "ZuPushButton.h"
 #include "ZuWebPage.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -84,6 +88,8 @@ private slots:
     void applyToManager();
     void environmentFallback();
     void proxyDialog();
+    void pictureDialog();
+    void pushButtonReportsItsText();
 
 private:
     std::unique_ptr<ZuBTestFolder> m_folder;
@@ -355,6 +361,30 @@ void TestZuBWebPage::proxyDialog()
     off.accept();
     QCOMPARE(ZuBSettings().proxyEnabled(), false);
     QCOMPARE(describe(QNetworkProxy::applicationProxy()), QStringLiteral("none"));
+}
+
+void TestZuBWebPage::pictureDialog()
+{
+    const QString path = m_folder->workFile(QStringLiteral("picture.png"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(path));
+    ZuImageDialog shown(path);
+    QCOMPARE(shown.windowTitle(), QStringLiteral("图片浏览"));
+    QCOMPARE(shown.imageLabel()->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
+    QVERIFY(shown.windowState() & Qt::WindowMaximized);
+    ZuImageDialog missing(m_folder->workFile(QStringLiteral("missing.png")));
+    QVERIFY(missing.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TestZuBWebPage::pushButtonReportsItsText()
+{
+    ZuPushButton button;
+    button.setText(QStringLiteral("确定"));
+    QSignalSpy clicked(&button, qOverload<QString>(&ZuPushButton::btnClicked));
+    button.btnClicked();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().first().toString(), QStringLiteral("确定"));
 }
 
 QTEST_MAIN(TestZuBWebPage)
