@@ -175,6 +175,11 @@ QString ZuBSettings::katakanaUrl() const
     return text(QStringLiteral("Katakana/Url"), QStringLiteral("http://127.0.0.1:8123/katakana.html"));
 }
 
+bool ZuBSettings::hasProxySettings() const
+{
+    return m_user->contains(QStringLiteral("Proxy/Enable")) || m_user->contains(QStringLiteral("Proxy/Server"));
+}
+
 bool ZuBSettings::proxyEnabled() const
 {
     return flag(*m_user, QStringLiteral("Proxy/Enable"), false);

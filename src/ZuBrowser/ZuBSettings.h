@@ -67,6 +67,9 @@ public:
     QString currencyNamespace() const;
     QString katakanaUrl() const;
 
+    // Whether the user file holds either proxy value; when it holds neither, the proxy comes from
+    // the system (SystemProxy).
+    bool hasProxySettings() const;
     bool proxyEnabled() const;
     QString proxyServer() const;
     // Writes both proxy values to the user file (its folder is made when missing); false when the

@@ -119,9 +119,11 @@ void TestZuBSettings::proxyIsKeptPerUser()
     {
         ZuBSettings settings(program);
         QCOMPARE(settings.userFile(), folder.configFolder() + QStringLiteral("/ZuBrowser/user.ini"));
+        QVERIFY(!settings.hasProxySettings());
         QVERIFY(settings.setProxy(true, QStringLiteral("proxy.example:3128")));
     }
     ZuBSettings again(program);
+    QVERIFY(again.hasProxySettings());
     QCOMPARE(again.proxyEnabled(), true);
     QCOMPARE(again.proxyServer(), QStringLiteral("proxy.example:3128"));
     QVERIFY(QFileInfo::exists(folder.configFolder() + QStringLiteral("/ZuBrowser/user.ini")));

@@ -55,6 +55,7 @@ private slots:
     void batching_data();
     void batching();
     void noTranslatablePieceNoAnswer();
+    void secondInitChangesNothing();
     void faults_data();
     void faults();
     void endReportsWhatCameBack();
@@ -219,6 +220,22 @@ void TestTranslationClient::noTranslatablePieceNoAnswer()
     QVERIFY(log.messages(zulog::KindInfo).at(0).startsWith("翻译完毕：0:"));
     QCoreApplication::processEvents(); // an answer would be queued by now
     QVERIFY(m_answers.isEmpty());
+}
+
+// The client is set up once: a later init (here naming a closed port) neither replaces the
+// workers nor restarts the thread.
+void TestTranslationClient::secondInitChangesNothing()
+{
+    auto script = std::make_shared<Script>();
+    script->prefix = "译";
+    ServerTranslater server("127.0.0.1", 0, 0, 0, new TestTranslaterListener(script));
+    QVERIFY(server.isServing());
+    auto client = startClient(server.boundPort(TranslaterServer::Tcp), server.boundPort(TranslaterServer::Ssl), 5000);
+    const long closed = zutest::FreePort();
+    client->init("127.0.0.1", closed, closed, closed, 100);
+    client->translateSentences(QUuid::createUuid(), 3, {"onceonly"});
+    QTRY_COMPARE(m_answers.size(), 1);
+    QCOMPARE(m_answers.at(0).sentences, QStringList{"译onceonly"});
 }
 
 void TestTranslationClient::faults_data()
