@@ -53,12 +53,16 @@ struct IntegerTraits
     static QString ToString(T v) { return QString::number(v); }
     static QString ToQuoteString(T v) { return ToString(v); }
     static QString ToSoapString(T v) { return ToString(v); }
+    // An enumeration is held in its base type's range (numeric_limits knows no enumeration).
+    using Limits = std::numeric_limits<typename std::conditional_t<std::is_enum_v<T>,
+                                                                   std::underlying_type<T>,
+                                                                   std::common_type<T>>::type>;
+
     // A number the type cannot hold reads as 0, like text that is no number; it is never wrapped.
     static void FromString(const QString &text, T &v)
     {
         const qint64 parsed = ParseInteger(text);
-        const bool fits = parsed >= qint64(std::numeric_limits<T>::min())
-            && parsed <= qint64(std::numeric_limits<T>::max());
+        const bool fits = parsed >= qint64(Limits::min()) && parsed <= qint64(Limits::max());
         v = fits ? T(parsed) : T(0);
     }
     static bool IsEqual(T a, T b) { return a == b; }
