@@ -196,7 +196,9 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
     WriteBytes(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n");
 
     if (transport == Transport::Http) {
-        const QString directives = QStringLiteral("if (-f %1) { set $limit_rate 200k; }\n")
+        // Written in small pieces, so that the rate holds within each ranged request too.
+        const QString directives = QStringLiteral("sendfile off;\noutput_buffers 1 16k;\n"
+                                                  "if (-f %1) { set $limit_rate 200k; }\n")
                                        .arg(m_root.filePath(QStringLiteral("slow")))
                                    + serverDirectives;
         QString error;
