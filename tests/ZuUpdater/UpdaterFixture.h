@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QMap>
 #include <QPair>
 #include <QProcess>
@@ -149,3 +150,5 @@ private:
 };
 
 } // namespace updatertest
+
+Q_DECLARE_METATYPE(updatertest::FileSpec)
