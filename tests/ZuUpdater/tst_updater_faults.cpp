@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <vector>
@@ -269,11 +270,14 @@ void TestUpdaterFaults::secondInstance()
 
     const std::unique_ptr<QProcess> first = fixture.Start();
     QTRY_VERIFY_WITH_TIMEOUT(fixture.Log().contains("开始下载web配置文件"), 20000);
+    // The first one stands still meanwhile: the second must not wait for it.
+    ::kill(pid_t(first->processId()), SIGSTOP);
     QElapsedTimer timer;
     timer.start();
     const std::unique_ptr<QProcess> second = fixture.Start();
     QVERIFY(second->waitForFinished(20000));
     const qint64 elapsed = timer.elapsed();
+    ::kill(pid_t(first->processId()), SIGCONT);
     QCOMPARE(second->exitCode(), 3);
     qInfo("the second instance ended after %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
