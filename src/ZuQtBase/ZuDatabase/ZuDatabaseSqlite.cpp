@@ -49,7 +49,7 @@ QString ZuDatabaseSqlite::_getDbn() const
 
 QString ZuDatabaseSqlite::_GetId() const
 {
-    return m_filePath + ZuSqlConnectionRegistry::ThreadIdText();
+    return ZuSqlConnectionRegistry::ConnectionName({m_filePath, ZuSqlConnectionRegistry::ThreadIdText()});
 }
 
 QString ZuDatabaseSqlite::_SelectOneText(const QString &columns, const QString &table,
