@@ -75,9 +75,14 @@ class TestUpdaterFaults : public QObject
 private slots:
     void initTestCase();
     void copyFailureThenRerun();
+    void damagedDownloadIsFetchedAgain();
+    void configStoreFailureKeepsTheRecords();
+    void unreadableConfigIsNotRewritten();
     void replacedFilesAndTheirModes();
     void hostilePublications_data();
     void hostilePublications();
+    void unusablePublications_data();
+    void unusablePublications();
     void missingPublication();
     void missingUpdateFile();
     void secondInstance();
@@ -130,6 +135,98 @@ void TestUpdaterFaults::copyFailureThenRerun()
     QVERIFY(fixture.RecordsGone());
     QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
              UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
+}
+
+// A downloaded file that went bad before it was installed is never installed: the check before the
+// first command strikes it from the record, and the next run fetches it again.
+void TestUpdaterFaults::damagedDownloadIsFetchedAgain()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1)}));
+    Release published = Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2)});
+    published.before = {{MarkCommand("before-once"), true}};
+    fixture.Publish(published);
+    QVERIFY(QFile::remove(fixture.InstallPath("f2.txt")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("f2.txt/inside")));
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("f1.txt"), QByteArray("new 1"));
+    QVERIFY(QDir(fixture.InstallPath("f2.txt")).removeRecursively());
+
+    QFile damaged(fixture.InstallPath("update_download_files/f2.txt"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("damaged");
+    damaged.close();
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY(fixture.Log().contains("更新文件替换失败！"));
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("f2.txt")));
+    QVERIFY(!fixture.Installed("download_config.xml").contains("f2.txt"));
+    QCOMPARE(fixture.Marks(), QStringList{"before-once"});
+
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("f2.txt"), QByteArray("new 2"));
+    QCOMPARE(fixture.Marks(), QStringList{"before-once"});
+    QVERIFY(fixture.RecordsGone());
+}
+
+// config.xml cannot be written at the end of an update (a folder stands in its way): the failure
+// is logged, the records and downloads stay and the update is not reported done; the next run
+// finishes it.
+void TestUpdaterFaults::configStoreFailureKeepsTheRecords()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    const QByteArray oldConfig = fixture.Installed("config.xml");
+
+    // Stopped once the file is copied and recorded, the last step before config.xml is stored.
+    const std::unique_ptr<QProcess> run = fixture.StartStoppingAt(fixture.InstallPath("replace_config.xml"));
+    QVERIFY(UpdaterFixture::WaitStopped(*run));
+    QVERIFY(QFile::remove(fixture.InstallPath("config.xml")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("config.xml/inside")));
+    ::kill(pid_t(run->processId()), SIGCONT);
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitCode(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("config.xml cannot be written; the update records are kept"), qPrintable(log));
+    QVERIFY(!log.contains("更新完成！"));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("download_config.xml")));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("replace_config.xml")));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("update_download_files/a.txt")));
+
+    QVERIFY(QDir(fixture.InstallPath("config.xml")).removeRecursively());
+    QFile config(fixture.InstallPath("config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(oldConfig);
+    config.close();
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
+             UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
+    QVERIFY(fixture.RecordsGone());
+}
+
+// The highlight pages read config.xml again after the update; a config.xml that cannot be read
+// then is left as it is, never replaced by an empty configuration.
+void TestUpdaterFaults::unreadableConfigIsNotRewritten()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+
+    const std::unique_ptr<QProcess> run = fixture.StartStoppingAt(fixture.InstallPath("config.xml"));
+    QVERIFY(UpdaterFixture::WaitStopped(*run));
+    QFile config(fixture.InstallPath("config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("not a configuration");
+    config.close();
+    ::kill(pid_t(run->processId()), SIGCONT);
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitCode(), 3);
+    QVERIFY(fixture.Log().contains("config.xml cannot be read; it is left as it is"));
+    QCOMPARE(fixture.Installed("config.xml"), QByteArray("not a configuration"));
 }
 
 // A file keeps the mode of the one it replaces; a new program gets execute bits, other new files
@@ -218,6 +315,48 @@ void TestUpdaterFaults::hostilePublications()
     QCOMPARE(fixture.Run(), 3);
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QVERIFY(fixture.RecordsGone());
+}
+
+void TestUpdaterFaults::unusablePublications_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("no update mode") << "web_config.xml" << "<UpdateMode updateKind=\"0\"/>" << "";
+    QTest::newRow("config.xml names a local kind") << "config.xml" << "webConfigKind=\"1\"" << "webConfigKind=\"0\"";
+    QTest::newRow("an unknown kind") << "web_config.xml" << "FileKind=\"0\"" << "FileKind=\"7\"";
+}
+
+// A publication the road cannot act on is handled as one that cannot be read: nothing changes and
+// the program starts.
+void TestUpdaterFaults::unusablePublications()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    const QString path = file == "config.xml" ? fixture.InstallPath(file) : fixture.PublishedPath(file);
+    QFile edited(path);
+    QVERIFY(edited.open(QIODevice::ReadOnly));
+    QByteArray text = edited.readAll();
+    edited.close();
+    QVERIFY2(text.contains(from.toUtf8()), text.constData());
+    text.replace(from.toUtf8(), to.toUtf8());
+    QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write(text);
+    edited.close();
+    const QByteArray config = fixture.Installed("config.xml");
+
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY2(fixture.Log().contains("web配置下载失败！"), qPrintable(fixture.Log()));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QCOMPARE(fixture.Installed("config.xml"), config);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
 }
 
 // No published configuration (404): the updater ends at once with 3, nothing changed and no
