@@ -3,6 +3,7 @@
 #include "RecordingListener.h"
 #include "ScriptedDevice.h"
 #include "TransferTestSupport.h"
+#include "ZuTestBuild.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 // device, and an empty block before the end ends the copy at once. The same source is built
 // against ZuFileTransferEx and against ZuUpdate_FileTransferEx.
 using namespace zuft;
+using zutest::ThisBuild;
 using fttest::MakeFile;
 using fttest::ReadAll;
 using fttest::WriteAll;
@@ -20,19 +22,6 @@ using fttest::WriteAll;
 using Log = RecordingListener::Log;
 
 namespace {
-
-#if defined(ZU_UPDATER_BUILD)
-const bool UpdaterBuild = true;
-#else
-const bool UpdaterBuild = false;
-#endif
-
-// The value of this build's column.
-template <typename T>
-T ThisBuild(const T &main, const T &updater)
-{
-    return UpdaterBuild ? updater : main;
-}
 
 const QByteArray OldTarget("old target");
 

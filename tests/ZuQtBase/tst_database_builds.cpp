@@ -4,6 +4,7 @@
 #include "DatabaseTestRecords.h"
 #include "ZuDatabaseSqlite.h"
 #include "ZuSqlConnectionRegistry.h"
+#include "ZuTestBuild.h"
 #include "ZuTestLogCapture.h"
 
 #include <QSqlDatabase>
@@ -15,14 +16,9 @@
 #include <memory>
 
 using namespace zuqtbase;
+using zutest::ThisBuild;
 
 namespace {
-
-#if defined(ZU_UPDATER_BUILD)
-const bool UpdaterBuild = true;
-#else
-const bool UpdaterBuild = false;
-#endif
 
 class OpenSqlite : public ZuDatabaseSqlite
 {
@@ -30,13 +26,6 @@ public:
     using ZuDatabaseSqlite::ZuDatabaseSqlite;
     using ZuDatabaseSqlite::_GetId;
 };
-
-// The value of this build's column.
-template <typename T>
-T ThisBuild(const T &main, const T &updater)
-{
-    return UpdaterBuild ? updater : main;
-}
 
 } // namespace
 

@@ -7,27 +7,18 @@
 #include "ZuSC_AttributeItem.h"
 #include "ZuSC_ObjectCore.h"
 #include "ZuSC_QuickWidget.h"
+#include "ZuTestBuild.h"
 #include "support/ZuQuickTestMain.h"
 
 #include <QDirIterator>
 #include <QImage>
 #include <QQmlContext>
 
+using zutest::ThisBuild;
+using zutest::UpdaterBuild;
 using zutest::ZuQmlTestHost;
 
 namespace {
-
-#if defined(ZU_UPDATER_BUILD)
-const bool UpdaterBuild = true;
-#else
-const bool UpdaterBuild = false;
-#endif
-
-template <typename T>
-T ThisBuild(const T &main, const T &updater)
-{
-    return UpdaterBuild ? updater : main;
-}
 
 const QString Documents = QStringLiteral(":/ZuQtUI/QML22/ZuSC/");
 

@@ -132,6 +132,15 @@ Transport TransportFromText(const QString &text)
     return Transport::Http;
 }
 
+FileSpec File(const QString &name, const QByteArray &content, long version)
+{
+    FileSpec file;
+    file.name = name;
+    file.content = content;
+    file.version = version;
+    return file;
+}
+
 QByteArray ServedProgram(const QString &version)
 {
     return ReadBytes(QStringLiteral(ZU_SERVED_PROGRAM)) + "\nZU-SERVED-VERSION:" + version.toUtf8() + "\n";
@@ -269,6 +278,13 @@ void UpdaterFixture::SetSlow(bool slow)
         WriteBytes(flag, "1");
     else
         QFile::remove(flag);
+}
+
+void UpdaterFixture::LengthenPublication(int bytes)
+{
+    QFile web(PublishedPath(QStringLiteral("web_config.xml")));
+    if (web.open(QIODevice::Append))
+        web.write("\n<!-- " + QByteArray(bytes, 'x') + " -->\n");
 }
 
 void UpdaterFixture::WriteConfig(const Release &release, const QString &path, ConfigKind kind) const

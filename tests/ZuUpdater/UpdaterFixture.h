@@ -68,6 +68,8 @@ struct Release
     QList<CommandSpec> after;
 };
 
+// A plain file of a release.
+FileSpec File(const QString &name, const QByteArray &content, long version);
 // The served program of a version (an ELF file).
 QByteArray ServedProgram(const QString &version);
 // A text command that appends word to "marks.txt" of the install folder.
@@ -104,6 +106,9 @@ public:
     QString PublishedPath(const QString &name) const;
     // While the file "slow" exists beside the publication, nginx sends 200 KB/s.
     void SetSlow(bool slow);
+    // Makes the published web_config.xml longer by a comment of that many bytes, so that its
+    // download takes a while when slow.
+    void LengthenPublication(int bytes);
 
     // The environment of the updater's runs: offscreen, the automatic answer, a runtime folder of
     // the fixture's own, and extra (which wins).

@@ -17,15 +17,6 @@ using namespace updatertest;
 
 namespace {
 
-FileSpec File(const QString &name, const QByteArray &content, long version)
-{
-    FileSpec file;
-    file.name = name;
-    file.content = content;
-    file.version = version;
-    return file;
-}
-
 Release Installed(const QList<FileSpec> &more = {})
 {
     Release release;
@@ -401,10 +392,7 @@ void TestUpdaterFaults::secondInstance()
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
     fixture.Install(Installed());
     fixture.Publish(Published({File("a.txt", "new a", 2)}));
-    QFile web(fixture.PublishedPath("web_config.xml"));
-    QVERIFY(web.open(QIODevice::Append));
-    web.write("\n<!-- " + QByteArray(400 * 1024, 'x') + " -->\n");
-    web.close();
+    fixture.LengthenPublication(400 * 1024);
     fixture.SetSlow(true);
 
     const std::unique_ptr<QProcess> first = fixture.Start();
@@ -439,10 +427,7 @@ void TestUpdaterFaults::twoFoldersSideBySide()
     for (UpdaterFixture *fixture : {&one, &two}) {
         fixture->Install(Installed());
         fixture->Publish(Published({File("a.txt", "new a", 2)}));
-        QFile web(fixture->PublishedPath("web_config.xml"));
-        QVERIFY(web.open(QIODevice::Append));
-        web.write("\n<!-- " + QByteArray(400 * 1024, 'x') + " -->\n");
-        web.close();
+        fixture->LengthenPublication(400 * 1024);
         fixture->SetSlow(true);
     }
     // Both share one runtime folder, as two installs of one user do.

@@ -26,15 +26,6 @@ enum Point {
 const QByteArray OldBig = fttest::RandomBytes(2 * 1024 * 1024, 1);
 const QByteArray NewBig = fttest::RandomBytes(2 * 1024 * 1024, 2);
 
-FileSpec File(const QString &name, const QByteArray &content, long version)
-{
-    FileSpec file;
-    file.name = name;
-    file.content = content;
-    file.version = version;
-    return file;
-}
-
 Release Installed()
 {
     Release release;
@@ -133,10 +124,7 @@ void TestUpdaterKills::killAndRerun()
     switch (point) {
     case InWebConfigDownload: {
         // Made long enough to be caught on its way.
-        QFile web(fixture.PublishedPath("web_config.xml"));
-        QVERIFY(web.open(QIODevice::Append));
-        web.write("\n<!-- " + QByteArray(600 * 1024, 'x') + " -->\n");
-        web.close();
+        fixture.LengthenPublication(600 * 1024);
         fixture.SetSlow(true);
         run = fixture.Start();
         QTRY_VERIFY_WITH_TIMEOUT(FileSize(fixture.InstallPath("web_config.xml.xml.zuupload")) > 0, 30000);

@@ -11,15 +11,6 @@ using zudeployer::UpdateKind;
 
 namespace {
 
-FileSpec File(const QString &name, const QByteArray &content, long version)
-{
-    FileSpec file;
-    file.name = name;
-    file.content = content;
-    file.version = version;
-    return file;
-}
-
 FileSpec Highlight(const QString &name, long order)
 {
     FileSpec file = File(name, "picture " + name.toUtf8(), 1);

@@ -13,6 +13,7 @@
 #include "ZuFileOnDownloadHelper.h"
 #include "ZuFileReplacer.h"
 #include "ZuICommand.h"
+#include "ZuICommandUserExecute.h"
 #include "ZuIConfig.h"
 #include "ZuIFile.h"
 #include "ZuIFileTransfer.h"
@@ -259,9 +260,7 @@ bool UpdateThread::_DownloadFiles(ZuIConfig &published, ZuIConfig &local, ZuICon
 
 bool UpdateThread::_ReplaceFiles(ZuIConfig &published, ZuIConfig &replaceRecord, ZuIConfig &local)
 {
-    const ConfigInitHelper_Replace replaceHelper;
-    const ConfigInitHelper_Download downloadHelper;
-    const std::unique_ptr<ZuIConfig> downloadRecord = MakeRecord(downloadHelper);
+    const std::unique_ptr<ZuIConfig> downloadRecord = MakeRecord(ConfigInitHelper_Download());
     if (!downloadRecord)
         return false;
     const QList<ZuIFile *> toCopy = downloadRecord->GetFinalLeafDownloadFiles(replaceRecord);
@@ -272,17 +271,10 @@ bool UpdateThread::_ReplaceFiles(ZuIConfig &published, ZuIConfig &replaceRecord,
     ZU_LOG(zulog::KindInfo, "开始执行更新前命令");
     emit curTaskShow(QStringLiteral("执行更新前命令"));
     emit progressBarStep(1);
-    for (ZuICommand *command :
-         Both(published.GetFinalBeforeCommands(replaceRecord), published.GetFinalBeforeCommands(local))) {
-        LogCommand(*command);
-        if (!command->Execute(user))
-            return false;
-        replaceRecord.InsertBeforeCommand(command->Clone());
-        if (!replaceRecord.Store(replaceHelper)) {
-            ZU_LOG(zulog::KindTrace, "替换文件配置保存失败");
-            return false;
-        }
-    }
+    if (!_RunRecordedCommands(Both(published.GetFinalBeforeCommands(replaceRecord),
+                                   published.GetFinalBeforeCommands(local)),
+                              user, replaceRecord, &ZuIConfig::InsertBeforeCommand))
+        return false;
 
     if (!toCopy.isEmpty()) {
         ZU_LOG(zulog::KindInfo, "开始执行自动命令");
@@ -311,27 +303,38 @@ bool UpdateThread::_ReplaceFiles(ZuIConfig &published, ZuIConfig &replaceRecord,
         emit curTaskShow(QStringLiteral("更新文件%1").arg(target));
         replaceRecord.DeleteFileByName(file->GetName());
         replaceRecord.InsertFile(file->Clone());
-        if (!replaceRecord.Store(replaceHelper)) {
-            ZU_LOG(zulog::KindTrace, "替换文件配置保存失败");
+        if (!_StoreReplaceRecord(replaceRecord))
             return false;
-        }
     }
 
     ZU_LOG(zulog::KindInfo, "开始执行更新后命令");
     emit curTaskShow(QStringLiteral("执行更新后命令"));
     emit progressBarStep(1);
-    for (ZuICommand *command :
-         Both(published.GetFinalAfterCommands(replaceRecord), published.GetFinalAfterCommands(local))) {
+    return _RunRecordedCommands(
+        Both(published.GetFinalAfterCommands(replaceRecord), published.GetFinalAfterCommands(local)), user,
+        replaceRecord, &ZuIConfig::InsertAfterCommand);
+}
+
+bool UpdateThread::_RunRecordedCommands(const QList<ZuICommand *> &commands, const ZuICommandUserExecute &user,
+                                        ZuIConfig &replaceRecord, InsertCommand insert)
+{
+    for (const ZuICommand *command : commands) {
         LogCommand(*command);
         if (!command->Execute(user))
             return false;
-        replaceRecord.InsertAfterCommand(command->Clone());
-        if (!replaceRecord.Store(replaceHelper)) {
-            ZU_LOG(zulog::KindTrace, "替换文件配置保存失败");
+        (replaceRecord.*insert)(command->Clone());
+        if (!_StoreReplaceRecord(replaceRecord))
             return false;
-        }
     }
     return true;
+}
+
+bool UpdateThread::_StoreReplaceRecord(const ZuIConfig &replaceRecord)
+{
+    if (replaceRecord.Store(ConfigInitHelper_Replace()))
+        return true;
+    ZU_LOG(zulog::KindTrace, "替换文件配置保存失败");
+    return false;
 }
 
 bool UpdateThread::_CheckFilesToCopy(ZuIConfig &downloadRecord, const QList<ZuIFile *> &files)

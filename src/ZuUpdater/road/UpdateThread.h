@@ -8,6 +8,8 @@ class ZuIStartupExecuter;
 class ZuUpdater;
 
 namespace zudeployer {
+class ZuICommand;
+class ZuICommandUserExecute;
 class ZuIConfig;
 class ZuIFile;
 }
@@ -46,6 +48,14 @@ private:
                         zudeployer::ZuIConfig &downloadRecord);
     bool _ReplaceFiles(zudeployer::ZuIConfig &published, zudeployer::ZuIConfig &replaceRecord,
                        zudeployer::ZuIConfig &local);
+    using InsertCommand = zudeployer::ZuICommand *(zudeployer::ZuIConfig::*)(zudeployer::ZuICommand *);
+    // Runs the commands in order, each recorded (a clone, put in by insert) in the replacement
+    // record as soon as it succeeded; false at the first that fails or cannot be recorded.
+    bool _RunRecordedCommands(const QList<zudeployer::ZuICommand *> &commands,
+                              const zudeployer::ZuICommandUserExecute &user, zudeployer::ZuIConfig &replaceRecord,
+                              InsertCommand insert);
+    // Stores the replacement record; false, with the log line, when it cannot.
+    static bool _StoreReplaceRecord(const zudeployer::ZuIConfig &replaceRecord);
     // Checks every file to copy in the download folder before anything is changed; a bad one is
     // struck from the download record. True when all are good.
     bool _CheckFilesToCopy(zudeployer::ZuIConfig &downloadRecord, const QList<zudeployer::ZuIFile *> &files);
