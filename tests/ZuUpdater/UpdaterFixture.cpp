@@ -78,42 +78,45 @@ private:
 };
 
 // A text command whose key follows from its text, so a publication written again keeps its keys.
-ZuICommand *TextCommand(const CommandSpec &spec)
+ZuICommand *TextCommand(const ReleaseCommand &described)
 {
-    auto *command = new ZuCommandTextCommand(spec.text, spec.once);
+    auto *command = new ZuCommandTextCommand(described.text, described.once);
     QDomDocument document;
     QDomElement element = document.createElement(QStringLiteral("cmd"));
     command->ToFieldsObject()->ToXml(element);
-    const QUuid key = QUuid::createUuidV5(QUuid(QStringLiteral("{6f1f3a9e-6c1b-4e4f-9b1e-2d0c1f6a7b01}")), spec.text);
+    const QUuid keys(QStringLiteral("{6f1f3a9e-6c1b-4e4f-9b1e-2d0c1f6a7b01}"));
+    const QUuid key = QUuid::createUuidV5(keys, described.text);
     element.setAttribute(QStringLiteral("key"), key.toString());
     command->ToFieldsObject()->FromXml(element);
     return command;
 }
 
-ZuIFile *MakeFile(const FileSpec &spec)
+ZuIFile *MakeFile(const ReleaseFile &described)
 {
-    const QByteArray content = spec.kind == FileZip ? ZipOf(spec.children) : spec.content;
-    const QString md5 = !spec.md5Override.isEmpty() ? spec.md5Override : spec.withMd5 ? Md5Of(content) : QString();
+    const QByteArray content = described.kind == FileZip ? ZipOf(described.children) : described.content;
+    const QString md5 = !described.md5Override.isEmpty() ? described.md5Override
+                        : described.withMd5                ? Md5Of(content)
+                                                           : QString();
     ZuIFile *file = nullptr;
-    if (spec.kind == FileZip) {
-        auto *zip = new ZuZipFile(spec.name);
-        for (const FileSpec &child : spec.children)
+    if (described.kind == FileZip) {
+        auto *zip = new ZuZipFile(described.name);
+        for (const ReleaseFile &child : described.children)
             zip->AddChildFile(MakeFile(child));
         file = zip;
-    } else if (spec.kind == FileAdvantage) {
-        file = new ZuAdvantageFile(spec.name, QString(), spec.order);
+    } else if (described.kind == FileAdvantage) {
+        file = new ZuAdvantageFile(described.name, QString(), described.order);
     } else {
-        file = new ZuNormalFile(spec.name, QString());
+        file = new ZuNormalFile(described.name, QString());
     }
-    file->SetVersion(spec.version);
+    file->SetVersion(described.version);
     file->SetFileMD5Str(md5);
     return file;
 }
 
 // The files as they lie installed: a zip as its children.
-void InstallFiles(const QList<FileSpec> &files, const QString &folder)
+void InstallFiles(const QList<ReleaseFile> &files, const QString &folder)
 {
-    for (const FileSpec &file : files) {
+    for (const ReleaseFile &file : files) {
         if (file.kind == FileZip)
             InstallFiles(file.children, folder);
         else
@@ -132,9 +135,9 @@ Transport TransportFromText(const QString &text)
     return Transport::Http;
 }
 
-FileSpec File(const QString &name, const QByteArray &content, long version)
+ReleaseFile File(const QString &name, const QByteArray &content, long version)
 {
-    FileSpec file;
+    ReleaseFile file;
     file.name = name;
     file.content = content;
     file.version = version;
@@ -151,7 +154,7 @@ QString MarkCommand(const QString &word)
     return QStringLiteral("sh -c \"echo %1 >> marks.txt\"").arg(word);
 }
 
-QByteArray ZipOf(const QList<FileSpec> &children)
+QByteArray ZipOf(const QList<ReleaseFile> &children)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("z.zip"));
@@ -159,7 +162,7 @@ QByteArray ZipOf(const QList<FileSpec> &children)
         QuaZip zip(path);
         if (!zip.open(QuaZip::mdCreate))
             return QByteArray();
-        for (const FileSpec &child : children) {
+        for (const ReleaseFile &child : children) {
             QuaZipFile file(&zip);
             if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(child.name))
                 || file.write(child.content) != child.content.size())
@@ -248,7 +251,7 @@ bool UpdaterFixture::PrepareProcess(QString *error)
 void UpdaterFixture::Install(const Release &release)
 {
     InstallFiles(release.files, InstallFolder());
-    for (const FileSpec &file : release.files) {
+    for (const ReleaseFile &file : release.files) {
         if (file.content.startsWith("\x7f" "ELF"))
             QFile::setPermissions(InstallPath(file.name), QFile::permissions(InstallPath(file.name))
                                                               | QFileDevice::ExeOwner | QFileDevice::ExeGroup
@@ -259,7 +262,7 @@ void UpdaterFixture::Install(const Release &release)
 
 void UpdaterFixture::Publish(const Release &release)
 {
-    for (const FileSpec &file : release.files)
+    for (const ReleaseFile &file : release.files)
         WriteBytes(PublishedPath(file.name), file.kind == FileZip ? ZipOf(file.children) : file.content);
     WriteConfig(release, PublishedPath(QStringLiteral("web_config.xml")), ConfigWeb);
 }
@@ -320,11 +323,11 @@ void UpdaterFixture::WriteConfig(const Release &release, const QString &path, Co
     } else {
         config->SetTransfer(new ZuDiskFileTransfer);
     }
-    for (const CommandSpec &command : release.before)
+    for (const ReleaseCommand &command : release.before)
         config->InsertBeforeCommand(TextCommand(command));
-    for (const CommandSpec &command : release.after)
+    for (const ReleaseCommand &command : release.after)
         config->InsertAfterCommand(TextCommand(command));
-    for (const FileSpec &file : release.files)
+    for (const ReleaseFile &file : release.files)
         config->InsertFile(MakeFile(file));
     QDir().mkpath(QFileInfo(path).absolutePath());
     config->StoreToFile(path);

@@ -37,7 +37,7 @@ enum class Transport {
 Transport TransportFromText(const QString &text);
 
 // One file of a release. A zip's content is made from its children.
-struct FileSpec
+struct ReleaseFile
 {
     QString name;
     QByteArray content;
@@ -46,11 +46,11 @@ struct FileSpec
     long order = 0;
     bool withMd5 = true;
     QString md5Override; // written instead of the real md5 when not empty
-    QList<FileSpec> children;
+    QList<ReleaseFile> children;
 };
 
 // A text command of a release and whether it runs only once.
-struct CommandSpec
+struct ReleaseCommand
 {
     QString text;
     bool once = false;
@@ -63,18 +63,18 @@ struct Release
     zudeployer::UpdateKind mode = zudeployer::UpdateWait;
     bool pause = false;
     bool showAdvantage = true;
-    QList<FileSpec> files;
-    QList<CommandSpec> before;
-    QList<CommandSpec> after;
+    QList<ReleaseFile> files;
+    QList<ReleaseCommand> before;
+    QList<ReleaseCommand> after;
 };
 
 // A plain file of a release.
-FileSpec File(const QString &name, const QByteArray &content, long version);
+ReleaseFile File(const QString &name, const QByteArray &content, long version);
 // The served program of a version (an ELF file).
 QByteArray ServedProgram(const QString &version);
 // A text command that appends word to "marks.txt" of the install folder.
 QString MarkCommand(const QString &word);
-QByteArray ZipOf(const QList<FileSpec> &children);
+QByteArray ZipOf(const QList<ReleaseFile> &children);
 QString Md5Of(const QByteArray &bytes);
 
 class UpdaterFixture
@@ -156,4 +156,4 @@ private:
 
 } // namespace updatertest
 
-Q_DECLARE_METATYPE(updatertest::FileSpec)
+Q_DECLARE_METATYPE(updatertest::ReleaseFile)

@@ -17,21 +17,21 @@ using namespace updatertest;
 
 namespace {
 
-Release Installed(const QList<FileSpec> &more = {})
+Release Installed(const QList<ReleaseFile> &more = {})
 {
     Release release;
     release.version = 1;
     release.showAdvantage = false;
-    release.files = QList<FileSpec>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
     return release;
 }
 
-Release Published(const QList<FileSpec> &files)
+Release Published(const QList<ReleaseFile> &files)
 {
     Release release;
     release.version = 2;
     release.showAdvantage = false;
-    release.files = QList<FileSpec>{File("app", ServedProgram("1"), 1)} + files;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1)} + files;
     return release;
 }
 
@@ -228,7 +228,8 @@ void TestUpdaterFaults::replacedFilesAndTheirModes()
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
     fixture.Install(Installed({File("private.txt", "old", 1)}));
-    QVERIFY(QFile::setPermissions(fixture.InstallPath("private.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(fixture.InstallPath("private.txt"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString outside = fixture.Root() + "/outside.txt";
     QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(outside, fixture.InstallPath("a.txt.zuupdating")));
@@ -248,32 +249,32 @@ void TestUpdaterFaults::replacedFilesAndTheirModes()
 
 void TestUpdaterFaults::hostilePublications_data()
 {
-    QTest::addColumn<QList<FileSpec>>("files");
+    QTest::addColumn<QList<ReleaseFile>>("files");
     QTest::addColumn<QString>("failure");
 
     const QString refused = "web配置下载失败！";
-    QTest::newRow("parent folder") << QList<FileSpec>{File("../sentinel/x.txt", "bad", 1)} << refused;
-    QTest::newRow("inside, then out") << QList<FileSpec>{File("a/../../sentinel/x.txt", "bad", 1)} << refused;
-    QTest::newRow("absolute") << QList<FileSpec>{File("@ROOT@/sentinel/x.txt", "bad", 1)} << refused;
-    QTest::newRow("a link out") << QList<FileSpec>{File("out/x.txt", "bad", 1)} << refused;
-    QTest::newRow("a zip child out") << QList<FileSpec>{[] {
-        FileSpec zip = File("z.zip", QByteArray(), 1);
+    QTest::newRow("parent folder") << QList<ReleaseFile>{File("../sentinel/x.txt", "bad", 1)} << refused;
+    QTest::newRow("inside, then out") << QList<ReleaseFile>{File("a/../../sentinel/x.txt", "bad", 1)} << refused;
+    QTest::newRow("absolute") << QList<ReleaseFile>{File("@ROOT@/sentinel/x.txt", "bad", 1)} << refused;
+    QTest::newRow("a link out") << QList<ReleaseFile>{File("out/x.txt", "bad", 1)} << refused;
+    QTest::newRow("a zip child out") << QList<ReleaseFile>{[] {
+        ReleaseFile zip = File("z.zip", QByteArray(), 1);
         zip.kind = zudeployer::FileZip;
         zip.children = {File("../sentinel/x.txt", "bad", 1)};
         return zip;
     }()} << refused;
-    QTest::newRow("case twins") << QList<FileSpec>{File("Twin.txt", "one", 1), File("twin.TXT", "two", 1)}
+    QTest::newRow("case twins") << QList<ReleaseFile>{File("Twin.txt", "one", 1), File("twin.TXT", "two", 1)}
                                 << refused;
-    FileSpec wrongMd5 = File("a.txt", "new a", 2);
+    ReleaseFile wrongMd5 = File("a.txt", "new a", 2);
     wrongMd5.md5Override = "0123456789abcdef0123456789abcdef";
-    QTest::newRow("wrong md5") << QList<FileSpec>{wrongMd5} << "更新文件下载失败！";
+    QTest::newRow("wrong md5") << QList<ReleaseFile>{wrongMd5} << "更新文件下载失败！";
 }
 
 // Nothing outside the install folder changes, the installed files stay, the program starts; with
 // the md5 put right the next run completes.
 void TestUpdaterFaults::hostilePublications()
 {
-    QFETCH(QList<FileSpec>, files);
+    QFETCH(QList<ReleaseFile>, files);
     QFETCH(QString, failure);
 
     UpdaterFixture fixture(Transport::Http);
@@ -283,7 +284,7 @@ void TestUpdaterFaults::hostilePublications()
     QVERIFY(QDir().mkpath(sentinel));
     QVERIFY(QFile(sentinel + "/keep.txt").open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(sentinel, fixture.InstallPath("out")));
-    for (FileSpec &file : files)
+    for (ReleaseFile &file : files)
         file.name.replace("@ROOT@", fixture.Root());
     fixture.Publish(Published(files));
     const QMap<QString, QByteArray> before = zutest::FolderSnapshot(sentinel);

@@ -196,7 +196,7 @@ void TestUpdaterKills::killAndRerun()
     fixture.SetSlow(false);
     fixture.Nginx().ClearAccessLog();
     QCOMPARE(fixture.Run(), 3);
-    for (const FileSpec &file : published.files)
+    for (const ReleaseFile &file : published.files)
         QCOMPARE(fixture.Installed(file.name), file.content);
     QVERIFY(QFileInfo(fixture.InstallPath("app")).isExecutable());
     QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")), newConfig);

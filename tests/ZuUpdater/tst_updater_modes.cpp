@@ -11,9 +11,9 @@ using zudeployer::UpdateKind;
 
 namespace {
 
-FileSpec Highlight(const QString &name, long order)
+ReleaseFile Highlight(const QString &name, long order)
 {
-    FileSpec file = File(name, "picture " + name.toUtf8(), 1);
+    ReleaseFile file = File(name, "picture " + name.toUtf8(), 1);
     file.kind = zudeployer::FileAdvantage;
     file.order = order;
     return file;
@@ -33,7 +33,7 @@ Release Published(UpdateKind mode)
     Release release;
     release.version = 2;
     release.mode = mode;
-    FileSpec pack;
+    ReleaseFile pack;
     pack.name = "pack.zip";
     pack.kind = zudeployer::FileZip;
     pack.children = {File("pack/c.txt", "new c", 1), File("pack/d.txt", "new d", 1)};
