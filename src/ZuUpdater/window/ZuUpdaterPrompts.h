@@ -22,5 +22,6 @@ public:
     static int Ask(QMessageBox::Icon icon, const QString &title, const QString &text, const QStringList &buttons);
 
     // Shows the pages one after another in the page shower (taking them over), modal.
-    static void ShowPages(const QList<zupage_shower::PageInfo *> &pages, const QString &title, const QSize &minimumSize);
+    static void ShowPages(const QList<zupage_shower::PageInfo *> &pages, const QString &title,
+                          const QSize &minimumSize);
 };
