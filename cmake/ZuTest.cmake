@@ -1,5 +1,7 @@
-# zu_add_test(<name> SOURCES <files...> LINKS <targets...> [TIMEOUT s] [LABELS ...])
-# One Qt Test executable registered as one CTest test, run headless.
+# zu_add_test(<name> SOURCES <files...> LINKS <targets...> [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]
+#             [PROGRAM_ONLY])
+# One Qt Test executable registered as one CTest test, run headless. With PROGRAM_ONLY the program
+# is only built; zu_add_test_run registers its runs.
 set(ZU_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
   "QT_QUICK_BACKEND=software"
@@ -8,13 +10,24 @@ set(ZU_TEST_ENV
   "ZU_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 
 function(zu_add_test name)
-  cmake_parse_arguments(ZU "" "TIMEOUT" "SOURCES;LINKS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ZU "PROGRAM_ONLY" "TIMEOUT" "SOURCES;LINKS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ZU_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ZuTestSupport ${ZU_LINKS})
+  if(NOT ZU_PROGRAM_ONLY)
+    zu_add_test_run(${name} ${name} TIMEOUT ${ZU_TIMEOUT} LABELS ${ZU_LABELS} ENVIRONMENT ${ZU_ENVIRONMENT})
+  endif()
+endfunction()
+
+# zu_add_test_run(<test name> <test program> [ARGS ...] [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...])
+# One more CTest test of a program made by zu_add_test: with Qt Test arguments (for example
+# "function:row" to run some rows) or its own environment, so the parts of a long program run in
+# parallel.
+function(zu_add_test_run name program)
+  cmake_parse_arguments(ZU "" "TIMEOUT" "ARGS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ZU_TIMEOUT)
     set(ZU_TIMEOUT 120)
   endif()
-  add_executable(${name} ${ZU_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test ZuTestSupport ${ZU_LINKS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${program} ${ZU_ARGS})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ZU_TIMEOUT}
     ENVIRONMENT "${ZU_TEST_ENV};${ZU_ENVIRONMENT}"

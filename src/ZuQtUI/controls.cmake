@@ -27,6 +27,10 @@ list(APPEND ZUQTUI_SOURCES
   ZuQuickControl/ZuSC_WebConfig.h ZuQuickControl/ZuSC_WebConfig.cpp
   ZuQuickControl/ZuSC_WebTransTool.h ZuQuickControl/ZuSC_WebTransTool.cpp
   ZuQuickControl/ZuPopDialog.h ZuQuickControl/ZuPopDialog.cpp
-  ZuQuickControl/ZuQMLDebuger.h ZuQuickControl/ZuQMLDebuger.cpp
-  QML22/QML22.qrc)
+  ZuQuickControl/ZuQMLDebuger.h ZuQuickControl/ZuQMLDebuger.cpp)
+# The QtQuick 2 documents differ between the builds: the updater's build leaves out the guide,
+# configuration and translation documents and keeps earlier forms of nine others
+# (QML22/updater/ZuSC), at the same resource paths.
+list(APPEND ZUQTUI_MAIN_RESOURCES QML22/QML22.qrc)
+list(APPEND ZUQTUI_UPDATER_RESOURCES QML22/QML22_updater.qrc)
 list(APPEND ZUQTUI_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/ZuQuickControl)

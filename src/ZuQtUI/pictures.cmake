@@ -2,7 +2,10 @@
 # zuimages/ZuImageDrawer.cpp and committed; `cmake --build build --target zuqtui_images` redraws
 # them into the source tree (not part of the normal build). The drawing program itself is built,
 # so a test can compare its pictures with the committed ones.
-list(APPEND ZUQTUI_SOURCES zuimages/zuimages.qrc)
+# The updater's build has an earlier logo (logo_earlier.png under the name logo.png) and the star
+# of its star background.
+list(APPEND ZUQTUI_MAIN_RESOURCES zuimages/zuimages.qrc)
+list(APPEND ZUQTUI_UPDATER_RESOURCES zuimages/zuimages_updater.qrc)
 
 add_executable(zuqtui_drawimages zuimages/ZuImageDrawer.cpp)
 target_link_libraries(zuqtui_drawimages PRIVATE Qt5::Gui)

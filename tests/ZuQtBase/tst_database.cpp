@@ -208,7 +208,9 @@ void TestDatabase::fillItems()
 
 bool TestDatabase::connectionIsFree() const
 {
-    const QString name = (odbc() ? QStringLiteral("S") : QString()) + m_path + ZuSqlConnectionRegistry::ThreadIdText();
+    const QString name = ZuSqlConnectionRegistry::ConnectionName(
+        odbc() ? QStringList{QStringLiteral("S"), m_path, ZuSqlConnectionRegistry::ThreadIdText()}
+               : QStringList{m_path, ZuSqlConnectionRegistry::ThreadIdText()});
     const QSharedPointer<ZuMutex> lock = ZuSqlConnectionRegistry::Lock(name);
     bool free = false;
     std::unique_ptr<QThread> other(QThread::create([&] {

@@ -188,22 +188,22 @@ void TestDatabasePool::backEndNames_data()
     QTest::newRow("SQL Server")
         << Open<ZuDatabaseSqlserver>(QStringLiteral("S"), QStringLiteral("D")).Describe()
         << QStringList{QStringLiteral("QODBC"), QStringLiteral("DRIVER={SQL SERVER};SERVER=S;DATABASE=D"),
-                       QStringLiteral("SD") + thread,
+                       QStringLiteral("S|D|") + thread,
                        QStringLiteral("select top 1 x,label from t where x=? order by x")};
     QTest::newRow("SQL Server, placeholders in the texts")
         << Open<ZuDatabaseSqlserver>(QStringLiteral("host%2"), QStringLiteral("db%1")).Describe()
         << QStringList{QStringLiteral("QODBC"), QStringLiteral("DRIVER={SQL SERVER};SERVER=host%2;DATABASE=db%1"),
-                       QStringLiteral("host%2db%1") + thread,
+                       QStringLiteral("host%2|db%1|") + thread,
                        QStringLiteral("select top 1 x,label from t where x=? order by x")};
     QTest::newRow("Access") << Open<ZuDatabaseMdb>(QStringLiteral("/data/文件 1.mdb")).Describe()
                             << QStringList{QStringLiteral("QODBC"),
                                            QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)};FIL={MS "
                                                           "Access};DBQ=/data/文件 1.mdb"),
-                                           QStringLiteral("/data/文件 1.mdb") + thread,
+                                           QStringLiteral("/data/文件 1.mdb|") + thread,
                                            QStringLiteral("select top 1 x,label from t where x=? order by x")};
     QTest::newRow("SQLite") << Open<ZuDatabaseSqlite>(QStringLiteral("/data/a.db")).Describe()
                             << QStringList{QStringLiteral("QSQLITE"), QStringLiteral("/data/a.db"),
-                                           QStringLiteral("/data/a.db") + thread,
+                                           QStringLiteral("/data/a.db|") + thread,
                                            QStringLiteral("select x,label from t where x=? order by x limit 1")};
 }
 

@@ -16,9 +16,11 @@ zu_add_test(tst_zusc_webconfiglist SOURCES tst_zusc_webconfiglist.cpp LINKS ${_u
 zu_add_test(tst_zusc_webtranstool SOURCES tst_zusc_webtranstool.cpp LINKS ${_ui})
 zu_add_test(tst_zupopdialog SOURCES tst_zupopdialog.cpp LINKS ${_ui})
 
-# The updater's build links nothing of the main set's UI library.
-zu_add_test(tst_zuqtui_updater SOURCES tst_zuqtui_updater.cpp
-  LINKS ZuUpdate_QtUi Qt5::Widgets Qt5::Quick Qt5::QuickWidgets)
+# What the two builds do differently: one source, built against each build (the updater's with
+# the updater's UI library only).
+zu_add_test(tst_zuqtui_builds SOURCES tst_zuqtui_builds.cpp LINKS ${_ui})
+zu_add_test(tst_zuqtui_builds_updater SOURCES tst_zuqtui_builds.cpp
+  LINKS ZuQtUITestSupport_updater ZuUpdate_QtUi Qt5::Widgets Qt5::Quick Qt5::QuickWidgets Qt5::Qml)
 
 # A showcase program: draws the controls into a PNG file (docs/zuqtui-controls.png is made with
 # it under Xvfb). Installed with the libraries; the test only checks that it draws.

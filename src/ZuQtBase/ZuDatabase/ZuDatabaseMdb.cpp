@@ -49,7 +49,7 @@ QString ZuDatabaseMdb::_getDbn() const
 
 QString ZuDatabaseMdb::_getId() const
 {
-    return m_filePath + ZuSqlConnectionRegistry::ThreadIdText();
+    return ZuSqlConnectionRegistry::ConnectionName({m_filePath, ZuSqlConnectionRegistry::ThreadIdText()});
 }
 
 QString ZuDatabaseMdb::_connectionString() const

@@ -10,7 +10,7 @@ namespace zuqtbase {
 
 // An Access database file reached through ODBC (driver "QODBC", the connection string
 // "DRIVER={Microsoft Access Driver (*.mdb)};FIL={MS Access};DBQ=<file>"). Each thread works on its
-// own connection, named by the file path followed by the thread id.
+// own connection, named by the file path and the thread id (ZuSqlConnectionRegistry::ConnectionName).
 class ZUQTBASE_EXPORT ZuDatabaseMdb
 #if defined(ZU_UPDATER_BUILD)
     : public ZuIDatabase

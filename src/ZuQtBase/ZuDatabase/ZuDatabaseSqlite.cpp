@@ -57,7 +57,7 @@ QString ZuDatabaseSqlite::_selectPageText(const QString &columns, const QString 
 
 QString ZuDatabaseSqlite::_getId() const
 {
-    return m_filePath + ZuSqlConnectionRegistry::ThreadIdText();
+    return ZuSqlConnectionRegistry::ConnectionName({m_filePath, ZuSqlConnectionRegistry::ThreadIdText()});
 }
 
 QString ZuDatabaseSqlite::_selectOneText(const QString &columns, const QString &table,

@@ -9,7 +9,7 @@
 namespace zuqtbase {
 
 // A SQLite database file (driver "QSQLITE"). Each thread works on its own connection, named by the
-// file path followed by the thread id.
+// file path and the thread id (ZuSqlConnectionRegistry::ConnectionName).
 class ZUQTBASE_EXPORT ZuDatabaseSqlite
 #if defined(ZU_UPDATER_BUILD)
     : public ZuIDatabase

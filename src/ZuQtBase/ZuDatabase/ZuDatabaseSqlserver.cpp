@@ -53,7 +53,7 @@ QString ZuDatabaseSqlserver::_getDbn() const
 
 QString ZuDatabaseSqlserver::_getId() const
 {
-    return m_server + m_database + ZuSqlConnectionRegistry::ThreadIdText();
+    return ZuSqlConnectionRegistry::ConnectionName({m_server, m_database, ZuSqlConnectionRegistry::ThreadIdText()});
 }
 
 QString ZuDatabaseSqlserver::_connectionString() const

@@ -10,7 +10,8 @@ namespace zuqtbase {
 
 // A SQL Server database reached through ODBC (driver "QODBC", the connection string
 // "DRIVER={SQL SERVER};SERVER=<server>;DATABASE=<database>"). Each thread works on its own
-// connection, named by the server, the database and the thread id, joined without separators.
+// connection, named by the server, the database and the thread id
+// (ZuSqlConnectionRegistry::ConnectionName).
 class ZUQTBASE_EXPORT ZuDatabaseSqlserver
 #if defined(ZU_UPDATER_BUILD)
     : public ZuIDatabase

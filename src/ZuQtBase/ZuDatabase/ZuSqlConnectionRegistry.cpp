@@ -93,6 +93,15 @@ QString ZuSqlConnectionRegistry::ThreadIdText()
     return QString::number(static_cast<long>(reinterpret_cast<quintptr>(QThread::currentThreadId())), 10);
 }
 
+QString ZuSqlConnectionRegistry::ConnectionName(const QStringList &parts)
+{
+    QStringList escaped;
+    for (QString part : parts)
+        escaped.append(part.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                           .replace(QLatin1Char('|'), QLatin1String("\\|")));
+    return escaped.join(QLatin1Char('|'));
+}
+
 QSharedPointer<ZuMutex> ZuSqlConnectionRegistry::Lock(const QString &name)
 {
     return Records::instance().lock(name);

@@ -5,6 +5,7 @@
 #include <QSharedPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class ZuMutex;
 
@@ -28,6 +29,11 @@ public:
 
     // The calling thread's id in decimal, as connection names end with it.
     static QString ThreadIdText();
+
+    // A connection name made of parts (a path, or a server and a database, then the thread id):
+    // each part with "\" and "|" escaped by a "\", joined by "|", so that different parts never
+    // give one name ("db1" and thread 23, "db12" and thread 3).
+    static QString ConnectionName(const QStringList &parts);
 
     // The lock of the connection of that name; the same object for every caller while anyone
     // keeps it.

@@ -202,11 +202,13 @@ void triangle(QPainter &p, const QRectF &r, const QColor &color, int direction, 
     p.drawPolygon(shape);
 }
 
-void logo(QPainter &p, const QRectF &r)
+// The program's logo; the updater's build of the library keeps an earlier one in blue, without
+// the tick.
+void logo(QPainter &p, const QRectF &r, bool earlier)
 {
     QLinearGradient fill(r.topLeft(), r.bottomRight());
-    fill.setColorAt(0, QColor("#F7A733"));
-    fill.setColorAt(1, QColor("#D96A00"));
+    fill.setColorAt(0, QColor(earlier ? "#5AA0E6" : "#F7A733"));
+    fill.setColorAt(1, QColor(earlier ? "#1F5FA8" : "#D96A00"));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);
@@ -224,6 +226,8 @@ void logo(QPainter &p, const QRectF &r)
     p.setPen(glyphPen(QColor("#FFFFFF"), 2.6));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(bag.center().x() - 7, bag.top() - 8, 14, 16), 0, 180 * 16);
+    if (earlier)
+        return;
     // A tick on the bag: the purchase done.
     p.setPen(glyphPen(QColor("#E6810B"), 2.6));
     QPainterPath tick;
@@ -255,7 +259,15 @@ std::vector<Picture> allPictures()
     addButton(pictures, "tab_new", {27, 29}, newTab);
     addButton(pictures, "sidebar_button", {42, 12}, [](QPainter &p, const QRectF &r, const QColor &c) { doubleChevron(p, r, c, true); });
     addButton(pictures, "sidebar_button_2", {42, 12}, [](QPainter &p, const QRectF &r, const QColor &c) { doubleChevron(p, r, c, false); });
-    pictures.push_back({"logo", {50, 50}, logo});
+    pictures.push_back({"logo", {50, 50}, [](QPainter &p, const QRectF &r) { logo(p, r, false); }});
+    pictures.push_back({"logo_earlier", {50, 50}, [](QPainter &p, const QRectF &r) { logo(p, r, true); }});
+
+    // A star of the star background (the updater build's earlier title bar).
+    pictures.push_back({"star", {16, 16}, [](QPainter &p, const QRectF &r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 220));
+        p.drawPath(starPath(r.center(), r.height() * 0.48, r.height() * 0.2));
+    }});
 
     // Close button of a tab.
     pictures.push_back({"tab_close_normal", {12, 11}, [](QPainter &p, const QRectF &r) { closeCross(p, r, Qt::transparent, QColor("#8A8A8A")); }});

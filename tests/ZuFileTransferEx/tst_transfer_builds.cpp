@@ -3,14 +3,18 @@
 #include "RecordingListener.h"
 #include "ScriptedDevice.h"
 #include "TransferTestSupport.h"
+#include "ZuTestBuild.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// What the updater's build of the transfer engine does differently: a file of size 0 reads as
-// missing from a disk device, and a source's empty block ends the copy at once.
+// What the two builds of the transfer engine do differently, the main build's and the updater
+// build's outcome side by side: in the updater build a file of size 0 reads as missing from a disk
+// device, and an empty block before the end ends the copy at once. The same source is built
+// against ZuFileTransferEx and against ZuUpdate_FileTransferEx.
 using namespace zuft;
+using zutest::ThisBuild;
 using fttest::MakeFile;
 using fttest::ReadAll;
 using fttest::WriteAll;
@@ -26,8 +30,9 @@ std::shared_ptr<Log> RunCopy(QSharedPointer<IIODevice> source, QSharedPointer<II
     auto log = std::make_shared<Log>();
     auto *thread = new FileTransferThread(MakeFile("f"), std::move(source), std::move(destination),
                                           new RecordingListener(log), 4096);
-    // Plenty of patience for empty blocks: this build must not use it.
-    thread->SetStallLimit(1000, 100);
+    // A few quick passes for empty blocks: the main build gives up after them, the updater build
+    // must not use them at all.
+    thread->SetStallLimit(5, 1);
     thread->start();
     const QDeadlineTimer deadline(10000);
     while (log->Deleted() == 0 && !deadline.hasExpired())
@@ -37,44 +42,47 @@ std::shared_ptr<Log> RunCopy(QSharedPointer<IIODevice> source, QSharedPointer<II
 
 } // namespace
 
-class TestUpdaterBuild : public QObject
+class TestTransferBuilds : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void sizeZeroReadsAsMissing_data();
-    void sizeZeroReadsAsMissing();
-    void emptySourceFails();
+    void sizeZeroReads_data();
+    void sizeZeroReads();
+    void emptySourceFile();
     void resumeAtTheEndCompletesTheFile();
-    void emptyBlockBeforeTheEndFailsAtOnce();
+    void emptyBlockBeforeTheEnd();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestUpdaterBuild::init()
+void TestTransferBuilds::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestUpdaterBuild::sizeZeroReadsAsMissing_data()
+void TestTransferBuilds::sizeZeroReads_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("mainResult");
+    QTest::addColumn<int>("updaterResult");
 
-    QTest::newRow("missing") << false << QByteArray() << int(ResultFail);
-    QTest::newRow("empty") << true << QByteArray() << int(ResultFail);
-    QTest::newRow("one byte") << true << QByteArray("x") << int(ResultOk);
+    QTest::newRow("missing") << false << QByteArray() << int(ResultFail) << int(ResultFail);
+    QTest::newRow("empty") << true << QByteArray() << int(ResultOk) << int(ResultFail);
+    QTest::newRow("one byte") << true << QByteArray("x") << int(ResultOk) << int(ResultOk);
 }
 
-void TestUpdaterBuild::sizeZeroReadsAsMissing()
+void TestTransferBuilds::sizeZeroReads()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, content);
-    QFETCH(int, result);
+    QFETCH(int, mainResult);
+    QFETCH(int, updaterResult);
+    const int result = ThisBuild(mainResult, updaterResult);
 
     if (exists)
         QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("f")), content));
@@ -85,7 +93,9 @@ void TestUpdaterBuild::sizeZeroReadsAsMissing()
     QCOMPARE(buffer->text.empty(), result != ResultOk);
 }
 
-void TestUpdaterBuild::emptySourceFails()
+// An empty source file: the main build copies it (the target becomes empty), the updater build
+// reads it as missing and fails, the target kept.
+void TestTransferBuilds::emptySourceFile()
 {
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("source/f")), QByteArray()));
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("target/f")), OldTarget));
@@ -93,15 +103,15 @@ void TestUpdaterBuild::emptySourceFails()
         QSharedPointer<IIODevice>(new DiskFileDevice(m_dir->filePath(QStringLiteral("source")))),
         QSharedPointer<IIODevice>(new DiskFileDevice(m_dir->filePath(QStringLiteral("target")))));
     QCOMPARE(log->Deleted(), 1);
-    QCOMPARE(log->Count(), 1);
-    QCOMPARE(log->Failed(), 1);
-    QCOMPARE(ReadAll(m_dir->filePath(QStringLiteral("target/f"))), OldTarget);
+    QCOMPARE(log->Failed(), ThisBuild(0, 1));
+    QCOMPARE(log->Finished(), ThisBuild(1, 0));
+    QCOMPARE(ReadAll(m_dir->filePath(QStringLiteral("target/f"))), ThisBuild(QByteArray(), OldTarget));
 }
 
-void TestUpdaterBuild::resumeAtTheEndCompletesTheFile()
+void TestTransferBuilds::resumeAtTheEndCompletesTheFile()
 {
-    // The temporary file already holds every byte: the empty block at the end still completes
-    // the file, and only then is the copy reported finished.
+    // Both builds: the temporary file already holds every byte; the empty block at the end still
+    // completes the file, and only then is the copy reported finished.
     const QByteArray content("0123456789");
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("source/f")), content));
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("target/f")), OldTarget));
@@ -122,7 +132,9 @@ void TestUpdaterBuild::resumeAtTheEndCompletesTheFile()
     QVERIFY(!destination->IsBeginWrite(file));
 }
 
-void TestUpdaterBuild::emptyBlockBeforeTheEndFailsAtOnce()
+// A source that answers an empty block before the end: the main build tries again a few times,
+// the updater build fails at once. Neither touches the target.
+void TestTransferBuilds::emptyBlockBeforeTheEnd()
 {
     QVERIFY(WriteAll(m_dir->filePath(QStringLiteral("target/f")), OldTarget));
     auto reads = std::make_shared<std::atomic<int>>(0);
@@ -136,9 +148,9 @@ void TestUpdaterBuild::emptyBlockBeforeTheEndFailsAtOnce()
     QCOMPARE(log->Deleted(), 1);
     QCOMPARE(log->Finished(), 0);
     QCOMPARE(log->Failed(), 1);
-    QCOMPARE(reads->load(), 2);
+    QVERIFY2(ThisBuild(reads->load() > 2, reads->load() == 2), qPrintable(QString::number(reads->load())));
     QCOMPARE(ReadAll(m_dir->filePath(QStringLiteral("target/f"))), OldTarget);
 }
 
-QTEST_GUILESS_MAIN(TestUpdaterBuild)
-#include "tst_updaterbuild.moc"
+QTEST_GUILESS_MAIN(TestTransferBuilds)
+#include "tst_transfer_builds.moc"

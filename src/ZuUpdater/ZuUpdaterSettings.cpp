@@ -1,0 +1,34 @@
+#include "ZuUpdaterSettings.h"
+
+#include <QSettings>
+
+void ZuUpdaterSettings::Load(const QString &programFolder)
+{
+    ZuUpdaterSettings &settings = Instance();
+    const QSettings ini(programFolder + QStringLiteral("/ZuUpdater.ini"), QSettings::IniFormat);
+    const QString host = ini.value(QStringLiteral("FileServer/host")).toString().trimmed();
+    if (!host.isEmpty())
+        settings.m_defaultHost = host;
+
+    const QByteArray answer = qgetenv("ZU_UPDATER_AUTO_ANSWER").trimmed().toLower();
+    if (answer == "first")
+        settings.m_autoAnswer = AutoAnswer::First;
+    else if (answer == "second")
+        settings.m_autoAnswer = AutoAnswer::Second;
+}
+
+QString ZuUpdaterSettings::DefaultHost()
+{
+    return Instance().m_defaultHost;
+}
+
+ZuUpdaterSettings::AutoAnswer ZuUpdaterSettings::GetAutoAnswer()
+{
+    return Instance().m_autoAnswer;
+}
+
+ZuUpdaterSettings &ZuUpdaterSettings::Instance()
+{
+    static ZuUpdaterSettings settings;
+    return settings;
+}

@@ -1,0 +1,10 @@
+#include "ZuProcessExit.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+void ZuProcessExit::Now(int code)
+{
+    std::fflush(nullptr);
+    _exit(code);
+}

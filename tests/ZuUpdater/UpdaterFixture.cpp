@@ -1,0 +1,475 @@
+#include "UpdaterFixture.h"
+
+#include "DiskFileDevice.h"
+#include "IFileSever.h"
+#include "TransferTestSupport.h"
+#include "ZuAdvantageFile.h"
+#include "ZuCommandOpen.h"
+#include "ZuCommandTextCommand.h"
+#include "ZuCouldUpdate.h"
+#include "ZuDiskFileTransfer.h"
+#include "ZuFieldsObject.h"
+#include "ZuForceUpdate.h"
+#include "ZuHttpFileTransfer.h"
+#include "ZuIFileServerInitHelper.h"
+#include "ZuIceFileTransfer.h"
+#include "ZuLocalXmlConfig.h"
+#include "ZuNormalFile.h"
+#include "ZuStartupActive.h"
+#include "ZuTestCerts.h"
+#include "ZuWaitUpdate.h"
+#include "ZuWebXmlConfig.h"
+#include "ZuZipFile.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace zudeployer;
+
+namespace updatertest {
+
+namespace {
+
+const QString Project = QStringLiteral("p");
+
+QString &CertsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class AddressHelper : public ZuIFileServerInitHelper
+{
+public:
+    explicit AddressHelper(const zuft::FileServerAddress &address)
+        : m_address(address)
+    {
+    }
+    zuft::FileServerAddress GetServerAddress() const override { return m_address; }
+
+private:
+    zuft::FileServerAddress m_address;
+};
+
+// A text command whose key follows from its text, so a publication written again keeps its keys.
+ZuICommand *TextCommand(const ReleaseCommand &described)
+{
+    auto *command = new ZuCommandTextCommand(described.text, described.once);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("cmd"));
+    command->ToFieldsObject()->ToXml(element);
+    const QUuid keys(QStringLiteral("{6f1f3a9e-6c1b-4e4f-9b1e-2d0c1f6a7b01}"));
+    const QUuid key = QUuid::createUuidV5(keys, described.text);
+    element.setAttribute(QStringLiteral("key"), key.toString());
+    command->ToFieldsObject()->FromXml(element);
+    return command;
+}
+
+ZuIFile *MakeFile(const ReleaseFile &described)
+{
+    const QByteArray content = described.kind == FileZip ? ZipOf(described.children) : described.content;
+    const QString md5 = !described.md5Override.isEmpty() ? described.md5Override
+                        : described.withMd5                ? Md5Of(content)
+                                                           : QString();
+    ZuIFile *file = nullptr;
+    if (described.kind == FileZip) {
+        auto *zip = new ZuZipFile(described.name);
+        for (const ReleaseFile &child : described.children)
+            zip->AddChildFile(MakeFile(child));
+        file = zip;
+    } else if (described.kind == FileAdvantage) {
+        file = new ZuAdvantageFile(described.name, QString(), described.order);
+    } else {
+        file = new ZuNormalFile(described.name, QString());
+    }
+    file->SetVersion(described.version);
+    file->SetFileMD5Str(md5);
+    return file;
+}
+
+// The files as they lie installed: a zip as its children.
+void InstallFiles(const QList<ReleaseFile> &files, const QString &folder)
+{
+    for (const ReleaseFile &file : files) {
+        if (file.kind == FileZip)
+            InstallFiles(file.children, folder);
+        else
+            WriteBytes(folder + QLatin1Char('/') + file.name, file.content);
+    }
+}
+
+} // namespace
+
+Transport TransportFromText(const QString &text)
+{
+    if (text == QLatin1String("ice"))
+        return Transport::Ice;
+    if (text == QLatin1String("disk"))
+        return Transport::Disk;
+    return Transport::Http;
+}
+
+ReleaseFile File(const QString &name, const QByteArray &content, long version)
+{
+    ReleaseFile file;
+    file.name = name;
+    file.content = content;
+    file.version = version;
+    return file;
+}
+
+QByteArray ServedProgram(const QString &version)
+{
+    return ReadBytes(QStringLiteral(ZU_SERVED_PROGRAM)) + "\nZU-SERVED-VERSION:" + version.toUtf8() + "\n";
+}
+
+QString MarkCommand(const QString &word)
+{
+    return QStringLiteral("sh -c \"echo %1 >> marks.txt\"").arg(word);
+}
+
+QByteArray ZipOf(const QList<ReleaseFile> &children)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("z.zip"));
+    {
+        QuaZip zip(path);
+        if (!zip.open(QuaZip::mdCreate))
+            return QByteArray();
+        for (const ReleaseFile &child : children) {
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(child.name))
+                || file.write(child.content) != child.content.size())
+                return QByteArray();
+            file.close();
+        }
+        zip.close();
+    }
+    return ReadBytes(path);
+}
+
+QString Md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirectives)
+    : m_transport(transport)
+{
+    // For looking at a case afterwards: its folders stay (their path is printed).
+    if (qEnvironmentVariableIsSet("ZU_UPDATER_TEST_KEEP")) {
+        m_root.setAutoRemove(false);
+        qInfo("fixture folder: %s", qPrintable(m_root.path()));
+    }
+    if (!m_root.isValid() || CertsFolder().isEmpty()) {
+        Fail(QStringLiteral("no temporary folder or no certificates (PrepareProcess)"));
+        return;
+    }
+    QDir().mkpath(InstallFolder());
+    QDir().mkpath(PublishFolder());
+    QDir().mkpath(m_root.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(m_root.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    if (!QFile::copy(QStringLiteral(ZU_UPDATER_PROGRAM), InstallPath(QStringLiteral("ZuUpdater")))) {
+        Fail(QStringLiteral("cannot copy the updater"));
+        return;
+    }
+    QDir().mkpath(InstallPath(QStringLiteral("certs")));
+    for (const QFileInfo &cert : QDir(CertsFolder()).entryInfoList(QDir::Files))
+        QFile::copy(cert.filePath(), InstallPath(QStringLiteral("certs/") + cert.fileName()));
+    const QString host = transport == Transport::Disk ? PublishFolder() : QStringLiteral("127.0.0.1");
+    WriteBytes(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n");
+
+    if (transport == Transport::Http) {
+        // Written in small pieces, so that the rate holds within each ranged request too.
+        const QString directives = QStringLiteral("sendfile off;\noutput_buffers 1 16k;\n"
+                                                  "if (-f %1) { set $limit_rate 200k; }\n")
+                                       .arg(m_root.filePath(QStringLiteral("slow")))
+                                   + serverDirectives;
+        QString error;
+        if (!m_nginx.Start(PublishFolder(), directives, &error)) {
+            Fail(QStringLiteral("nginx: ") + error);
+            return;
+        }
+    } else if (transport == Transport::Ice) {
+        zuft::FileServerAddress address;
+        m_iceServer = fttest::StartIceServer(new zuft::DiskFileDevice(PublishFolder()), &address);
+        if (!m_iceServer) {
+            Fail(QStringLiteral("the Ice file server did not start"));
+            return;
+        }
+        m_iceAddress = address;
+    }
+}
+
+UpdaterFixture::~UpdaterFixture()
+{
+    KillServedPrograms();
+}
+
+bool UpdaterFixture::PrepareProcess(QString *error)
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QString old;
+    if (!fttest::EnterIceFolder(folder.path(), &old, error))
+        return false;
+    CertsFolder() = folder.filePath(QStringLiteral("certs"));
+    return true;
+}
+
+void UpdaterFixture::Install(const Release &release)
+{
+    InstallFiles(release.files, InstallFolder());
+    for (const ReleaseFile &file : release.files) {
+        if (file.content.startsWith("\x7f" "ELF"))
+            QFile::setPermissions(InstallPath(file.name), QFile::permissions(InstallPath(file.name))
+                                                              | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                              | QFileDevice::ExeOther);
+    }
+    WriteConfig(release, InstallPath(QStringLiteral("config.xml")), ConfigLocal);
+}
+
+void UpdaterFixture::Publish(const Release &release)
+{
+    for (const ReleaseFile &file : release.files)
+        WriteBytes(PublishedPath(file.name), file.kind == FileZip ? ZipOf(file.children) : file.content);
+    WriteConfig(release, PublishedPath(QStringLiteral("web_config.xml")), ConfigWeb);
+}
+
+QString UpdaterFixture::PublishedPath(const QString &name) const
+{
+    if (m_transport == Transport::Disk)
+        return PublishFolder() + QLatin1Char('/') + name;
+    return PublishFolder() + QLatin1Char('/') + Project + QLatin1Char('/') + name + QStringLiteral(".xml");
+}
+
+void UpdaterFixture::SetSlow(bool slow)
+{
+    const QString flag = m_root.filePath(QStringLiteral("slow"));
+    if (slow)
+        WriteBytes(flag, "1");
+    else
+        QFile::remove(flag);
+}
+
+void UpdaterFixture::LengthenPublication(int bytes)
+{
+    QFile web(PublishedPath(QStringLiteral("web_config.xml")));
+    if (web.open(QIODevice::Append))
+        web.write("\n<!-- " + QByteArray(bytes, 'x') + " -->\n");
+}
+
+void UpdaterFixture::WriteConfig(const Release &release, const QString &path, ConfigKind kind) const
+{
+    std::unique_ptr<ZuAXmlConfig> config;
+    if (kind == ConfigWeb)
+        config.reset(new ZuWebXmlConfig);
+    else
+        config.reset(new ZuLocalXmlConfig);
+    for (long v = 0; v < release.version; ++v)
+        config->updateConfigVersion();
+    config->SetProjectName(Project);
+    config->SetWebConfigKind(ConfigWeb);
+    config->PauseUpdate(release.pause);
+    config->ShowAdvantage(release.showAdvantage);
+    ZuIStartup *startup = config->SetStartup(new ZuStartupActive);
+    startup->InsertCommand(new ZuCommandOpen(QStringLiteral("app")));
+    if (release.mode == UpdateForce)
+        config->SetUpdateKind(new ZuForceUpdate);
+    else if (release.mode == UpdateCould)
+        config->SetUpdateKind(new ZuCouldUpdate);
+    else
+        config->SetUpdateKind(new ZuWaitUpdate);
+
+    if (m_transport == Transport::Http) {
+        auto *http = new ZuHttpFileTransfer;
+        http->SetServerAddress(AddressHelper(zuft::FileServerAddress(m_nginx.BaseUrl(), 0, 0, 0)));
+        config->SetTransfer(http);
+    } else if (m_transport == Transport::Ice) {
+        auto *ice = new ZuIceFileTransfer;
+        ice->SetServerAddress(AddressHelper(m_iceAddress));
+        config->SetTransfer(ice);
+    } else {
+        config->SetTransfer(new ZuDiskFileTransfer);
+    }
+    for (const ReleaseCommand &command : release.before)
+        config->InsertBeforeCommand(TextCommand(command));
+    for (const ReleaseCommand &command : release.after)
+        config->InsertAfterCommand(TextCommand(command));
+    for (const ReleaseFile &file : release.files)
+        config->InsertFile(MakeFile(file));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    config->StoreToFile(path);
+}
+
+QProcessEnvironment UpdaterFixture::Environment(const QProcessEnvironment &extra) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZU_UPDATER_AUTO_ANSWER"), QStringLiteral("first"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.filePath(QStringLiteral("runtime")));
+    environment.remove(QStringLiteral("ZU_LOG_DIR"));
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    for (const QString &key : extra.keys())
+        environment.insert(key, extra.value(key));
+    return environment;
+}
+
+std::unique_ptr<QProcess> UpdaterFixture::Start(const QProcessEnvironment &extra, const QString &program) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program.isEmpty() ? InstallPath(QStringLiteral("ZuUpdater")) : program);
+    process->setWorkingDirectory(InstallFolder());
+    process->setProcessEnvironment(Environment(extra));
+    // Not the test's own output: the served programs inherit it and live on.
+    const QString output = m_root.filePath(QStringLiteral("run-%1.out").arg(++m_runs));
+    process->setStandardOutputFile(output);
+    process->setStandardErrorFile(output);
+    process->start();
+    process->waitForStarted(10000);
+    return process;
+}
+
+std::unique_ptr<QProcess> UpdaterFixture::StartStoppingAt(const QString &path, int count,
+                                                          const QProcessEnvironment &extra) const
+{
+    QProcessEnvironment environment = extra;
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZU_STOP_SHIM));
+    environment.insert(QStringLiteral("ZU_STOP_AT"), path);
+    environment.insert(QStringLiteral("ZU_STOP_AT_COUNT"), QString::number(count));
+    return Start(environment);
+}
+
+int UpdaterFixture::Run(const QProcessEnvironment &extra, int timeoutMs) const
+{
+    const std::unique_ptr<QProcess> process = Start(extra);
+    if (!process->waitForFinished(timeoutMs)) {
+        Kill(*process);
+        return -1;
+    }
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+bool UpdaterFixture::WaitStopped(const QProcess &process, int timeoutMs)
+{
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QByteArray text = ReadBytes(stat);
+        const int close = text.lastIndexOf(')');
+        if (close > 0 && close + 2 < text.size() && (text.at(close + 2) == 'T' || text.at(close + 2) == 't'))
+            return true;
+        if (text.isEmpty())
+            return false;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+void UpdaterFixture::Kill(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(10000);
+}
+
+bool UpdaterFixture::IsAlive(qint64 pid)
+{
+    const QByteArray text = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+QStringList UpdaterFixture::Seen() const
+{
+    return QString::fromUtf8(ReadBytes(InstallPath(QStringLiteral("seen.txt")))).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList UpdaterFixture::Marks() const
+{
+    return QString::fromUtf8(ReadBytes(InstallPath(QStringLiteral("marks.txt")))).split('\n', Qt::SkipEmptyParts);
+}
+
+QString UpdaterFixture::Log() const
+{
+    QString text;
+    QDirIterator logs(InstallPath(QStringLiteral("log")), {QStringLiteral("*.log")}, QDir::Files);
+    QStringList files;
+    while (logs.hasNext())
+        files.append(logs.next());
+    files.sort();
+    for (const QString &file : qAsConst(files))
+        text += QString::fromUtf8(ReadBytes(file));
+    return text;
+}
+
+QByteArray UpdaterFixture::Installed(const QString &name) const
+{
+    return ReadBytes(InstallPath(name));
+}
+
+bool UpdaterFixture::RecordsGone() const
+{
+    return !QFileInfo::exists(InstallPath(QStringLiteral("download_config.xml")))
+           && !QFileInfo::exists(InstallPath(QStringLiteral("replace_config.xml")))
+           && !QFileInfo::exists(InstallPath(QStringLiteral("update_download_files")));
+}
+
+void UpdaterFixture::KillServedPrograms()
+{
+    const QStringList pids =
+        QString::fromUtf8(ReadBytes(InstallPath(QStringLiteral("served.pid")))).split('\n', Qt::SkipEmptyParts);
+    for (const QString &pid : pids)
+        ::kill(pid_t(pid.toLongLong()), SIGKILL);
+}
+
+QByteArray UpdaterFixture::Canonical(const QString &path)
+{
+    ZuLocalXmlConfig config;
+    if (!config.LoadFromFile(path))
+        return QByteArray("unreadable: ") + path.toUtf8();
+    config.ShowAdvantage(false);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("c.xml"));
+    config.StoreToFile(copy);
+    return ReadBytes(copy);
+}
+
+void UpdaterFixture::Fail(const QString &error)
+{
+    m_error = error;
+}
+
+} // namespace updatertest

@@ -1,0 +1,504 @@
+// The updater when things go wrong, and around itself: a copy that fails and the rerun after it,
+// hostile publications, a missing publication or update file, a second instance, an updater that
+// replaces its own program, and what the program links.
+#include "UpdaterFixture.h"
+#include "ZuLocalXmlConfig.h"
+#include "ZuTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+#include <vector>
+
+using namespace updatertest;
+
+namespace {
+
+Release Installed(const QList<ReleaseFile> &more = {})
+{
+    Release release;
+    release.version = 1;
+    release.showAdvantage = false;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
+    return release;
+}
+
+Release Published(const QList<ReleaseFile> &files)
+{
+    Release release;
+    release.version = 2;
+    release.showAdvantage = false;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1)} + files;
+    return release;
+}
+
+quint64 Inode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+unsigned Mode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0;
+}
+
+QMap<QString, QByteArray> InstallSnapshot(const UpdaterFixture &fixture)
+{
+    QMap<QString, QByteArray> snapshot = zutest::FolderSnapshot(fixture.InstallFolder());
+    for (const QString &path : snapshot.keys()) {
+        if (path.startsWith(fixture.InstallPath("log")))
+            snapshot.remove(path);
+    }
+    return snapshot;
+}
+
+} // namespace
+
+class TestUpdaterFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void copyFailureThenRerun();
+    void damagedDownloadIsFetchedAgain();
+    void configStoreFailureKeepsTheRecords();
+    void unreadableConfigIsNotRewritten();
+    void replacedFilesAndTheirModes();
+    void hostilePublications_data();
+    void hostilePublications();
+    void unusablePublications_data();
+    void unusablePublications();
+    void missingPublication();
+    void missingUpdateFile();
+    void secondInstance();
+    void twoFoldersSideBySide();
+    void replacesItsOwnProgram();
+    void linksTheUpdaterSetOnly();
+};
+
+void TestUpdaterFaults::initTestCase()
+{
+    QString error;
+    QVERIFY2(UpdaterFixture::PrepareProcess(&error), qPrintable(error));
+}
+
+// A non-empty folder stands where the second file goes: the copy fails there, the first file is
+// new, the third old and whole, no after-command ran. Without the obstacle the rerun keeps the
+// first file as it is and finishes.
+void TestUpdaterFaults::copyFailureThenRerun()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1), File("f3.txt", "old 3", 1)}));
+    Release published =
+        Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2), File("f3.txt", "new 3", 2)});
+    published.before = {{MarkCommand("before-once"), true}, {MarkCommand("before"), false}};
+    published.after = {{MarkCommand("after"), false}};
+    fixture.Publish(published);
+    QVERIFY(QFile::remove(fixture.InstallPath("f2.txt")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("f2.txt/inside")));
+
+    QCOMPARE(fixture.Run(), 3);
+    QString log = fixture.Log();
+    QVERIFY2(log.contains("更新文件替换失败！"), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("拷贝到%1失败").arg(fixture.InstallPath("f2.txt"))));
+    QCOMPARE(fixture.Installed("f1.txt"), QByteArray("new 1"));
+    QCOMPARE(fixture.Installed("f3.txt"), QByteArray("old 3"));
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("f2.txt.zuupdating")));
+    QCOMPARE(fixture.Marks(), QStringList({"before-once", "before"}));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen().size(), 1, 20000);
+    QVERIFY(!fixture.RecordsGone());
+    const quint64 first = Inode(fixture.InstallPath("f1.txt"));
+
+    QVERIFY(QDir(fixture.InstallPath("f2.txt")).removeRecursively());
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(Inode(fixture.InstallPath("f1.txt")), first);
+    QCOMPARE(fixture.Installed("f1.txt"), QByteArray("new 1"));
+    QCOMPARE(fixture.Installed("f2.txt"), QByteArray("new 2"));
+    QCOMPARE(fixture.Installed("f3.txt"), QByteArray("new 3"));
+    QCOMPARE(fixture.Marks(), QStringList({"before-once", "before", "before", "after"}));
+    QVERIFY(fixture.RecordsGone());
+    QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
+             UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
+}
+
+// A downloaded file that went bad before it was installed is never installed: the check before the
+// first command strikes it from the record, and the next run fetches it again.
+void TestUpdaterFaults::damagedDownloadIsFetchedAgain()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1)}));
+    Release published = Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2)});
+    published.before = {{MarkCommand("before-once"), true}};
+    fixture.Publish(published);
+    QVERIFY(QFile::remove(fixture.InstallPath("f2.txt")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("f2.txt/inside")));
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("f1.txt"), QByteArray("new 1"));
+    QVERIFY(QDir(fixture.InstallPath("f2.txt")).removeRecursively());
+
+    QFile damaged(fixture.InstallPath("update_download_files/f2.txt"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("damaged");
+    damaged.close();
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY(fixture.Log().contains("更新文件替换失败！"));
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("f2.txt")));
+    QVERIFY(!fixture.Installed("download_config.xml").contains("f2.txt"));
+    QCOMPARE(fixture.Marks(), QStringList{"before-once"});
+
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("f2.txt"), QByteArray("new 2"));
+    QCOMPARE(fixture.Marks(), QStringList{"before-once"});
+    QVERIFY(fixture.RecordsGone());
+}
+
+// config.xml cannot be written at the end of an update (a folder stands in its way): the failure
+// is logged, the records and downloads stay and the update is not reported done; the next run
+// finishes it.
+void TestUpdaterFaults::configStoreFailureKeepsTheRecords()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    const QByteArray oldConfig = fixture.Installed("config.xml");
+
+    // Stopped once the file is copied and recorded, the last step before config.xml is stored.
+    const std::unique_ptr<QProcess> run = fixture.StartStoppingAt(fixture.InstallPath("replace_config.xml"));
+    QVERIFY(UpdaterFixture::WaitStopped(*run));
+    QVERIFY(QFile::remove(fixture.InstallPath("config.xml")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("config.xml/inside")));
+    ::kill(pid_t(run->processId()), SIGCONT);
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitCode(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("config.xml cannot be written; the update records are kept"), qPrintable(log));
+    QVERIFY(!log.contains("更新完成！"));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("download_config.xml")));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("replace_config.xml")));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("update_download_files/a.txt")));
+
+    QVERIFY(QDir(fixture.InstallPath("config.xml")).removeRecursively());
+    QFile config(fixture.InstallPath("config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(oldConfig);
+    config.close();
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
+             UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
+    QVERIFY(fixture.RecordsGone());
+}
+
+// The highlight pages read config.xml again after the update; a config.xml that cannot be read
+// then is left as it is, never replaced by an empty configuration.
+void TestUpdaterFaults::unreadableConfigIsNotRewritten()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+
+    const std::unique_ptr<QProcess> run = fixture.StartStoppingAt(fixture.InstallPath("config.xml"));
+    QVERIFY(UpdaterFixture::WaitStopped(*run));
+    QFile config(fixture.InstallPath("config.xml"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("not a configuration");
+    config.close();
+    ::kill(pid_t(run->processId()), SIGCONT);
+    QVERIFY(run->waitForFinished(60000));
+    QCOMPARE(run->exitCode(), 3);
+    QVERIFY(fixture.Log().contains("config.xml cannot be read; it is left as it is"));
+    QCOMPARE(fixture.Installed("config.xml"), QByteArray("not a configuration"));
+}
+
+// A file keeps the mode of the one it replaces; a new program gets execute bits, other new files
+// none. A temporary file that a killed run left is replaced, never written through (here it is a
+// link to a file outside the install folder).
+void TestUpdaterFaults::replacedFilesAndTheirModes()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed({File("private.txt", "old", 1)}));
+    QVERIFY(QFile::setPermissions(fixture.InstallPath("private.txt"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString outside = fixture.Root() + "/outside.txt";
+    QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(outside, fixture.InstallPath("a.txt.zuupdating")));
+    fixture.Publish(Published({File("a.txt", "new a", 2), File("private.txt", "new", 2),
+                               File("tool.sh", "#!/bin/sh\nexit 0\n", 1), File("data.txt", "data", 1)}));
+
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    QCOMPARE(QFileInfo(outside).size(), 0);
+    QVERIFY(!QFileInfo(fixture.InstallPath("a.txt.zuupdating")).exists());
+    QVERIFY(!QFileInfo(fixture.InstallPath("a.txt.zuupdating")).isSymLink());
+    QCOMPARE(Mode(fixture.InstallPath("private.txt")), 0600u);
+    QCOMPARE(Mode(fixture.InstallPath("tool.sh")), 0755u);
+    QCOMPARE(Mode(fixture.InstallPath("data.txt")), 0644u);
+    QVERIFY(fixture.RecordsGone());
+}
+
+void TestUpdaterFaults::hostilePublications_data()
+{
+    QTest::addColumn<QList<ReleaseFile>>("files");
+    QTest::addColumn<QString>("failure");
+
+    const QString refused = "web配置下载失败！";
+    QTest::newRow("parent folder") << QList<ReleaseFile>{File("../sentinel/x.txt", "bad", 1)} << refused;
+    QTest::newRow("inside, then out") << QList<ReleaseFile>{File("a/../../sentinel/x.txt", "bad", 1)} << refused;
+    QTest::newRow("absolute") << QList<ReleaseFile>{File("@ROOT@/sentinel/x.txt", "bad", 1)} << refused;
+    QTest::newRow("a link out") << QList<ReleaseFile>{File("out/x.txt", "bad", 1)} << refused;
+    QTest::newRow("a zip child out") << QList<ReleaseFile>{[] {
+        ReleaseFile zip = File("z.zip", QByteArray(), 1);
+        zip.kind = zudeployer::FileZip;
+        zip.children = {File("../sentinel/x.txt", "bad", 1)};
+        return zip;
+    }()} << refused;
+    QTest::newRow("case twins") << QList<ReleaseFile>{File("Twin.txt", "one", 1), File("twin.TXT", "two", 1)}
+                                << refused;
+    ReleaseFile wrongMd5 = File("a.txt", "new a", 2);
+    wrongMd5.md5Override = "0123456789abcdef0123456789abcdef";
+    QTest::newRow("wrong md5") << QList<ReleaseFile>{wrongMd5} << "更新文件下载失败！";
+}
+
+// Nothing outside the install folder changes, the installed files stay, the program starts; with
+// the md5 put right the next run completes.
+void TestUpdaterFaults::hostilePublications()
+{
+    QFETCH(QList<ReleaseFile>, files);
+    QFETCH(QString, failure);
+
+    UpdaterFixture fixture(Transport::Http);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    const QString sentinel = fixture.Root() + "/sentinel";
+    QVERIFY(QDir().mkpath(sentinel));
+    QVERIFY(QFile(sentinel + "/keep.txt").open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(sentinel, fixture.InstallPath("out")));
+    for (ReleaseFile &file : files)
+        file.name.replace("@ROOT@", fixture.Root());
+    fixture.Publish(Published(files));
+    const QMap<QString, QByteArray> before = zutest::FolderSnapshot(sentinel);
+    const QByteArray config = fixture.Installed("config.xml");
+
+    QCOMPARE(fixture.Run(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains(failure), qPrintable(log));
+    QCOMPARE(zutest::FolderSnapshot(sentinel), before);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QCOMPARE(fixture.Installed("config.xml"), config);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
+    QVERIFY(!fixture.Installed("download_config.xml").contains("a.txt"));
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("update_download_files/a.txt")));
+
+    if (QTest::currentDataTag() != QLatin1String("wrong md5"))
+        return;
+    files.first().md5Override.clear();
+    fixture.Publish(Published(files));
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    QVERIFY(fixture.RecordsGone());
+}
+
+void TestUpdaterFaults::unusablePublications_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("no update mode") << "web_config.xml" << "<UpdateMode updateKind=\"0\"/>" << "";
+    QTest::newRow("config.xml names a local kind") << "config.xml" << "webConfigKind=\"1\"" << "webConfigKind=\"0\"";
+    QTest::newRow("an unknown kind") << "web_config.xml" << "FileKind=\"0\"" << "FileKind=\"7\"";
+}
+
+// A publication the road cannot act on is handled as one that cannot be read: nothing changes and
+// the program starts.
+void TestUpdaterFaults::unusablePublications()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    const QString path = file == "config.xml" ? fixture.InstallPath(file) : fixture.PublishedPath(file);
+    QFile edited(path);
+    QVERIFY(edited.open(QIODevice::ReadOnly));
+    QByteArray text = edited.readAll();
+    edited.close();
+    QVERIFY2(text.contains(from.toUtf8()), text.constData());
+    text.replace(from.toUtf8(), to.toUtf8());
+    QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write(text);
+    edited.close();
+    const QByteArray config = fixture.Installed("config.xml");
+
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY2(fixture.Log().contains("web配置下载失败！"), qPrintable(fixture.Log()));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QCOMPARE(fixture.Installed("config.xml"), config);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
+}
+
+// No published configuration (404): the updater ends at once with 3, nothing changed and no
+// program started.
+void TestUpdaterFaults::missingPublication()
+{
+    UpdaterFixture fixture(Transport::Http);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    const QMap<QString, QByteArray> before = InstallSnapshot(fixture);
+
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY2(fixture.Log().contains("web配置文件下载失败，结束更新"), qPrintable(fixture.Log()));
+    QCOMPARE(InstallSnapshot(fixture), before);
+    QTest::qWait(300);
+    QVERIFY(fixture.Seen().isEmpty());
+}
+
+// An update file that is never there: the 101st failure ends the run with 3; what finished stays
+// recorded and nothing is installed.
+void TestUpdaterFaults::missingUpdateFile()
+{
+    UpdaterFixture fixture(Transport::Http);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2), File("missing.txt", "never", 1)}));
+    QVERIFY(QFile::remove(fixture.PublishedPath("missing.txt")));
+
+    QCOMPARE(fixture.Run(QProcessEnvironment(), 240000), 3);
+    const QString log = fixture.Log();
+    QCOMPARE(log.count("文件p/missing.txt.xml下载失败，正在重试"), 101);
+    QVERIFY(log.contains("文件p/missing.txt.xml下载失败，结束更新"));
+    QVERIFY(fixture.Installed("download_config.xml").contains("filename=\"a.txt\""));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QVERIFY(fixture.Seen().isEmpty());
+}
+
+// While one updater works in a folder, a second one started there leaves at once with 3.
+void TestUpdaterFaults::secondInstance()
+{
+    UpdaterFixture fixture(Transport::Http);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.LengthenPublication(400 * 1024);
+    fixture.SetSlow(true);
+
+    const std::unique_ptr<QProcess> first = fixture.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.Log().contains("开始下载web配置文件"), 20000);
+    // The first one stands still meanwhile: the second must not wait for it.
+    ::kill(pid_t(first->processId()), SIGSTOP);
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> second = fixture.Start();
+    QVERIFY(second->waitForFinished(20000));
+    const qint64 elapsed = timer.elapsed();
+    ::kill(pid_t(first->processId()), SIGCONT);
+    QCOMPARE(second->exitCode(), 3);
+    qInfo("the second instance ended after %lld ms", elapsed);
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY(fixture.Log().contains("只运行一个实例，该进程退出"));
+    QCOMPARE(first->state(), QProcess::Running);
+
+    fixture.SetSlow(false);
+    QVERIFY(first->waitForFinished(60000));
+    QCOMPARE(first->exitCode(), 3);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    QCOMPARE(fixture.Log().count("只运行一个实例，该进程退出"), 1);
+}
+
+void TestUpdaterFaults::twoFoldersSideBySide()
+{
+    UpdaterFixture one(Transport::Http);
+    UpdaterFixture two(Transport::Http);
+    QVERIFY2(one.IsReady() && two.IsReady(), qPrintable(one.Error() + two.Error()));
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (UpdaterFixture *fixture : {&one, &two}) {
+        fixture->Install(Installed());
+        fixture->Publish(Published({File("a.txt", "new a", 2)}));
+        fixture->LengthenPublication(400 * 1024);
+        fixture->SetSlow(true);
+    }
+    // Both share one runtime folder, as two installs of one user do.
+    QProcessEnvironment shared;
+    shared.insert("XDG_RUNTIME_DIR", one.Environment().value("XDG_RUNTIME_DIR"));
+    runs.push_back(one.Start(shared));
+    runs.push_back(two.Start(shared));
+    QTRY_VERIFY_WITH_TIMEOUT(one.Log().contains("开始下载web配置文件") && two.Log().contains("开始下载web配置文件"),
+                             20000);
+    QCOMPARE(runs.at(0)->state(), QProcess::Running);
+    QCOMPARE(runs.at(1)->state(), QProcess::Running);
+    one.SetSlow(false);
+    two.SetSlow(false);
+    for (const auto &run : runs) {
+        QVERIFY(run->waitForFinished(60000));
+        QCOMPARE(run->exitCode(), 3);
+    }
+    QCOMPARE(one.Installed("a.txt"), QByteArray("new a"));
+    QCOMPARE(two.Installed("a.txt"), QByteArray("new a"));
+    QVERIFY(!one.Log().contains("只运行一个实例") && !two.Log().contains("只运行一个实例"));
+}
+
+// The publication carries a new updater: it is put in place while the old one runs, the old one
+// finishes, and the new one runs next time.
+void TestUpdaterFaults::replacesItsOwnProgram()
+{
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    const QByteArray program = fixture.Installed("ZuUpdater");
+    const QByteArray newProgram = program + "\nZU-NEW-UPDATER\n";
+    fixture.Install(Installed({File("ZuUpdater", program, 1)}));
+    fixture.Publish(Published({File("ZuUpdater", newProgram, 2), File("a.txt", "new a", 2)}));
+
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY2(fixture.Log().contains("更新完成！"), qPrintable(fixture.Log()));
+    QCOMPARE(fixture.Installed("ZuUpdater"), newProgram);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    QVERIFY(QFileInfo(fixture.InstallPath("ZuUpdater")).isExecutable());
+
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Log().count("配置版本一致，无需更新"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen().size(), 2, 20000);
+}
+
+void TestUpdaterFaults::linksTheUpdaterSetOnly()
+{
+    QProcess readelf;
+    readelf.start("readelf", {"-d", QStringLiteral(ZU_UPDATER_PROGRAM)});
+    QVERIFY(readelf.waitForFinished(30000));
+    const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+    QStringList needed;
+    for (const QString &line : dynamic.split('\n')) {
+        if (line.contains("(NEEDED)"))
+            needed.append(line.section('[', 1).section(']', 0, 0));
+    }
+    QVERIFY(needed.contains("libZuUpdate_Deployer.so"));
+    for (const QString &library : needed) {
+        if (library.startsWith("libZu"))
+            QVERIFY2(library.startsWith("libZuUpdate_"), qPrintable(library));
+    }
+    // What the updater set loads in turn is of the set too.
+    QProcess ldd;
+    ldd.start("ldd", {QStringLiteral(ZU_UPDATER_PROGRAM)});
+    QVERIFY(ldd.waitForFinished(30000));
+    for (const QString &line : QString::fromUtf8(ldd.readAllStandardOutput()).split('\n')) {
+        const QString library = line.trimmed().section(' ', 0, 0);
+        if (library.startsWith("libZu"))
+            QVERIFY2(library.startsWith("libZuUpdate_"), qPrintable(library));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestUpdaterFaults)
+#include "tst_updater_faults.moc"
