@@ -288,7 +288,7 @@ void TestDatabase::pagesCostOnePage()
     QVERIFY(m_db->ExecuteSql(QStringLiteral(
         "create view counted_items as select id, x, zu_seen(label) as label, weight from items")));
     RowsHandedOut handedOut;
-    QVERIFY(handedOut.install(m_path + ZuSqlConnectionRegistry::ThreadIdText()));
+    QVERIFY(handedOut.install(ZuSqlConnectionRegistry::ConnectionName({m_path, ZuSqlConnectionRegistry::ThreadIdText()})));
 
     Rows page;
     QCOMPARE(m_db->Require(page.handler(), newItem(), QStringLiteral("counted_items"), QStringLiteral("x>?"),
