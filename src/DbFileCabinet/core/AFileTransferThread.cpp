@@ -1,0 +1,71 @@
+#include "AFileTransferThread.h"
+
+#include "CabinetLog.h"
+#include "DBFile.h"
+#include "IDataBaseLocal.h"
+#include "IFileClient.h"
+#include "IFileManager.h"
+#include "ZuFileTransfer.h"
+#include "file_browser/IFileTransListener.h"
+
+namespace file_browser {
+
+namespace {
+
+constexpr int ClientTimeoutMs = 5000;
+constexpr qint64 RowUpdateIntervalMs = 250;
+
+} // namespace
+
+AFileTransferThread::AFileTransferThread(IDataBase *web, IDataBaseLocal *local, IFileManager *manager,
+                                         IFileTransListener *listener, const FileTask &task)
+    : IDBAndWebTaskThread(web, local, manager)
+    , m_listener(listener)
+    , m_task(task)
+{
+}
+
+AFileTransferThread::~AFileTransferThread() = default;
+
+std::unique_ptr<zuft::IFileClient> AFileTransferThread::Connect() const
+{
+    const zuft::FileServerAddress &server = GetManager()->GetFileServer();
+    std::unique_ptr<zuft::IFileClient> client(zuft::ZuFileTransfer::CreateClient(
+        server.host.toStdString(), server.tcpPort, server.udpPort, server.sslPort, zuft::DeliveryTwoway,
+        ClientTimeoutMs));
+    if (!client)
+        ZU_CABINET_DEBUG() << QString::fromStdString(zuft::ZuFileTransfer::message);
+    return client;
+}
+
+zuft::File AFileTransferThread::RemoteIdentity(const DBFile &file, qint64 size)
+{
+    return zuft::File(file.keyGuid.toString().toStdString(), file.GetDiskFileName().toStdString(), size,
+                      file.md5.toStdString());
+}
+
+void AFileTransferThread::ReportProgress(qint64 total, qint64 done)
+{
+    if (!m_sinceRowUpdate.isValid() || m_sinceRowUpdate.elapsed() >= RowUpdateIntervalMs || done >= total) {
+        FileTask updated = m_task;
+        updated.allWorkload = int(total);
+        updated.curWorkload = int(done);
+        GetLocal()->UpdateFileTask(m_task, updated);
+        m_task = updated;
+        m_sinceRowUpdate.start();
+    }
+    m_listener->OnFileTransfer(total, done, false, false);
+}
+
+void AFileTransferThread::ReportFinished(qint64 size)
+{
+    m_listener->OnFileTransfer(size, size, true, false);
+}
+
+void AFileTransferThread::Fail()
+{
+    _End();
+    m_listener->OnFileTransfer(0, 0, false, true);
+}
+
+} // namespace file_browser
