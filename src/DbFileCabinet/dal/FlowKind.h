@@ -28,6 +28,21 @@ enum FlowKind : int {
 
 } // namespace file_browser
 
-// A task's kind is stored and sent as its decimal number, like any integer field.
+// A task's kind is stored and sent as its decimal number, like an int field, and read back as any
+// int (an enumeration has no numeric limits of its own to check a value against).
 template <>
-struct ZuFieldTraits<file_browser::FlowKind> : zufield_detail::IntegerTraits<file_browser::FlowKind, 1> {};
+struct ZuFieldTraits<file_browser::FlowKind>
+{
+    using IntTraits = ZuFieldTraits<int>;
+    static QString ToString(file_browser::FlowKind v) { return IntTraits::ToString(int(v)); }
+    static QString ToQuoteString(file_browser::FlowKind v) { return IntTraits::ToQuoteString(int(v)); }
+    static QString ToSoapString(file_browser::FlowKind v) { return IntTraits::ToSoapString(int(v)); }
+    static void FromString(const QString &text, file_browser::FlowKind &v)
+    {
+        int value = 0;
+        IntTraits::FromString(text, value);
+        v = file_browser::FlowKind(value);
+    }
+    static bool IsEqual(file_browser::FlowKind a, file_browser::FlowKind b) { return a == b; }
+    static int Type() { return IntTraits::Type(); }
+};
