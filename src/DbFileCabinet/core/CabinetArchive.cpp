@@ -24,6 +24,14 @@ bool copyBlocks(QIODevice &source, QIODevice &target)
     }
 }
 
+// An archive without entries: only the end record of its central directory, counting no entry.
+// The unzip library refuses to open it.
+bool isEmptyArchive(const QByteArray &data)
+{
+    return data.size() >= 22 && data.startsWith(QByteArray("PK\x05\x06", 4)) && data.at(8) == 0 && data.at(9) == 0
+           && data.at(10) == 0 && data.at(11) == 0;
+}
+
 } // namespace
 
 bool CabinetArchive::Pack(const QString &path, QByteArray *archive, QString *message)
@@ -76,6 +84,8 @@ CabinetArchive::UnpackResult CabinetArchive::UnpackFirst(const QByteArray &archi
     QByteArray data = archive;
     QBuffer buffer(&data);
     QuaZip zip(&buffer);
+    if (isEmptyArchive(archive))
+        return UnpackResult::NoEntry;
     if (!zip.open(QuaZip::mdUnzip)) {
         *message = QStringLiteral("无法打开压缩数据");
         return UnpackResult::Failed;
