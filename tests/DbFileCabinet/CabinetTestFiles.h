@@ -52,3 +52,33 @@ inline file_browser::DBFile RecordFor(const QByteArray &content, int status = fi
 }
 
 } // namespace cabinettest
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QBuffer>
+
+namespace cabinettest {
+
+// A stored (not deflated) archive with one entry, padded so that the whole archive is exactly
+// size bytes (at least the archive of an empty entry).
+inline QByteArray ArchiveOfSize(int size, const QString &entryName = QStringLiteral("entry.bin"))
+{
+    const auto make = [&entryName](int payload) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        QuaZip zip(&buffer);
+        zip.open(QuaZip::mdCreate);
+        QuaZipFile entry(&zip);
+        entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName), nullptr, 0, 0, 0);
+        entry.write(RandomBytes(payload, quint32(payload)));
+        entry.close();
+        zip.close();
+        return data;
+    };
+    const int overhead = make(0).size();
+    return make(qMax(0, size - overhead));
+}
+
+} // namespace cabinettest

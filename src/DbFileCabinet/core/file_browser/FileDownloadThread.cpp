@@ -30,6 +30,14 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// Closes the part file; an empty one goes (the next download begins at 0 all the same).
+void closeKeepingData(QFile &part)
+{
+    part.close();
+    if (part.size() == 0)
+        part.remove();
+}
+
 void discard(const QString &part, const QString &marker)
 {
     QFile::remove(part);
@@ -93,9 +101,9 @@ bool FileDownloadThread::RunDbLoop(const QUuid *fileId)
             const std::shared_ptr<zuft::Buffer> buffer = client->Read(offset, BlockSize, remote);
             if (buffer->result != zuft::ResultOk) {
                 ZU_CABINET_DEBUG() << QStringLiteral("服务器拒绝了下载：") << file->GetDiskFileName();
+                // The server cannot continue this part (nor begin the file): begin anew next time.
                 part.close();
-                if (offset > 0)
-                    discard(partPath, markerPath);
+                discard(partPath, markerPath);
                 Fail();
                 return true;
             }
@@ -134,11 +142,11 @@ bool FileDownloadThread::RunDbLoop(const QUuid *fileId)
         }
     } catch (const zuft::ZuFTException &e) {
         ZU_CABINET_DEBUG() << QString::fromStdString(e.Message());
-        part.close();
+        closeKeepingData(part);
         Fail();
         return true;
     }
-    part.close();
+    closeKeepingData(part);
     _End();
     if (!finished)
         return true;

@@ -38,6 +38,15 @@ int FileExchangeThread::GetTransferLimit() const
     return m_limit;
 }
 
+void FileExchangeThread::RunLoop()
+{
+    {
+        QMutexLocker locker(&m_failedLock);
+        m_failedTransfers.clear();
+    }
+    IDBAndWebTaskThread::RunLoop();
+}
+
 bool FileExchangeThread::RunDbLoop(const QUuid *fileId)
 {
     ReleaseFinishedTransfers();
@@ -85,7 +94,12 @@ bool FileExchangeThread::StartTransfers(const QUuid *fileId, QList<QUuid> &inPro
     ZuMutexLocker locker(lane);
     if (inProgress.size() >= m_limit)
         return true;
-    return RunOneTask(*this, fileId, inProgress, kind, [&](const DBFile &file, const FileTask &task) {
+    QList<QUuid> excluded = inProgress;
+    {
+        QMutexLocker failedLocker(&m_failedLock);
+        excluded += m_failedTransfers;
+    }
+    return RunOneTask(*this, fileId, excluded, kind, [&](const DBFile &file, const FileTask &task) {
         return StartStep(file, task, inProgress, lane, kind, upload, mark);
     });
 }
@@ -144,6 +158,8 @@ void FileExchangeThread::OnReport(const DBFile &file, const FileTask &task, QLis
     if (failedNow) {
         inProgress.removeAll(task.keyGuid);
         manager.MoveTaskLast(task.keyGuid);
+        QMutexLocker failedLocker(&m_failedLock);
+        m_failedTransfers.append(task.keyGuid);
     }
     manager.NotifyTransfer(file, total, done);
 }

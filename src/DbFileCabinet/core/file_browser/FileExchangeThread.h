@@ -25,7 +25,7 @@ class FileTask;
 // the remote database (an upload of a file the server does not know inserts it) and then in the
 // local one, and moves the task on (an Upload is deleted, a Download becomes LocalDbToDisk); a
 // failed transfer, or a finished one whose remote record cannot be written, puts its task behind
-// the others for a later pass.
+// the others; it is started again in the worker's next round, after the pause.
 //
 // End also stops every running transfer at its next block (one shared force-end flag) and hands
 // back their run mutexes. Transfer threads belong to this thread, which deletes them once they have
@@ -40,6 +40,7 @@ public:
     void SetTransferLimit(int limit);
     int GetTransferLimit() const;
 
+    void RunLoop() override;
     bool RunDbLoop(const QUuid *fileId) override;
     QList<QSharedPointer<ZuMutex>> End() override;
     void run() override;
@@ -67,6 +68,9 @@ private:
     const ZuForceEndFlag m_forceEnd;
     QList<QUuid> m_uploadTasks;
     QList<QUuid> m_downloadTasks;
+    // Tasks whose transfer failed in the current round: started again in the next one.
+    QList<QUuid> m_failedTransfers;
+    QMutex m_failedLock;
     ZuMutex m_uploadLane;
     ZuMutex m_downloadLane;
     // Held while End raises the flag and while a transfer is started.
