@@ -55,6 +55,7 @@ QList<DBFile *> MemoryWebDatabase::GetDBFiles(const QUuid *, long onePage, long 
 {
     Enter(QStringLiteral("GetDBFiles"));
     QMutexLocker locker(&lock);
+    listedPages.append(pageNumber);
     return Page(files, onePage, pageNumber, skipIds);
 }
 

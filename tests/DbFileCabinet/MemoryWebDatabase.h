@@ -56,6 +56,8 @@ public:
     mutable QMap<QUuid, file_browser::DBFile> deleted;
     mutable QMap<QUuid, file_browser::FlowTable> flows;
     mutable QStringList calls;
+    // The page numbers GetDBFiles was asked for, in order.
+    mutable QList<long> listedPages;
 
     std::atomic<bool> failing{false};
     std::atomic<bool> refusing{false};

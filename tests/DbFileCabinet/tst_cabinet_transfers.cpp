@@ -11,6 +11,7 @@
 #include "FlowOperations.h"
 #include "IDBTaskThread.h"
 #include "LocalFileManager.h"
+#include "RunningWorker.h"
 #include "MemoryWebDatabase.h"
 #include "TestFileServer.h"
 #include "ZuFileTransfer.h"
@@ -103,8 +104,7 @@ private:
     DBFile addFile(const QByteArray &stored, bool onServer, bool serverHasData);
     QByteArray serverContent(const DBFile &file);
     std::shared_ptr<Reports> startTransfer(const DBFile &file, bool upload, FlowKind kind);
-    FileExchangeThread *startExchange();
-    void endExchange(FileExchangeThread *exchange);
+    RunningWorker<FileExchangeThread> startExchange();
 
     std::unique_ptr<zutest::ZuTestCertsFolder> m_certs;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -391,15 +391,9 @@ void TestCabinetTransfers::failuresReportOnce()
     QVERIFY(!QFile::exists(FileDownloadThread::PartPath(workingCopy)));
 }
 
-FileExchangeThread *TestCabinetTransfers::startExchange()
+RunningWorker<FileExchangeThread> TestCabinetTransfers::startExchange()
 {
-    return new FileExchangeThread(m_web.get(), &m_manager->Local(), m_manager.get());
-}
-
-void TestCabinetTransfers::endExchange(FileExchangeThread *exchange)
-{
-    for (const QSharedPointer<ZuMutex> &mutex : exchange->End())
-        mutex->Wait();
+    return RunningWorker<FileExchangeThread>(new FileExchangeThread(m_web.get(), &m_manager->Local(), m_manager.get()));
 }
 
 void TestCabinetTransfers::exchangeMarksBothDatabases_data()
@@ -423,12 +417,12 @@ void TestCabinetTransfers::exchangeMarksBothDatabases()
     if (known)
         m_web->files.insert(file.keyGuid, file);
     m_manager->PushTask(FileTask(file.keyGuid, upload ? Upload : Download, 0, 0), &file);
-    FileExchangeThread *exchange = startExchange();
+    RunningWorker<FileExchangeThread> exchange = startExchange();
     if (upload)
         QTRY_VERIFY(m_manager->TaskKinds(file.keyGuid).isEmpty());
     else
         QTRY_COMPARE(m_manager->TaskKinds(file.keyGuid), QList<FlowKind>{LocalDbToDisk});
-    endExchange(exchange);
+    exchange.reset();
     const std::unique_ptr<DBFile> local(m_manager->Local().GetDBFile(file.keyGuid, nullptr));
     const DBFile remote = m_web->files.value(file.keyGuid);
     if (upload) {
@@ -452,14 +446,14 @@ void TestCabinetTransfers::faultingWebUpdateFailsAndIsRetried()
     m_web->files.insert(file.keyGuid, file);
     m_web->failing = true;
     m_manager->PushTask(FileTask(file.keyGuid, Download, 0, 0), &file);
-    FileExchangeThread *exchange = startExchange();
+    RunningWorker<FileExchangeThread> exchange = startExchange();
     // The finished transfer counts as failed: its task goes last and stays a download.
     QTRY_COMPARE(m_manager->NoticeCount(QStringLiteral("last")), 1);
     QCOMPARE(m_manager->TaskKinds(file.keyGuid), QList<FlowKind>{Download});
     QCOMPARE(m_manager->NoticeCount(QStringLiteral("changed")), 0);
     m_web->failing = false;
     QTRY_COMPARE(m_manager->TaskKinds(file.keyGuid), QList<FlowKind>{LocalDbToDisk});
-    endExchange(exchange);
+    exchange.reset();
     QCOMPARE(m_web->files.value(file.keyGuid).downloadCount, 1);
 }
 
@@ -470,9 +464,9 @@ void TestCabinetTransfers::endStopsTransfersAndKeepsUploadTasks()
     const QByteArray stored = RandomBytes(1000000, 11);
     const DBFile file = addFile(stored, true, false);
     m_manager->PushTask(FileTask(file.keyGuid, Upload, 0, 0), &file);
-    FileExchangeThread *exchange = startExchange();
+    RunningWorker<FileExchangeThread> exchange = startExchange();
     QTRY_VERIFY(m_server->Log().Count(QStringLiteral("write")) >= 3);
-    endExchange(exchange);
+    exchange.reset();
     // Every transfer has stopped once End's mutexes are free.
     const int writes = m_server->Log().Count(QStringLiteral("write"));
     QTest::qWait(100);
@@ -493,10 +487,10 @@ void TestCabinetTransfers::neverMoreThanTheLimitAtOnce()
         files.append(addFile(RandomBytes(40000, quint32(100 + i)), true, false));
         m_manager->PushTask(FileTask(files.last().keyGuid, Upload, 0, 0), &files.last());
     }
-    FileExchangeThread *exchange = startExchange();
+    RunningWorker<FileExchangeThread> exchange = startExchange();
     for (const DBFile &file : files)
         QTRY_VERIFY_WITH_TIMEOUT(m_manager->TaskKinds(file.keyGuid).isEmpty(), 30000);
-    endExchange(exchange);
+    exchange.reset();
     QVERIFY2(m_server->Log().mostInFlight <= FileExchangeThread::DefaultTransferLimit,
              qPrintable(QString::number(m_server->Log().mostInFlight)));
     QVERIFY(m_server->Log().mostInFlight >= 2);
@@ -509,12 +503,12 @@ void TestCabinetTransfers::submittedFileWaitsForItsStore()
     const DBFile file = addFile(RandomBytes(5000, 13), true, false);
     m_manager->PushTask(FileTask(file.keyGuid, DiskToLocalDb, 0, 0), &file);
     m_manager->PushTask(FileTask(file.keyGuid, UploadRequest, 0, 0), &file);
-    FileExchangeThread *exchange = startExchange();
+    RunningWorker<FileExchangeThread> exchange = startExchange();
     QTest::qWait(700);
     QCOMPARE(m_manager->TaskKinds(file.keyGuid), (QList<FlowKind>{DiskToLocalDb, UploadRequest}));
     m_manager->DeleteTasksByStatus(&file.keyGuid, DiskToLocalDb);
     QTRY_VERIFY(m_manager->TaskKinds(file.keyGuid).isEmpty());
-    endExchange(exchange);
+    exchange.reset();
     QCOMPARE(m_web->files.value(file.keyGuid).flowStatus, int(DBFile::StatusUploaded));
 }
 

@@ -12,6 +12,7 @@
 #include "IDBTaskThread.h"
 #include "LocalDBToDiskThread.h"
 #include "LocalFileManager.h"
+#include "RunningWorker.h"
 #include "RunOneTask.h"
 #include "WorkingCopyScan.h"
 #include "ZuSmartList.h"
@@ -61,13 +62,6 @@ template <typename T>
 bool isReady(const std::future<T> &future)
 {
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-// Ends a worker and waits until it has deleted itself.
-void endWorker(IDBTaskThread *worker)
-{
-    for (const QSharedPointer<ZuMutex> &mutex : worker->End())
-        mutex->Wait();
 }
 
 // A stored archive with entries of the given names and contents.
@@ -256,7 +250,7 @@ void TestCabinetWorkers::failingStepIsBoundedAndHoldsUpNothing()
     std::atomic<int> stuckCalls{0};
     QElapsedTimer running;
     running.start();
-    auto *worker = new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
+    RunningWorker<PassWorker> worker(new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
         return RunOneTask(self, fileId, {}, DiskToLocalDb, [&](const DBFile &file, const FileTask &task) {
             if (file.keyGuid == stuck.keyGuid) {
                 ++stuckCalls;
@@ -264,12 +258,12 @@ void TestCabinetWorkers::failingStepIsBoundedAndHoldsUpNothing()
             }
             return m_manager->DeleteTask(task, &file);
         });
-    });
+    }));
     for (const DBFile &file : others)
         QTRY_VERIFY(m_manager->TaskKinds(file.keyGuid).isEmpty());
     QTest::qWait(1000);
     const qint64 elapsed = running.elapsed();
-    endWorker(worker);
+    worker.reset();
     // One try per round (each followed by the 500 ms pause), never a busy loop.
     QVERIFY2(stuckCalls >= 1 && stuckCalls <= elapsed / 500 + 2,
              qPrintable(QStringLiteral("%1 tries in %2 ms").arg(stuckCalls.load()).arg(elapsed)));
@@ -290,7 +284,7 @@ void TestCabinetWorkers::exceptionsSpareTheWorker()
     const DBFile file = addRecord("content");
     m_manager->PushTask(FileTask(file.keyGuid, DiskToLocalDb, 0, 0), nullptr);
     std::atomic<int> throwsLeft{1};
-    auto *worker = new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
+    RunningWorker<PassWorker> worker(new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
         return RunOneTask(self, fileId, {}, DiskToLocalDb, [&](const DBFile &record, const FileTask &task) {
             if (throwsLeft-- > 0) {
                 if (kind == 0)
@@ -301,10 +295,10 @@ void TestCabinetWorkers::exceptionsSpareTheWorker()
             }
             return m_manager->DeleteTask(task, &record);
         });
-    });
+    }));
     QTRY_VERIFY(m_manager->TaskKinds(file.keyGuid).isEmpty());
     QVERIFY(worker->isRunning());
-    endWorker(worker);
+    worker.reset();
 }
 
 void TestCabinetWorkers::priorityFilesServedFirstAndKept()
@@ -317,7 +311,7 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
     QStringList served;
     QMutex servedLock;
     std::atomic<bool> go{false};
-    auto *worker = new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
+    RunningWorker<PassWorker> worker(new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
         if (!go)
             return true;
         if (webDown)
@@ -327,13 +321,13 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
             served.append(record.keyGuid.toString());
             return m_manager->DeleteTask(task, &record);
         });
-    });
+    }));
     worker->PushPriorityFile(wanted.keyGuid);
     worker->PushPriorityFile(wanted.keyGuid);
     // The pushing thread is never held up by the worker.
     QCOMPARE(worker->WaitPriorityFile(wanted.keyGuid), 0);
     std::future<int> waiter =
-        std::async(std::launch::async, [worker, &wanted] { return worker->WaitPriorityFile(wanted.keyGuid); });
+        std::async(std::launch::async, [target = worker.get(), &wanted] { return target->WaitPriorityFile(wanted.keyGuid); });
     go = true;
     QTest::qWait(800);
     // Failing rounds keep the priority file listed.
@@ -342,7 +336,7 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
     QCOMPARE(waiter.get(), 1);
     QTRY_COMPARE(served.size(), 2);
     QCOMPARE(served.first(), wanted.keyGuid.toString());
-    endWorker(worker);
+    worker.reset();
 }
 
 void TestCabinetWorkers::taskWithoutRecordIsDeleted()
@@ -350,11 +344,11 @@ void TestCabinetWorkers::taskWithoutRecordIsDeleted()
     const QUuid folder = QUuid::createUuid();
     m_manager->PushTask(FileTask(folder, Upload, 0, 0), nullptr);
     std::atomic<int> steps{0};
-    auto *worker = new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
+    RunningWorker<PassWorker> worker(new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
         return RunOneTask(self, fileId, {}, Upload, [&](const DBFile &, const FileTask &) { return ++steps > 0; });
-    });
+    }));
     QTRY_VERIFY(m_manager->TaskKinds(folder).isEmpty());
-    endWorker(worker);
+    worker.reset();
     QCOMPARE(steps.load(), 0);
 }
 
@@ -465,14 +459,14 @@ void TestCabinetWorkers::workersStoreAndRestore()
     const DBFile toStore = addRecord(content, DBFile::StatusNotUploaded, false);
     const DBFile toRestore = addRecord(content.left(1000));
     QFile::remove(workingCopy(toRestore));
-    auto *store = new DiskToLocalDBThread(&m_manager->Local(), m_manager.get());
-    auto *restore = new LocalDBToDiskThread(&m_manager->Local(), m_manager.get());
+    RunningWorker<DiskToLocalDBThread> store(new DiskToLocalDBThread(&m_manager->Local(), m_manager.get()));
+    RunningWorker<LocalDBToDiskThread> restore(new LocalDBToDiskThread(&m_manager->Local(), m_manager.get()));
     FinishStep(nullptr, toStore.keyGuid, LocalChanged, *m_manager, &toStore, 0, 0, true);
     StartFlow(toRestore.keyGuid, LocalDbToDisk, *m_manager, &toRestore, 0, 0, true);
     QTRY_VERIFY(m_manager->TaskKinds(toStore.keyGuid).isEmpty());
     QTRY_VERIFY(m_manager->TaskKinds(toRestore.keyGuid).isEmpty());
-    endWorker(store);
-    endWorker(restore);
+    store.reset();
+    restore.reset();
     QByteArray stored;
     m_manager->Local().ReadFileData(toStore, stored);
     QBuffer unpacked;

@@ -28,6 +28,11 @@ void WebScanThread::SetScanNow()
     m_scanNow = true;
 }
 
+void WebScanThread::SetCycleSleep(long ms)
+{
+    m_cycleSleepMs = ms;
+}
+
 bool WebScanThread::RunDbLoop(const QUuid *fileId)
 {
     if (!ScanDeletedWebFiles(fileId) || !ScanWebFiles(fileId))
@@ -39,7 +44,7 @@ bool WebScanThread::RunDbLoop(const QUuid *fileId)
         m_fullScanCount = 0;
         return true;
     }
-    _Sleep(CycleSleepMs, [this] { return m_scanNow.load(); });
+    _Sleep(m_cycleSleepMs, [this] { return m_scanNow.load(); });
     return true;
 }
 

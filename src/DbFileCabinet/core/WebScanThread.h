@@ -27,6 +27,8 @@ public:
 
     // Any thread: the next file cycle is a full one, starting at once.
     void SetScanNow();
+    // The sleep between cycles (20 s unless set).
+    void SetCycleSleep(long ms);
 
     bool RunDbLoop(const QUuid *fileId) override;
 
@@ -42,6 +44,7 @@ private:
     QList<QUuid> PendingFileIds(FlowKind kind) const;
 
     std::atomic<bool> m_scanNow{false};
+    std::atomic<long> m_cycleSleepMs{CycleSleepMs};
     int m_filePage = 1;
     int m_deletedPage = 1;
     int m_fullScanCount = 0;
