@@ -140,6 +140,17 @@ QList<FlowTable> FakeCabinetService::FlowTables(const QUuid &parent) const
     return entries;
 }
 
+void FakeCabinetService::Clear()
+{
+    QMutexLocker locker(&m_lock);
+    m_files.clear();
+    m_deleted.clear();
+    m_flows.clear();
+    m_failing.clear();
+    m_calls.clear();
+    m_listedPages.clear();
+}
+
 void FakeCabinetService::PutFile(const DBFile &file)
 {
     QMutexLocker locker(&m_lock);

@@ -30,6 +30,8 @@ public:
     // What the service holds (copies, taken under its lock).
     QMap<QUuid, file_browser::DBFile> Files() const;
     QList<file_browser::FlowTable> FlowTables(const QUuid &parent) const;
+    // Forgets every record, failure and count.
+    void Clear();
     void PutFile(const file_browser::DBFile &file);
     void PutDeletedFile(const file_browser::DBFile &file);
     void PutFlowTable(const file_browser::FlowTable &entry);
