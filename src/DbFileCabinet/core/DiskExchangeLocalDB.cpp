@@ -28,9 +28,10 @@ bool isHeldOpen(const QString &path)
     return false;
 }
 
-// Removes what an interrupted replacement of the working copy left: QSaveFile's temporary files,
-// named after the working copy with a dot and six letters or digits. No other file of the
-// working folder has such a name (working copies have one dot, transfer files longer suffixes).
+// Removes what an interrupted replacement of the working copy left where the system gives
+// QSaveFile no unnamed temporary file: its temporary files, named after the working copy with a
+// dot and six letters or digits. No other file of the working folder has such a name (working
+// copies have one dot, transfer files longer suffixes).
 void removeStaleReplacements(const QString &path)
 {
     const QFileInfo info(path);
