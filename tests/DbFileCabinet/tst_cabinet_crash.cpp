@@ -8,10 +8,7 @@
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
 #include "DataBaseLocalMdb.h"
-#include "DiskFileDevice.h"
-#include "FakeCabinetService.h"
-#include "TestFileServer.h"
-#include "ZuTestCerts.h"
+#include "CabinetTestServers.h"
 #include "file_browser/FileDownloadThread.h"
 
 #include <QBuffer>
@@ -81,9 +78,7 @@ private:
     void checkStoredCopy(const QString &mdb, const QUuid &key);
     void checkWorkingCopy(const QString &path);
 
-    std::unique_ptr<zutest::ZuTestCertsFolder> m_certs;
-    std::unique_ptr<FakeCabinetService> m_service;
-    std::unique_ptr<TestFileServer> m_fileServer;
+    std::unique_ptr<CabinetTestServers> m_servers;
     std::unique_ptr<QProcess> m_child;
     QStringList m_lines;
     QByteArray m_content;
@@ -91,14 +86,8 @@ private:
 
 void TestCabinetCrash::initTestCase()
 {
-    m_certs = std::make_unique<zutest::ZuTestCertsFolder>();
-    QVERIFY2(m_certs->IsValid(), qPrintable(m_certs->Error()));
-    m_service = std::make_unique<FakeCabinetService>();
-    QVERIFY(m_service->Start());
-    const QString root = m_certs->Path() + QStringLiteral("/fileserver");
-    QDir().mkpath(root);
-    m_fileServer = std::make_unique<TestFileServer>(std::make_unique<zuft::DiskFileDevice>(root));
-    QVERIFY(m_fileServer->IsRunning());
+    m_servers = std::make_unique<CabinetTestServers>();
+    QVERIFY2(m_servers->IsValid(), qPrintable(m_servers->Error()));
     m_content = bigContent();
 }
 
@@ -106,9 +95,7 @@ void TestCabinetCrash::cleanupTestCase()
 {
     if (m_child)
         kill();
-    m_fileServer.reset();
-    m_service.reset();
-    m_certs.reset();
+    m_servers.reset();
 }
 
 void TestCabinetCrash::start(const QString &mode, const QString &folder, const QString &last)
@@ -116,9 +103,9 @@ void TestCabinetCrash::start(const QString &mode, const QString &folder, const Q
     m_lines.clear();
     m_child = std::make_unique<QProcess>();
     m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const zuft::FileServerAddress server = m_fileServer->Address();
+    const zuft::FileServerAddress server = m_servers->FileServer().Address();
     m_child->start(QCoreApplication::applicationDirPath() + QStringLiteral("/cabinet_crash_child"),
-                   {mode, folder, QString::number(m_service->Address().port), QString::number(server.tcpPort),
+                   {mode, folder, QString::number(m_servers->Service().Address().port), QString::number(server.tcpPort),
                     QString::number(server.udpPort), QString::number(server.sslPort), last});
     QVERIFY(m_child->waitForStarted());
 }
@@ -189,7 +176,7 @@ void TestCabinetCrash::killAndReopen()
     const QString readerFolder = workDir.filePath(QStringLiteral("reader"));
     for (const QString &folder : {writerFolder, readerFolder}) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::link(m_certs->CertsPath(), folder + QStringLiteral("/certs")));
+        QVERIFY(QFile::link(m_servers->Certs().CertsPath(), folder + QStringLiteral("/certs")));
         const QString base = folder + QStringLiteral("/template.mdb");
         QVERIFY(CabinetSchema::CreateDatabaseFile(base));
         DataBaseLocalMdb(base, QString(), QString())
@@ -199,7 +186,7 @@ void TestCabinetCrash::killAndReopen()
     const QString source = workDir.filePath(QStringLiteral("big.bin"));
     QVERIFY(WriteFile(source, m_content));
     const QString writerMdb = writerFolder + QStringLiteral("/writer.mdb");
-    ObservedDevice::Log &server = m_fileServer->Log();
+    ObservedDevice::Log &server = m_servers->FileServer().Log();
     server.pauseMs = 10;
 
     // 1. Killed while the working copy is packed and stored.
@@ -237,9 +224,9 @@ void TestCabinetCrash::killAndReopen()
         const std::unique_ptr<DBFile> file(db.GetDBFile(key, nullptr));
         db.ReadFileData(*file, archive);
     }
-    QCOMPARE(sha256(ReadFile(m_certs->Path() + QStringLiteral("/fileserver/") + key.toString() + QStringLiteral(".bin"))),
+    QCOMPARE(sha256(ReadFile(m_servers->FileServerRoot() + QStringLiteral("/") + key.toString() + QStringLiteral(".bin"))),
              sha256(archive));
-    QCOMPARE(m_service->Files().value(key).flowStatus, int(DBFile::StatusUploaded));
+    QCOMPARE(m_servers->Service().Files().value(key).flowStatus, int(DBFile::StatusUploaded));
 
     // 4. The reading side: killed in the middle of the download.
     server.Clear();
@@ -284,7 +271,7 @@ void TestCabinetCrash::killAndReopen()
     QCOMPARE(sha256(ReadFile(readerCopy)), sha256(m_content));
     QCOMPARE(QDir(readerFolder + QStringLiteral("/downloadfiles")).entryList({key.toString() + QStringLiteral("*")}, QDir::Files),
              QStringList{key.toString() + QStringLiteral(".bin")});
-    QCOMPARE(m_service->Files().value(key).downloadCount, 1);
+    QCOMPARE(m_servers->Service().Files().value(key).downloadCount, 1);
 }
 
 QTEST_MAIN(TestCabinetCrash)

@@ -6,8 +6,7 @@
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
 #include "DataBaseLocalMdb.h"
-#include "DiskFileDevice.h"
-#include "FakeCabinetService.h"
+#include "CabinetTestServers.h"
 #include "FileManagerDBReader.h"
 #include "FileManagerDBWriter.h"
 #include "FileTask.h"
@@ -17,9 +16,7 @@
 #include "IRightCheck.h"
 #include "IUiFileFiller.h"
 #include "IUiTreeFiller.h"
-#include "TestFileServer.h"
 #include "ZuSmartList.h"
-#include "ZuTestCerts.h"
 #include "ZuTestSupport.h"
 
 #include <QDir>
@@ -231,10 +228,12 @@ private:
     QString diskFile(const QString &name, const QByteArray &content);
     DBFile stored(const QString &mdbPath, const QUuid &key);
     void setStatus(const QString &mdbPath, const QUuid &key, int status);
+    // Adds a file "a.txt" holding content to the folder, ends the workers (nothing moves any more)
+    // and gives the file the status; its handle, 0 when it could not be added.
+    qint64 addStillFile(FileManagerDB &manager, qint64 folder, const QByteArray &content, int status);
 
-    std::unique_ptr<zutest::ZuTestCertsFolder> m_certs;
-    std::unique_ptr<FakeCabinetService> m_service;
-    std::unique_ptr<TestFileServer> m_fileServer;
+    std::unique_ptr<CabinetTestServers> m_servers;
+    FakeCabinetService *m_service = nullptr;
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_template;
     std::shared_ptr<NoticeLog> m_notices;
@@ -243,28 +242,22 @@ private:
 
 void TestCabinetManagers::initTestCase()
 {
-    m_certs = std::make_unique<zutest::ZuTestCertsFolder>();
-    QVERIFY2(m_certs->IsValid(), qPrintable(m_certs->Error()));
-    m_service = std::make_unique<FakeCabinetService>();
-    QVERIFY(m_service->Start());
-    const QString root = m_certs->Path() + QStringLiteral("/fileserver");
-    QDir().mkpath(root);
-    m_fileServer = std::make_unique<TestFileServer>(std::make_unique<zuft::DiskFileDevice>(root));
-    QVERIFY(m_fileServer->IsRunning());
+    m_servers = std::make_unique<CabinetTestServers>();
+    QVERIFY2(m_servers->IsValid(), qPrintable(m_servers->Error()));
+    m_service = &m_servers->Service();
 }
 
 void TestCabinetManagers::cleanupTestCase()
 {
-    m_fileServer.reset();
-    m_service.reset();
-    m_certs.reset();
+    m_service = nullptr;
+    m_servers.reset();
 }
 
 void TestCabinetManagers::init()
 {
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    QVERIFY(QFile::link(m_certs->CertsPath(), m_work->filePath(QStringLiteral("certs"))));
+    QVERIFY(QFile::link(m_servers->Certs().CertsPath(), m_work->filePath(QStringLiteral("certs"))));
     QVERIFY(QDir::setCurrent(m_work->path()));
     m_template = m_work->filePath(QStringLiteral("template.mdb"));
     QVERIFY(CabinetSchema::CreateDatabaseFile(m_template));
@@ -279,7 +272,7 @@ void TestCabinetManagers::init()
 void TestCabinetManagers::cleanup()
 {
     QTRY_COMPARE(IDBTaskThread::LiveCount(), 0);
-    QDir::setCurrent(m_certs->Path());
+    QDir::setCurrent(m_servers->Certs().Path());
     m_work.reset();
 }
 
@@ -289,7 +282,7 @@ InitParam TestCabinetManagers::param(const QString &user, bool reader)
     init.userId = user;
     init.moduleId = QStringLiteral("m");
     init.webService = m_service->Address();
-    init.fileServer = m_fileServer->Address();
+    init.fileServer = m_servers->FileServer().Address();
     init.templateMdbPath = m_template;
     init.mdbPath = m_work->filePath(QStringLiteral("writer.mdb"));
     init.listener = new RecordingListener(m_notices);
@@ -350,6 +343,17 @@ void TestCabinetManagers::setStatus(const QString &mdbPath, const QUuid &key, in
     DBFile after = before;
     after.flowStatus = status;
     db.UpdateDBFile(before, after);
+}
+
+qint64 TestCabinetManagers::addStillFile(FileManagerDB &manager, qint64 folder, const QByteArray &content, int status)
+{
+    if (!manager.AddFile(fromHandle<CatalogTreeItem>(folder), diskFile(QStringLiteral("a.txt"), content), nullptr))
+        return 0;
+    const qint64 handle = filesOf(manager, folder).first().handle;
+    manager.EndThreads();
+    setStatus(m_work->filePath(QStringLiteral("writer.mdb")), fromHandle<DBFile>(handle)->keyGuid, status);
+    fromHandle<DBFile>(handle)->flowStatus = status;
+    return handle;
 }
 
 void TestCabinetManagers::formatSize_data()
@@ -475,13 +479,10 @@ void TestCabinetManagers::deleteFile()
     QFETCH(bool, webDelete);
     auto manager = writer();
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("a.txt"), "a"), nullptr));
-    const qint64 handle = filesOf(*manager, docs).first().handle;
+    const qint64 handle = addStillFile(*manager, docs, "a", status);
+    QVERIFY(handle);
     const DBFile record = *fromHandle<DBFile>(handle);
     const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
-    manager->EndThreads();
-    setStatus(mdb, record.keyGuid, status);
-    fromHandle<DBFile>(handle)->flowStatus = status;
     QVERIFY(manager->DeleteFile(fromHandle<CatalogTreeItem>(docs), fromHandle<DBFile>(handle)));
     QCOMPARE(m_notices->Count(QStringLiteral("deleted %1 %2").arg(docs).arg(handle)), 1);
     QVERIFY(!QFile::exists(manager->GetDiskPath(record.GetDiskFileName())));
@@ -510,13 +511,10 @@ void TestCabinetManagers::uploadFile()
     QFETCH(bool, answer);
     auto manager = writer();
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("a.txt"), "original"), nullptr));
-    const qint64 handle = filesOf(*manager, docs).first().handle;
+    const qint64 handle = addStillFile(*manager, docs, "original", status);
+    QVERIFY(handle);
     const DBFile record = *fromHandle<DBFile>(handle);
     const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
-    manager->EndThreads();
-    setStatus(mdb, record.keyGuid, status);
-    fromHandle<DBFile>(handle)->flowStatus = status;
     if (changeCopy)
         WriteFile(manager->GetDiskPath(record.GetDiskFileName()), "edited on disk");
     m_dialogs->answer = answer;

@@ -27,15 +27,24 @@ AFileTransferThread::AFileTransferThread(IDataBase *web, IDataBaseLocal *local, 
 
 AFileTransferThread::~AFileTransferThread() = default;
 
-std::unique_ptr<zuft::IFileClient> AFileTransferThread::Connect() const
+bool AFileTransferThread::Prepare(const QUuid &fileId, std::unique_ptr<DBFile> *file,
+                                  std::unique_ptr<zuft::IFileClient> *client)
 {
+    file->reset(GetLocal()->GetDBFile(fileId, nullptr));
+    if (!*file || (*file)->GetDiskFileName().isEmpty()) {
+        ZU_CABINET_DEBUG() << QStringLiteral("传输的文件没有本地记录：") << fileId.toString();
+        Fail();
+        return false;
+    }
     const zuft::FileServerAddress &server = GetManager()->GetFileServer();
-    std::unique_ptr<zuft::IFileClient> client(zuft::ZuFileTransfer::CreateClient(
-        server.host.toStdString(), server.tcpPort, server.udpPort, server.sslPort, zuft::DeliveryTwoway,
-        ClientTimeoutMs));
-    if (!client)
+    client->reset(zuft::ZuFileTransfer::CreateClient(server.host.toStdString(), server.tcpPort, server.udpPort,
+                                                     server.sslPort, zuft::DeliveryTwoway, ClientTimeoutMs));
+    if (!*client) {
         ZU_CABINET_DEBUG() << QString::fromStdString(zuft::ZuFileTransfer::message);
-    return client;
+        Fail();
+        return false;
+    }
+    return true;
 }
 
 zuft::File AFileTransferThread::RemoteIdentity(const DBFile &file, qint64 size)

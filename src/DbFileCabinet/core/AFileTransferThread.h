@@ -32,9 +32,10 @@ public:
     static constexpr qint64 BlockSize = 10240;
 
 protected:
-    // A client of the manager's file server (two-way, 5 s per call); null, logged, when none can
-    // be made.
-    std::unique_ptr<zuft::IFileClient> Connect() const;
+    // What a transfer needs first: the file's local record and a client of the manager's file
+    // server (two-way, 5 s per call). False, after the failed report, when there is no record
+    // (or no safe working-copy name) or no client.
+    bool Prepare(const QUuid &fileId, std::unique_ptr<DBFile> *file, std::unique_ptr<zuft::IFileClient> *client);
     // The server's identity of a cabinet file: the braced key, the working copy's name, size and
     // the record's MD5.
     static zuft::File RemoteIdentity(const DBFile &file, qint64 size);

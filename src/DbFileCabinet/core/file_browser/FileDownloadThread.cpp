@@ -69,19 +69,10 @@ QString FileDownloadThread::MarkerPath(const QString &workingCopy)
 
 bool FileDownloadThread::RunDbLoop(const QUuid *fileId)
 {
-    if (!fileId)
+    std::unique_ptr<DBFile> file;
+    std::unique_ptr<zuft::IFileClient> client;
+    if (!fileId || !Prepare(*fileId, &file, &client))
         return true;
-    const std::unique_ptr<DBFile> file(GetLocal()->GetDBFile(*fileId, nullptr));
-    if (!file || file->GetDiskFileName().isEmpty()) {
-        ZU_CABINET_DEBUG() << QStringLiteral("下载的文件没有本地记录：") << fileId->toString();
-        Fail();
-        return true;
-    }
-    const std::unique_ptr<zuft::IFileClient> client = Connect();
-    if (!client) {
-        Fail();
-        return true;
-    }
     const QString workingCopy = GetManager()->GetDiskPath(file->GetDiskFileName());
     const QString partPath = PartPath(workingCopy);
     const QString markerPath = MarkerPath(workingCopy);

@@ -33,19 +33,10 @@ FileUploadThread::~FileUploadThread()
 
 bool FileUploadThread::RunDbLoop(const QUuid *fileId)
 {
-    if (!fileId)
+    std::unique_ptr<DBFile> file;
+    std::unique_ptr<zuft::IFileClient> client;
+    if (!fileId || !Prepare(*fileId, &file, &client))
         return true;
-    const std::unique_ptr<DBFile> file(GetLocal()->GetDBFile(*fileId, nullptr));
-    if (!file || file->GetDiskFileName().isEmpty()) {
-        ZU_CABINET_DEBUG() << QStringLiteral("上传的文件没有本地记录：") << fileId->toString();
-        Fail();
-        return true;
-    }
-    const std::unique_ptr<zuft::IFileClient> client = Connect();
-    if (!client) {
-        Fail();
-        return true;
-    }
     QByteArray data;
     GetLocal()->ReadFileData(*file, data);
     const qint64 size = data.size();
