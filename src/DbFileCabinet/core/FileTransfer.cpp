@@ -8,6 +8,8 @@ namespace file_browser {
 
 namespace {
 
+// The thread owns itself: it deletes itself, through the event loop of the calling thread, once
+// it has finished.
 QSharedPointer<ZuMutex> startThread(AFileTransferThread *thread, const DBFile &file, const ZuForceEndFlag &forceEnd)
 {
     thread->PushPriorityFile(file.keyGuid);
