@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zufiletransferex_global.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -14,7 +16,7 @@ namespace zuft {
 // The MD5 text of whole files, computed once per version of a file and then served from memory.
 // A version is the open file's identity: device, inode, size and modification time to the
 // nanosecond, so a file replaced by a rename or rewritten in place is hashed again. Thread-safe.
-class DiskFileChecksums
+class ZUFILETRANSFEREX_EXPORT DiskFileChecksums
 {
 public:
     DiskFileChecksums() = default;

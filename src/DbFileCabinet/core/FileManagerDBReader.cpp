@@ -1,0 +1,139 @@
+#include "FileManagerDBReader.h"
+
+#include "CabinetLog.h"
+#include "DBFile.h"
+#include "DataBaseLocalMdb.h"
+#include "DataBaseWebService.h"
+#include "FormatSize.h"
+#include "IRightCheck.h"
+#include "file_browser/ZuDBException.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace file_browser {
+
+namespace {
+
+bool isSafeId(const QString &id)
+{
+    if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : id) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileManagerDBReader::FileManagerDBReader(const InitParam &param)
+    : FileManagerDB(ReaderParam(param))
+{
+    if (!AreSafeIds(param.userId, param.moduleId)) {
+        ZU_CABINET_DEBUG() << QStringLiteral("用户或模块标识无效，文件柜未打开");
+        Refuse();
+        return;
+    }
+    StartWorkers(false);
+}
+
+FileManagerDBReader::~FileManagerDBReader()
+{
+    // The workers call this side's operations: they end before it goes.
+    EndThreads();
+}
+
+InitParam FileManagerDBReader::ReaderParam(const InitParam &param)
+{
+    InitParam own = param;
+    if (!AreSafeIds(param.userId, param.moduleId)) {
+        own.mdbPath.clear();
+        return own;
+    }
+    own.mdbPath = FilesFolder() + QLatin1Char('/') + param.userId + param.moduleId + QStringLiteral(".mdb");
+    if (!QFile::exists(own.mdbPath) && !QFile::copy(param.templateMdbPath, own.mdbPath))
+        ZU_CABINET_DEBUG() << QStringLiteral("无法复制数据库模板：") << param.templateMdbPath;
+    return own;
+}
+
+bool FileManagerDBReader::AreSafeIds(const QString &userId, const QString &moduleId)
+{
+    return isSafeId(userId) && isSafeId(moduleId) && !(userId + moduleId).contains(QLatin1String(".."));
+}
+
+QString FileManagerDBReader::FilesFolder()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/downloadfiles");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool FileManagerDBReader::CanUploadAll()
+{
+    return false;
+}
+
+bool FileManagerDBReader::CanGobackAll()
+{
+    return true;
+}
+
+QString FileManagerDBReader::GetFilesFolder() const
+{
+    return FilesFolder();
+}
+
+QString FileManagerDBReader::GetStatusText()
+{
+    if (!IsOpen())
+        return QStringLiteral("用户或模块标识无效，文件柜未打开");
+    qint64 total = 0;
+    try {
+        total = Web().GetFileCount(nullptr, nullptr);
+    } catch (const ZuDBException &) {
+        // The server cannot be reached: the files here are what can be counted.
+        total = Local().GetFileCount(nullptr, nullptr);
+    }
+    const qint64 pending = GetTaskCountByStatus(nullptr, {Download}, {}) + GetTaskCountByStatus(nullptr, {WebToLocal}, {});
+    const qint64 size = Local().GetFileSize(nullptr, nullptr);
+    return QStringLiteral("总共%1个文件（%2），已经下载%3个，下载中%4个")
+        .arg(total)
+        .arg(FormatSize(size))
+        .arg(total - pending)
+        .arg(pending);
+}
+
+bool FileManagerDBReader::CanAddFile()
+{
+    return false;
+}
+
+bool FileManagerDBReader::CanModifyFile(const DBFile &)
+{
+    return false;
+}
+
+bool FileManagerDBReader::CanUploadFile(const DBFile &)
+{
+    return false;
+}
+
+bool FileManagerDBReader::CanGobackFile(const DBFile &file)
+{
+    IRightCheck *check = RightCheck();
+    return check ? check->CheckGoback(file.flowStatus) : file.flowStatus == DBFile::StatusUploaded;
+}
+
+QList<int> FileManagerDBReader::GetFileActions(const DBFile &file)
+{
+    return CanGobackFile(file) ? QList<int>{1} : QList<int>();
+}
+
+FlowKind FileManagerDBReader::GetTransferKind()
+{
+    return Download;
+}
+
+} // namespace file_browser

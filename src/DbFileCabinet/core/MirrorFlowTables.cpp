@@ -1,0 +1,51 @@
+#include "MirrorFlowTables.h"
+
+#include "CabinetLog.h"
+#include "DBFile.h"
+#include "FlowTable.h"
+#include "IDataBase.h"
+#include "ZuSmartList.h"
+
+#include <QSet>
+
+namespace file_browser {
+
+namespace {
+
+QSet<QUuid> keysOf(const QList<FlowTable *> &entries)
+{
+    QSet<QUuid> keys;
+    for (const FlowTable *entry : entries)
+        keys.insert(entry->keyGuid);
+    return keys;
+}
+
+} // namespace
+
+void MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QUuid &id)
+{
+    const ZuSmartList<FlowTable> sourceList(source.GetFlowTables(id, nullptr));
+    const ZuSmartList<FlowTable> targetList(target.GetFlowTables(id, nullptr));
+    const QSet<QUuid> sourceKeys = keysOf(sourceList.list);
+    const QSet<QUuid> targetKeys = keysOf(targetList.list);
+    for (const FlowTable *entry : sourceList.list) {
+        if (!targetKeys.contains(entry->keyGuid))
+            target.InsertFlowTable(*entry);
+    }
+    for (const FlowTable *entry : targetList.list) {
+        if (!sourceKeys.contains(entry->keyGuid))
+            target.DeleteFlowTable(entry->keyGuid);
+    }
+}
+
+bool IsAcceptableWebRecord(const DBFile &record)
+{
+    if (record.keyGuid.isNull() || !DBFile::IsSafeExtension(record.extensionName)) {
+        ZU_CABINET_DEBUG() << QStringLiteral("远程文件记录无效，已忽略：") << record.keyGuid.toString()
+                           << record.extensionName;
+        return false;
+    }
+    return true;
+}
+
+} // namespace file_browser

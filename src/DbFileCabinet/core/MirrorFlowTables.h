@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dbfilecabinet_global.h"
+
+#include <QUuid>
+
+namespace file_browser {
+
+class DBFile;
+class IDataBase;
+
+// Makes target's history of the file (or folder) id hold the entries of source's, by key: entries
+// only source has are inserted into target, entries only target has are deleted from it; entries
+// on both sides are left as they are.
+DBFILECABINET_EXPORT void MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QUuid &id);
+
+// Whether a record from the remote database can be taken into the cabinet: it has a key and an
+// extension that is safe in a file name. Logs a refused record.
+DBFILECABINET_EXPORT bool IsAcceptableWebRecord(const DBFile &record);
+
+} // namespace file_browser

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CatalogTreeItem.h"
+#include "DBFile.h"
+#include "FlowTable.h"
+#include "SoapTestServer.h"
+#include "WebServiceAddress.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+// The cabinet's web service as a test runs it: SoapTestServer on 127.0.0.1 answering the cabinet's
+// SOAP methods from records kept in memory. Files are listed newest first and paged as the cabinet
+// asks; an update stores the new record and raises its RightCode above both the stored and the sent
+// one (the revision counter), an insert stores the record as sent. Methods can be made to fail
+// (a SOAP fault) one by one or all at once.
+class FakeCabinetService
+{
+public:
+    FakeCabinetService();
+    ~FakeCabinetService();
+
+    bool Start();
+    zuft::WebServiceAddress Address() const;
+
+    // What the service holds (copies, taken under its lock).
+    QMap<QUuid, file_browser::DBFile> Files() const;
+    QList<file_browser::FlowTable> FlowTables(const QUuid &parent) const;
+    // Forgets every record, failure and count.
+    void Clear();
+    void PutFile(const file_browser::DBFile &file);
+    void PutDeletedFile(const file_browser::DBFile &file);
+    void PutFlowTable(const file_browser::FlowTable &entry);
+    // Methods that answer with a fault ("*" for all).
+    void SetFailing(const QSet<QString> &methods);
+    // How often each method was called.
+    int Calls(const QString &method) const;
+    // The page numbers the file listing was asked for, in order.
+    QList<int> ListedPages() const;
+
+private:
+    SoapTestServer::Answer Respond(const QByteArray &request);
+
+    mutable QMutex m_lock;
+    QMap<QUuid, file_browser::DBFile> m_files;
+    QMap<QUuid, file_browser::DBFile> m_deleted;
+    QMap<QUuid, file_browser::FlowTable> m_flows;
+    QSet<QString> m_failing;
+    QMap<QString, int> m_calls;
+    QList<int> m_listedPages;
+    std::unique_ptr<SoapTestServer> m_server;
+};

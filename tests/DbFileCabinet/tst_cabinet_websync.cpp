@@ -1,0 +1,296 @@
+// The remote synchronisation workers against a remote database kept in memory: records and
+// deletions carried into the local database, histories mirrored, the scan's ordinary and full
+// cycles and its scan-now request, and local deletions carried to the remote database.
+#include "CabinetTestFiles.h"
+#include "FileTask.h"
+#include "FlowOperations.h"
+#include "IDBTaskThread.h"
+#include "LocalFileManager.h"
+#include "RunningWorker.h"
+#include "LocalToWebThread.h"
+#include "MemoryWebDatabase.h"
+#include "MirrorFlowTables.h"
+#include "WebScanThread.h"
+#include "WebToLocalThread.h"
+#include "ZuSmartList.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace file_browser;
+using namespace cabinettest;
+
+namespace {
+
+QSet<QUuid> setOf(const QList<QUuid> &ids)
+{
+    return QSet<QUuid>(ids.begin(), ids.end());
+}
+
+} // namespace
+
+class TestCabinetWebSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void webRecordIsStored_data();
+    void webRecordIsStored();
+    void unusableWebRecordDropsItsTask_data();
+    void unusableWebRecordDropsItsTask();
+    void remoteDeletionDeletesLocally();
+    void mirrorKeepsEntriesOnBothSides();
+    void scanCycles();
+    void deletionScanMakesLocalDeleteTasks();
+    void pendingDeletionIsNotBroughtBack();
+    void localDeletionsReachTheWeb();
+
+private:
+    DBFile remoteFile(int index, int rightCode = 1);
+    QList<QUuid> taskFiles(FlowKind kind);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LocalFileManager> m_manager;
+    std::unique_ptr<MemoryWebDatabase> m_web;
+};
+
+void TestCabinetWebSync::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_manager = std::make_unique<LocalFileManager>(m_dir->path());
+    m_web = std::make_unique<MemoryWebDatabase>();
+}
+
+void TestCabinetWebSync::cleanup()
+{
+    QTRY_COMPARE(IDBTaskThread::LiveCount(), 0);
+    m_web.reset();
+    m_manager.reset();
+    m_dir.reset();
+}
+
+// A remote file; a smaller index is newer (listed first).
+DBFile TestCabinetWebSync::remoteFile(int index, int rightCode)
+{
+    DBFile file = RecordFor(QByteArray::number(index));
+    file.registerDate = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(-index * 60);
+    file.rightCode = rightCode;
+    return file;
+}
+
+QList<QUuid> TestCabinetWebSync::taskFiles(FlowKind kind)
+{
+    const ZuSmartList<FileTask> tasks(m_manager->PickTasksByStatus(nullptr, kind, {}));
+    QList<QUuid> ids;
+    for (const FileTask *task : tasks.list)
+        ids.append(task->fileGuid);
+    return ids;
+}
+
+void TestCabinetWebSync::webRecordIsStored_data()
+{
+    QTest::addColumn<QString>("local");     // "none", "older copy", "counters only"
+    QTest::addColumn<QList<int>>("kinds");  // the file's tasks afterwards
+    QTest::newRow("new file") << "none" << QList<int>{Download, Warning};
+    QTest::newRow("new content") << "older copy" << QList<int>{Download, Warning};
+    QTest::newRow("only the counters changed") << "counters only" << QList<int>{};
+}
+
+void TestCabinetWebSync::webRecordIsStored()
+{
+    QFETCH(QString, local);
+    QFETCH(QList<int>, kinds);
+    DBFile remote = remoteFile(1, 5);
+    remote.downloadCount = 3;
+    m_web->files.insert(remote.keyGuid, remote);
+    m_web->flows.insert(QUuid(), FlowTable(remote.keyGuid, remote.registerDate, QStringLiteral("理由"), 0));
+    if (local != QLatin1String("none")) {
+        DBFile stored = remote;
+        stored.rightCode = 2;
+        stored.downloadCount = 1;
+        if (local == QLatin1String("older copy"))
+            stored.md5 = QStringLiteral("older");
+        m_manager->Local().InsertDBFile(stored);
+    }
+    FinishStep(nullptr, remote.keyGuid, WebChanged, *m_manager, &remote, 0, 0, true);
+    RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_VERIFY(!m_manager->TaskKinds(remote.keyGuid).contains(WebToLocal));
+    worker.reset();
+    QList<int> after;
+    for (const FlowKind kind : m_manager->TaskKinds(remote.keyGuid))
+        after.append(kind);
+    QCOMPARE(after, kinds);
+    const std::unique_ptr<DBFile> stored(m_manager->Local().GetDBFile(remote.keyGuid, nullptr));
+    QVERIFY(stored);
+    QCOMPARE(stored->DiffrentFields(remote).size(), 0);
+    const ZuSmartList<FlowTable> history(m_manager->Local().GetFlowTables(remote.keyGuid, nullptr));
+    QCOMPARE(history.list.size(), 1);
+    QCOMPARE(history.list.first()->reason, QStringLiteral("理由"));
+    QCOMPARE(m_manager->NoticeCount(local == QLatin1String("none") ? QStringLiteral("added") : QStringLiteral("changed")), 1);
+}
+
+void TestCabinetWebSync::unusableWebRecordDropsItsTask_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::newRow("gone") << "gone";
+    QTest::newRow("unsafe extension") << "extension";
+}
+
+void TestCabinetWebSync::unusableWebRecordDropsItsTask()
+{
+    QFETCH(QString, remote);
+    DBFile file = remoteFile(1);
+    if (remote == QLatin1String("extension")) {
+        file.extensionName = QStringLiteral("/../../x");
+        m_web->files.insert(file.keyGuid, file);
+    }
+    FinishStep(nullptr, file.keyGuid, WebChanged, *m_manager, &file, 0, 0, true);
+    RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_VERIFY(m_manager->TaskKinds(file.keyGuid).isEmpty());
+    worker.reset();
+    QCOMPARE(m_manager->Local().GetDBFile(file.keyGuid, nullptr), nullptr);
+}
+
+void TestCabinetWebSync::remoteDeletionDeletesLocally()
+{
+    const DBFile file = remoteFile(1);
+    m_manager->Local().InsertDBFile(file);
+    m_manager->PushTask(FileTask(file.keyGuid, Warning, 0, 0), &file);
+    FinishStep(nullptr, file.keyGuid, WebDeleted, *m_manager, &file, 0, 0, true);
+    RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_COMPARE(m_manager->TaskKinds(file.keyGuid), QList<FlowKind>{LocalDeleted});
+    worker.reset();
+    QCOMPARE(m_manager->Local().GetDBFile(file.keyGuid, nullptr), nullptr);
+    QCOMPARE(m_manager->NoticeCount(QStringLiteral("deleted")), 1);
+}
+
+void TestCabinetWebSync::mirrorKeepsEntriesOnBothSides()
+{
+    const QUuid file = QUuid::createUuid();
+    FlowTable both(file, QDateTime(QDate(2024, 1, 1), QTime(1, 0)), QStringLiteral("remote text"), 0);
+    FlowTable onlyRemote(file, QDateTime(QDate(2024, 1, 2), QTime(1, 0)), QStringLiteral("new"), 0);
+    FlowTable onlyLocal(file, QDateTime(QDate(2024, 1, 3), QTime(1, 0)), QStringLiteral("gone"), 0);
+    m_web->flows.insert(both.keyGuid, both);
+    m_web->flows.insert(onlyRemote.keyGuid, onlyRemote);
+    FlowTable localBoth = both;
+    localBoth.reason = QStringLiteral("local text");
+    m_manager->Local().InsertFlowTable(localBoth);
+    m_manager->Local().InsertFlowTable(onlyLocal);
+    MirrorFlowTables(*m_web, m_manager->Local(), file);
+    const ZuSmartList<FlowTable> local(m_manager->Local().GetFlowTables(file, nullptr));
+    QStringList reasons;
+    for (const FlowTable *entry : local.list)
+        reasons.append(entry->reason);
+    QCOMPARE(reasons, (QStringList{QStringLiteral("local text"), QStringLiteral("new")}));
+}
+
+void TestCabinetWebSync::scanCycles()
+{
+    // 25 remote files on three pages; the local copies of two are older.
+    QList<DBFile> remote;
+    for (int i = 0; i < 25; ++i) {
+        remote.append(remoteFile(i, 3));
+        m_web->files.insert(remote.last().keyGuid, remote.last());
+        DBFile local = remote.last();
+        if (i == 4 || i == 14)
+            local.rightCode = 1;
+        m_manager->Local().InsertDBFile(local);
+    }
+    const auto listed = [this](long page) {
+        QMutexLocker locker(&m_web->lock);
+        return m_web->listedPages.contains(page);
+    };
+    const auto clearListed = [this] {
+        QMutexLocker locker(&m_web->lock);
+        m_web->listedPages.clear();
+    };
+    RunningWorker<WebScanThread> scan(new WebScanThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    // The worker's first cycle is full: every page, both older files found.
+    QTRY_COMPARE(taskFiles(WebToLocal).size(), 2);
+    QTRY_VERIFY(listed(4));
+    // Short sleeps from here on (a scan-now request ends the first one, and its full cycle runs).
+    scan->SetCycleSleep(50);
+    clearListed();
+    scan->SetScanNow();
+    QTRY_VERIFY(listed(4));
+    QTest::qWait(100);
+    // Ordinary cycles stop at the first file that needs nothing: page 1 only.
+    {
+        QMutexLocker locker(&m_web->lock);
+        m_web->listedPages.clear();
+        DBFile newer = remote.at(12);
+        newer.rightCode = 9;
+        m_web->files.insert(newer.keyGuid, newer);
+    }
+    QTest::qWait(800);
+    {
+        QMutexLocker locker(&m_web->lock);
+        QVERIFY(!m_web->listedPages.isEmpty());
+        for (const long page : m_web->listedPages)
+            QCOMPARE(page, 1L);
+    }
+    QCOMPARE(taskFiles(WebToLocal).size(), 2);
+    // A scan-now request makes the next cycle a full one.
+    scan->SetScanNow();
+    QTRY_VERIFY(taskFiles(WebToLocal).contains(remote.at(12).keyGuid));
+    scan.reset();
+    QCOMPARE(setOf(taskFiles(WebToLocal)),
+             (QSet<QUuid>{remote.at(4).keyGuid, remote.at(14).keyGuid, remote.at(12).keyGuid}));
+}
+
+void TestCabinetWebSync::deletionScanMakesLocalDeleteTasks()
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 12; ++i) {
+        const DBFile file = remoteFile(i);
+        m_web->deleted.insert(file.keyGuid, file);
+        ids.append(file.keyGuid);
+    }
+    RunningWorker<WebScanThread> scan(new WebScanThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_COMPARE(taskFiles(LocalDelete).size(), 12);
+    // Files with a pending deletion are left out of the listing: nothing is made twice.
+    scan->SetScanNow();
+    QTest::qWait(300);
+    scan.reset();
+    QCOMPARE(setOf(taskFiles(LocalDelete)), setOf(ids));
+}
+
+void TestCabinetWebSync::pendingDeletionIsNotBroughtBack()
+{
+    const DBFile deletedHere = remoteFile(0);
+    const DBFile newHere = remoteFile(1);
+    m_web->files.insert(deletedHere.keyGuid, deletedHere);
+    m_web->files.insert(newHere.keyGuid, newHere);
+    StartFlow(deletedHere.keyGuid, WebDelete, *m_manager, nullptr, 0, 0, true);
+    RunningWorker<WebScanThread> scan(new WebScanThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_COMPARE(taskFiles(WebToLocal), QList<QUuid>{newHere.keyGuid});
+    scan.reset();
+    QCOMPARE(m_manager->TaskKinds(deletedHere.keyGuid), QList<FlowKind>{WebDelete});
+}
+
+void TestCabinetWebSync::localDeletionsReachTheWeb()
+{
+    const DBFile first = remoteFile(0);
+    const DBFile second = remoteFile(1);
+    m_web->files.insert(first.keyGuid, first);
+    m_web->files.insert(second.keyGuid, second);
+    RunningWorker<LocalToWebThread> worker(new LocalToWebThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTest::qWait(600);
+    // Nothing to delete: no call, the worker pauses between passes.
+    QCOMPARE(m_web->CallCount(QStringLiteral("DeleteDbFiles")), 0);
+    StartFlow(first.keyGuid, WebDelete, *m_manager, &first, 0, 0, true);
+    StartFlow(second.keyGuid, WebDelete, *m_manager, &second, 0, 0, true);
+    QTRY_VERIFY(m_web->files.isEmpty());
+    QTRY_VERIFY(taskFiles(WebDelete).isEmpty());
+    worker.reset();
+    QCOMPARE(m_web->deleted.size(), 2);
+}
+
+QTEST_MAIN(TestCabinetWebSync)
+#include "tst_cabinet_websync.moc"
