@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QtDebug>
 
@@ -62,6 +63,7 @@ bool FarmTestData::Create(const QString &path, QString *error)
     ownerA = {QUuid::createUuid(), QStringLiteral("farmer'a"), QStringLiteral("Pw'A-秘密")};
     ownerB = {QUuid::createUuid(), QStringLiteral("farmer\"b"), QStringLiteral("pw-B")};
     centralC = {QUuid::createUuid(), QStringLiteral("central'c"), QStringLiteral("pw-C")};
+    mobileD = {QUuid::createUuid(), QStringLiteral("mobile'd"), QStringLiteral("pw-D")};
     emptyPassword = {QUuid::createUuid(), QStringLiteral("nopass"), QString()};
 
     // One connection and one transaction for the whole file.
@@ -81,7 +83,7 @@ bool FarmTestData::Create(const QString &path, QString *error)
         for (const char *statement : Schema)
             run(QString::fromLatin1(statement), {});
 
-        for (const User &user : {ownerA, ownerB, centralC, emptyPassword})
+        for (const User &user : {ownerA, ownerB, centralC, mobileD, emptyPassword})
             run(QStringLiteral("insert into UserInfo values (?,?,?,?,?,?)"),
                 {Text(user.key), user.login, QStringLiteral("tel-") + user.login, user.password,
                  QStringLiteral("addr'ess"), QStringLiteral("name ") + user.login});
@@ -159,5 +161,22 @@ QVariant FarmTestData::Value(const QString &sql, const QVariantList &values) con
         if (query.exec() && query.next())
             return query.value(0);
         return QVariant();
+    });
+}
+
+QStringList FarmTestData::Rows(const QString &sql) const
+{
+    return withConnection(m_path, [&](QSqlDatabase &database) {
+        QStringList rows;
+        QSqlQuery query(database);
+        if (!query.exec(sql))
+            qWarning() << sql << query.lastError().text();
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << query.value(i).toString();
+            rows << columns.join(QLatin1Char('|'));
+        }
+        return rows;
     });
 }

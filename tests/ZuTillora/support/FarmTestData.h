@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <QVariantList>
@@ -15,7 +16,8 @@
 // five of kinds 3, 4, 8, 7, 2 (twelve in all, five controllable). Owner B has one central control
 // B1 with three devices of kinds 3, 0, 5. Device A[0] has samples at Base + 0 .. 10 s, device
 // B[0] three; operation logs: A[0] at Base + 1, 3, 5, 7 s, A[7] (in A2) at 2, 4, 6 s, B[0] at 2,
-// 4 s. Further users: the central-control client "central'c", one with an empty stored password.
+// 4 s. Further users, without rows of their own: the central-control client "central'c", the
+// mobile client "mobile'd", and "nopass" with an empty stored password.
 class FarmTestData
 {
 public:
@@ -34,6 +36,9 @@ public:
     // The first column of the first row of a select (invalid when there is none).
     QVariant Value(const QString &sql, const QVariantList &values = QVariantList()) const;
 
+    // Every row of a select, its columns joined by "|".
+    QStringList Rows(const QString &sql) const;
+
     QString Path() const { return m_path; }
 
     static const QDateTime Base;
@@ -41,6 +46,7 @@ public:
     User ownerA;
     User ownerB;
     User centralC;
+    User mobileD;
     User emptyPassword;
     QList<QUuid> controlsA; // A1, A2
     QList<QUuid> controlsB; // B1
