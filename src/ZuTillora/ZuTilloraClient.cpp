@@ -121,10 +121,14 @@ ZuTilloraClient::Callbacks ZuTilloraClient::callbacks() const
 template <typename Result, typename Sync, typename Async>
 Result ZuTilloraClient::invoke(const Result &empty, Sync sync, Async async) const
 {
-    const ServerSessionPrx session = getSessionProxy();
+    ServerSessionPrx session = getSessionProxy();
     if (!session)
         return empty;
     try {
+        // The client's time-out bounds every call, as it bounds the router's: a call that the
+        // router or the server never answers fails instead of holding its thread for ever.
+        if (m_timeout > 0)
+            session = session->ice_invocationTimeout(m_timeout);
         if (!deliveryModeIsBatch()) {
             async(session, callbacks());
             return empty;

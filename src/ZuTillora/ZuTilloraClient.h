@@ -13,8 +13,8 @@ namespace tillora {
 // "CallbackClient") that answers the server's relays with false.
 //
 // Each operation answers its empty result at once while there is no session (before initialize,
-// or after the session was lost and not yet made anew), and otherwise calls the server
-// synchronously (the session base always asks for that; the asynchronous road starts the call
+// or after the session was lost and not yet made anew), and otherwise calls the server, within
+// the client's time-out (when it is not 0), synchronously (the session base always asks for that; the asynchronous road starts the call
 // and answers the empty result). Ice failures, a failing query on the server among them, and
 // answers the server leaves null (an unknown or foreign device or user) leave as
 // zuice::ZuIceException "服务器问题：..." from handleException.

@@ -382,11 +382,10 @@ void TestTilloraBackend::insertStopsAtFirstFailure()
 
 void TestTilloraBackend::doublesStayExact()
 {
-    const QList<ZuDeviceDataPtr> samples{
-        ZuDeviceDataPtr::create(m_data.devicesA[5], 12345.678, SensorDataType1, At(30)),
-        ZuDeviceDataPtr::create(m_data.devicesA[5], -0.1, SensorDataType0, At(31)),
-        ZuDeviceDataPtr::create(m_data.devicesA[5], 1e-300, SensorDataType0, At(32)),
-    };
+    QList<ZuDeviceDataPtr> samples;
+    samples << ZuDeviceDataPtr::create(m_data.devicesA[5], 12345.678, SensorDataType1, At(30));
+    samples << ZuDeviceDataPtr::create(m_data.devicesA[5], -0.1, SensorDataType0, At(31));
+    samples << ZuDeviceDataPtr::create(m_data.devicesA[5], 1e-300, SensorDataType0, At(32));
     QVERIFY(m_db->insertDeviceDatas(samples));
     const ZuListPair<ZuDeviceData> read =
         m_db->getDeviceDatasByDevice(m_data.devicesA[5], At(29), At(40), zSampleDensity0, 0, 0);

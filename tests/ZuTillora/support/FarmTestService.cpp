@@ -52,11 +52,11 @@ void FarmTestService::StopServer()
 }
 
 std::unique_ptr<tillora::ZuITilloraClient> FarmTestService::Client(const QString &login, const QString &password,
-                                                                   quint16 routerPort) const
+                                                                   quint16 routerPort, int timeout) const
 {
     return std::unique_ptr<tillora::ZuITilloraClient>(tillora::ZuServerClientCreator::CreateClient(
         "127.0.0.1", routerPort ? routerPort : m_router.ClientPort(), login.toStdString(), password.toStdString(),
-        10, zuice::DeliveryTwoway, 5000));
+        10, zuice::DeliveryTwoway, timeout));
 }
 
 std::unique_ptr<tillora::ZuITilloraClient> FarmTestService::Connected(const FarmTestData::User &user,

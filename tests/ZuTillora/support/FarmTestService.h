@@ -46,9 +46,10 @@ public:
     QString SqlHost() const { return QStringLiteral("farm-host"); }
     QString DatabaseName() const { return m_data.Path(); }
 
-    // A farm client of routerPort (0: the service's router), not connected yet.
+    // A farm client of routerPort (0: the service's router) with a time-out of timeout ms, not
+    // connected yet.
     std::unique_ptr<tillora::ZuITilloraClient> Client(const QString &login, const QString &password,
-                                                      quint16 routerPort = 0) const;
+                                                      quint16 routerPort = 0, int timeout = 5000) const;
     // The same, connected; null when initialize fails.
     std::unique_ptr<tillora::ZuITilloraClient> Connected(const FarmTestData::User &user, quint16 routerPort = 0) const;
     // A test client with a recording callback object, connected; null when initialize fails.
