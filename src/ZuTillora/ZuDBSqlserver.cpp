@@ -109,6 +109,24 @@ QSharedPointer<Record> ZuDBSqlserver::selectFirst(const QString &table, const QS
     return page.second.isEmpty() ? QSharedPointer<Record>() : page.second.first();
 }
 
+template <typename Record>
+ZuListPair<Record> ZuDBSqlserver::selectBetween(const QString &table, const QString &timeColumn,
+                                                const QString &keyColumn, const QUuid &key, const QDateTime &start,
+                                                const QDateTime &end, long pageSize, long pageNumber) const
+{
+    QString lower;
+    QString upper;
+    if (!timeBounds(start, end, &lower, &upper))
+        return ZuListPair<Record>();
+    QString where = QStringLiteral("%1>=? and %1<?").arg(timeColumn);
+    QStringList values{lower, upper};
+    if (!keyColumn.isEmpty()) {
+        where.prepend(keyColumn + QStringLiteral("=? and "));
+        values.prepend(key.toString());
+    }
+    return select<Record>(table, where, timeColumn, pageSize, pageNumber, values);
+}
+
 ZuListPair<ZuCentralControl> ZuDBSqlserver::getCentralControls(const QString &userId, long pageSize,
                                                                long pageNumber)
 {
@@ -189,16 +207,9 @@ ZuListPair<ZuDeviceData> ZuDBSqlserver::getDeviceDatasByDevice(const QUuid &key,
     // A density does not thin the answer: every stored sample is returned.
     if (density > zSampleDensity0)
         return getDeviceDatasByDevice(key, start, end, zSampleDensity0, pageSize, pageNumber);
-    QString lower;
-    QString upper;
-    if (!timeBounds(start, end, &lower, &upper))
-        return ZuListPair<ZuDeviceData>();
     const ZuDeviceData probe;
-    const QString time = column(probe, &probe.getDatetime());
-    const QString where =
-        QStringLiteral("%1=? and %2>=? and %2<?").arg(column(probe, &probe.getDeviceID()), time);
-    return select<ZuDeviceData>(ZuFarmTables::DeviceData, where, time, pageSize, pageNumber,
-                                {key.toString(), lower, upper});
+    return selectBetween<ZuDeviceData>(ZuFarmTables::DeviceData, column(probe, &probe.getDatetime()),
+                                       column(probe, &probe.getDeviceID()), key, start, end, pageSize, pageNumber);
 }
 
 bool ZuDBSqlserver::insertDeviceDatas(const QList<ZuDeviceDataPtr> &datas)
@@ -218,29 +229,17 @@ ZuListPair<ZuOperateLog> ZuDBSqlserver::getOperateLogsByDevice(const QUuid &key,
                                                                const QDateTime &end, long pageSize,
                                                                long pageNumber)
 {
-    QString lower;
-    QString upper;
-    if (!timeBounds(start, end, &lower, &upper))
-        return ZuListPair<ZuOperateLog>();
     const ZuOperateLog probe;
-    const QString time = column(probe, &probe.getDateTime());
-    const QString where =
-        QStringLiteral("%1=? and %2>=? and %2<?").arg(column(probe, &probe.getDeviceID()), time);
-    return select<ZuOperateLog>(ZuFarmTables::OperateLog, where, time, pageSize, pageNumber,
-                                {key.toString(), lower, upper});
+    return selectBetween<ZuOperateLog>(ZuFarmTables::OperateLog, column(probe, &probe.getDateTime()),
+                                       column(probe, &probe.getDeviceID()), key, start, end, pageSize, pageNumber);
 }
 
 ZuListPair<ZuOperateLog> ZuDBSqlserver::getOperateLogsByTime(const QDateTime &start, const QDateTime &end,
                                                              long pageSize, long pageNumber)
 {
-    QString lower;
-    QString upper;
-    if (!timeBounds(start, end, &lower, &upper))
-        return ZuListPair<ZuOperateLog>();
     const ZuOperateLog probe;
-    const QString time = column(probe, &probe.getDateTime());
-    return select<ZuOperateLog>(ZuFarmTables::OperateLog, QStringLiteral("%1>=? and %1<?").arg(time), time,
-                                pageSize, pageNumber, {lower, upper});
+    return selectBetween<ZuOperateLog>(ZuFarmTables::OperateLog, column(probe, &probe.getDateTime()), QString(),
+                                       QUuid(), start, end, pageSize, pageNumber);
 }
 
 bool ZuDBSqlserver::insertOperateLog(const ZuOperateLogPtr &log)

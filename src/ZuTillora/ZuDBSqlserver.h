@@ -71,6 +71,12 @@ private:
                               long pageSize, long pageNumber, const QStringList &values) const;
     template <typename Record>
     QSharedPointer<Record> selectFirst(const QString &table, const QString &where, const QString &value) const;
+    // The rows whose timeColumn lies between start and end (to the whole second), in time order,
+    // and whose keyColumn (when given) is key; (0, empty) for an invalid start or end.
+    template <typename Record>
+    ZuListPair<Record> selectBetween(const QString &table, const QString &timeColumn, const QString &keyColumn,
+                                     const QUuid &key, const QDateTime &start, const QDateTime &end, long pageSize,
+                                     long pageNumber) const;
 
     std::unique_ptr<zuqtbase::ZuIDatabase> m_database;
 };
