@@ -35,6 +35,11 @@ public:
     void dropResponse(const Result &)
     {
     }
+    // The same for results that Ice hands over by value (bool, numbers).
+    template<class Result>
+    void dropValueResponse(Result)
+    {
+    }
 
 private:
     ZuAClient *m_client;

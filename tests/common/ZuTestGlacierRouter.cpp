@@ -104,6 +104,8 @@ bool ZuTestGlacierRouter::_Launch(QString *error)
     // Into a file, so that the router never blocks on a full pipe nobody reads.
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("router.log")), QIODevice::Truncate);
     m_process.setWorkingDirectory(m_dir.path());
+    // The router must not hold sockets of the test's own servers.
+    KeepDescriptorsFromChildren();
     m_process.start(program, {QStringLiteral("--Ice.Config=") + config.fileName()});
     if (!m_process.waitForStarted(5000)) {
         if (error)

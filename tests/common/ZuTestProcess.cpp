@@ -1,8 +1,11 @@
 #include "ZuTestProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <fcntl.h>
 
 namespace zutest {
 
@@ -25,6 +28,21 @@ bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs)
         QThread::msleep(20);
     }
     return false;
+}
+
+void KeepDescriptorsFromChildren()
+{
+    const QStringList descriptors =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString &name : descriptors) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok || fd <= 2)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
 }
 
 void EndProcess(QProcess &process)

@@ -13,15 +13,34 @@ bool TestCallbackClient::backMessageToCentralControl(const std::string &text1, c
                                                      Ice::Long number, const Ice::ByteSeq &data,
                                                      const Ice::Current &)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_messages.append({true, QString::fromStdString(text1), QString::fromStdString(text2), number, Bytes(data)});
-    return m_answer;
+    return record({true, QString::fromStdString(text1), QString::fromStdString(text2), number, Bytes(data)});
 }
 
 bool TestCallbackClient::backMessageToMobile(Ice::Long number, const Ice::ByteSeq &data, const Ice::Current &)
 {
+    return record({false, QString(), QString(), number, Bytes(data)});
+}
+
+void TestCallbackClient::hold()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_messages.append({false, QString(), QString(), number, Bytes(data)});
+    m_held = true;
+}
+
+void TestCallbackClient::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+    }
+    m_released.notify_all();
+}
+
+bool TestCallbackClient::record(const Message &message)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_messages.append(message);
+    m_released.wait_for(lock, std::chrono::seconds(30), [this] { return !m_held; });
     return m_answer;
 }
 

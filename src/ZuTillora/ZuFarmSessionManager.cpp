@@ -1,0 +1,40 @@
+#include "ZuFarmSessionManager.h"
+
+#include "ZuIceSession.h"
+#include "ZuLog.h"
+
+#include <Ice/Ice.h>
+
+namespace tillora {
+
+ZuFarmSessionManager::ZuFarmSessionManager(const ZuFarmPushStorePtr &store,
+                                           const std::shared_ptr<ZuDatabaseHolder> &database)
+    : m_store(store)
+    , m_database(database)
+{
+    if (!m_store)
+        throw IceUtil::NullHandleException(__FILE__, __LINE__);
+}
+
+Glacier2::SessionPrx ZuFarmSessionManager::create(const std::string &userId,
+                                                  const Glacier2::SessionControlPrx &control,
+                                                  const Ice::Current &current)
+{
+    if (!control) {
+        ZU_LOG(zulog::KindError, "%s",
+               "会话被拒绝：路由器没有提供会话控制（需要设置 Glacier2.Server.Endpoints）");
+        throw Glacier2::CannotCreateSessionException("the router gives no session control");
+    }
+    const Ice::ObjectPrx proxy = current.adapter->addWithUUID(new ZuIceSession(userId, m_store, m_database));
+    try {
+        const Glacier2::IdentitySetPrx identities = control->ice_invocationTimeout(ControlTimeout)->identities();
+        identities->ice_invocationTimeout(ControlTimeout)->add(Ice::IdentitySeq{proxy->ice_getIdentity()});
+    } catch (const Ice::Exception &e) {
+        current.adapter->remove(proxy->ice_getIdentity());
+        ZU_LOG(zulog::KindError, "会话被拒绝：无法限定会话的访问范围：%s", e.what());
+        throw Glacier2::CannotCreateSessionException("the session could not be confined");
+    }
+    return Glacier2::SessionPrx::uncheckedCast(proxy);
+}
+
+} // namespace tillora

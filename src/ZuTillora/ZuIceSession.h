@@ -1,0 +1,93 @@
+#pragma once
+
+#include "zutillora_global.h"
+#include "ZuFarmPushStore.h"
+#include "ZuIDatabase.h"
+#include "ZuTSession.h"
+
+#include <session.h>
+
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <mutex>
+
+namespace tillora {
+
+class ZuDatabaseHolder;
+
+// The session of one farm client, made by ZuFarmSessionManager for its Glacier2 login. It answers
+// the data operations from the server's database and relays the two message operations to the
+// callback of the session registered under the target login.
+//
+// Ownership: the session finds the user of its login once (the UserInfo row whose IdCard is the
+// login) and acts only on that user's rows: central controls by their UserID, devices through
+// their central control, samples and operation logs through their device. A user id argument
+// must be the session's own user; foreign rows answer empty, null or false, and changes to them
+// are not made. Inserts of samples and logs and getControlDevices stay open to every login (a
+// central control logs in under a login of its own, which no table relates to its owner).
+// getUserInfo answers the session's own login only, and never carries the password.
+//
+// Relays reach any registered login; a target's callback is called with a 10 s invocation
+// time-out, so a target that does not answer frees the sender's thread.
+class ZUTILLORA_EXPORT ZuIceSession
+    : public zuice::ZuTSession<ServerSession, ServerSessionPrx, CallbackClientPrx, ZuFarmPushStore>
+{
+public:
+    ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
+                 const std::shared_ptr<ZuDatabaseHolder> &database);
+
+    bool sendMessageToCentralControl(const std::string &text1, const std::string &centralControlUser,
+                                     const std::string &text2, Ice::Long number, const Ice::ByteSeq &data,
+                                     const Ice::Current &current) override;
+    bool sendMessageToMobile(const std::string &mobileUser, Ice::Long number, const Ice::ByteSeq &data,
+                             const Ice::Current &current) override;
+    CentralControlListPairPtr getCentralControls(const std::string &userId, Ice::Int pageSize, Ice::Int pageNumber,
+                                                 const Ice::Current &current) override;
+    void setCentralControlName(const std::string &centralControlKey, const std::string &name,
+                               const Ice::Current &current) override;
+    DeviceListPairPtr getDevices(const std::string &userId, Ice::Int pageSize, Ice::Int pageNumber,
+                                 const Ice::Current &current) override;
+    void updateDevice(const DevicePtr &oldDevice, const DevicePtr &newDevice, const Ice::Current &current) override;
+    ByteArrayPairPtr getImage(const std::string &deviceKey, Ice::Int pageSize, Ice::Int pageNumber,
+                              const Ice::Current &current) override;
+    DeviceListPairPtr getControlDevices(const std::string &centralControlKey, Ice::Int pageSize,
+                                        Ice::Int pageNumber, const Ice::Current &current) override;
+    UserInfoPtr getUserInfo(const std::string &idCard, const Ice::Current &current) override;
+    DevicePtr getDeviceInfo(const std::string &deviceKey, const Ice::Current &current) override;
+    DeviceDataListPairPtr getDeviceDatasByDevice(const std::string &deviceKey, const std::string &startTime,
+                                                 const std::string &endTime, zSampleDensity density,
+                                                 Ice::Long pageSize, Ice::Long pageNumber,
+                                                 const Ice::Current &current) override;
+    bool insertDeviceDatas(const DeviceDataSeq &datas, const Ice::Current &current) override;
+    OperateLogListPairPtr getOperateLogsByDevice(const std::string &deviceKey, const std::string &startTime,
+                                                 const std::string &endTime, Ice::Long pageSize,
+                                                 Ice::Long pageNumber, const Ice::Current &current) override;
+    OperateLogListPairPtr getOperateLogsByTime(const std::string &startTime, const std::string &endTime,
+                                               Ice::Long pageSize, Ice::Long pageNumber,
+                                               const Ice::Current &current) override;
+    bool insertOperateLog(const OperateLogPtr &log, const Ice::Current &current) override;
+
+    // The bound of a relayed call to the target's callback, in milliseconds.
+    static const int RelayTimeout = 10000;
+
+private:
+    // The server's current database; ZuDBException when the server has none.
+    std::shared_ptr<ZuIDatabase> database() const;
+    // The KeyGuid of the login's user, looked up once; null when the login has no user row.
+    QUuid ownUser(ZuIDatabase &database);
+    // The keys of the user's central controls.
+    QSet<QUuid> ownCentralControls(ZuIDatabase &database, const QUuid &user);
+    // The device when it belongs to one of the user's central controls; null otherwise.
+    ZuDevicePtr ownDevice(ZuIDatabase &database, const QUuid &key);
+    // The user id argument names the session's own user.
+    bool isOwnUser(ZuIDatabase &database, const std::string &userId);
+    CallbackClientPrx relayTarget(const std::string &login) const;
+
+    const std::shared_ptr<ZuDatabaseHolder> m_database;
+    std::mutex m_userMutex;
+    QUuid m_user;
+};
+
+} // namespace tillora

@@ -1,0 +1,611 @@
+// The farm service end to end: a server made by ZuServerClientCreator::CreateServer from its four
+// connection texts over "SQL SERVER" (the SQLite ODBC driver on a farm database file), a real
+// glacier2router on loopback, and clients made by CreateClient: logins, every operation with
+// paging, the ownership of rows, relays, failures, the router's addresses and the confinement of
+// sessions, and the ownership of the server's database.
+#include "CountingFarmDatabase.h"
+#include "FarmTestService.h"
+#include "ZuDBSqlserver.h"
+#include "ZuFarmPushStore.h"
+#include "ZuServerClientCreator.h"
+#include "ZuTestLogCapture.h"
+#include "ZuTestSupport.h"
+
+#include <Glacier2/PermissionsVerifier.h>
+#include <Glacier2/Session.h>
+#include <Ice/Ice.h>
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace tillora;
+
+typedef std::function<QString(ZuITilloraClient &)> Attempt;
+Q_DECLARE_METATYPE(Attempt)
+
+namespace {
+
+QDateTime At(int second)
+{
+    return FarmTestData::Base.addSecs(second);
+}
+
+template <typename Record>
+QList<int> Seconds(const QList<QSharedPointer<Record>> &records, const std::function<QDateTime(const Record &)> &time)
+{
+    QList<int> seconds;
+    for (const QSharedPointer<Record> &record : records)
+        seconds << int(FarmTestData::Base.secsTo(time(*record)));
+    return seconds;
+}
+
+QList<int> SampleSeconds(const QList<ZuDeviceDataPtr> &samples)
+{
+    return Seconds<ZuDeviceData>(samples, [](const ZuDeviceData &d) { return d.getDatetime(); });
+}
+
+QList<int> LogSeconds(const QList<ZuOperateLogPtr> &logs)
+{
+    return Seconds<ZuOperateLog>(logs, [](const ZuOperateLog &l) { return l.getDateTime(); });
+}
+
+QList<QUuid> Keys(const QList<ZuDevicePtr> &devices)
+{
+    QList<QUuid> keys;
+    for (const ZuDevicePtr &device : devices)
+        keys << device->getKeyGuid();
+    return keys;
+}
+
+// The message of the ZuIceException that call throws; empty when it throws none.
+QString IceFailure(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const zuice::ZuIceException &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestTilloraFarm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void beforeInitialize();
+    void createClientArguments();
+    void login_data();
+    void login();
+    void operationsWithPaging();
+    void ownership_data();
+    void ownership();
+    void userInfo();
+    void relay_data();
+    void relay();
+    void unknownDeviceThrows();
+    void failingQueryArrivesAsIceFailure();
+    void sessionsAreConfined();
+    void routerAddressesAndSharedStore();
+    void routerWithoutSessionControl();
+    void serverOwnsItsDatabase();
+    void secretsNeverLogged();
+
+private:
+    QStringList AllRows() const;
+    ServerSessionPrx SessionOf(ZuITilloraClient &client) const;
+    void KeepLog(const std::string &log);
+
+    zutest::ZuTestLogCapture m_capture;
+    FarmTestService m_service;
+    std::unique_ptr<ZuITilloraClient> m_a;
+    std::unique_ptr<ZuITilloraClient> m_b;
+    std::unique_ptr<TestGlacierClient> m_c;
+    // Logs of clients and servers that are gone, for secretsNeverLogged.
+    QStringList m_logs;
+};
+
+void TestTilloraFarm::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_service.Start(&error), qPrintable(error));
+    FarmTestData &data = m_service.Data();
+    m_a = m_service.Connected(data.ownerA);
+    QVERIFY(m_a);
+    m_b = m_service.Connected(data.ownerB);
+    QVERIFY(m_b);
+    m_c = m_service.Peer(data.centralC);
+    QVERIFY(m_c);
+}
+
+void TestTilloraFarm::cleanupTestCase()
+{
+    m_a.reset();
+    m_b.reset();
+    m_c.reset();
+}
+
+QStringList TestTilloraFarm::AllRows() const
+{
+    QStringList rows;
+    for (const char *table : {"UserInfo", "CentralControl", "Devices", "DeviceData", "OperateLog"})
+        rows << m_service.Data().Rows(QStringLiteral("select * from %1 order by KeyGuid").arg(QLatin1String(table)));
+    return rows;
+}
+
+ServerSessionPrx TestTilloraFarm::SessionOf(ZuITilloraClient &client) const
+{
+    return FarmTestService::AsClient(&client)->getSessionProxy();
+}
+
+void TestTilloraFarm::KeepLog(const std::string &log)
+{
+    m_logs << QString::fromStdString(log);
+}
+
+void TestTilloraFarm::beforeInitialize()
+{
+    std::unique_ptr<ZuITilloraClient> client = m_service.Client("farmer'a", "Pw'A-秘密");
+    const QUuid key = m_service.Data().devicesA[0];
+    QCOMPARE(client->getCentralControls(m_service.Data().ownerA.key.toString(), 0, 0), ZuListPair<ZuCentralControl>());
+    client->setCentralControlName(key, QStringLiteral("x"));
+    QCOMPARE(client->getDevices(QStringLiteral("u"), 0, 0), ZuListPair<ZuDevice>());
+    client->updateDevice(ZuDevice(), ZuDevice());
+    QCOMPARE(client->getImage(key, 0, 0), qMakePair(0, QByteArray()));
+    QCOMPARE(client->getControlDevices(key, 0, 0), ZuListPair<ZuDevice>());
+    QVERIFY(!client->getDeviceInfo(key));
+    QVERIFY(!client->getUserInfo(QStringLiteral("farmer'a")));
+    QCOMPARE(client->getDeviceDatasByDevice(key, At(0), At(9), zSampleDensity0, 0, 0), ZuListPair<ZuDeviceData>());
+    QVERIFY(!client->insertDeviceDatas({ZuDeviceDataPtr::create()}));
+    QCOMPARE(client->getOperateLogsByDevice(key, At(0), At(9), 0, 0), ZuListPair<ZuOperateLog>());
+    QCOMPARE(client->getOperateLogsByTime(At(0), At(9), 0, 0), ZuListPair<ZuOperateLog>());
+    QVERIFY(!client->insertOperateLog(ZuOperateLogPtr::create()));
+    QVERIFY(!client->sendMessageToMobile(QStringLiteral("central'c"), 1, "x"));
+    QVERIFY(!client->sendMessageToCentralControl("a", QStringLiteral("central'c"), "b", 1, "x"));
+    QVERIFY(!FarmTestService::AsClient(client.get())->getSessionProxy());
+
+    // Deleting through either message interface destroys the whole client.
+    ZuIMobile *mobile = client.release();
+    delete mobile;
+    ZuICentralControl *central = m_service.Client("farmer'a", "Pw'A-秘密").release();
+    delete central;
+}
+
+void TestTilloraFarm::createClientArguments()
+{
+    const std::unique_ptr<ZuITilloraClient> client(
+        ZuServerClientCreator::CreateClient("farm.example", 4064, "u", "p", 10, 0, 5000));
+    ZuTilloraClient *made = FarmTestService::AsClient(client.get());
+    QVERIFY(made);
+    QVERIFY(client->toIClient() == static_cast<zuice::ZuIClient *>(made));
+    Ice::InitializationData data;
+    data.properties = Ice::createProperties();
+    made->onAppendInitData(data);
+    QCOMPARE(QString::fromStdString(data.properties->getProperty("Ice.Default.Router")),
+             QStringLiteral("ZuTilloraRouter/router:ssl -p 4064 -h farm.example"));
+}
+
+void TestTilloraFarm::login_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("databaseGone");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("unknown user") << "nobody'x" << "Pw'A-秘密" << false << false;
+    QTest::newRow("right password") << "farmer'a" << "Pw'A-秘密" << false << true;
+    QTest::newRow("password in other letter case") << "farmer'a" << "pw'a-秘密" << false << false;
+    QTest::newRow("login in other letter case") << "FARMER'A" << "Pw'A-秘密" << false << false;
+    QTest::newRow("password with more") << "farmer'a" << "Pw'A-秘密 " << false << false;
+    QTest::newRow("empty stored password") << "nopass" << "x" << false << false;
+    QTest::newRow("empty given password") << "farmer'a" << "" << false << false;
+    QTest::newRow("empty stored and given") << "nopass" << "" << false << false;
+    QTest::newRow("statement as login") << "x' or '1'='1" << "x' or '1'='1" << false << false;
+    QTest::newRow("database gone") << "farmer'a" << "Pw'A-秘密" << true << false;
+}
+
+void TestTilloraFarm::login()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(bool, databaseGone);
+    QFETCH(bool, accepted);
+
+    ZuTilloraServer *server = m_service.Server();
+    if (databaseGone)
+        server->setDataBase(new ZuDBSqlserver(m_service.SqlHost(), QStringLiteral("/nonexistent/farm.db"), QString(),
+                                              QString()));
+    std::unique_ptr<ZuITilloraClient> client = m_service.Client(login, password);
+    const bool connected = client->toIClient()->initialize();
+    KeepLog(client->toIClient()->getLog());
+    if (databaseGone)
+        server->setDataBase(new ZuDBSqlserver(m_service.SqlHost(), m_service.DatabaseName(), QString(), QString()));
+    QCOMPARE(connected, accepted);
+    if (accepted)
+        QCOMPARE(client->getCentralControls(m_service.Data().ownerA.key.toString(), 0, 0).first, 2);
+}
+
+void TestTilloraFarm::operationsWithPaging()
+{
+    FarmTestData &data = m_service.Data();
+    ZuITilloraClient &a = *m_a;
+    const QString user = data.ownerA.key.toString();
+
+    const ZuListPair<ZuCentralControl> controls = a.getCentralControls(user, 1, 2);
+    QCOMPARE(controls.first, 2);
+    QCOMPARE(controls.second.size(), 1);
+    QCOMPARE(controls.second[0]->getKeyGUID(), data.controlsA[1]);
+
+    QCOMPARE(a.getDevices(user, 5, 3).first, 12);
+    QCOMPARE(Keys(a.getDevices(user, 5, 3).second), data.devicesA.mid(10));
+    QCOMPARE(Keys(a.getDevices(user, 0, 0).second), data.devicesA);
+
+    const ZuListPair<ZuDevice> controllable = a.getControlDevices(data.controlsA[0], 2, 2);
+    QCOMPARE(controllable.first, 3);
+    QCOMPARE(Keys(controllable.second), QList<QUuid>{data.devicesA[5]});
+
+    const ZuDevicePtr device = a.getDeviceInfo(data.devicesA[3]);
+    QVERIFY(device);
+    QCOMPARE(device->getDeviceKind(), KindRoller);
+    QCOMPARE(device->getDeviceName(), QStringLiteral("设备 '4'"));
+    QCOMPARE(device->getCentralControlId(), data.controlsA[0]);
+
+    const ZuListPair<ZuDeviceData> samples =
+        a.getDeviceDatasByDevice(data.devicesA[0], At(0), At(10), zSampleDensity2, 4, 2);
+    QCOMPARE(samples.first, 9);
+    QCOMPARE(SampleSeconds(samples.second), (QList<int>{5, 6, 7, 8}));
+    QCOMPARE(samples.second[0]->getData(), 25.5);
+    // A page number beyond the 32-bit range is held to it, not cut to its low bits (which would
+    // give the first page).
+    const ZuListPair<ZuDeviceData> far =
+        a.getDeviceDatasByDevice(data.devicesA[0], At(0), At(10), zSampleDensity0, 2, 1099511627776L);
+    QCOMPARE(far.first, 9);
+    QVERIFY(far.second.isEmpty());
+
+    const ZuListPair<ZuOperateLog> logs = a.getOperateLogsByDevice(data.devicesA[0], At(0), At(8), 2, 2);
+    QCOMPARE(logs.first, 4);
+    QCOMPARE(LogSeconds(logs.second), (QList<int>{5, 7}));
+    QCOMPARE(logs.second[0]->getOperate(), QStringLiteral("op '5'"));
+    // The entries of all of A's devices, merged in time order and paged.
+    const ZuListPair<ZuOperateLog> byTime = a.getOperateLogsByTime(At(0), At(8), 3, 2);
+    QCOMPARE(byTime.first, 7);
+    QCOMPARE(LogSeconds(byTime.second), (QList<int>{4, 5, 6}));
+    QCOMPARE(LogSeconds(a.getOperateLogsByTime(At(0), At(8), 0, 0).second), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(a.getOperateLogsByTime(At(0), At(8), 3, 4).first, 7);
+    QVERIFY(a.getOperateLogsByTime(At(0), At(8), 3, 4).second.isEmpty());
+
+    QCOMPARE(a.getImage(data.devicesA[8], 1, 1), qMakePair(0, QByteArray()));
+
+    // Inserts, renames and updates.
+    QVERIFY(a.insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesA[6], 1.5, SensorDataType1, At(40)),
+                                 ZuDeviceDataPtr::create(data.devicesA[6], -2.0, SensorDataType0, At(41))}));
+    QCOMPARE(SampleSeconds(a.getDeviceDatasByDevice(data.devicesA[6], At(0), At(50), zSampleDensity0, 0, 0).second),
+             (QList<int>{40, 41}));
+    QVERIFY(a.insertDeviceDatas(QList<ZuDeviceDataPtr>()));
+    QVERIFY(a.insertOperateLog(
+        ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesA[6], At(42), QStringLiteral("关 'off'"))));
+    QCOMPARE(a.getOperateLogsByDevice(data.devicesA[6], At(0), At(50), 0, 0).second[0]->getOperate(),
+             QStringLiteral("关 'off'"));
+
+    a.setCentralControlName(data.controlsA[1], QStringLiteral("新名字 'x'"));
+    QCOMPARE(a.getCentralControls(user, 0, 0).second[1]->getCentralControlName(), QStringLiteral("新名字 'x'"));
+    ZuDevice renamed(*device);
+    renamed.setDeviceName(QStringLiteral("卷帘 \"west\""));
+    a.updateDevice(*device, renamed);
+    QCOMPARE(a.getDeviceInfo(data.devicesA[3])->getDeviceName(), QStringLiteral("卷帘 \"west\""));
+}
+
+void TestTilloraFarm::ownership_data()
+{
+    QTest::addColumn<Attempt>("attempt");
+    QTest::addColumn<QString>("answer");
+
+    const FarmTestData &data = m_service.Data();
+    const QString userB = data.ownerB.key.toString();
+    const QUuid deviceB = data.devicesB[0];
+    const QUuid controlB = data.controlsB[0];
+    const QUuid deviceA = data.devicesA[1];
+    const auto count = [](int n) { return QString::number(n); };
+
+    QTest::newRow("B's central controls") << Attempt([=](ZuITilloraClient &a) {
+        return count(a.getCentralControls(userB, 0, 0).first);
+    }) << "0";
+    QTest::newRow("B's devices") << Attempt([=](ZuITilloraClient &a) { return count(a.getDevices(userB, 0, 0).first); })
+                                 << "0";
+    QTest::newRow("samples of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return count(a.getDeviceDatasByDevice(deviceB, At(-1), At(11), zSampleDensity0, 0, 0).first);
+    }) << "0";
+    QTest::newRow("logs of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return count(a.getOperateLogsByDevice(deviceB, At(-1), At(11), 0, 0).first);
+    }) << "0";
+    QTest::newRow("logs by time: A's devices only") << Attempt([=](ZuITilloraClient &a) {
+        return count(a.getOperateLogsByTime(At(-1), At(11), 0, 0).first);
+    }) << "7";
+    QTest::newRow("image of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return count(a.getImage(deviceB, 0, 0).first);
+    }) << "0";
+    QTest::newRow("rename B's central control") << Attempt([=](ZuITilloraClient &a) {
+        a.setCentralControlName(controlB, QStringLiteral("taken"));
+        return QString();
+    }) << "";
+    QTest::newRow("update B's device") << Attempt([=](ZuITilloraClient &a) {
+        ZuDevice before(deviceB, QStringLiteral("D-'1"), QStringLiteral("设备 '1'"), KindRoller, QString(), controlB);
+        ZuDevice after(before);
+        after.setDeviceName(QStringLiteral("taken"));
+        a.updateDevice(before, after);
+        return QString();
+    }) << "";
+    QTest::newRow("move A's device to B's central control") << Attempt([=](ZuITilloraClient &a) {
+        const ZuDevicePtr before = a.getDeviceInfo(deviceA);
+        ZuDevice after(*before);
+        after.setCentralControlId(controlB);
+        a.updateDevice(*before, after);
+        return QString();
+    }) << "";
+    QTest::newRow("give A's device the key of B's") << Attempt([=](ZuITilloraClient &a) {
+        const ZuDevicePtr before = a.getDeviceInfo(deviceA);
+        ZuDevice after(*before);
+        after.setKeyGuid(deviceB);
+        a.updateDevice(*before, after);
+        return QString();
+    }) << "";
+    QTest::newRow("B's device by key") << Attempt([=](ZuITilloraClient &a) {
+        const DevicePtr device = FarmTestService::AsClient(&a)->getSessionProxy()->getDeviceInfo(deviceB.toString().toStdString());
+        return device ? QStringLiteral("served") : QStringLiteral("null");
+    }) << "null";
+    QTest::newRow("B's device through the client") << Attempt([=](ZuITilloraClient &a) {
+        return IceFailure([&] { a.getDeviceInfo(deviceB); }).left(6);
+    }) << "服务器问题：";
+    // Open to every login: a central control asks for its own devices by its key.
+    QTest::newRow("controllable devices by key stay open") << Attempt([=](ZuITilloraClient &a) {
+        return count(a.getControlDevices(controlB, 0, 0).first);
+    }) << "2";
+}
+
+void TestTilloraFarm::ownership()
+{
+    QFETCH(Attempt, attempt);
+    QFETCH(QString, answer);
+    const QStringList before = AllRows();
+    QCOMPARE(attempt(*m_a), answer);
+    QCOMPARE(AllRows(), before);
+    // B still has its rows.
+    QCOMPARE(m_b->getDevices(m_service.Data().ownerB.key.toString(), 0, 0).first, 3);
+}
+
+void TestTilloraFarm::userInfo()
+{
+    const FarmTestData &data = m_service.Data();
+    const ServerSessionPrx session = SessionOf(*m_a);
+    const UserInfoPtr own = session->getUserInfo(data.ownerA.login.toStdString());
+    QVERIFY(own);
+    QCOMPARE(QString::fromStdString(own->keyGuid), data.ownerA.key.toString());
+    QCOMPARE(QString::fromStdString(own->idCard), data.ownerA.login);
+    QCOMPARE(QString::fromStdString(own->password), QString());
+    QCOMPARE(QString::fromStdString(own->address), QStringLiteral("addr'ess"));
+    QVERIFY(!session->getUserInfo(data.ownerB.login.toStdString()));
+    QVERIFY(!session->getUserInfo("nobody"));
+
+    const ZuUserInfoPtr mine = m_a->getUserInfo(data.ownerA.login);
+    QVERIFY(mine);
+    QCOMPARE(mine->getTel(), QStringLiteral("tel-farmer'a"));
+    QVERIFY(mine->getPassword().isEmpty());
+    QVERIFY(IceFailure([&] { m_a->getUserInfo(data.ownerB.login); }).startsWith(QStringLiteral("服务器问题：")));
+}
+
+void TestTilloraFarm::relay_data()
+{
+    QTest::addColumn<bool>("toCentralControl");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<QString>("text2");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("targetAnswer");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<bool>("delivered");
+
+    const QByteArray bytes("\x01\x00\xfe\xff", 4);
+    QTest::newRow("to mobile") << false << "central'c" << "" << "" << bytes << true << true << true;
+    QTest::newRow("to mobile, answer false") << false << "central'c" << "" << "" << bytes << false << false << true;
+    QTest::newRow("to central control, a before b") << true << "central'c" << "a" << "b" << bytes << true << true << true;
+    QTest::newRow("to central control, answer false")
+        << true << "central'c" << "文本 'x'" << "b" << bytes << false << false << true;
+    QTest::newRow("empty texts and bytes") << true << "central'c" << "" << "" << QByteArray() << true << true << true;
+    QTest::newRow("the farm client's own callback answers false, mobile")
+        << false << "farmer\"b" << "" << "" << bytes << true << false << false;
+    QTest::newRow("the farm client's own callback answers false, central control")
+        << true << "farmer\"b" << "a" << "b" << bytes << true << false << false;
+    QTest::newRow("unknown login, mobile") << false << "nobody" << "" << "" << bytes << true << false << false;
+    QTest::newRow("unknown login, central control") << true << "nobody" << "a" << "b" << bytes << true << false << false;
+}
+
+void TestTilloraFarm::relay()
+{
+    QFETCH(bool, toCentralControl);
+    QFETCH(QString, target);
+    QFETCH(QString, text1);
+    QFETCH(QString, text2);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, targetAnswer);
+    QFETCH(bool, expected);
+    QFETCH(bool, delivered);
+
+    const TestCallbackClientPtr inbox = m_c->callbackObject();
+    inbox->setAnswer(targetAnswer);
+    const int before = inbox->messages().size();
+    const qint64 number = 0x123456789LL;
+    const bool answer = toCentralControl ? m_a->sendMessageToCentralControl(text1, target, text2, number, data)
+                                         : m_a->sendMessageToMobile(target, number, data);
+    QCOMPARE(answer, expected);
+    const QList<TestCallbackClient::Message> messages = inbox->messages();
+    QCOMPARE(messages.size(), before + (delivered ? 1 : 0));
+    if (!delivered)
+        return;
+    const TestCallbackClient::Message &message = messages.last();
+    QCOMPARE(message.toCentralControl, toCentralControl);
+    QCOMPARE(message.text1, text1);
+    QCOMPARE(message.text2, text2);
+    QCOMPARE(message.number, number);
+    QCOMPARE(message.data, data);
+}
+
+void TestTilloraFarm::unknownDeviceThrows()
+{
+    const QString failure = IceFailure([this] { m_a->getDeviceInfo(QUuid::createUuid()); });
+    QVERIFY2(failure.startsWith(QStringLiteral("服务器问题：")), qPrintable(failure));
+    QVERIFY2(failure.contains(QStringLiteral("NullHandleException")), qPrintable(failure));
+    // A text that is no key asks for the null key, which no device has.
+    QVERIFY(!SessionOf(*m_a)->getDeviceInfo("no key"));
+}
+
+void TestTilloraFarm::failingQueryArrivesAsIceFailure()
+{
+    FarmTestData &data = m_service.Data();
+    QVERIFY(data.Exec("alter table DeviceData rename to DeviceDataAway"));
+    const QString failure = IceFailure([&] {
+        m_a->getDeviceDatasByDevice(data.devicesA[0], At(0), At(10), zSampleDensity0, 0, 0);
+    });
+    QVERIFY(data.Exec("alter table DeviceDataAway rename to DeviceData"));
+    QVERIFY2(failure.startsWith(QStringLiteral("服务器问题：")), qPrintable(failure));
+    QVERIFY2(failure.contains(QStringLiteral("查询失败")), qPrintable(failure));
+    // The session goes on.
+    QCOMPARE(m_a->getDeviceDatasByDevice(data.devicesA[0], At(0), At(10), zSampleDensity0, 0, 0).first, 9);
+}
+
+void TestTilloraFarm::sessionsAreConfined()
+{
+    // Through the router, a logged-in client reaches its own session and nothing else.
+    const Ice::CommunicatorPtr routed = SessionOf(*m_a)->ice_getCommunicator();
+    const std::string server = ":tcp -h 127.0.0.1 -p " + std::to_string(m_service.ServerTcpPort());
+    const FarmTestData &data = m_service.Data();
+
+    const Glacier2::PermissionsVerifierPrx verifier =
+        Glacier2::PermissionsVerifierPrx::uncheckedCast(routed->stringToProxy("ZuTilloraServerSessionVerifier" + server));
+    std::string reason;
+    QVERIFY_EXCEPTION_THROWN(verifier->checkPermissions(data.ownerB.login.toStdString(), "guess", reason),
+                             Ice::ObjectNotExistException);
+    const Glacier2::SessionManagerPrx manager =
+        Glacier2::SessionManagerPrx::uncheckedCast(routed->stringToProxy("ZuTilloraServerSessionManager" + server));
+    QVERIFY_EXCEPTION_THROWN(manager->create(data.ownerB.login.toStdString(), nullptr), Ice::ObjectNotExistException);
+    const ServerSessionPrx other = ServerSessionPrx::uncheckedCast(
+        routed->stringToProxy(Ice::identityToString(SessionOf(*m_b)->ice_getIdentity()) + server));
+    QVERIFY_EXCEPTION_THROWN(other->getDevices(data.ownerB.key.toString().toStdString(), 0, 0),
+                             Ice::ObjectNotExistException);
+    // The own session still answers.
+    QCOMPARE(SessionOf(*m_a)->getDevices(data.ownerA.key.toString().toStdString(), 1, 1)->first, 12);
+}
+
+void TestTilloraFarm::routerAddressesAndSharedStore()
+{
+    // A second server whose router calls from 127.0.0.2, in the same process.
+    const QList<quint16> ports = zutest::FreePorts(3);
+    std::unique_ptr<zuice::ZuISever> server(ZuServerClientCreator::CreateServer(
+        "127.0.0.1", ports[0], ports[1], ports[2], 4, "127.0.0.1", 0, m_service.SqlHost(), m_service.DatabaseName(),
+        QString(), QString(), {"127.0.0.2"}));
+    QVERIFY2(server->initialize(), server->getLog().c_str());
+    zutest::ZuTestGlacierRouter router;
+    zutest::ZuTestGlacierRouter::Settings settings;
+    settings.certsDir = m_service.CertsPath();
+    settings.serverPort = ports[0];
+    settings.sourceAddress = QStringLiteral("127.0.0.2");
+    QString error;
+    QVERIFY2(router.Start(settings, &error), qPrintable(error));
+
+    const FarmTestData &data = m_service.Data();
+    std::unique_ptr<TestGlacierClient> d = m_service.Peer(data.mobileD, router.ClientPort());
+    QVERIFY(d);
+
+    // Both servers share the process's push store: A, on the first, reaches D on the second.
+    QVERIFY(m_a->sendMessageToMobile(data.mobileD.login, 7, "hello"));
+    QCOMPARE(d->callbackObject()->messages().size(), 1);
+    QCOMPARE(d->callbackObject()->messages()[0].data, QByteArray("hello"));
+
+    // Past the router, from 127.0.0.1, neither the verifier nor the session manager answers.
+    const Ice::CommunicatorPtr direct = Ice::initialize();
+    const std::string endpoint = ":tcp -h 127.0.0.1 -p " + std::to_string(ports[0]);
+    std::string reason;
+    const Glacier2::PermissionsVerifierPrx verifier =
+        Glacier2::PermissionsVerifierPrx::uncheckedCast(direct->stringToProxy("ZuTilloraServerSessionVerifier" + endpoint));
+    QVERIFY(!verifier->checkPermissions(data.ownerA.login.toStdString(), data.ownerA.password.toStdString(), reason));
+    const Glacier2::SessionManagerPrx manager =
+        Glacier2::SessionManagerPrx::uncheckedCast(direct->stringToProxy("ZuTilloraServerSessionManager" + endpoint));
+    QVERIFY_EXCEPTION_THROWN(manager->create(data.ownerA.login.toStdString(), nullptr),
+                             Glacier2::CannotCreateSessionException);
+    direct->destroy();
+
+    d.reset();
+    router.Stop();
+    KeepLog(server->getLog());
+    server.reset();
+    // The second server's sessions left the store with it.
+    for (const ZuFarmPushStore::PushEntry &entry : ZuFarmPushStore::instance()->entries())
+        QVERIFY(entry.name != data.mobileD.login.toStdString());
+}
+
+void TestTilloraFarm::routerWithoutSessionControl()
+{
+    zutest::ZuTestGlacierRouter router;
+    zutest::ZuTestGlacierRouter::Settings settings;
+    settings.certsDir = m_service.CertsPath();
+    settings.serverPort = static_cast<quint16>(m_service.ServerTcpPort());
+    settings.extra.insert(QStringLiteral("Glacier2.Server.Endpoints"), QString());
+    QString error;
+    QVERIFY2(router.Start(settings, &error), qPrintable(error));
+
+    m_capture.clear();
+    std::unique_ptr<ZuITilloraClient> client =
+        m_service.Client(m_service.Data().ownerA.login, m_service.Data().ownerA.password, router.ClientPort());
+    QVERIFY(!client->toIClient()->initialize());
+    KeepLog(client->toIClient()->getLog());
+    bool logged = false;
+    for (const QString &message : m_capture.messages(zulog::KindError))
+        logged = logged || message.contains(QStringLiteral("会话被拒绝"));
+    QVERIFY(logged);
+}
+
+void TestTilloraFarm::serverOwnsItsDatabase()
+{
+    std::atomic<int> destroyed{0};
+    const QList<quint16> ports = zutest::FreePorts(3);
+    CountingFarmDatabase *first = new CountingFarmDatabase(destroyed);
+    std::unique_ptr<zuice::ZuISever> made(ZuServerClientCreator::CreateServer(
+        "127.0.0.1", ports[0], ports[1], ports[2], 2, "127.0.0.1", 0, first));
+    ZuTilloraServer *server = dynamic_cast<ZuTilloraServer *>(made.get());
+    QVERIFY(server);
+    QVERIFY(server->getDataBase() == first);
+    QVERIFY(server->initialize());
+
+    CountingFarmDatabase *second = new CountingFarmDatabase(destroyed);
+    server->setDataBase(second);
+    QCOMPARE(destroyed.load(), 1);
+    QVERIFY(server->getDataBase() == second);
+    made.reset();
+    QCOMPARE(destroyed.load(), 2);
+}
+
+void TestTilloraFarm::secretsNeverLogged()
+{
+    QStringList logs = m_logs;
+    for (const zutest::ZuTestLogCapture::Entry &entry : m_capture.entries())
+        logs << entry.message;
+    logs << QString::fromStdString(m_service.Server()->getLog()) << m_service.Router().Output()
+         << QString::fromStdString(m_a->toIClient()->getLog()) << QString::fromStdString(m_b->toIClient()->getLog())
+         << QString::fromStdString(m_c->getLog());
+    const FarmTestData &data = m_service.Data();
+    for (const FarmTestData::User &user : {data.ownerA, data.ownerB, data.centralC, data.mobileD}) {
+        for (const QString &log : logs) {
+            QVERIFY2(!log.contains(user.login), qPrintable(log));
+            QVERIFY2(!log.contains(user.password), qPrintable(log));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTilloraFarm)
+#include "tst_tillora_farm.moc"

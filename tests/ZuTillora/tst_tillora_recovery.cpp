@@ -1,0 +1,204 @@
+// The farm service when a party fails: a relay target that stops answering, the router
+// restarted while four threads call, and the server deleted and started again under connected
+// clients. Slow by nature (about 25 s).
+#include "FarmTestService.h"
+#include "ZuFarmPushStore.h"
+#include "ZuIceSession.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace tillora;
+
+namespace {
+
+// Answers the call, or false when it throws the client's exception (a lost session, say).
+bool Served(const std::function<bool()> &call)
+{
+    try {
+        return call();
+    } catch (const zuice::ZuIceException &) {
+        return false;
+    }
+}
+
+} // namespace
+
+class TestTilloraRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void silentTargetFreesTheSender();
+    void routerRestartedUnderLoad();
+    void serverRestartedUnderClients();
+
+private:
+    bool AServed();
+
+    FarmTestService m_service;
+    std::unique_ptr<ZuITilloraClient> m_a;
+    std::unique_ptr<ZuITilloraClient> m_b;
+    std::unique_ptr<TestGlacierClient> m_c;
+};
+
+void TestTilloraRecovery::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_service.Start(&error), qPrintable(error));
+    m_a = m_service.Connected(m_service.Data().ownerA);
+    m_b = m_service.Connected(m_service.Data().ownerB);
+    m_c = m_service.Peer(m_service.Data().centralC);
+    QVERIFY(m_a && m_b && m_c);
+}
+
+void TestTilloraRecovery::cleanupTestCase()
+{
+    m_a.reset();
+    m_b.reset();
+    m_c.reset();
+}
+
+bool TestTilloraRecovery::AServed()
+{
+    return Served([this] { return m_a->getCentralControls(m_service.Data().ownerA.key.toString(), 0, 0).first == 2; });
+}
+
+void TestTilloraRecovery::silentTargetFreesTheSender()
+{
+    // The target's router keeps sessions for 30 s, so that it is the server that gives up first.
+    zutest::ZuTestGlacierRouter patient;
+    zutest::ZuTestGlacierRouter::Settings settings;
+    settings.certsDir = m_service.CertsPath();
+    settings.serverPort = static_cast<quint16>(m_service.ServerTcpPort());
+    settings.sessionTimeout = 30;
+    QString error;
+    QVERIFY2(patient.Start(settings, &error), qPrintable(error));
+    const FarmTestData &data = m_service.Data();
+    const std::unique_ptr<TestGlacierClient> target = m_service.Peer(data.mobileD, patient.ClientPort());
+    QVERIFY(target);
+    // A sender without a time-out of its own waits for whatever the server answers.
+    const std::unique_ptr<ZuITilloraClient> sender = m_service.Client(data.ownerA.login, data.ownerA.password, 0, 0);
+    QVERIFY(sender->toIClient()->initialize());
+
+    const TestCallbackClientPtr inbox = target->callbackObject();
+    inbox->hold();
+    QElapsedTimer timer;
+    timer.start();
+    QString failure;
+    try {
+        sender->sendMessageToMobile(data.mobileD.login, 1, "ping");
+    } catch (const zuice::ZuIceException &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    const qint64 waited = timer.elapsed();
+    inbox->release();
+    // The server gives up on the target after its relay time-out and tells the sender.
+    QVERIFY2(failure.startsWith(QStringLiteral("服务器问题：")), qPrintable(failure));
+    QVERIFY2(waited >= ZuIceSession::RelayTimeout - 500, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 3 * ZuIceSession::RelayTimeout, qPrintable(QString::number(waited)));
+    // Sender and target go on.
+    QVERIFY(sender->sendMessageToMobile(data.mobileD.login, 2, "again"));
+    QCOMPARE(inbox->messages().size(), 2);
+    QVERIFY(AServed());
+}
+
+void TestTilloraRecovery::routerRestartedUnderLoad()
+{
+    const FarmTestData &data = m_service.Data();
+    // Four threads call all along; they are stopped and joined however the test leaves.
+    struct Callers
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> calls[4] = {{0}, {0}, {0}, {0}};
+        std::vector<std::thread> threads;
+        ~Callers()
+        {
+            stop = true;
+            for (std::thread &thread : threads)
+                thread.join();
+        }
+        bool AllPast(const QList<int> &marks) const
+        {
+            for (int t = 0; t < 4; ++t) {
+                if (calls[t] <= marks[t] + 5)
+                    return false;
+            }
+            return true;
+        }
+        QList<int> Marks() const { return {calls[0], calls[1], calls[2], calls[3]}; }
+    } callers;
+    for (int t = 0; t < 4; ++t) {
+        ZuITilloraClient *client = t % 2 ? m_b.get() : m_a.get();
+        const QString user = (t % 2 ? data.ownerB : data.ownerA).key.toString();
+        callers.threads.emplace_back([&callers, &data, client, user, t] {
+            while (!callers.stop) {
+                Served([&] {
+                    switch (t) {
+                    case 0:
+                        return client->getDevices(user, 5, 2).first > 0;
+                    case 1:
+                        return client->sendMessageToMobile(data.centralC.login, t, "load");
+                    case 2:
+                        return bool(client->getDeviceInfo(data.devicesA[0]));
+                    default:
+                        return client->getOperateLogsByTime(FarmTestData::Base, FarmTestData::Base.addSecs(9), 2, 1)
+                                   .first >= 0;
+                    }
+                });
+                ++callers.calls[t];
+            }
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(callers.AllPast({0, 0, 0, 0}), 10000);
+    m_service.Router().Kill();
+    QTest::qWait(500);
+    QString error;
+    QVERIFY2(m_service.Router().Restart(&error), qPrintable(error));
+    // The clients make new sessions through the new router within their keep-alive period, and
+    // every thread is served again.
+    QTRY_VERIFY_WITH_TIMEOUT(AServed(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Served([&] { return m_b->getDevices(data.ownerB.key.toString(), 0, 0).first == 3; }),
+                             15000);
+    const QList<int> marks = callers.Marks();
+    QTRY_VERIFY_WITH_TIMEOUT(callers.AllPast(marks), 15000);
+}
+
+void TestTilloraRecovery::serverRestartedUnderClients()
+{
+    const FarmTestData &data = m_service.Data();
+    m_service.StopServer();
+    // Nothing to be served while the server is gone.
+    QVERIFY(!AServed());
+    QString error;
+    QVERIFY2(m_service.StartServer(&error), qPrintable(error));
+
+    // Everyone logs in again within the keep-alive period and is served.
+    QTRY_VERIFY_WITH_TIMEOUT(AServed(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(Served([&] { return m_b->getDevices(data.ownerB.key.toString(), 0, 0).first == 3; }),
+                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->isConnectedToServer() && m_c->createCallbacks.load() >= 2, 15000);
+
+    // The relay reaches C's new callback object, and no entry of a session gone with the old
+    // server (or the old router) answers in its place.
+    QTRY_VERIFY_WITH_TIMEOUT(Served([&] { return m_a->sendMessageToMobile(data.centralC.login, 3, "back"); }), 15000);
+    const QList<TestCallbackClient::Message> messages = m_c->callbackObject()->messages();
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(messages.last().data, QByteArray("back"));
+    QMap<std::string, int> names;
+    for (const ZuFarmPushStore::PushEntry &entry : ZuFarmPushStore::instance()->entries())
+        ++names[entry.name];
+    QCOMPARE(names.value(data.centralC.login.toStdString()), 1);
+    QCOMPARE(names.value(data.ownerA.login.toStdString()), 1);
+    QCOMPARE(names.value(data.ownerB.login.toStdString()), 1);
+}
+
+QTEST_GUILESS_MAIN(TestTilloraRecovery)
+#include "tst_tillora_recovery.moc"
