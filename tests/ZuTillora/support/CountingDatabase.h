@@ -15,10 +15,10 @@ public:
     int Statements() const { return m_statements; }
 
 protected:
-    typename Base::Connection _GetDatabase() const override
+    typename Base::Connection _getDatabase() const override
     {
         ++m_statements;
-        return Base::_GetDatabase();
+        return Base::_getDatabase();
     }
 
 private:
