@@ -68,6 +68,14 @@ void ZuIThread::_End()
     m_end = true;
 }
 
+bool ZuIThread::ResetEnd()
+{
+    if (isRunning())
+        return false;
+    m_end = false;
+    return true;
+}
+
 bool ZuIThread::_IsEnd() const
 {
     if (m_end)
