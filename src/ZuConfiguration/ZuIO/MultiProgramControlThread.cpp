@@ -11,7 +11,6 @@ MultiProgramControlThread::MultiProgramControlThread(const QList<ProgramStep> &s
     : m_steps(steps)
     , m_executer(executer)
 {
-    start();
 }
 
 MultiProgramControlThread::~MultiProgramControlThread()
@@ -30,6 +29,7 @@ void MultiProgramControlThread::RunLoop()
     } catch (...) {
         ZU_LOG(zulog::KindError, "多步控制执行失败：未知错误");
     }
+    m_executer.reset();
     _End();
 }
 
