@@ -67,7 +67,7 @@ class TimedSite : public ZuWorkSite
 {
 public:
     TimedSite() { m_clock.start(); }
-    ~TimedSite() override { EndClock(); }
+    ~TimedSite() override { EndThreads(); }
 
     void RunWorkClock(long elapsed) override
     {

@@ -30,6 +30,11 @@ ZuAWorkSite::ZuAWorkSite(const QList<QSharedPointer<ZuIDevice>> &devices,
 
 ZuAWorkSite::~ZuAWorkSite()
 {
+    EndThreads();
+}
+
+void ZuAWorkSite::EndThreads()
+{
     EndClock();
     m_programControlThreads.EndAll();
     for (const QSharedPointer<ZuIChannel> &channel : GetChannels()) {

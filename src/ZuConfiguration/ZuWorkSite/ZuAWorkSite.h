@@ -91,6 +91,11 @@ public:
     bool LoadFromFile(const QString &path);
     bool StoreToFile(const QString &path) const;
 
+protected:
+    // Ends the clock, the multi-step runs of its IOs and the channels' threads, waiting for each.
+    // Each destructor of a derived work site calls it first, while its own part still answers.
+    void EndThreads();
+
 private:
     QSharedPointer<ZuIDevice> RouteDevice(const ZuIdentify &id) const;
     void RunDeviceClock(ZuIDevice &device);

@@ -4,10 +4,28 @@
 #include "ZuChannel/ZuCom232Channel.h"
 #include "ZuConfigTestSite.h"
 #include "ZuFakeSerialDevice.h"
+#include "ZuSocatPair.h"
 
 #include <QByteArray>
 
 namespace zutest {
+
+// A serial line for one test: a socat pair in folder, its end "a" for the channel and a fake
+// device on its end "b".
+struct ZuSerialLine
+{
+    ZuSocatPair pair;
+    ZuFakeSerialDevice device;
+
+    explicit ZuSerialLine(const QString &folder)
+        : pair(folder)
+        , device(folder + QStringLiteral("/b"))
+    {
+    }
+
+    bool Open() { return pair.Start() && device.Open(); }
+    QString Port() const { return pair.PathA(); }
+};
 
 // The protocol of the test devices. Device n answers the clock read "R n" with "V n hi lo ;"
 // (its value, big-endian) and takes a new set point as "S n value".

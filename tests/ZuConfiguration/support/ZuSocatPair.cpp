@@ -32,7 +32,6 @@ bool ZuSocatPair::Start()
     RemoveLinks();
     QDir().mkpath(m_folder);
     const auto end = [](const QString &path) { return QStringLiteral("pty,raw,echo=0,link=") + path; };
-    m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_socat.setStandardErrorFile(QProcess::nullDevice());
     m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"), end(PathA()), end(PathB())});
     if (!m_socat.waitForStarted(5000))
