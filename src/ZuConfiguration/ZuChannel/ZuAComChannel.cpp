@@ -260,10 +260,7 @@ bool ZuAComChannel::WriteBytes(const QByteArray &bytes)
         if (remaining <= 0 || !m_port->waitForBytesWritten(int(remaining)))
             sent = false;
     }
-    if (m_portError != 0) {
-        ClosePort();
-        return false;
-    }
+    ThrowIfPortFailed();
     if (!sent || m_port->bytesToWrite() > 0) {
         m_port->clear(QSerialPort::Output);
         return false;

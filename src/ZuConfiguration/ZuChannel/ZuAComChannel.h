@@ -49,11 +49,14 @@ public:
 
     // Reads one reply for the IO: polls until its accept script says the bytes are complete.
     // Throws ZuComIOException "IO丢失" (no such IO), "IO类型不匹配" (the IO takes no reply),
-    // "接收数据过长" (more than 64 KiB) or a port failure, and ZuComTimeoutException "读取Com超时"
+    // "接收数据过长" (more than 64 KiB) or "串口错误！错误码：" + QSerialPort's error code, and
+    // ZuComTimeoutException "读取Com超时"
     // when the device's time-out passed. Answers null when the channel is ending.
     QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override;
     // Drops the bytes that wait, then sends the package; true only when every byte left within
-    // the settings' time-out. An empty package is false.
+    // the settings' time-out. An empty package is false. A port that fails is closed and its
+    // failure thrown (ZuComIOException "串口错误！错误码：" + QSerialPort's error code), as a read
+    // does: sending again cannot help.
     bool Write(const QSharedPointer<ZuIPackage> &package) const override;
 
     // Sets the line up first when it is not (at most once a second), then runs a step.
