@@ -6,6 +6,7 @@ bool ZuFailureFilter::Appeared(const QString &source, const QString &text)
 {
     QMutexLocker locker(&m_mutex);
     QSet<QString> &texts = m_failing[source];
+    m_sources = m_failing.size();
     if (texts.contains(text))
         return false;
     texts.insert(text);
@@ -14,8 +15,11 @@ bool ZuFailureFilter::Appeared(const QString &source, const QString &text)
 
 void ZuFailureFilter::Cleared(const QString &source)
 {
+    if (m_sources == 0)
+        return;
     QMutexLocker locker(&m_mutex);
     m_failing.remove(source);
+    m_sources = m_failing.size();
 }
 
 } // namespace zuconfiguration

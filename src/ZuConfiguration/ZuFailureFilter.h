@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+
 namespace zuconfiguration {
 
 // Decides which failures of a repeating job are worth a log line: a text is reported when it
@@ -23,6 +25,8 @@ public:
 private:
     QMutex m_mutex;
     QHash<QString, QSet<QString>> m_failing;
+    // The number of sources in m_failing, so that a source that works costs no lock.
+    std::atomic<int> m_sources{0};
 };
 
 } // namespace zuconfiguration

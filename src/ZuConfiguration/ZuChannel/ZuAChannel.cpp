@@ -95,6 +95,7 @@ ZuITask *ZuAChannel::PushTask(const QSharedPointer<ZuITask> &task)
             if (!isRunning() && !_IsEnd())
                 start();
             queue.append(task);
+            QMutexLocker waitingLocker(&m_waitingLock);
             ++m_waiting[ioOf(*task)];
             return task.data();
         }
@@ -106,7 +107,7 @@ ZuITask *ZuAChannel::PushTask(const QSharedPointer<ZuITask> &task)
 
 bool ZuAChannel::IsTaskWaiting(const ZuIdentify &ioId) const
 {
-    ZuMutexLocker locker(m_mutex);
+    QMutexLocker locker(&m_waitingLock);
     return m_waiting.contains(ioId);
 }
 
@@ -117,6 +118,7 @@ QSharedPointer<ZuITask> ZuAChannel::PickFirstTask()
         if (queue.isEmpty())
             continue;
         const QSharedPointer<ZuITask> task = queue.takeFirst();
+        QMutexLocker waitingLocker(&m_waitingLock);
         const auto waiting = m_waiting.find(ioOf(*task));
         if (waiting != m_waiting.end() && --waiting.value() <= 0)
             m_waiting.erase(waiting);
@@ -127,6 +129,7 @@ QSharedPointer<ZuITask> ZuAChannel::PickFirstTask()
 
 void ZuAChannel::CountWaiting()
 {
+    QMutexLocker locker(&m_waitingLock);
     m_waiting.clear();
     for (const QList<QSharedPointer<ZuITask>> &queue : m_tasks) {
         for (const QSharedPointer<ZuITask> &task : queue)

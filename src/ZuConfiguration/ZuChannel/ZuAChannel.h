@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QSharedPointer>
 
 namespace zuconfiguration {
@@ -89,6 +90,8 @@ private:
     QList<QSharedPointer<ZuITask>> m_tasks[2];
     ZuIWorkSite *m_workSite = nullptr;
     mutable ZuMutex m_mutex;
+    // Tasks waiting per IO; changed under m_mutex and m_waitingLock, read under either.
+    mutable QMutex m_waitingLock;
     QHash<ZuIdentify, int> m_waiting;
     ZuFailureFilter m_failures;
 };

@@ -47,11 +47,11 @@ bool FlowExecuter::Execute(int, const IOArguments &arguments)
     }
 
     const ZuITask::PriorityLevel level = ZuITask::NormalPriority;
-    const QSharedPointer<ZuITask> read = acceptResult ? QSharedPointer<ZuITask>(new ZuReadTask(ioId, level))
-                                                      : QSharedPointer<ZuITask>();
+    const QSharedPointer<ZuITask> read =
+        acceptResult ? QSharedPointer<ZuReadTask>::create(ioId, level) : QSharedPointer<ZuReadTask>();
     if (needRequest) {
         const QSharedPointer<ZuIPackage> request = m_io->CreateRequestPackage(arguments);
-        return m_channel->PushTask(QSharedPointer<ZuITask>(new ZuWriteTask(ioId, level, request, read))) != nullptr;
+        return m_channel->PushTask(QSharedPointer<ZuWriteTask>::create(ioId, level, request, read)) != nullptr;
     }
     return m_channel->PushTask(read) != nullptr;
 }

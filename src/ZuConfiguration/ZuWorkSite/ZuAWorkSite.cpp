@@ -138,12 +138,13 @@ void ZuAWorkSite::RunDeviceClock(ZuIDevice &device)
     const QSharedPointer<ZuIChannel> channel = FindChannel(device.GetChannelId());
     if (!channel)
         throw ZuException(QStringLiteral("使用未定义的Channel"));
+    // A one-step control without values: it holds nothing a run changes, so one serves the pass.
+    const QSharedPointer<ZuIProgramControl> control(new ZuSingleProgramControl);
     for (const QSharedPointer<ZuIIO> &io : device.GetIOs()) {
         if (_IsEnd())
             return;
         if (!io->IsClockIO() || channel->IsTaskWaiting(io->GetIdentify()))
             continue;
-        const QSharedPointer<ZuIProgramControl> control(new ZuSingleProgramControl);
         if (!io->PushTaskToChannel(*channel, control))
             ZU_LOG(zulog::KindError, "时钟执行IO失败");
     }
