@@ -1,5 +1,7 @@
 #include "ZuFailureFilter.h"
 
+#include "ZuException.h"
+
 namespace zuconfiguration {
 
 bool ZuFailureFilter::Appeared(const QString &source, const QString &text)
@@ -20,6 +22,19 @@ void ZuFailureFilter::Cleared(const QString &source)
     QMutexLocker locker(&m_mutex);
     m_failing.remove(source);
     m_sources = m_failing.size();
+}
+
+QString ZuFailureFilter::TextOfCurrent()
+{
+    try {
+        throw;
+    } catch (const ZuException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
 }
 
 } // namespace zuconfiguration

@@ -22,6 +22,10 @@ public:
     // The source worked: its texts may be reported again.
     void Cleared(const QString &source);
 
+    // The text of the exception being handled; only inside a catch block. A ZuException gives
+    // its message, another standard exception its what(), anything else "未知错误".
+    static QString TextOfCurrent();
+
 private:
     QMutex m_mutex;
     QHash<QString, QSet<QString>> m_failing;

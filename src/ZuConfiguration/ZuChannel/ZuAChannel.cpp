@@ -152,12 +152,8 @@ void ZuAChannel::RunLoop()
     try {
         RunTask(*task);
         m_failures.Cleared(source);
-    } catch (const ZuException &e) {
-        ReportFailure(source, e.message());
-    } catch (const std::exception &e) {
-        ReportFailure(source, QString::fromUtf8(e.what()));
     } catch (...) {
-        ReportFailure(source, QStringLiteral("未知错误"));
+        ReportFailure(source, ZuFailureFilter::TextOfCurrent());
     }
 }
 

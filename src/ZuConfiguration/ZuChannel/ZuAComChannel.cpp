@@ -96,8 +96,8 @@ void ZuAComChannel::RunLoop()
         m_lastSetUp.start();
         try {
             Init();
-        } catch (const ZuException &e) {
-            ReportFailure(kLine, e.message());
+        } catch (...) {
+            ReportFailure(kLine, ZuFailureFilter::TextOfCurrent());
             return;
         }
         m_initialised = true;

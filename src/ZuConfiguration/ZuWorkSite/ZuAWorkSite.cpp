@@ -99,12 +99,8 @@ void ZuAWorkSite::RunLoop()
     while (!_IsEnd()) {
         try {
             RunWorkClock(long(timer.elapsed()));
-        } catch (const ZuException &e) {
-            ReportClockFailure(QString(), e.message());
-        } catch (const std::exception &e) {
-            ReportClockFailure(QString(), QString::fromUtf8(e.what()));
         } catch (...) {
-            ReportClockFailure(QString(), QStringLiteral("未知错误"));
+            ReportClockFailure(QString(), ZuFailureFilter::TextOfCurrent());
         }
         const long cycle = GetCycle();
         const qint64 wait = cycle > 0 ? cycle + mark - timer.elapsed() : MinimumPauseMs;
@@ -123,12 +119,8 @@ void ZuAWorkSite::RunWorkClock(long)
         try {
             RunDeviceClock(*device);
             m_clockFailures.Cleared(source);
-        } catch (const ZuException &e) {
-            ReportClockFailure(source, e.message());
-        } catch (const std::exception &e) {
-            ReportClockFailure(source, QString::fromUtf8(e.what()));
         } catch (...) {
-            ReportClockFailure(source, QStringLiteral("未知错误"));
+            ReportClockFailure(source, ZuFailureFilter::TextOfCurrent());
         }
     }
 }
