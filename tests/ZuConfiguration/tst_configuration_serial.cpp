@@ -164,6 +164,7 @@ private slots:
     void garbageAfterTimeOutSpoilsNothing();
     void floodIsBounded();
     void emptyWriteIsFalse();
+    void heldLineBoundsTheWrite();
     void bridgeSetsTheLineUp();
     void missingPortIsTriedOnceASecond();
     void silentDeviceDoesNotStopTheOthers();
@@ -336,6 +337,41 @@ void TestConfigurationSerial::emptyWriteIsFalse()
     line.device.ClearReceived();
     channel->PushTask(write(QByteArrayLiteral("hello")));
     QTRY_COMPARE(line.device.Received(), QByteArrayLiteral("hello"));
+}
+
+void TestConfigurationSerial::heldLineBoundsTheWrite()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, line.Port());
+    ComPortSettings settings = channel->GetSettings();
+    settings.flowControl = ComPortSettings::SoftwareFlowControl;
+    settings.timeout = 200;
+    channel->SetSettings(settings);
+    AddSerialDevice(site, channel, 1, 300);
+    AnswerWith(line.device, 1, 5);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("5"));
+
+    // The device stops the line (XOFF): no byte leaves, and each write gives up after its 200 ms.
+    line.device.Send(QByteArray(1, '\x13'));
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(log.messages(zulog::KindError),
+                 QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：发送命令失败")});
+    QVERIFY2(timer.elapsed() >= 3 * 200, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(line.device.Heard(ReadRequest(1)), 1);
+
+    // Released (XON), the line works again, without the bytes of the failed writes.
+    line.device.Send(QByteArray(1, '\x11'));
+    QTest::qWait(100);
+    AnswerWith(line.device, 1, 6);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("6"));
+    QCOMPARE(line.device.Heard(ReadRequest(1)), 2);
 }
 
 void TestConfigurationSerial::bridgeSetsTheLineUp()

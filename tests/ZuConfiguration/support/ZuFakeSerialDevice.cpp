@@ -34,6 +34,20 @@ void ZuFakeSerialDevice::SetSilent(bool silent)
     m_silent = silent;
 }
 
+void ZuFakeSerialDevice::Send(const QByteArray &bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_outbox.append(bytes);
+}
+
+QByteArray ZuFakeSerialDevice::TakeOutbox()
+{
+    QMutexLocker locker(&m_mutex);
+    QByteArray bytes;
+    bytes.swap(m_outbox);
+    return bytes;
+}
+
 bool ZuFakeSerialDevice::Open()
 {
     if (!isRunning())
@@ -111,6 +125,11 @@ void ZuFakeSerialDevice::run()
             m_open = true;
         }
         port->clearError();
+        const QByteArray unasked = TakeOutbox();
+        if (!unasked.isEmpty()) {
+            port->write(unasked);
+            port->waitForBytesWritten(100);
+        }
         if (!port->waitForReadyRead(10))
             continue;
         const QByteArray bytes = port->readAll();

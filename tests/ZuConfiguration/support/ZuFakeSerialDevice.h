@@ -34,6 +34,8 @@ public:
     void SetReply(const QByteArray &request, const Reply &reply);
     // A silent device hears requests but answers none.
     void SetSilent(bool silent);
+    // Sends bytes unasked (a flow-control character, for one).
+    void Send(const QByteArray &bytes);
 
     // Starts the thread and waits (up to 5 s) until the line is open.
     bool Open();
@@ -50,6 +52,7 @@ protected:
 private:
     // Bytes of the first request found in pending, removed from it with what came before it.
     bool TakeRequest(QByteArray &pending, QByteArray &request, Reply &reply);
+    QByteArray TakeOutbox();
 
     const QString m_portName;
     std::atomic<bool> m_stop{false};
@@ -61,6 +64,7 @@ private:
     QMap<QByteArray, Reply> m_replies;
     QMap<QByteArray, int> m_heard;
     QByteArray m_received;
+    QByteArray m_outbox;
 };
 
 } // namespace zutest
