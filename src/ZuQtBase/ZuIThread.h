@@ -64,5 +64,7 @@ private:
     std::atomic<bool> m_end{false};
     mutable QMutex m_forceEndGuard;
     ZuForceEndFlag m_forceEnd;
+    // Whether a force-end flag is shared, so that a thread without one asks no lock.
+    std::atomic<bool> m_hasForceEnd{false};
     QSharedPointer<ZuMutex> m_runMutex;
 };

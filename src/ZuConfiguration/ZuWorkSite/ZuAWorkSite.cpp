@@ -131,7 +131,7 @@ void ZuAWorkSite::RunDeviceClock(ZuIDevice &device)
     if (!channel)
         throw ZuException(QStringLiteral("使用未定义的Channel"));
     // A one-step control without values: it holds nothing a run changes, so one serves the pass.
-    const QSharedPointer<ZuIProgramControl> control(new ZuSingleProgramControl);
+    const QSharedPointer<ZuIProgramControl> control = QSharedPointer<ZuSingleProgramControl>::create();
     for (const QSharedPointer<ZuIIO> &io : device.GetIOs()) {
         if (_IsEnd())
             return;
