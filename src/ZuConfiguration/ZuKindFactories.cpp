@@ -1,6 +1,7 @@
 #include "ZuKindFactories.h"
 
-#include "ZuChannel/ZuIChannel.h"
+#include "ZuChannel/ZuCom232Channel.h"
+#include "ZuChannel/ZuCom485Channel.h"
 #include "ZuChannel/ZuReadTask.h"
 #include "ZuChannel/ZuWriteTask.h"
 #include "ZuIO/ZuClockReadPropertyIO.h"
@@ -43,9 +44,10 @@ ZuFieldsObjectCreator itemCreator(ZuFactory<Kind, Interface> &factory, const QSt
 
 } // namespace
 
-void g_RegisterChannels(ZuFactory<ChannelKind, ZuIChannel> &)
+void g_RegisterChannels(ZuFactory<ChannelKind, ZuIChannel> &factory)
 {
-    // The serial channel kinds (Com232Channel, Com485Channel) are registered by the channel layer.
+    factory.Register<ZuCom232Channel>(Com232Channel);
+    factory.Register<ZuCom485Channel>(Com485Channel);
 }
 
 void g_RegisterDevices(ZuFactory<DeviceKind, ZuIDevice> &factory)

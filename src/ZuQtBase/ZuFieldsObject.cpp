@@ -1,6 +1,7 @@
 #include "ZuFieldsObject.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -151,11 +152,26 @@ bool ZuFieldsObject::FromXml(const QDomElement &element)
         return true;
     });
 
+    // A record that reports one key for several lists writes one element per list, in that order;
+    // the k-th report of such a key reads the k-th element of that name. A key reported once reads
+    // every element of its name.
+    QHash<QString, int> reports;
+    LoopObjectArrays([&reports](const QString &key, ZuFieldsObjectArrayProxy &, ZuFieldsObjectCreator) {
+        ++reports[key];
+        return true;
+    });
+    QHash<QString, int> seen;
+
     // Only elements count as items: comments and processing instructions inside a list are
     // skipped rather than read as empty records.
     LoopObjectArrays([&](const QString &key, ZuFieldsObjectArrayProxy &list, ZuFieldsObjectCreator creator) {
+        const bool paired = reports.value(key) > 1;
+        const int wanted = seen[key]++;
+        int index = 0;
         for (QDomElement listElement = element.firstChildElement(key); !listElement.isNull();
-             listElement = listElement.nextSiblingElement(key)) {
+             listElement = listElement.nextSiblingElement(key), ++index) {
+            if (paired && index != wanted)
+                continue;
             for (QDomElement item = listElement.firstChildElement(); !item.isNull();
                  item = item.nextSiblingElement()) {
                 const ZuFieldsObjectProxyPtr created = creator(item);

@@ -56,6 +56,7 @@ void ZuIThread::SetForceEnd(const ZuForceEndFlag &flag)
 {
     QMutexLocker locker(&m_forceEndGuard);
     m_forceEnd = flag;
+    m_hasForceEnd = !flag.isNull();
 }
 
 ZuForceEndFlag ZuIThread::MakeForceEndFlag()
@@ -68,10 +69,20 @@ void ZuIThread::_End()
     m_end = true;
 }
 
+bool ZuIThread::ResetEnd()
+{
+    if (isRunning())
+        return false;
+    m_end = false;
+    return true;
+}
+
 bool ZuIThread::_IsEnd() const
 {
     if (m_end)
         return true;
+    if (!m_hasForceEnd)
+        return false;
     QMutexLocker locker(&m_forceEndGuard);
     return m_forceEnd && m_forceEnd->load();
 }

@@ -51,6 +51,11 @@ protected:
     void _End();
     bool _IsEnd() const;
 
+    // Clears the end flag of a thread that has stopped (or never started), so that start runs its
+    // loop again. Refused, answering false, while the thread runs. A shared force-end flag is
+    // left as it is.
+    bool ResetEnd();
+
     // Pauses up to ms in 10 ms slices; returns early when the thread is asked to end, when stop
     // returns true or when WeakSleep turns true. An empty stop throws std::bad_function_call.
     void _Sleep(long ms, const std::function<bool()> &stop) const;
@@ -59,5 +64,7 @@ private:
     std::atomic<bool> m_end{false};
     mutable QMutex m_forceEndGuard;
     ZuForceEndFlag m_forceEnd;
+    // Whether a force-end flag is shared, so that a thread without one asks no lock.
+    std::atomic<bool> m_hasForceEnd{false};
     QSharedPointer<ZuMutex> m_runMutex;
 };

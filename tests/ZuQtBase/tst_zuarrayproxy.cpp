@@ -83,6 +83,36 @@ struct ListsRecord : ZuFieldsObject
     };
 };
 
+// Two lists reported under one key, as a queue per level is: written as two elements of that name.
+struct TwinListsRecord : ZuFieldsObject
+{
+    QList<QSharedPointer<CountedItem>> first;
+    QList<QSharedPointer<CountedItem>> second;
+
+    void LoopFields(FieldsLooper &) const override {}
+
+    void LoopObjectArrays(ArrayLooper fn) const override
+    {
+        auto firstProxy = ZuMakeArrayProxy(first);
+        if (!fn(QStringLiteral("Tasks"), firstProxy, creator))
+            return;
+        auto secondProxy = ZuMakeArrayProxy(second);
+        fn(QStringLiteral("Tasks"), secondProxy, creator);
+    }
+
+    ZuFieldsObjectCreator creator = [](const QDomElement &) -> ZuFieldsObjectProxyPtr {
+        return ZuMakeOwnerProxy(QSharedPointer<CountedItem>(new CountedItem));
+    };
+};
+
+QList<int> numbersOf(const QList<QSharedPointer<CountedItem>> &items)
+{
+    QList<int> numbers;
+    for (const auto &item : items)
+        numbers.append(item->n);
+    return numbers;
+}
+
 QDomElement parse(QDomDocument &document, const QString &xml)
 {
     if (!document.setContent(xml))
@@ -102,6 +132,8 @@ private slots:
     void itemsReadFromXml_data();
     void itemsReadFromXml();
     void failedItemIsFreed();
+    void keyReportedTwice_data();
+    void keyReportedTwice();
 };
 
 void TestZuArrayProxy::roundTrip()
@@ -203,6 +235,57 @@ void TestZuArrayProxy::failedItemIsFreed()
         QCOMPARE(g_liveItems, 1);
     }
     QCOMPARE(g_liveItems, 0);
+}
+
+void TestZuArrayProxy::keyReportedTwice_data()
+{
+    QTest::addColumn<QString>("lists");
+    QTest::addColumn<QList<int>>("first");
+    QTest::addColumn<QList<int>>("second");
+
+    QTest::newRow("one element each") << "<Tasks><TasksChild n='1'/><TasksChild n='2'/></Tasks>"
+                                         "<Tasks><TasksChild n='3'/></Tasks>"
+                                      << QList<int>{1, 2} << QList<int>{3};
+    QTest::newRow("first empty") << "<Tasks/><Tasks><TasksChild n='3'/></Tasks>" << QList<int>{} << QList<int>{3};
+    QTest::newRow("only one element") << "<Tasks><TasksChild n='1'/></Tasks>" << QList<int>{1} << QList<int>{};
+    QTest::newRow("a third element is read by nobody")
+        << "<Tasks><TasksChild n='1'/></Tasks><Tasks><TasksChild n='2'/></Tasks><Tasks><TasksChild n='9'/></Tasks>"
+        << QList<int>{1} << QList<int>{2};
+}
+
+void TestZuArrayProxy::keyReportedTwice()
+{
+    QFETCH(QString, lists);
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+    {
+        QDomDocument document;
+        const QDomElement root = parse(document, QStringLiteral("<R>%1</R>").arg(lists));
+        QVERIFY(!root.isNull());
+        TwinListsRecord record;
+        record.FromXml(root);
+        QCOMPARE(numbersOf(record.first), first);
+        QCOMPARE(numbersOf(record.second), second);
+
+        // Written back as two elements, in the order of the lists.
+        QDomDocument out;
+        QDomElement written = out.createElement(QStringLiteral("R"));
+        out.appendChild(written);
+        record.ToXml(written);
+        TwinListsRecord again;
+        again.FromXml(written);
+        QCOMPARE(numbersOf(again.first), first);
+        QCOMPARE(numbersOf(again.second), second);
+    }
+    QCOMPARE(g_liveItems, 0);
+
+    // A key reported once still reads every element of its name.
+    QDomDocument document;
+    const QDomElement root = parse(document, QStringLiteral("<R><Shared><SharedChild n='1'/></Shared>"
+                                                            "<Shared><SharedChild n='2'/></Shared></R>"));
+    ListsRecord record;
+    record.FromXml(root);
+    QCOMPARE(numbersOf(record.shared), (QList<int>{1, 2}));
 }
 
 QTEST_APPLESS_MAIN(TestZuArrayProxy)

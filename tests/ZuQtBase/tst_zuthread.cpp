@@ -34,6 +34,7 @@ public:
     bool WeakSleep() const override { return m_weak; }
 
     bool isEndRequested() const { return _IsEnd(); }
+    bool resetEnd() { return ResetEnd(); }
     void sleep(long ms, const std::function<bool()> &stop) const { _Sleep(ms, stop); }
 
     std::atomic<int> steps{0};
@@ -76,6 +77,7 @@ private slots:
     void endedBeforeRunDoesNoStep();
     void autoReleaseDeletesItself();
     void destroyRightAfterEnd();
+    void runsAgainAfterReset();
 };
 
 void TestZuThread::runsAboutTwiceASecond()
@@ -258,6 +260,43 @@ void TestZuThread::destroyRightAfterEnd()
         thread.reset();
         QCOMPARE(finished.load(), i + 1);
     }
+}
+
+void TestZuThread::runsAgainAfterReset()
+{
+    std::atomic<bool> hold{true};
+    StepThread thread([&hold](StepThread &self) {
+        while (hold && !self.isEndRequested())
+            QThread::msleep(1);
+    });
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 1);
+    QVERIFY(!thread.resetEnd()); // refused while it runs
+
+    thread.EndAndWait();
+    QVERIFY(thread.wait(2000));
+    thread.start(); // ended: the loop leaves at once
+    QVERIFY(thread.wait(2000));
+    QCOMPARE(thread.steps.load(), 1);
+
+    hold = false;
+    QVERIFY(thread.resetEnd());
+    QVERIFY(!thread.isEndRequested());
+    thread.start();
+    QTRY_VERIFY(thread.steps.load() >= 2);
+    QVERIFY(thread.isRunning());
+    thread.EndAndWait();
+    QVERIFY(thread.wait(2000));
+
+    // A shared force-end flag stays set: the thread still leaves at once.
+    const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
+    *flag = true;
+    thread.SetForceEnd(flag);
+    QVERIFY(thread.resetEnd());
+    const int steps = thread.steps;
+    thread.start();
+    QVERIFY(thread.wait(2000));
+    QCOMPARE(thread.steps.load(), steps);
 }
 
 QTEST_GUILESS_MAIN(TestZuThread)

@@ -26,6 +26,9 @@ public:
     virtual bool IsCanRead() const = 0;
     virtual bool IsCanWrite() const = 0;
     virtual ChannelKind GetChannelKind() const = 0;
+    // True while a task for the IO waits in the channel's queues (queued, not yet taken). A
+    // channel without queues has none waiting.
+    virtual bool IsTaskWaiting(const ZuIdentify &ioId) const { return false; }
 };
 
 } // namespace zuconfiguration

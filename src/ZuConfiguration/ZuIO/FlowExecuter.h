@@ -17,8 +17,11 @@ public:
 
     // Request only: a write task; reply only: a read task; both: a write task whose follow-up is
     // the read task (one unit on the channel); all at priority level 1. An IO the channel cannot
-    // serve throws ZuException "信道能力和IO要求不匹配-->信道：…IO：…". Answers true.
+    // serve throws ZuException "信道能力和IO要求不匹配-->信道：…IO：…". Answers false when the
+    // channel refused the task (its queue is full), else true.
     bool Execute(int step, const IOArguments &arguments) override;
+    // The registry of the IO's work site.
+    MultiProgramControlRegistry *GetThreadRegistry() const override;
 
 private:
     ZuIChannel *m_channel;

@@ -1,6 +1,7 @@
 #include "MultiProgramControlThread.h"
 
 #include "ZuException.h"
+#include "ZuFailureFilter.h"
 #include "ZuIFlowExecuter.h"
 #include "ZuLog.h"
 
@@ -11,7 +12,6 @@ MultiProgramControlThread::MultiProgramControlThread(const QList<ProgramStep> &s
     : m_steps(steps)
     , m_executer(executer)
 {
-    start();
 }
 
 MultiProgramControlThread::~MultiProgramControlThread()
@@ -23,13 +23,10 @@ void MultiProgramControlThread::RunLoop()
 {
     try {
         RunSteps();
-    } catch (const ZuException &e) {
-        ZU_LOG(zulog::KindError, "多步控制执行失败：%s", e.message().toUtf8().constData());
-    } catch (const std::exception &e) {
-        ZU_LOG(zulog::KindError, "多步控制执行失败：%s", e.what());
     } catch (...) {
-        ZU_LOG(zulog::KindError, "多步控制执行失败：未知错误");
+        ZU_LOG(zulog::KindError, "多步控制执行失败：%s", ZuFailureFilter::TextOfCurrent().toUtf8().constData());
     }
+    m_executer.reset();
     _End();
 }
 

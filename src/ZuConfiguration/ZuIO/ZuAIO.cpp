@@ -82,7 +82,8 @@ bool ZuAIO::PushTaskToChannel(ZuIChannel &channel, const QSharedPointer<ZuIProgr
 {
     if (!control)
         return false;
-    const QSharedPointer<ZuIFlowExecuter> executer(new FlowExecuter(&channel, const_cast<ZuAIO *>(this)));
+    const QSharedPointer<ZuIFlowExecuter> executer =
+        QSharedPointer<FlowExecuter>::create(&channel, const_cast<ZuAIO *>(this));
     control->Execute(executer);
     return true;
 }

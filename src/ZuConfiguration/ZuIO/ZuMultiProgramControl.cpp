@@ -1,6 +1,7 @@
 #include "ZuMultiProgramControl.h"
 
-#include "MultiProgramControlThread.h"
+#include "MultiProgramControlRegistry.h"
+#include "ZuIFlowExecuter.h"
 #include "ZuException.h"
 
 namespace zuconfiguration {
@@ -29,7 +30,8 @@ int ZuMultiProgramControl::StepCount() const
 
 bool ZuMultiProgramControl::Execute(const QSharedPointer<ZuIFlowExecuter> &executer)
 {
-    new MultiProgramControlThread(m_steps, executer); // starts itself and deletes itself when done
+    MultiProgramControlRegistry *registry = executer ? executer->GetThreadRegistry() : nullptr;
+    (registry ? *registry : MultiProgramControlRegistry::Detached()).Start(m_steps, executer);
     return true;
 }
 

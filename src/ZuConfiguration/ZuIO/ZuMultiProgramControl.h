@@ -7,7 +7,8 @@
 namespace zuconfiguration {
 
 // Runs its IO once per step, each after the step's delay, on a thread of its own
-// (MultiProgramControlThread) that ends and frees itself after the last step.
+// (MultiProgramControlThread) kept by the registry of the executer's work site, which ends it
+// with the work site and deletes it once it has finished.
 class ZUCONFIGURATION_EXPORT ZuMultiProgramControl : public ZuAProgramControl
 {
 public:
@@ -18,7 +19,8 @@ public:
     void SetArguments(const IOArguments &arguments) override;
     void SetSteps(const QList<ProgramStep> &steps) override;
     int StepCount() const override;
-    // Starts the thread over a copy of the steps and answers true at once.
+    // Starts the thread over a copy of the steps and answers true at once. A work site that is
+    // being destroyed starts no more runs.
     bool Execute(const QSharedPointer<ZuIFlowExecuter> &executer) override;
     ProgramControlKind GetProgramControlKind() const override;
 

@@ -3,11 +3,18 @@
 #include "SlotParam.h"
 #include "ZuChannel/ZuIChannel.h"
 #include "ZuElementDocument.h"
+#include "ZuException.h"
 #include "ZuIDevice.h"
 #include "ZuIO/ZuIIO.h"
+#include "ZuIO/ZuSingleProgramControl.h"
 #include "ZuIProperty.h"
 #include "ZuIPropertyLooper.h"
 #include "ZuKindFactories.h"
+#include "ZuLog.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
 
 namespace zuconfiguration {
 
@@ -23,7 +30,20 @@ ZuAWorkSite::ZuAWorkSite(const QList<QSharedPointer<ZuIDevice>> &devices,
 
 ZuAWorkSite::~ZuAWorkSite()
 {
-    EndAndWait();
+    EndThreads();
+}
+
+void ZuAWorkSite::EndThreads()
+{
+    EndClock();
+    m_programControlThreads.EndAll();
+    for (const QSharedPointer<ZuIChannel> &channel : GetChannels()) {
+        if (auto *thread = dynamic_cast<ZuIThread *>(channel.data())) {
+            thread->EndAndWait();
+            if (QThread::currentThread() != thread)
+                thread->wait();
+        }
+    }
 }
 
 void ZuAWorkSite::LoopFields(FieldsLooper &looper) const
@@ -55,22 +75,78 @@ bool ZuAWorkSite::ToXml(QDomElement &element) const
 
 bool ZuAWorkSite::StartClock()
 {
-    return false;
+    QMutexLocker locker(&m_clockControl);
+    if (!isRunning() && ResetEnd())
+        start();
+    return isRunning();
 }
 
 bool ZuAWorkSite::EndClock()
 {
+    QMutexLocker locker(&m_clockControl);
     EndAndWait();
+    if (QThread::currentThread() != this)
+        wait();
     return true;
-}
-
-void ZuAWorkSite::RunWorkClock(long)
-{
 }
 
 void ZuAWorkSite::RunLoop()
 {
-    RunWorkClock(0);
+    const std::function<bool()> never = [] { return false; };
+    QElapsedTimer timer;
+    timer.start();
+    qint64 mark = 0;
+    while (!_IsEnd()) {
+        try {
+            RunWorkClock(long(timer.elapsed()));
+        } catch (...) {
+            ReportClockFailure(QString(), ZuFailureFilter::TextOfCurrent());
+        }
+        const long cycle = GetCycle();
+        const qint64 wait = cycle > 0 ? cycle + mark - timer.elapsed() : MinimumPauseMs;
+        if (wait > 0)
+            _Sleep(long(wait), never);
+        mark = timer.elapsed();
+    }
+}
+
+void ZuAWorkSite::RunWorkClock(long)
+{
+    for (const QSharedPointer<ZuIDevice> &device : GetDevices()) {
+        if (_IsEnd())
+            return;
+        const QString source = device->GetIdentify().ToString();
+        try {
+            RunDeviceClock(*device);
+            m_clockFailures.Cleared(source);
+        } catch (...) {
+            ReportClockFailure(source, ZuFailureFilter::TextOfCurrent());
+        }
+    }
+}
+
+void ZuAWorkSite::RunDeviceClock(ZuIDevice &device)
+{
+    const QSharedPointer<ZuIChannel> channel = FindChannel(device.GetChannelId());
+    if (!channel)
+        throw ZuException(QStringLiteral("使用未定义的Channel"));
+    // A one-step control without values: it holds nothing a run changes, so one serves the pass.
+    const QSharedPointer<ZuIProgramControl> control = QSharedPointer<ZuSingleProgramControl>::create();
+    for (const QSharedPointer<ZuIIO> &io : device.GetIOs()) {
+        if (_IsEnd())
+            return;
+        if (!io->IsClockIO() || channel->IsTaskWaiting(io->GetIdentify()))
+            continue;
+        if (!io->PushTaskToChannel(*channel, control))
+            ZU_LOG(zulog::KindError, "时钟执行IO失败");
+    }
+}
+
+void ZuAWorkSite::ReportClockFailure(const QString &device, const QString &text)
+{
+    if (_IsEnd() || !m_clockFailures.Appeared(device, text))
+        return;
+    ZU_LOG(zulog::KindError, "时钟执行IO失败（%s）：%s", device.toUtf8().constData(), text.toUtf8().constData());
 }
 
 QSharedPointer<ZuIDevice> ZuAWorkSite::RouteDevice(const ZuIdentify &id) const
@@ -127,6 +203,11 @@ QSharedPointer<ZuIChannel> ZuAWorkSite::FindChannel(const ZuIdentify &id)
 ZuMutex &ZuAWorkSite::GetListMutex() const
 {
     return m_lock;
+}
+
+MultiProgramControlRegistry *ZuAWorkSite::GetProgramControlThreads()
+{
+    return &m_programControlThreads;
 }
 
 long ZuAWorkSite::GetCycle() const

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "zuconfiguration_global.h"
+#include "ZuFailureFilter.h"
+#include "ZuIO/MultiProgramControlRegistry.h"
 #include "ZuIThread.h"
 #include "ZuIWorkSite.h"
 #include "ZuMutex.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSharedPointer>
 
 namespace zuconfiguration {
@@ -23,6 +26,15 @@ class ZuIDevice;
 //
 // The model's lists change under this work site's mutex (GetListMutex); walks take a copy under
 // it and call out without it. Property values have locks of their own.
+//
+// The work clock runs a pass every "Cycle" milliseconds (back to back when a pass takes longer;
+// 10 ms apart when the cycle is 0 or less): every clock IO of every device queues its work on the
+// device's channel, unless a task of that IO still waits there. A device whose pass fails (no
+// such channel, a failing script) is logged once per text until it works again, and the devices
+// after it still run. Nothing leaves the clock's thread.
+//
+// Destroying the work site ends, in this order, the clock, the multi-step runs of its IOs and
+// the channels' threads, waiting for each, before channels and devices go.
 class ZUCONFIGURATION_EXPORT ZuAWorkSite : public ZuIWorkSite, public ZuIThread
 {
 public:
@@ -38,9 +50,13 @@ public:
     bool FromXml(const QDomElement &element) override;
     bool ToXml(QDomElement &element) const override;
 
-    // The work clock is not part of this build: StartClock starts nothing and answers false.
+    // Starts the clock thread unless it runs; a clock ended before runs again. True when the
+    // clock runs.
     bool StartClock() override;
+    // Ends the clock and returns once its thread has finished (the current pass and pause cut
+    // short). Multi-step runs already started go on. True.
     bool EndClock() override;
+    // One pass of the clock; elapsed is not used.
     void RunWorkClock(long elapsed) override;
 
     QSharedPointer<ZuIIO> FindIO(const ZuIdentify &id) override;
@@ -52,8 +68,13 @@ public:
     void Slot(const SlotParam &param) override;
     QSharedPointer<ZuIChannel> FindChannel(const ZuIdentify &id) override;
     ZuMutex &GetListMutex() const override;
+    MultiProgramControlRegistry *GetProgramControlThreads() override;
 
+    // The clock thread's body: passes until the clock is ended.
     void RunLoop() override;
+
+    // The pause between passes when the cycle is 0 or less.
+    static constexpr long MinimumPauseMs = 10;
 
     long GetCycle() const;
     void SetCycle(long cycle);
@@ -70,8 +91,15 @@ public:
     bool LoadFromFile(const QString &path);
     bool StoreToFile(const QString &path) const;
 
+protected:
+    // Ends the clock, the multi-step runs of its IOs and the channels' threads, waiting for each.
+    // Each destructor of a derived work site calls it first, while its own part still answers.
+    void EndThreads();
+
 private:
     QSharedPointer<ZuIDevice> RouteDevice(const ZuIdentify &id) const;
+    void RunDeviceClock(ZuIDevice &device);
+    void ReportClockFailure(const QString &device, const QString &text);
 
     // Devices before channels: the channels (and their threads) go first.
     QList<QSharedPointer<ZuIDevice>> m_devices;
@@ -79,6 +107,10 @@ private:
     long m_cycle = 1000;
     QString m_title;
     mutable ZuMutex m_lock;
+
+    QMutex m_clockControl;
+    ZuFailureFilter m_clockFailures;
+    MultiProgramControlRegistry m_programControlThreads;
 };
 
 } // namespace zuconfiguration

@@ -9,6 +9,7 @@ class ZuMutex;
 
 namespace zuconfiguration {
 
+class MultiProgramControlRegistry;
 class ZuIChannel;
 class ZuIIO;
 class ZuIProperty;
@@ -36,6 +37,10 @@ public:
     // The mutex under which the lists of the whole model (devices, channels, properties, IOs,
     // slots) change; walks take copies of a list under it and let it go before they call out.
     virtual ZuMutex &GetListMutex() const = 0;
+
+    // The registry of the multi-step runs of this work site's IOs, ended with the work site;
+    // null when runs are not kept here.
+    virtual MultiProgramControlRegistry *GetProgramControlThreads() { return nullptr; }
 };
 
 } // namespace zuconfiguration

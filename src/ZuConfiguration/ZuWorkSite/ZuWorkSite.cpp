@@ -2,6 +2,11 @@
 
 namespace zuconfiguration {
 
+ZuWorkSite::~ZuWorkSite()
+{
+    EndThreads();
+}
+
 ZuIdentify ZuWorkSite::GetIdentify() const
 {
     return ZuIdentify();

@@ -10,6 +10,7 @@ class ZUCONFIGURATION_EXPORT ZuWorkSite : public ZuAWorkSite
 {
 public:
     using ZuAWorkSite::ZuAWorkSite;
+    ~ZuWorkSite() override;
 
     ZuIdentify GetIdentify() const override;
 };

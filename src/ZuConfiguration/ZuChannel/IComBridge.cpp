@@ -1,0 +1,7 @@
+#include "IComBridge.h"
+
+namespace zuconfiguration {
+
+IComBridge::~IComBridge() = default;
+
+} // namespace zuconfiguration

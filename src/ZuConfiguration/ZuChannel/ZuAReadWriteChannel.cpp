@@ -1,0 +1,12 @@
+#include "ZuAReadWriteChannel.h"
+
+namespace zuconfiguration {
+
+ZuAReadWriteChannel::~ZuAReadWriteChannel() = default;
+
+bool ZuAReadWriteChannel::IsCanWrite() const
+{
+    return true;
+}
+
+} // namespace zuconfiguration

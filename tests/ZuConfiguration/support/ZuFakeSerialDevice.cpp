@@ -1,0 +1,161 @@
+#include "ZuFakeSerialDevice.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+
+#include <memory>
+
+namespace zutest {
+
+ZuFakeSerialDevice::ZuFakeSerialDevice(const QString &portName)
+    : m_portName(portName)
+{
+}
+
+ZuFakeSerialDevice::~ZuFakeSerialDevice()
+{
+    m_stop = true;
+    wait();
+}
+
+void ZuFakeSerialDevice::SetReply(const QByteArray &request, const QList<Chunk> &reply)
+{
+    SetReply(request, [reply](const QByteArray &) { return reply; });
+}
+
+void ZuFakeSerialDevice::SetReply(const QByteArray &request, const Reply &reply)
+{
+    QMutexLocker locker(&m_mutex);
+    m_replies.insert(request, reply);
+}
+
+void ZuFakeSerialDevice::SetSilent(bool silent)
+{
+    m_silent = silent;
+}
+
+void ZuFakeSerialDevice::Send(const QByteArray &bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_outbox.append(bytes);
+}
+
+QByteArray ZuFakeSerialDevice::TakeOutbox()
+{
+    QMutexLocker locker(&m_mutex);
+    QByteArray bytes;
+    bytes.swap(m_outbox);
+    return bytes;
+}
+
+bool ZuFakeSerialDevice::Open()
+{
+    if (!isRunning())
+        start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_open && timer.elapsed() < 5000)
+        QThread::msleep(5);
+    return m_open;
+}
+
+QByteArray ZuFakeSerialDevice::Received() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_received;
+}
+
+int ZuFakeSerialDevice::Heard(const QByteArray &request) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_heard.value(request);
+}
+
+void ZuFakeSerialDevice::ClearReceived()
+{
+    QMutexLocker locker(&m_mutex);
+    m_received.clear();
+    m_heard.clear();
+}
+
+bool ZuFakeSerialDevice::TakeRequest(QByteArray &pending, QByteArray &request, Reply &reply)
+{
+    QMutexLocker locker(&m_mutex);
+    int first = -1;
+    for (auto it = m_replies.cbegin(); it != m_replies.cend(); ++it) {
+        const int at = pending.indexOf(it.key());
+        if (at >= 0 && (first < 0 || at < first)) {
+            first = at;
+            request = it.key();
+            reply = it.value();
+        }
+    }
+    if (first < 0) {
+        if (pending.size() > 4096)
+            pending.clear();
+        return false;
+    }
+    pending.remove(0, first + request.size());
+    ++m_heard[request];
+    return true;
+}
+
+void ZuFakeSerialDevice::run()
+{
+    std::unique_ptr<QSerialPort> port;
+    QByteArray pending;
+    const auto sleepUnlessStopped = [this](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_stop && timer.elapsed() < ms)
+            QThread::msleep(qBound<qint64>(1, ms - timer.elapsed(), 5));
+    };
+
+    while (!m_stop) {
+        if (!port || port->error() == QSerialPort::ReadError || port->error() == QSerialPort::ResourceError
+            || port->error() == QSerialPort::WriteError) {
+            m_open = false;
+            port.reset(new QSerialPort(m_portName));
+            if (!port->open(QIODevice::ReadWrite)) {
+                port.reset();
+                sleepUnlessStopped(20);
+                continue;
+            }
+            pending.clear();
+            m_open = true;
+        }
+        port->clearError();
+        const QByteArray unasked = TakeOutbox();
+        if (!unasked.isEmpty()) {
+            port->write(unasked);
+            port->waitForBytesWritten(100);
+        }
+        if (!port->waitForReadyRead(10))
+            continue;
+        const QByteArray bytes = port->readAll();
+        {
+            QMutexLocker locker(&m_mutex);
+            m_received.append(bytes);
+        }
+        pending.append(bytes);
+
+        QByteArray request;
+        Reply reply;
+        while (!m_stop && TakeRequest(pending, request, reply)) {
+            if (m_silent)
+                continue;
+            for (const Chunk &chunk : reply(request)) {
+                sleepUnlessStopped(chunk.delayMs);
+                port->write(chunk.bytes);
+                while (!m_stop && port->bytesToWrite() > 0 && port->error() != QSerialPort::WriteError
+                       && port->error() != QSerialPort::ResourceError) {
+                    port->waitForBytesWritten(50);
+                }
+                m_sent += chunk.bytes.size() - port->bytesToWrite();
+            }
+        }
+    }
+    m_open = false;
+}
+
+} // namespace zutest

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+namespace zutest {
+
+// A field device of our own at the far end of a serial line (a ZuSocatPair's "b"), running on a
+// thread of its own. A script of rules says what it answers: a request is recognised when the
+// bytes received contain it, and its reply goes out as chunks, each after its delay. The device
+// can be made silent, and it opens its line again when the line goes (socat restarted).
+class ZuFakeSerialDevice : public QThread
+{
+public:
+    struct Chunk
+    {
+        int delayMs;
+        QByteArray bytes;
+    };
+    // The reply to one request, worked out when it comes.
+    using Reply = std::function<QList<Chunk>(const QByteArray &request)>;
+
+    explicit ZuFakeSerialDevice(const QString &portName);
+    ~ZuFakeSerialDevice() override;
+
+    void SetReply(const QByteArray &request, const QList<Chunk> &reply);
+    void SetReply(const QByteArray &request, const Reply &reply);
+    // A silent device hears requests but answers none.
+    void SetSilent(bool silent);
+    // Sends bytes unasked (a flow-control character, for one).
+    void Send(const QByteArray &bytes);
+
+    // Starts the thread and waits (up to 5 s) until the line is open.
+    bool Open();
+
+    // Every byte received so far, how often a request was heard, and how many bytes went out.
+    QByteArray Received() const;
+    int Heard(const QByteArray &request) const;
+    qint64 Sent() const { return m_sent; }
+    void ClearReceived();
+
+protected:
+    void run() override;
+
+private:
+    // Bytes of the first request found in pending, removed from it with what came before it.
+    bool TakeRequest(QByteArray &pending, QByteArray &request, Reply &reply);
+    QByteArray TakeOutbox();
+
+    const QString m_portName;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_silent{false};
+    std::atomic<qint64> m_sent{0};
+
+    mutable QMutex m_mutex;
+    QMap<QByteArray, Reply> m_replies;
+    QMap<QByteArray, int> m_heard;
+    QByteArray m_received;
+    QByteArray m_outbox;
+};
+
+} // namespace zutest

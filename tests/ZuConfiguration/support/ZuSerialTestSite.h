@@ -1,0 +1,107 @@
+#pragma once
+
+#include "SlotParam.h"
+#include "ZuChannel/ZuCom232Channel.h"
+#include "ZuConfigTestSite.h"
+#include "ZuFakeSerialDevice.h"
+#include "ZuSocatPair.h"
+
+#include <QByteArray>
+
+namespace zutest {
+
+// A serial line for one test: a socat pair in folder, its end "a" for the channel and a fake
+// device on its end "b".
+struct ZuSerialLine
+{
+    ZuSocatPair pair;
+    ZuFakeSerialDevice device;
+
+    explicit ZuSerialLine(const QString &folder)
+        : pair(folder)
+        , device(folder + QStringLiteral("/b"))
+    {
+    }
+
+    bool Open() { return pair.Start() && device.Open(); }
+    QString Port() const { return pair.PathA(); }
+};
+
+// The protocol of the test devices. Device n answers the clock read "R n" with "V n hi lo ;"
+// (its value, big-endian) and takes a new set point as "S n value".
+inline QByteArray ReadRequest(int device)
+{
+    return QByteArray("R") + char(device);
+}
+
+inline QByteArray ValueReply(int device, int value)
+{
+    return QByteArray("V") + char(device) + char((value >> 8) & 0xFF) + char(value & 0xFF) + ';';
+}
+
+inline QByteArray SetPointRequest(int device, int value)
+{
+    return QByteArray("S") + char(device) + char(value & 0xFF);
+}
+
+// A device answering every read at once with value.
+inline void AnswerWith(ZuFakeSerialDevice &fake, int device, int value)
+{
+    fake.SetReply(ReadRequest(device), QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(device, value)}});
+}
+
+// A COM channel "COM<n>" on port with the default serial settings.
+inline QSharedPointer<zuconfiguration::ZuCom232Channel> MakeComChannel(int n, const QString &port)
+{
+    QSharedPointer<zuconfiguration::ZuCom232Channel> channel(new zuconfiguration::ZuCom232Channel);
+    channel->SetIdentify(QStringLiteral("COM%1").arg(n));
+    zuconfiguration::ComPortSettings settings;
+    settings.portName = port;
+    channel->SetSettings(settings);
+    return channel;
+}
+
+// Adds to site channel and, on it, device n (".COM<n>", its time-out timeoutMs) speaking the
+// protocol: int properties "value" and "setpoint", a clock-read IO "read" that asks for the value,
+// and a modify IO "write" that sends the set point, run by a slot whenever "setpoint" is set.
+inline QSharedPointer<zuconfiguration::ZuDevice> AddSerialDevice(zuconfiguration::ZuAWorkSite &site,
+                                                                 const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
+                                                                 int n, long timeoutMs)
+{
+    using namespace zuconfiguration;
+    site.AddChannel(channel);
+    QSharedPointer<ZuDevice> device(new ZuDevice);
+    device->SetChannelId(channel->GetIdentify());
+    device->SetTimeout(timeoutMs);
+    device->AddProperty(MakeProperty(IntProperty, QStringLiteral("value"), QStringLiteral("-1")));
+    device->AddProperty(MakeProperty(IntProperty, QStringLiteral("setpoint"), QStringLiteral("0")));
+    const ZuIdentify id = device->GetIdentify();
+
+    QSharedPointer<ZuClockReadPropertyIO> read(new ZuClockReadPropertyIO);
+    read->SetIdentify(QStringLiteral("read"));
+    read->SetNeedRequest(true);
+    read->SetPropertys({id.Add(QStringLiteral("value"))});
+    read->SetToPackageScript(QStringLiteral("Package.Push(82); Package.Push(%1);").arg(n));
+    read->SetAcceptScript(QStringLiteral("if (Package.GetSize() < 5) return false;\n"
+                                         "if (Package.Get(0) != 86 || Package.Get(1) != %1 || Package.Get(4) != 59)\n"
+                                         "    return false;\n"
+                                         "value = Package.Get(2) * 256 + (Package.Get(3) & 0xFF);\n"
+                                         "return true;")
+                              .arg(n));
+
+    QSharedPointer<ZuModifyPropertyIO> write(new ZuModifyPropertyIO);
+    write->SetIdentify(QStringLiteral("write"));
+    write->SetPropertys({id.Add(QStringLiteral("setpoint"))});
+    write->SetToPackageScript(QStringLiteral("Package.Push(83); Package.Push(%1); Package.Push(setpoint);").arg(n));
+    QSharedPointer<ZuIOSlot> slot(new ZuIOSlot);
+    slot->SetScript(QStringLiteral("[setpoint]"));
+    slot->AddParam(SlotParam(id.Add(QStringLiteral("setpoint")).ToString(), true, false));
+    write->AddSlot(slot);
+
+    device->AddIO(read);
+    device->AddIO(write);
+    site.AddDevice(device);
+    return device;
+}
+
+} // namespace zutest

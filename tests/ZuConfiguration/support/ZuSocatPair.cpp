@@ -1,0 +1,82 @@
+#include "ZuSocatPair.h"
+
+#include "ZuTestProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace zutest {
+
+ZuSocatPair::ZuSocatPair(const QString &folder)
+    : m_folder(folder)
+{
+}
+
+ZuSocatPair::~ZuSocatPair()
+{
+    EndProcess(m_socat);
+}
+
+bool ZuSocatPair::Available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty();
+}
+
+bool ZuSocatPair::Start()
+{
+    EndProcess(m_socat);
+    RemoveLinks();
+    QDir().mkpath(m_folder);
+    const auto end = [](const QString &path) { return QStringLiteral("pty,raw,echo=0,link=") + path; };
+    m_socat.setStandardErrorFile(QProcess::nullDevice());
+    m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"), end(PathA()), end(PathB())});
+    if (!m_socat.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        if (QFileInfo::exists(PathA()) && QFileInfo::exists(PathB()))
+            return true;
+        if (m_socat.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+void ZuSocatPair::Kill()
+{
+    if (m_socat.state() == QProcess::NotRunning)
+        return;
+    m_socat.kill();
+    m_socat.waitForFinished(5000);
+    // A killed socat leaves its links behind, pointing at terminals the system hands on.
+    RemoveLinks();
+}
+
+void ZuSocatPair::RemoveLinks() const
+{
+    QFile::remove(PathA());
+    QFile::remove(PathB());
+}
+
+bool ZuSocatPair::IsRunning() const
+{
+    return m_socat.state() != QProcess::NotRunning;
+}
+
+QString ZuSocatPair::PathA() const
+{
+    return m_folder + QStringLiteral("/a");
+}
+
+QString ZuSocatPair::PathB() const
+{
+    return m_folder + QStringLiteral("/b");
+}
+
+} // namespace zutest

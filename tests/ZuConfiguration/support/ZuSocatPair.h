@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace zutest {
+
+// Two connected pseudo terminals made by socat, reached through the links "<folder>/a" and
+// "<folder>/b": what is written on one arrives on the other. The fixture starts socat, waits for
+// both links, and ends it by its own process id.
+class ZuSocatPair
+{
+public:
+    explicit ZuSocatPair(const QString &folder);
+    ~ZuSocatPair();
+    ZuSocatPair(const ZuSocatPair &) = delete;
+    ZuSocatPair &operator=(const ZuSocatPair &) = delete;
+
+    // True when socat can be run here; tests skip without it.
+    static bool Available();
+
+    // Starts socat and waits (up to 10 s) until both links exist.
+    bool Start();
+    // Kills socat (SIGKILL): both ends see the line go. The links go too.
+    void Kill();
+    bool IsRunning() const;
+
+    QString PathA() const;
+    QString PathB() const;
+
+private:
+    void RemoveLinks() const;
+
+    QString m_folder;
+    QProcess m_socat;
+};
+
+} // namespace zutest

@@ -1,0 +1,477 @@
+// Channels and the work clock without a serial line: the queues and the thread of a channel kept
+// in memory, the channel document and serial settings, the bridge's conversion table, the clock's
+// timing and restarts, and what a work site ends when it goes.
+#include "ComBridgeLoader.h"
+#include "ComPortSettings.h"
+#include "ZuBytePackage.h"
+#include "ZuCom232Channel.h"
+#include "ZuCom485Channel.h"
+#include "ZuConfigTestSite.h"
+#include "ZuException.h"
+#include "ZuMemoryLineChannel.h"
+#include "ZuMultiProgramControl.h"
+#include "ZuReadTask.h"
+#include "ZuSingleProgramControl.h"
+#include "ZuTestLogCapture.h"
+#include "ZuTestSupport.h"
+#include "ZuWriteTask.h"
+
+#include <QElapsedTimer>
+#include <QScriptEngine>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace zuconfiguration;
+using namespace zutest;
+
+namespace {
+
+// A write task whose package carries its name, so the memory line records the order of tasks.
+QSharedPointer<ZuITask> named(const QString &name, int level, const QString &ioId = QString())
+{
+    const QSharedPointer<ZuIPackage> package(new ZuBytePackage(name.toLatin1()));
+    return QSharedPointer<ZuITask>(new ZuWriteTask(ZuIdentify(ioId.isEmpty() ? name : ioId),
+                                                   ZuITask::PriorityLevel(level), package, QSharedPointer<ZuITask>()));
+}
+
+// A task that fails as it is told: a reply for an IO nobody knows, a standard exception, or
+// something that is no exception class at all.
+class FailingTask : public ZuATask
+{
+public:
+    enum How { LostReply, Std, Other };
+    FailingTask(const ZuIdentify &io, How how) : ZuATask(io, NormalPriority), m_how(how) {}
+    QSharedPointer<ZuIPackage> Execute(ZuIChannel &) override
+    {
+        if (m_how == LostReply) {
+            QSharedPointer<ZuIPackage> package(new ZuBytePackage(QByteArray("reply")));
+            package->SetIOId(GetIOId());
+            return package;
+        }
+        if (m_how == Std)
+            throw std::runtime_error("broken");
+        throw 7;
+    }
+    TaskKind GetTaskKind() const override { return ReadTask; }
+
+private:
+    How m_how;
+};
+
+// A work site whose clock passes are noted (start and end, milliseconds since the site was made)
+// and may be made to take passMs.
+class TimedSite : public ZuWorkSite
+{
+public:
+    TimedSite() { m_clock.start(); }
+    ~TimedSite() override { EndThreads(); }
+
+    void RunWorkClock(long elapsed) override
+    {
+        const qint64 start = m_clock.elapsed();
+        ZuWorkSite::RunWorkClock(elapsed);
+        if (passMs > 0)
+            QThread::msleep(passMs);
+        QMutexLocker locker(&m_mutex);
+        m_passes.append(qMakePair(start, m_clock.elapsed()));
+    }
+
+    QList<QPair<qint64, qint64>> Passes() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_passes;
+    }
+
+    std::atomic<int> passMs{0};
+
+private:
+    QElapsedTimer m_clock;
+    mutable QMutex m_mutex;
+    QList<QPair<qint64, qint64>> m_passes;
+};
+
+// Device ".<channel>" on a memory line channel with count clock-read IOs "r<i>" (reply only).
+QSharedPointer<ZuDevice> addClockDevice(ZuWorkSite &site, const QSharedPointer<ZuMemoryLineChannel> &channel,
+                                        int count, long timeoutMs = 100)
+{
+    if (channel)
+        site.AddChannel(channel);
+    QSharedPointer<ZuDevice> device(new ZuDevice);
+    device->SetChannelId(channel ? channel->GetIdentify() : ZuIdentify(QStringLiteral(".COM9")));
+    device->SetTimeout(timeoutMs);
+    for (int i = 0; i < count; ++i) {
+        QSharedPointer<ZuClockReadPropertyIO> io(new ZuClockReadPropertyIO);
+        io->SetIdentify(QStringLiteral("r%1").arg(i));
+        device->AddIO(io);
+    }
+    site.AddDevice(device);
+    return device;
+}
+
+QStringList idsOf(const QList<QSharedPointer<ZuITask>> &tasks)
+{
+    QStringList ids;
+    for (const QSharedPointer<ZuITask> &task : tasks)
+        ids.append(task.dynamicCast<ZuATask>()->GetIOId().ToString());
+    return ids;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestConfigurationChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void levelZeroFirstOnOneThread();
+    void fullLevelRefusesTasks();
+    void failingStepsAreLoggedOnce();
+    void channelDocument();
+    void conversionTable_data();
+    void conversionTable();
+    void clockFollowsTheCycle();
+    void clockStartsOnceAndRestarts();
+    void clockSkipsWaitingIOsAndMissingChannels();
+    void workSiteEndsItsThreads();
+};
+
+void TestConfigurationChannel::initTestCase()
+{
+    // The script engine starts a thread of its own the first time one is made, and keeps it; make
+    // it before threads are counted.
+    QScriptEngine first;
+}
+
+void TestConfigurationChannel::levelZeroFirstOnOneThread()
+{
+    const int threadsBefore = ThreadCount();
+    ZuMemoryLineChannel channel;
+    QVERIFY(!channel.isRunning()); // no task, no thread
+    channel.Hold();
+    QVERIFY(channel.PushTask(named(QStringLiteral("first"), 1)));
+    QTRY_VERIFY(channel.IsWaitingHeld());
+    QCOMPARE(ThreadCount(), threadsBefore + 1);
+
+    for (const auto &task : {named("a", 1), named("b", 0), named("c", 1), named("d", 0), named("e", 5)})
+        QCOMPARE(channel.PushTask(task), task.data());
+    QCOMPARE(ThreadCount(), threadsBefore + 1); // a running channel starts no second thread
+    QCOMPARE(idsOf(channel.GetTasks(0)), (QStringList{"b", "d"}));
+    QCOMPARE(idsOf(channel.GetTasks(1)), (QStringList{"a", "c", "e"})); // level 5 counts as 1
+    QVERIFY(channel.IsTaskWaiting(ZuIdentify(QStringLiteral("c"))));
+    QVERIFY(!channel.IsTaskWaiting(ZuIdentify(QStringLiteral("first")))); // taken, no longer waiting
+
+    channel.Release();
+    QTRY_COMPARE(channel.Calls(), (QStringList{"first", "b", "d", "a", "c", "e"}));
+    QCOMPARE(channel.CallThreads().size(), 1);
+    QVERIFY(!channel.CallThreads().contains(QThread::currentThreadId()));
+    QVERIFY(!channel.IsTaskWaiting(ZuIdentify(QStringLiteral("c"))));
+}
+
+void TestConfigurationChannel::fullLevelRefusesTasks()
+{
+    ZuTestLogCapture log;
+    ZuWorkSite site;
+    QSharedPointer<ZuMemoryLineChannel> channel(new ZuMemoryLineChannel);
+    const QSharedPointer<ZuDevice> device = addClockDevice(site, channel, 1);
+    channel->Hold();
+    QVERIFY(channel->PushTask(named(QStringLiteral("first"), 1)));
+    QTRY_VERIFY(channel->IsWaitingHeld());
+
+    for (int i = 0; i < ZuAChannel::MaxQueuedTasks; ++i)
+        QVERIFY(channel->PushTask(named(QStringLiteral("t%1").arg(i), 1)));
+    QVERIFY(!channel->PushTask(named(QStringLiteral("one too many"), 1)));
+    QVERIFY(channel->PushTask(named(QStringLiteral("urgent"), 0))); // the other level has room
+    QCOMPARE(channel->GetTasks(1).size(), ZuAChannel::MaxQueuedTasks);
+    QCOMPARE(log.messages(zulog::KindError),
+             QList<QString>{QStringLiteral("信道（.COM1）的任务队列已满，拒绝了IO（one too many）的任务")});
+
+    // An IO run on the full channel fails its run.
+    const QSharedPointer<ZuIIO> io = device->GetIOs().first();
+    QCOMPARE(FailureOf([&] { io->PushTaskToChannel(*channel, QSharedPointer<ZuIProgramControl>(new ZuSingleProgramControl)); }),
+             QStringLiteral("执行失败"));
+    channel->Release();
+}
+
+void TestConfigurationChannel::failingStepsAreLoggedOnce()
+{
+    ZuTestLogCapture log;
+    ZuMemoryLineChannel channel; // no work site: every read times out at once
+    const ZuIdentify io(QStringLiteral(".X.a"));
+    const auto read = [&io] { return QSharedPointer<ZuITask>(new ZuReadTask(io, ZuITask::NormalPriority)); };
+    const auto failing = [&io](FailingTask::How how) { return QSharedPointer<ZuITask>(new FailingTask(io, how)); };
+
+    for (const QSharedPointer<ZuITask> &task :
+         {read(), read(), failing(FailingTask::LostReply), failing(FailingTask::Std), failing(FailingTask::Other),
+          named(QStringLiteral("works"), 1, io.ToString()), read()}) {
+        channel.PushTask(task);
+    }
+    QTRY_COMPARE(channel.Calls(), (QStringList{".X.a", ".X.a", "works", ".X.a"}));
+    QTRY_COMPARE(log.messages(zulog::KindError).size(), 5);
+    const QString prefix = QStringLiteral("信道（.COM1）执行失败（.X.a）：");
+    QCOMPARE(log.messages(zulog::KindError), (QList<QString>{prefix + "读取Com超时", prefix + "IO丢失", prefix + "broken",
+                                                            prefix + "未知错误", prefix + "读取Com超时"}));
+
+    // The thread lives on.
+    channel.PushTask(named(QStringLiteral("after"), 0));
+    QTRY_COMPARE(channel.Calls().last(), QStringLiteral("after"));
+}
+
+void TestConfigurationChannel::channelDocument()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("channel.xml"));
+    {
+        // The queues are written as two lists "Tasks", level 0 first; a channel's settings as
+        // attributes. A channel that gets no task never starts its thread.
+        ZuCom485Channel channel;
+        channel.SetIdentify(QStringLiteral("COM3"));
+        ComPortSettings settings;
+        settings.portName = QStringLiteral("/dev/ttyS3");
+        settings.baudRate = 19200;
+        settings.parity = QStringLiteral("E");
+        settings.dataBits = 7;
+        settings.stopBits = 1.5;
+        settings.flowControl = ComPortSettings::SoftwareFlowControl;
+        settings.timeout = 250;
+        channel.SetSettings(settings);
+        QVERIFY(channel.storToFile(path));
+        QVERIFY(!channel.isRunning());
+    }
+    const QByteArray empty = readFile(path);
+    for (const char *part : {"<Channel ", "ChannelKind=\"1\"", "Identify=\"COM3\"", "PortName=\"/dev/ttyS3\"",
+                             "BaudRate=\"19200\"", "Parity=\"E\"", "DataBits=\"7\"", "StopBits=\"1.5\"",
+                             "FlowControl=\"2\"", "Timeout=\"250\"", "<Tasks/>\n    <Tasks/>"})
+        QVERIFY2(empty.contains(part), part);
+
+    // One task on each level: each comes back in its own queue.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Channel Identify='COM3' PortName='p'>"
+               "<Tasks><TasksChild TaskKind='0' IOId='.COM3.a' PriorityLevel='0'/></Tasks>"
+               "<Tasks><TasksChild TaskKind='1' IOId='.COM3.b' PriorityLevel='1'/>"
+               "<TasksChild IOId='.COM3.c' PriorityLevel='7'/></Tasks></Channel>");
+    file.close();
+    ZuCom232Channel loaded;
+    QVERIFY(loaded.loadFromFile(path));
+    QCOMPARE(idsOf(loaded.GetTasks(0)), QStringList{".COM3.a"});
+    QCOMPARE(idsOf(loaded.GetTasks(1)), (QStringList{".COM3.b", ".COM3.c"}));
+    QCOMPARE(loaded.GetTasks(1).first()->GetTaskKind(), WriteTask);
+    QVERIFY(loaded.IsTaskWaiting(ZuIdentify(QStringLiteral(".COM3.c"))));
+    QVERIFY(!loaded.isRunning()); // loaded tasks wait for the first push
+
+    // Settings the document lacks read as their defaults.
+    const ComPortSettings settings = loaded.GetSettings();
+    QCOMPARE(settings.portName, QStringLiteral("p"));
+    QCOMPARE(settings.baudRate, 9600L);
+    QCOMPARE(settings.parity, QStringLiteral("N"));
+    QCOMPARE(settings.dataBits, 8);
+    QCOMPARE(settings.stopBits, 1.0);
+    QCOMPARE(settings.flowControl, int(ComPortSettings::NoFlowControl));
+    QCOMPARE(settings.timeout, 1000L);
+
+    // Written back: level 0 first, then level 1; read again, the same.
+    const QString again = dir.filePath(QStringLiteral("again.xml"));
+    QVERIFY(loaded.storToFile(again));
+    const QByteArray text = readFile(again);
+    QVERIFY(text.indexOf("IOId=\".COM3.a\"") < text.indexOf("</Tasks>"));
+    QVERIFY(text.indexOf("IOId=\".COM3.b\"") > text.indexOf("</Tasks>"));
+    ZuCom232Channel twice;
+    QVERIFY(twice.loadFromFile(again));
+    const QString third = dir.filePath(QStringLiteral("third.xml"));
+    QVERIFY(twice.storToFile(third));
+    QCOMPARE(readFile(third), text);
+
+    // Through a work site, the kind picks the class.
+    ZuWorkSite site;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<WorkSite><Channels><ChannelsChild ChannelKind='1' Identify='A'/><ChannelsChild Identify='B'/>"
+               "</Channels></WorkSite>");
+    file.close();
+    QVERIFY(site.LoadFromFile(path));
+    QCOMPARE(site.GetChannels().size(), 2);
+    QVERIFY(site.GetChannels().at(0).dynamicCast<ZuCom485Channel>());
+    QVERIFY(site.GetChannels().at(1).dynamicCast<ZuCom232Channel>());
+    QCOMPARE(site.FindChannel(ZuIdentify(QStringLiteral(".B")))->GetChannelKind(), Com232Channel);
+}
+
+void TestConfigurationChannel::conversionTable_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("parity");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<double>("stopBits");
+    QTest::addColumn<QByteArray>("expected"); // baud, parity letter, data bits, stop bits
+
+    QTest::newRow("50, none") << 50 << "N" << 8 << 1.0 << QByteArray("110 N 8 1");
+    QTest::newRow("75, odd") << 75 << "O" << 7 << 1.0 << QByteArray("110 O 7 1");
+    QTest::newRow("134, even") << 134 << "E" << 6 << 2.0 << QByteArray("300 E 6 2");
+    QTest::newRow("1800, mark") << 1800 << "M" << 5 << 1.5 << QByteArray("2400 M 5 2");
+    QTest::newRow("9600, space") << 9600 << "S" << 8 << 1.0 << QByteArray("9600 S 8 1");
+    QTest::newRow("76800") << 76800 << "N" << 8 << 1.0 << QByteArray("115200 N 8 1");
+    QTest::newRow("256000") << 256000 << "N" << 8 << 1.0 << QByteArray("256000 N 8 1");
+    QTest::newRow("12345, odd values") << 12345 << "X" << 9 << 3.0 << QByteArray("9600 N 8 1");
+    QTest::newRow("0, empty") << 0 << "" << 0 << 0.0 << QByteArray("9600 N 8 1");
+}
+
+void TestConfigurationChannel::conversionTable()
+{
+    QFETCH(int, baud);
+    QFETCH(QString, parity);
+    QFETCH(int, dataBits);
+    QFETCH(double, stopBits);
+    QFETCH(QByteArray, expected);
+
+    ComPortSettings settings;
+    settings.baudRate = baud;
+    settings.parity = parity;
+    settings.dataBits = dataBits;
+    settings.stopBits = stopBits;
+    const ComBridgeArguments arguments = ComBridgeLoader::Convert(settings);
+    QCOMPARE(QByteArray::number(arguments.baudRate) + ' ' + arguments.parity + ' ' + QByteArray::number(arguments.dataBits)
+                 + ' ' + QByteArray::number(arguments.stopBits),
+             expected);
+}
+
+void TestConfigurationChannel::clockFollowsTheCycle()
+{
+    TimedSite site;
+    site.SetCycle(100);
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= 11, 10000);
+    QList<QPair<qint64, qint64>> passes = site.Passes();
+    for (int i = 1; i < passes.size(); ++i)
+        QVERIFY2(passes.at(i).first - passes.at(i - 1).first >= 99, qPrintable(QString::number(i)));
+    // About ten a second: ten cycles take a second, give or take a busy machine.
+    QVERIFY2(passes.at(10).first - passes.at(0).first < 2000, qPrintable(QString::number(passes.at(10).first)));
+
+    // Passes longer than the cycle follow each other without a pause.
+    site.passMs = 150;
+    const int before = site.Passes().size();
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= before + 6, 10000);
+    passes = site.Passes().mid(before + 1);
+    QList<qint64> gaps;
+    for (int i = 1; i < passes.size(); ++i)
+        gaps.append(passes.at(i).first - passes.at(i - 1).second);
+    std::sort(gaps.begin(), gaps.end());
+    QVERIFY2(gaps.at(gaps.size() / 2) < 50, qPrintable(QString::number(gaps.at(gaps.size() / 2))));
+
+    // A cycle of 0 or less leaves 10 ms between passes.
+    site.passMs = 0;
+    site.SetCycle(0);
+    const int zero = site.Passes().size() + 1;
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= zero + 10, 10000);
+    passes = site.Passes().mid(zero);
+    for (int i = 1; i < passes.size(); ++i)
+        QVERIFY2(passes.at(i).first - passes.at(i - 1).second >= 9, qPrintable(QString::number(i)));
+    QVERIFY(site.EndClock());
+}
+
+void TestConfigurationChannel::clockStartsOnceAndRestarts()
+{
+    const int threadsBefore = ThreadCount();
+    TimedSite site;
+    site.SetCycle(20);
+    QVERIFY(site.StartClock());
+    QVERIFY(site.StartClock());
+    QCOMPARE(ThreadCount(), threadsBefore + 1);
+    QTRY_VERIFY(site.Passes().size() >= 2);
+
+    QVERIFY(site.EndClock());
+    QVERIFY(!site.isRunning()); // back only once the thread has finished
+    const int ended = site.Passes().size();
+    QTest::qWait(100);
+    QCOMPARE(site.Passes().size(), ended);
+    QTRY_COMPARE(ThreadCount(), threadsBefore);
+
+    // Started again, it runs again.
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY(site.Passes().size() >= ended + 2);
+    QVERIFY(site.EndClock());
+    QVERIFY(site.EndClock()); // ending an ended clock is harmless
+}
+
+void TestConfigurationChannel::clockSkipsWaitingIOsAndMissingChannels()
+{
+    ZuTestLogCapture log;
+    ZuWorkSite site;
+    site.SetCycle(20);
+    addClockDevice(site, QSharedPointer<ZuMemoryLineChannel>(), 1); // ".COM9": no such channel
+    QSharedPointer<ZuMemoryLineChannel> channel(new ZuMemoryLineChannel);
+    addClockDevice(site, channel, 2);
+    channel->Hold(); // the first read holds the line; the clock goes on
+
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY(channel->IsWaitingHeld());
+    QTest::qWait(200); // about ten passes
+    // Each clock IO waits at most once; one read is held on the line.
+    QCOMPARE(idsOf(channel->GetTasks(1)), QStringList{".COM1.r1"} + QStringList{".COM1.r0"});
+    // The device without channel is logged once; the device after it still ran.
+    QCOMPARE(log.messages(zulog::KindError),
+             QList<QString>{QStringLiteral("时钟执行IO失败（.COM9）：使用未定义的Channel")});
+
+    channel->Release();
+    QTRY_VERIFY(channel->Calls().size() >= 6);
+    QVERIFY(site.EndClock());
+}
+
+void TestConfigurationChannel::workSiteEndsItsThreads()
+{
+    const int threadsBefore = ThreadCount();
+    QSharedPointer<ZuMemoryLineChannel> channel(new ZuMemoryLineChannel);
+    {
+        // Deleted during a multi-step run's 5 s delay: back within a step, no later call.
+        auto site = std::make_unique<ZuWorkSite>();
+        const QSharedPointer<ZuDevice> device = addClockDevice(*site, channel, 1);
+        QSharedPointer<ZuMultiProgramControl> steps(new ZuMultiProgramControl);
+        steps->SetSteps({ProgramStep{0, IOArguments()}, ProgramStep{5000, IOArguments()}});
+        const QSharedPointer<ZuIIO> io = device->GetIOs().first();
+        QVERIFY(io->PushTaskToChannel(*channel, steps));
+        QTRY_COMPARE(channel->Calls().size(), 1); // the first step's read (it times out)
+        QCOMPARE(site->GetProgramControlThreads()->RunningCount(), 1);
+
+        // Ending the clock leaves multi-step runs alone.
+        QVERIFY(io->PushTaskToChannel(*channel, steps));
+        QVERIFY(site->StartClock());
+        QVERIFY(site->EndClock());
+        QCOMPARE(site->GetProgramControlThreads()->RunningCount(), 2);
+
+        QElapsedTimer timer;
+        timer.start();
+        site.reset();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+    const int calls = channel->Calls().size();
+    QTRY_COMPARE(ThreadCount(), threadsBefore);
+    QTest::qWait(100);
+    QCOMPARE(channel->Calls().size(), calls);
+
+    {
+        // Deleted in the middle of a clock pass: the pass stops at the next IO. Each IO's request
+        // script takes a new script engine, so the pass is long.
+        auto site = std::make_unique<ZuWorkSite>();
+        QSharedPointer<ZuMemoryLineChannel> slow(new ZuMemoryLineChannel);
+        const QSharedPointer<ZuDevice> device = addClockDevice(*site, slow, 500);
+        for (const QSharedPointer<ZuIIO> &io : device->GetIOs()) {
+            io.dynamicCast<ZuClockReadPropertyIO>()->SetNeedRequest(true);
+            io.dynamicCast<ZuClockReadPropertyIO>()->SetToPackageScript(QStringLiteral("Package.Push(1);"));
+        }
+        QVERIFY(site->StartClock());
+        QTRY_VERIFY(!slow->Calls().isEmpty());
+        site.reset();
+        QVERIFY(slow->GetTasks(1).size() + slow->Calls().size() < 500); // the pass was cut short
+    }
+    QTRY_COMPARE(ThreadCount(), threadsBefore);
+}
+
+QTEST_GUILESS_MAIN(TestConfigurationChannel)
+#include "tst_configuration_channel.moc"

@@ -1,0 +1,599 @@
+// Serial channels on real pseudo terminals: a socat pair per test, the channel on one end and a
+// scripted fake device on the other. Skipped where socat is missing.
+#include "SerialComBridge.h"
+#include "ZuBytePackage.h"
+#include "ZuComTimeoutException.h"
+#include "ZuReadTask.h"
+#include "ZuSerialTestSite.h"
+#include "ZuSingleProgramControl.h"
+#include "ZuTestLogCapture.h"
+#include "ZuTestSupport.h"
+#include "ZuWriteTask.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScriptEngine>
+#include <QSerialPort>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+#include <memory>
+
+using namespace zuconfiguration;
+using namespace zutest;
+
+namespace {
+
+// A COM channel that notes how long each read that timed out took.
+class TimedComChannel : public ZuCom232Channel
+{
+public:
+    ~TimedComChannel() override { EndAndFinish(); }
+
+    QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            return ZuCom232Channel::Read(ioId);
+        } catch (const ZuTimeoutException &) {
+            QMutexLocker locker(&m_mutex);
+            m_timedOut.append(timer.elapsed());
+            throw;
+        }
+    }
+
+    QList<qint64> TimedOut() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_timedOut;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<qint64> m_timedOut;
+};
+
+// A clock-read IO that notes the largest package its accept script was shown.
+class SizeNotingIO : public ZuClockReadPropertyIO
+{
+public:
+    bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
+    {
+        largest = qMax(largest.load(), package.Size());
+        return ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
+    }
+
+    std::atomic<int> largest{0};
+};
+
+// A bridge that notes each set-up: its time, the arguments, what the port then holds; and may
+// refuse.
+class NotingBridge : public SerialComBridge
+{
+public:
+    explicit NotingBridge(bool refuse = false) : m_refuse(refuse) { m_clock.start(); }
+
+    bool SetCom(QSerialPort &port, const ComBridgeArguments &arguments) override
+    {
+        const bool set = !m_refuse && SerialComBridge::SetCom(port, arguments);
+        QMutexLocker locker(&m_mutex);
+        m_times.append(m_clock.elapsed());
+        m_noted = QStringLiteral("%1 %2 %3 %4 / %5 %6 %7 %8")
+                      .arg(arguments.baudRate)
+                      .arg(QLatin1Char(arguments.parity))
+                      .arg(arguments.dataBits)
+                      .arg(arguments.stopBits)
+                      .arg(port.baudRate())
+                      .arg(int(port.parity()))
+                      .arg(int(port.dataBits()))
+                      .arg(int(port.stopBits()));
+        return set;
+    }
+
+    QList<qint64> Times() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_times;
+    }
+
+    QString Noted() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_noted;
+    }
+
+private:
+    bool m_refuse;
+    QElapsedTimer m_clock;
+    mutable QMutex m_mutex;
+    QList<qint64> m_times;
+    QString m_noted;
+};
+
+// Runs the IO once, now, as a host would through a one-step control.
+void runOnce(ZuWorkSite &site, const QString &ioId)
+{
+    const QSharedPointer<ZuIIO> io = site.FindIO(ZuIdentify(ioId));
+    const QSharedPointer<ZuIChannel> channel = site.FindChannel(io->GetDevice()->GetChannelId());
+    io->PushTaskToChannel(*channel, QSharedPointer<ZuIProgramControl>(new ZuSingleProgramControl));
+}
+
+QString valueOf(ZuWorkSite &site, const QString &id)
+{
+    return site.FindProperty(ZuIdentify(id))->GetValueString();
+}
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int errorsContaining(const ZuTestLogCapture &log, const QString &text)
+{
+    int count = 0;
+    for (const QString &message : log.messages(zulog::KindError))
+        count += message.contains(text);
+    return count;
+}
+
+} // namespace
+
+class TestConfigurationSerial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void replyInChunks();
+    void silenceTimesOut();
+    void garbageAfterTimeOutSpoilsNothing();
+    void floodIsBounded();
+    void emptyWriteIsFalse();
+    void heldLineBoundsTheWrite();
+    void bridgeSetsTheLineUp();
+    void missingPortIsTriedOnceASecond();
+    void silentDeviceDoesNotStopTheOthers();
+    void documentRunsEndToEnd();
+    void deletedDuringReadTimeOut();
+    void killedWhileStoring();
+
+private:
+    // A line of this test: socat started, fake device listening.
+    ZuSerialLine &Line(int n = 1);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<ZuSerialLine>> m_lines;
+};
+
+void TestConfigurationSerial::initTestCase()
+{
+    if (!ZuSocatPair::Available())
+        QSKIP("socat is not installed");
+    // The script engine starts a thread of its own the first time one is made, and keeps it.
+    QScriptEngine first;
+}
+
+void TestConfigurationSerial::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestConfigurationSerial::cleanup()
+{
+    m_lines.clear();
+    m_dir.reset();
+}
+
+ZuSerialLine &TestConfigurationSerial::Line(int n)
+{
+    while (int(m_lines.size()) < n) {
+        m_lines.emplace_back(new ZuSerialLine(m_dir->filePath(QStringLiteral("line%1").arg(m_lines.size() + 1))));
+        if (!m_lines.back()->Open())
+            qFatal("socat pair did not start");
+    }
+    return *m_lines.at(n - 1);
+}
+
+void TestConfigurationSerial::replyInChunks()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 2000);
+    // The reply comes in three chunks; later bytes are not part of it.
+    line.device.SetReply(ReadRequest(1), QList<ZuFakeSerialDevice::Chunk>{
+                                             {0, "V\x01"}, {60, QByteArray(1, '\0')}, {60, "\x2a;"}, {400, ValueReply(1, 7)}});
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("42"));
+    QTest::qWait(600); // the trailing reply arrives, and nobody reads it as a value
+    QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("42"));
+    QCOMPARE(log.messages(zulog::KindError), QList<QString>());
+
+    // The next exchange drops the stale bytes before it writes.
+    AnswerWith(line.device, 1, 300);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("300"));
+}
+
+void TestConfigurationSerial::silenceTimesOut()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    QSharedPointer<TimedComChannel> channel(new TimedComChannel);
+    channel->SetIdentify(QStringLiteral("COM1"));
+    ComPortSettings settings;
+    settings.portName = line.Port();
+    channel->SetSettings(settings);
+    AddSerialDevice(site, channel, 1, 300);
+    line.device.SetSilent(true);
+
+    // Let the line be set up first, so that only the reads are timed.
+    AnswerWith(line.device, 1, 1);
+    line.device.SetSilent(false);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("1"));
+    line.device.SetSilent(true);
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 1; i <= 3; ++i) {
+        runOnce(site, QStringLiteral(".COM1.read"));
+        QTRY_COMPARE(channel->TimedOut().size(), i);
+    }
+    const double cpu = cpuSeconds() - cpuBefore;
+    const QList<qint64> times = channel->TimedOut();
+    const qint64 best = *std::min_element(times.begin(), times.end());
+    QVERIFY2(best >= 300 && best <= 350, qPrintable(QString::number(best)));
+    // Waiting for a reply costs next to no processor time.
+    QVERIFY2(cpu < 0.3 * wall.elapsed() / 1000.0, qPrintable(QStringLiteral("%1 s of %2 ms").arg(cpu).arg(wall.elapsed())));
+    // Logged once, not once a read.
+    QCOMPARE(log.messages(zulog::KindError),
+             QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：读取Com超时")});
+    QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("1"));
+}
+
+void TestConfigurationSerial::garbageAfterTimeOutSpoilsNothing()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 300);
+    line.device.SetReply(ReadRequest(1), QList<ZuFakeSerialDevice::Chunk>{{450, "garbage!V\x01"}});
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(errorsContaining(log, QStringLiteral("读取Com超时")), 1);
+    QTRY_VERIFY(line.device.Sent() > 0); // the garbage is on its way, after the time-out
+
+    AnswerWith(line.device, 1, 7);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("7"));
+    QCOMPARE(log.messages(zulog::KindError).size(), 1);
+}
+
+void TestConfigurationSerial::floodIsBounded()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, line.Port());
+    site.AddChannel(channel);
+    QSharedPointer<ZuDevice> device(new ZuDevice);
+    device->SetChannelId(channel->GetIdentify());
+    device->SetTimeout(20000);
+    QSharedPointer<SizeNotingIO> io(new SizeNotingIO);
+    io->SetIdentify(QStringLiteral("read"));
+    io->SetNeedRequest(true);
+    io->SetToPackageScript(QStringLiteral("Package.Push(82); Package.Push(1);"));
+    io->SetAcceptScript(QStringLiteral("return Package.GetSize() > 0 && Package.Get(0) == 86;"));
+    device->AddIO(io);
+    site.AddDevice(device);
+
+    line.device.SetReply(ReadRequest(1), QList<ZuFakeSerialDevice::Chunk>{{0, QByteArray(1024 * 1024, 'x')}});
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE_WITH_TIMEOUT(log.messages(zulog::KindError),
+                              QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：接收数据过长")}, 15000);
+    QVERIFY(io->largest > 0);
+    QVERIFY2(io->largest <= ZuAComChannel::MaxReceivedBytes, qPrintable(QString::number(io->largest)));
+}
+
+void TestConfigurationSerial::emptyWriteIsFalse()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, line.Port());
+    AddSerialDevice(site, channel, 1, 300);
+    AnswerWith(line.device, 1, 5);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("5")); // the line is set up
+
+    const auto write = [](const QByteArray &bytes) {
+        return QSharedPointer<ZuITask>(new ZuWriteTask(ZuIdentify(QStringLiteral(".COM1.write")), ZuITask::NormalPriority,
+                                                       QSharedPointer<ZuIPackage>(new ZuBytePackage(bytes)),
+                                                       QSharedPointer<ZuITask>()));
+    };
+    channel->PushTask(write(QByteArray()));
+    QTRY_COMPARE(log.messages(zulog::KindError),
+                 QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.write）：发送命令失败")});
+    QVERIFY(!channel->Write(QSharedPointer<ZuIPackage>(new ZuBytePackage)));
+
+    line.device.ClearReceived();
+    channel->PushTask(write(QByteArrayLiteral("hello")));
+    QTRY_COMPARE(line.device.Received(), QByteArrayLiteral("hello"));
+}
+
+void TestConfigurationSerial::heldLineBoundsTheWrite()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, line.Port());
+    ComPortSettings settings = channel->GetSettings();
+    settings.flowControl = ComPortSettings::SoftwareFlowControl;
+    settings.timeout = 200;
+    channel->SetSettings(settings);
+    AddSerialDevice(site, channel, 1, 300);
+    AnswerWith(line.device, 1, 5);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("5"));
+
+    // The device stops the line (XOFF): no byte leaves, and each write gives up after its 200 ms.
+    line.device.Send(QByteArray(1, '\x13'));
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(log.messages(zulog::KindError),
+                 QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：发送命令失败")});
+    QVERIFY2(timer.elapsed() >= 3 * 200, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(line.device.Heard(ReadRequest(1)), 1);
+
+    // Released (XON), the line works again, without the bytes of the failed writes.
+    line.device.Send(QByteArray(1, '\x11'));
+    QTest::qWait(100);
+    AnswerWith(line.device, 1, 6);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("6"));
+    QCOMPARE(line.device.Heard(ReadRequest(1)), 2);
+}
+
+void TestConfigurationSerial::bridgeSetsTheLineUp()
+{
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, line.Port());
+    ComPortSettings settings = channel->GetSettings();
+    settings.baudRate = 76800;
+    settings.parity = QStringLiteral("E");
+    settings.dataBits = 7;
+    settings.stopBits = 1.5;
+    channel->SetSettings(settings);
+    QSharedPointer<NotingBridge> bridge(new NotingBridge);
+    channel->SetComBridge(bridge);
+    AddSerialDevice(site, channel, 1, 300);
+    AnswerWith(line.device, 1, 9);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(bridge->Times().size(), 1);
+    QCOMPARE(bridge->Noted(), QStringLiteral("115200 E 7 2 / 115200 %1 7 %2")
+                                  .arg(int(QSerialPort::EvenParity))
+                                  .arg(int(QSerialPort::TwoStop)));
+    QTRY_COMPARE(line.device.Heard(ReadRequest(1)), 1); // the port opened and the request went out
+
+    // A bridge that refuses: the set-up fails, logged once.
+    ZuWorkSite refused;
+    const QSharedPointer<ZuCom232Channel> second = MakeComChannel(2, Line(2).Port());
+    second->SetComBridge(QSharedPointer<IComBridge>(new NotingBridge(true)));
+    AddSerialDevice(refused, second, 2, 300);
+    AnswerWith(Line(2).device, 2, 9);
+    runOnce(refused, QStringLiteral(".COM2.read"));
+    QTRY_COMPARE(errorsContaining(log, QStringLiteral("串口初始化失败！")), 1);
+    QCOMPARE(log.messages(zulog::KindError).last(), QStringLiteral("信道（.COM2）执行失败（串口）：串口初始化失败！"));
+    QCOMPARE(Line(2).device.Heard(ReadRequest(2)), 0);
+}
+
+void TestConfigurationSerial::missingPortIsTriedOnceASecond()
+{
+    ZuTestLogCapture log;
+    ZuWorkSite site;
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, m_dir->filePath(QStringLiteral("missing")));
+    QSharedPointer<NotingBridge> bridge(new NotingBridge);
+    channel->SetComBridge(bridge);
+    AddSerialDevice(site, channel, 1, 300);
+    const double cpuBefore = cpuSeconds();
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->Times().size() >= 3, 10000);
+    const QList<qint64> times = bridge->Times();
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= 1000, qPrintable(QString::number(times.at(i) - times.at(i - 1))));
+    QVERIFY2(cpuSeconds() - cpuBefore < 0.5, qPrintable(QString::number(cpuSeconds() - cpuBefore)));
+    QCOMPARE(log.messages(zulog::KindError),
+             QList<QString>{QStringLiteral("信道（.COM1）执行失败（串口）：打开串口失败！错误码：%1")
+                                .arg(int(QSerialPort::DeviceNotFoundError))});
+    QCOMPARE(channel->GetTasks(1).size(), 1); // the task waits for the line
+}
+
+void TestConfigurationSerial::silentDeviceDoesNotStopTheOthers()
+{
+    ZuTestLogCapture log;
+    ZuWorkSite site;
+    site.SetCycle(100);
+    for (int n = 1; n <= 2; ++n) {
+        ZuSerialLine &line = Line(n);
+        AddSerialDevice(site, MakeComChannel(n, line.Port()), n, 300);
+        auto counter = QSharedPointer<std::atomic<int>>::create(n * 1000);
+        line.device.SetReply(ReadRequest(n), [n, counter](const QByteArray &) {
+            return QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(n, ++*counter)}};
+        });
+    }
+    const QString first = QStringLiteral(".COM1.value");
+    const QString second = QStringLiteral(".COM2.value");
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY(valueOf(site, first).toInt() > 1000 && valueOf(site, second).toInt() > 2000);
+
+    Line(1).device.SetSilent(true);
+    QTRY_COMPARE(errorsContaining(log, QStringLiteral("读取Com超时")), 1);
+    const int stuck = valueOf(site, first).toInt();
+    const int moving = valueOf(site, second).toInt();
+    QTRY_VERIFY(valueOf(site, second).toInt() >= moving + 5); // the clock and the other line go on
+    QCOMPARE(valueOf(site, first).toInt(), stuck);
+    QCOMPARE(errorsContaining(log, QStringLiteral("读取Com超时")), 1); // once, not once a cycle
+    QCOMPARE(log.messages(zulog::KindError).last(),
+             QStringLiteral("信道（.COM1）执行失败（.COM1.read）：读取Com超时"));
+
+    Line(1).device.SetSilent(false);
+    QTRY_VERIFY(valueOf(site, first).toInt() > stuck); // values come back with the device
+    QVERIFY(site.EndClock());
+}
+
+void TestConfigurationSerial::documentRunsEndToEnd()
+{
+    ZuTestLogCapture log;
+    const QString document = m_dir->filePath(QStringLiteral("site.xml"));
+    {
+        ZuWorkSite built;
+        built.SetTitle(QStringLiteral("两台设备"));
+        built.SetCycle(100);
+        for (int n = 1; n <= 2; ++n)
+            AddSerialDevice(built, MakeComChannel(n, Line(n).Port()), n, n == 1 ? 300 : 3000);
+        QVERIFY(built.StoreToFile(document));
+    }
+    AnswerWith(Line(1).device, 1, 321);
+    AnswerWith(Line(2).device, 2, 654);
+    Line(1).device.SetReply(SetPointRequest(1, 42), QList<ZuFakeSerialDevice::Chunk>());
+
+    ZuWorkSite site;
+    QVERIFY(site.LoadFromFile(document));
+    QVERIFY(site.StartClock());
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("321"));
+    QTRY_COMPARE(valueOf(site, QStringLiteral(".COM2.value")), QStringLiteral("654"));
+
+    // A set by the host runs the slot, whose IO sends exactly its request.
+    QVERIFY(site.SetPropertyValue(ZuIdentify(QStringLiteral(".COM1.setpoint")), QStringLiteral("42")));
+    QTRY_COMPARE(Line(1).device.Heard(SetPointRequest(1, 42)), 1);
+    QCOMPARE(Line(2).device.Heard(SetPointRequest(1, 42)), 0);
+
+    // The second device goes silent: its channel holds tasks while a read waits.
+    Line(2).device.SetSilent(true);
+    const int heard = Line(2).device.Heard(ReadRequest(2));
+    QTRY_VERIFY(Line(2).device.Heard(ReadRequest(2)) > heard);
+    const QSharedPointer<ZuIChannel> channel = site.FindChannel(ZuIdentify(QStringLiteral(".COM2")));
+    for (int level : {0, 0, 1}) {
+        channel->PushTask(QSharedPointer<ZuITask>(
+            new ZuReadTask(ZuIdentify(QStringLiteral(".COM2.read")), ZuITask::PriorityLevel(level))));
+    }
+    QVERIFY(site.EndClock());
+    const QString stored = m_dir->filePath(QStringLiteral("stored.xml"));
+    QVERIFY(site.StoreToFile(stored));
+
+    ZuWorkSite reloaded;
+    QVERIFY(reloaded.LoadFromFile(stored));
+    QCOMPARE(reloaded.GetTitle(), QStringLiteral("两台设备"));
+    QCOMPARE(reloaded.GetDevices().size(), 2);
+    QCOMPARE(valueOf(reloaded, QStringLiteral(".COM1.value")), QStringLiteral("321"));
+    QCOMPARE(valueOf(reloaded, QStringLiteral(".COM2.value")), QStringLiteral("654"));
+    QCOMPARE(valueOf(reloaded, QStringLiteral(".COM1.setpoint")), QStringLiteral("42"));
+    const auto channel2 = reloaded.FindChannel(ZuIdentify(QStringLiteral(".COM2"))).dynamicCast<ZuCom232Channel>();
+    QCOMPARE(channel2->GetTasks(0).size(), 2);
+    QVERIFY(!channel2->GetTasks(1).isEmpty());
+    QCOMPARE(channel2->GetSettings().portName, Line(2).Port());
+    const QString again = m_dir->filePath(QStringLiteral("again.xml"));
+    QVERIFY(reloaded.StoreToFile(again));
+    QCOMPARE(readFile(again), readFile(stored));
+}
+
+void TestConfigurationSerial::deletedDuringReadTimeOut()
+{
+    ZuSerialLine &line = Line();
+    AnswerWith(line.device, 1, 9);
+    line.device.SetSilent(true);
+    const int threadsBefore = ThreadCount();
+    auto site = std::make_unique<ZuWorkSite>();
+    AddSerialDevice(*site, MakeComChannel(1, line.Port()), 1, 5000);
+    QVERIFY(site->StartClock());
+    QTRY_COMPARE(line.device.Heard(ReadRequest(1)), 1); // a 5 s read has begun
+    QTest::qWait(50);
+
+    QElapsedTimer timer;
+    timer.start();
+    site.reset();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QTRY_COMPARE(ThreadCount(), threadsBefore);
+    QTest::qWait(200);
+    QCOMPARE(line.device.Heard(ReadRequest(1)), 1);
+}
+
+void TestConfigurationSerial::killedWhileStoring()
+{
+    ZuSerialLine &line = Line();
+    struct Sent
+    {
+        QMutex mutex;
+        QSet<int> values;
+        std::atomic<int> last{100};
+    };
+    const auto sent = QSharedPointer<Sent>::create();
+    line.device.SetReply(ReadRequest(1), [sent](const QByteArray &) {
+        const int value = ++sent->last;
+        QMutexLocker locker(&sent->mutex);
+        sent->values.insert(value);
+        return QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, value)}};
+    });
+    const QString document = m_dir->filePath(QStringLiteral("site.xml"));
+    {
+        ZuWorkSite built;
+        built.SetCycle(50);
+        AddSerialDevice(built, MakeComChannel(1, line.Port()), 1, 300);
+        QVERIFY(built.StoreToFile(document));
+    }
+    const QString store = m_dir->filePath(QStringLiteral("store.xml"));
+    for (int round = 0; round < 10; ++round) {
+        QProcess helper;
+        helper.setWorkingDirectory(m_dir->path());
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const int repliedBefore = sent->last;
+        helper.start(QStringLiteral(ZUCONF_CLOCK_HELPER), {document, store});
+        QVERIFY(helper.waitForStarted(5000));
+        // Stores that follow a reply carry a value the device sent; kill during a later one.
+        QTRY_VERIFY_WITH_TIMEOUT(sent->last > repliedBefore, 10000);
+        int stores = 0;
+        while (stores < 2 && helper.state() == QProcess::Running) {
+            if (helper.waitForReadyRead(5000))
+                stores += helper.readAll().count("stored");
+            else
+                break;
+        }
+        QCOMPARE(stores >= 2, true);
+        QThread::msleep(QRandomGenerator::global()->bounded(200));
+        helper.kill();
+        QVERIFY(helper.waitForFinished(5000));
+
+        ZuWorkSite reloaded;
+        QVERIFY2(reloaded.LoadFromFile(store), qPrintable(QString::number(round)));
+        QCOMPARE(reloaded.GetDevices().size(), 1);
+        QCOMPARE(reloaded.GetChannels().size(), 1);
+        const int value = valueOf(reloaded, QStringLiteral(".COM1.value")).toInt();
+        QMutexLocker locker(&sent->mutex);
+        QVERIFY2(sent->values.contains(value), qPrintable(QString::number(value)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConfigurationSerial)
+#include "tst_configuration_serial.moc"
