@@ -786,9 +786,14 @@ void TestCabinetManagers::fileTravelsBothWays()
     QVERIFY(receiver->GobackFile(fromHandle<DBFile>(rows.first().handle), QStringLiteral("缺页"), nullptr));
     sender->ScanWebNow();
     QTRY_VERIFY_WITH_TIMEOUT(stored(senderMdb, record.keyGuid).flowStatus == DBFile::StatusReturned, 20000);
+    // The status and the history row are separate statements of the sync worker: wait for both.
+    const auto historyRows = [&] {
+        return ZuSmartList<FlowTable>(DataBaseLocalMdb(senderMdb, QString(), QString()).GetFlowTables(record.keyGuid, nullptr))
+            .list.size();
+    };
+    QTRY_COMPARE(historyRows(), 1);
     const ZuSmartList<FlowTable> history(
         DataBaseLocalMdb(senderMdb, QString(), QString()).GetFlowTables(record.keyGuid, nullptr));
-    QCOMPARE(history.list.size(), 1);
     QCOMPARE(history.list.first()->reason, QStringLiteral("缺页"));
     QTRY_COMPARE(DataBaseLocalMdb(senderMdb, QString(), QString()).GetTaskCountByStatus(&record.keyGuid, {Warning}, {}), 1);
     // The returned file may be submitted again.
