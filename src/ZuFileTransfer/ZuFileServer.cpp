@@ -30,7 +30,7 @@ bool ZuFileServer::start(IIODevice *device)
     _logger = new LogI;
 
     try {
-        const std::string endpoints = _Endpoints();
+        const std::string endpoints = endpointText();
         if (endpoints.empty())
             return false;
         Ice::InitializationData init;
@@ -58,7 +58,7 @@ std::string ZuFileServer::getLog()
     return _logger ? _logger->text() : std::string();
 }
 
-std::string ZuFileServer::_Endpoints() const
+std::string ZuFileServer::endpointText() const
 {
     for (const long port : {_tcpPort, _udpPort, _sslPort}) {
         if (port < 0 || port > 65535) {

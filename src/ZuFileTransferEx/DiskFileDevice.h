@@ -67,15 +67,15 @@ public:
 
 protected:
     // Size of the temporary file of path; 0 when there is none.
-    std::int64_t _GetWritedSize(const QString &path) const;
+    std::int64_t writedSizeOf(const QString &path) const;
 
 private:
-    static std::shared_ptr<Buffer> _Missing(std::int64_t offset);
-    QString _VerifyFileOf(const File &file) const;
+    static std::shared_ptr<Buffer> missing(std::int64_t offset);
+    QString verifyFileOf(const File &file) const;
     // Appends data to the temporary file; on any failure the file is cut back to stored.
-    bool _Append(const QString &temp, std::int64_t stored, const std::vector<std::uint8_t> &data);
+    bool appendBlock(const QString &temp, std::int64_t stored, const std::vector<std::uint8_t> &data);
     // Puts the temporary file of path in place of its target, once no Read of path runs.
-    bool _Complete(const QString &path, const File &file);
+    bool complete(const QString &path, const File &file);
 
     const QString _root;
     ZuLockList _writeLocks;

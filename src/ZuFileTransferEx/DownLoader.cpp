@@ -21,20 +21,20 @@ DownLoader::~DownLoader() = default;
 qint64 DownLoader::QueryLength()
 {
     _error = QNetworkReply::NoError;
-    const std::unique_ptr<QNetworkReply> reply(_manager->head(_Request()));
+    const std::unique_ptr<QNetworkReply> reply(_manager->head(makeRequest()));
     _reply = reply.get();
     connect(_reply, &QNetworkReply::errorOccurred, this, &DownLoader::slotError);
-    _Wait(_reply);
+    waitFor(_reply);
     _reply = nullptr;
-    _ThrowIfFailed();
-    _CheckStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    throwIfFailed();
+    checkStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (!length.isValid() || length.toLongLong() < 0) {
         ZU_LOG(zulog::KindError, "%s: the server gives no length", qUtf8Printable(_url));
         throw ZuHttpIOException(QNetworkReply::ProtocolFailure);
     }
     _total = length.toLongLong();
-    _validator = _ValidatorOf(*reply);
+    _validator = validatorOf(*reply);
     _headDone = true;
     return _total;
 }
@@ -50,7 +50,7 @@ void DownLoader::Download(qint64 first, qint64 last)
     _expected = std::min(end, _total - 1) - first + 1;
     _data.reserve(int(std::min<qint64>(_expected, 1 << 30)));
 
-    QNetworkRequest request = _Request();
+    QNetworkRequest request = makeRequest();
     request.setRawHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(end));
     if (!_validator.empty())
         request.setRawHeader("If-Range", QByteArray::fromStdString(_validator));
@@ -62,10 +62,10 @@ void DownLoader::Download(qint64 first, qint64 last)
     _accepted = false;
     connect(_reply, &QNetworkReply::readyRead, this, &DownLoader::HttpReadyRead);
     connect(_reply, &QNetworkReply::errorOccurred, this, &DownLoader::slotError);
-    _Wait(_reply);
+    waitFor(_reply);
     HttpReadyRead();
     _reply = nullptr;
-    _ThrowIfFailed();
+    throwIfFailed();
     if (_data.size() != _expected) {
         ZU_LOG(zulog::KindError, "%s: %lld bytes where %lld were asked", qUtf8Printable(_url),
                static_cast<long long>(_data.size()), static_cast<long long>(_expected));
@@ -80,14 +80,14 @@ void DownLoader::HttpReadyRead()
         return;
     if (!_answerChecked) {
         _answerChecked = true;
-        _accepted = _CheckAnswer();
+        _accepted = checkAnswer();
     }
     if (!_accepted)
         return;
     // Nothing is kept beyond the range asked: a body that goes on is refused at once.
     if (_reply->bytesAvailable() > _expected - _data.size()) {
         ZU_LOG(zulog::KindError, "%s: more bytes than asked", qUtf8Printable(_url));
-        _Refuse(QNetworkReply::ProtocolFailure);
+        refuse(QNetworkReply::ProtocolFailure);
         return;
     }
     _data += _reply->readAll();
@@ -102,7 +102,7 @@ void DownLoader::slotError(QNetworkReply::NetworkError errorCode)
     }
 }
 
-QNetworkRequest DownLoader::_Request() const
+QNetworkRequest DownLoader::makeRequest() const
 {
     QNetworkRequest request{QUrl(_url, QUrl::TolerantMode)};
     // Compression would drop the length and the ranges.
@@ -113,7 +113,7 @@ QNetworkRequest DownLoader::_Request() const
     return request;
 }
 
-void DownLoader::_Wait(QNetworkReply *reply)
+void DownLoader::waitFor(QNetworkReply *reply)
 {
     if (reply->isFinished())
         return;
@@ -122,7 +122,7 @@ void DownLoader::_Wait(QNetworkReply *reply)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void DownLoader::_Refuse(QNetworkReply::NetworkError error)
+void DownLoader::refuse(QNetworkReply::NetworkError error)
 {
     if (_error == QNetworkReply::NoError)
         _error = error;
@@ -130,13 +130,13 @@ void DownLoader::_Refuse(QNetworkReply::NetworkError error)
         _reply->abort();
 }
 
-void DownLoader::_ThrowIfFailed() const
+void DownLoader::throwIfFailed() const
 {
     if (_error != QNetworkReply::NoError)
         throw ZuHttpIOException(_error);
 }
 
-void DownLoader::_CheckStatus(int status) const
+void DownLoader::checkStatus(int status) const
 {
     if (status == 200)
         return;
@@ -144,7 +144,7 @@ void DownLoader::_CheckStatus(int status) const
     throw ZuHttpIOException(QNetworkReply::ProtocolFailure);
 }
 
-bool DownLoader::_CheckAnswer()
+bool DownLoader::checkAnswer()
 {
     if (_error != QNetworkReply::NoError)
         return false;
@@ -152,25 +152,25 @@ bool DownLoader::_CheckAnswer()
     // An error status is Qt's to report, with its own code; its page is not kept.
     if (status >= 400)
         return false;
-    const std::string validator = _ValidatorOf(*_reply);
+    const std::string validator = validatorOf(*_reply);
     if (!_validator.empty() && !validator.empty() && validator != _validator) {
         ZU_LOG(zulog::KindError, "%s: the file changed on the server", qUtf8Printable(_url));
-        _Refuse(QNetworkReply::ContentConflictError);
+        refuse(QNetworkReply::ContentConflictError);
         return false;
     }
     // A whole body is the answer only where the whole file was asked.
-    const bool accepted = status == 206 ? _IsAskedPart()
+    const bool accepted = status == 206 ? isAskedPart()
                                         : status == 200 && _first == 0 && _expected == _total;
     if (!accepted) {
         ZU_LOG(zulog::KindError, "%s: status %d does not answer bytes %lld to %lld",
                qUtf8Printable(_url), status, static_cast<long long>(_first),
                static_cast<long long>(_first + _expected - 1));
-        _Refuse(QNetworkReply::ProtocolFailure);
+        refuse(QNetworkReply::ProtocolFailure);
     }
     return accepted;
 }
 
-bool DownLoader::_IsAskedPart() const
+bool DownLoader::isAskedPart() const
 {
     // "bytes first-last/total"
     const QByteArray range = _reply->rawHeader("Content-Range").trimmed();
@@ -188,7 +188,7 @@ bool DownLoader::_IsAskedPart() const
     return ok1 && ok2 && ok3 && from == _first && to - from + 1 == _expected && total == _total;
 }
 
-std::string DownLoader::_ValidatorOf(const QNetworkReply &reply)
+std::string DownLoader::validatorOf(const QNetworkReply &reply)
 {
     // A weak ETag cannot guard a range (If-Range needs a strong validator); the date can.
     const QByteArray etag = reply.rawHeader("ETag").trimmed();

@@ -50,21 +50,21 @@ private slots:
     void slotError(QNetworkReply::NetworkError errorCode);
 
 private:
-    QNetworkRequest _Request() const;
+    QNetworkRequest makeRequest() const;
     // Runs a local event loop until reply has finished.
-    static void _Wait(QNetworkReply *reply);
+    static void waitFor(QNetworkReply *reply);
     // Records the first failure and aborts the reply.
-    void _Refuse(QNetworkReply::NetworkError error);
+    void refuse(QNetworkReply::NetworkError error);
     // Throws the recorded failure, if any.
-    void _ThrowIfFailed() const;
+    void throwIfFailed() const;
     // A HEAD must answer 200.
-    void _CheckStatus(int status) const;
+    void checkStatus(int status) const;
     // Whether the GET's answer is the range asked of the file the HEAD described; refuses it
     // otherwise (an error status is left to Qt). Done once per request, before any byte is kept.
-    bool _CheckAnswer();
+    bool checkAnswer();
     // The reply's Content-Range is exactly the range asked, of a file of the known length.
-    bool _IsAskedPart() const;
-    static std::string _ValidatorOf(const QNetworkReply &reply);
+    bool isAskedPart() const;
+    static std::string validatorOf(const QNetworkReply &reply);
 
     const QString _url;
     const int _transferTimeoutMs;

@@ -35,7 +35,7 @@ QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transfer
             thread, &QThread::finished, thread,
             [cache, thread] {
                 if (const std::shared_ptr<DownLoaderCache> alive = cache.lock())
-                    alive->_DropLoadersOf(thread);
+                    alive->dropLoadersOf(thread);
             },
             Qt::DirectConnection);
     }
@@ -48,7 +48,7 @@ void DownLoaderCache::Erase(const QSharedPointer<DownLoader> &loader)
     _loaders.removeOne(loader);
 }
 
-void DownLoaderCache::_DropLoadersOf(QThread *thread)
+void DownLoaderCache::dropLoadersOf(QThread *thread)
 {
     // Runs in the finishing thread itself, so its loaders die where they were made.
     QList<QSharedPointer<DownLoader>> dropped;

@@ -35,7 +35,7 @@ public:
     void Erase(const QSharedPointer<DownLoader> &loader);
 
 private:
-    void _DropLoadersOf(QThread *thread);
+    void dropLoadersOf(QThread *thread);
 
     ZuMutex _mutex;
     QList<QSharedPointer<DownLoader>> _loaders;

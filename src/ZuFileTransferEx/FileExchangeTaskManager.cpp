@@ -19,7 +19,7 @@ void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device,
 {
     End();
     _uploads = true;
-    _Run(new FileExchangeThread(std::move(device), address, _NewStore(uploadListener, downloadListener)));
+    adoptThread(new FileExchangeThread(std::move(device), address, newStore(uploadListener, downloadListener)));
 }
 
 void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QString &baseUrl,
@@ -28,7 +28,7 @@ void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QStr
 {
     End();
     _uploads = false;
-    _Run(new FileExchangeThread(std::move(device), baseUrl, _NewStore(uploadListener, downloadListener)));
+    adoptThread(new FileExchangeThread(std::move(device), baseUrl, newStore(uploadListener, downloadListener)));
 }
 
 bool FileExchangeTaskManager::PushUploadTask(std::shared_ptr<File> file)
@@ -69,7 +69,7 @@ bool FileExchangeTaskManager::IsEmpty() const
     return !_thread || _store->IsEmpty();
 }
 
-FileExchangeStore *FileExchangeTaskManager::_NewStore(IFileTransListener *uploadListener,
+FileExchangeStore *FileExchangeTaskManager::newStore(IFileTransListener *uploadListener,
                                                       IFileTransListener *downloadListener)
 {
     auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
@@ -77,7 +77,7 @@ FileExchangeStore *FileExchangeTaskManager::_NewStore(IFileTransListener *upload
     return store.release();
 }
 
-void FileExchangeTaskManager::_Run(FileExchangeThread *thread)
+void FileExchangeTaskManager::adoptThread(FileExchangeThread *thread)
 {
     _thread = thread;
     _stopped = thread->GetStopped();

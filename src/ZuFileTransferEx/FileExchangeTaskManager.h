@@ -56,10 +56,10 @@ public:
 
 private:
     // A store for the next queue, which takes it over with the listeners.
-    FileExchangeStore *_NewStore(IFileTransListener *uploadListener,
+    FileExchangeStore *newStore(IFileTransListener *uploadListener,
                                  IFileTransListener *downloadListener);
     // Keeps the queue thread just made; it started at once and deletes itself when finished.
-    void _Run(FileExchangeThread *thread);
+    void adoptThread(FileExchangeThread *thread);
 
     // The queue thread deletes itself; the store belongs to it. Both are valid while running.
     FileExchangeThread *_thread = nullptr;

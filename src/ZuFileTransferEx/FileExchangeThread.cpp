@@ -60,9 +60,9 @@ void FileExchangeThread::RunLoop()
 {
     // Nothing may leave the thread; a pass that failed is simply tried again.
     try {
-        __ReleaseFinishedTransfers();
-        __RunDownload();
-        __RunUpload();
+        releaseFinishedTransfers();
+        runDownload();
+        runUpload();
     } catch (const std::exception &e) {
         ZU_LOG(zulog::KindError, "the transfer queue could not start a transfer: %s", e.what());
     } catch (...) {
@@ -75,7 +75,7 @@ void FileExchangeThread::run()
     ZuIThread::run();
     // Every transfer has been told to end; the store must outlive their reports.
     while (_transferToken.use_count() > 1) {
-        __ReleaseFinishedTransfers();
+        releaseFinishedTransfers();
         msleep(2);
     }
     _store.reset();
@@ -83,17 +83,17 @@ void FileExchangeThread::run()
     _stopped->release();
 }
 
-bool FileExchangeThread::__RunDownload()
+bool FileExchangeThread::runDownload()
 {
-    return __RunTransfer(_downloadMutex, false);
+    return runTransfer(_downloadMutex, false);
 }
 
-bool FileExchangeThread::__RunUpload()
+bool FileExchangeThread::runUpload()
 {
-    return __RunTransfer(_uploadMutex, true);
+    return runTransfer(_uploadMutex, true);
 }
 
-bool FileExchangeThread::__RunTransfer(ZuMutex &mutex, bool isUpload)
+bool FileExchangeThread::runTransfer(ZuMutex &mutex, bool isUpload)
 {
     ZuMutexLocker lane(mutex);
     QMutexLocker guard(&_startGuard);
@@ -133,7 +133,7 @@ bool FileExchangeThread::__RunTransfer(ZuMutex &mutex, bool isUpload)
     return true;
 }
 
-void FileExchangeThread::__ReleaseFinishedTransfers()
+void FileExchangeThread::releaseFinishedTransfers()
 {
     // A finished transfer asks for its deletion by a queued call to this thread, which then
     // posts the deletion itself; this thread has no event loop, so both are delivered here.

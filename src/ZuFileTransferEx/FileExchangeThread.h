@@ -51,11 +51,11 @@ public:
     void run() override;
 
 private:
-    bool __RunDownload();
-    bool __RunUpload();
-    bool __RunTransfer(ZuMutex &mutex, bool isUpload);
+    bool runDownload();
+    bool runUpload();
+    bool runTransfer(ZuMutex &mutex, bool isUpload);
     // Deletes the transfers of this thread that have finished.
-    static void __ReleaseFinishedTransfers();
+    static void releaseFinishedTransfers();
 
     const FileServerAddress _address;
     const QString _baseUrl;

@@ -57,14 +57,14 @@ protected:
     void Transfer(IIODevice &source, IIODevice &destination);
     // Runs body; any exception it throws ends the thread with a failure report. The thread is
     // ended afterwards in any case.
-    void _RunGuarded(const std::function<void()> &body);
+    void runGuarded(const std::function<void()> &body);
     // Ends the thread and reports failure, unless it was ended from outside (then nothing).
-    void _Fail(const char *reason);
+    void fail(const char *reason);
     // Hears the text of an exception of the ZuException family before its failure report.
-    virtual void _OnException(const QString &text);
+    virtual void onException(const QString &text);
 
 private:
-    void _Report(std::int64_t total, std::int64_t done, bool finished, bool failed);
+    void report(std::int64_t total, std::int64_t done, bool finished, bool failed);
 
     std::unique_ptr<IFileTransListener> _listener;
     const std::shared_ptr<File> _file;

@@ -15,7 +15,7 @@ QSharedPointer<ZuMutex> FileTransferTool::StartUpload(std::shared_ptr<File> file
                                                       const ZuForceEndFlag &forceEnd,
                                                       IFileTransListener *listener)
 {
-    return _Start(std::make_unique<FileUploadThread>(std::move(local), std::move(file), address,
+    return startThread(std::make_unique<FileUploadThread>(std::move(local), std::move(file), address,
                                                      listener),
                   forceEnd);
 }
@@ -26,7 +26,7 @@ QSharedPointer<ZuMutex> FileTransferTool::StartHttpDownload(std::shared_ptr<File
                                                             const ZuForceEndFlag &forceEnd,
                                                             IFileTransListener *listener)
 {
-    return _Start(std::make_unique<FileTransferThread>(
+    return startThread(std::make_unique<FileTransferThread>(
                       std::move(file), QSharedPointer<IIODevice>(new HttpFileDevice(baseUrl)),
                       std::move(local), listener, ThreadData::BlockSize),
                   forceEnd);
@@ -38,12 +38,12 @@ QSharedPointer<ZuMutex> FileTransferTool::StartIceDownload(std::shared_ptr<File>
                                                            const ZuForceEndFlag &forceEnd,
                                                            IFileTransListener *listener)
 {
-    return _Start(std::make_unique<FileDownloadThread>(std::move(local), std::move(file), address,
+    return startThread(std::make_unique<FileDownloadThread>(std::move(local), std::move(file), address,
                                                        listener),
                   forceEnd);
 }
 
-QSharedPointer<ZuMutex> FileTransferTool::_Start(std::unique_ptr<FileTransferThreadBase> thread,
+QSharedPointer<ZuMutex> FileTransferTool::startThread(std::unique_ptr<FileTransferThreadBase> thread,
                                                  const ZuForceEndFlag &forceEnd)
 {
     thread->SetForceEnd(forceEnd);

@@ -49,7 +49,7 @@ public:
                                                      IFileTransListener *listener);
 
 private:
-    static QSharedPointer<ZuMutex> _Start(std::unique_ptr<FileTransferThreadBase> thread,
+    static QSharedPointer<ZuMutex> startThread(std::unique_ptr<FileTransferThreadBase> thread,
                                           const ZuForceEndFlag &forceEnd);
 };
 

@@ -50,10 +50,10 @@ public:
     int TransferTimeout() const;
 
 private:
-    [[noreturn]] static void __notImplemented();
-    QString __getFileUrl(const std::string &path) const;
-    QSharedPointer<DownLoader> __getDownLoader(const QString &url);
-    void __eraseDownLoader(const QSharedPointer<DownLoader> &loader);
+    [[noreturn]] static void notImplemented();
+    QString fileUrl(const std::string &path) const;
+    QSharedPointer<DownLoader> downLoader(const QString &url);
+    void eraseDownLoader(const QSharedPointer<DownLoader> &loader);
 
     const QString _baseUrl;
     const std::shared_ptr<DownLoaderCache> _cache;

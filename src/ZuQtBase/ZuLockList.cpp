@@ -3,7 +3,7 @@
 ZuLockList::ZuLockList() = default;
 ZuLockList::~ZuLockList() = default;
 
-void ZuLockList::__AddEntry(const QString &name)
+void ZuLockList::addEntry(const QString &name)
 {
     QSharedPointer<ZuFileLocker> entry(new ZuFileLocker(name));
     entry->mutex.Lock();
@@ -14,12 +14,12 @@ void ZuLockList::Lock(const QString &name)
 {
     ZuMutexLocker serialiser(m_takeSerialiser);
     Wait(name);
-    __AddEntry(name);
+    addEntry(name);
 }
 
 void ZuLockList::AddLock(const QString &name)
 {
-    __AddEntry(name);
+    addEntry(name);
 }
 
 void ZuLockList::UnLock(const QString &name)

@@ -37,7 +37,7 @@ public:
     void WaitAll(const QString &name);
 
 private:
-    void __AddEntry(const QString &name);
+    void addEntry(const QString &name);
 
     SafeList<QList<QSharedPointer<ZuFileLocker>>> m_entries;
     ZuMutex m_takeSerialiser;

@@ -30,7 +30,7 @@ FaultHttpServer::FaultHttpServer(const QByteArray &content, Fault fault)
 {
     _context->moveToThread(&_thread);
     _thread.start();
-    QMetaObject::invokeMethod(_context.get(), [this] { _Listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(_context.get(), [this] { startListening(); }, Qt::BlockingQueuedConnection);
 }
 
 FaultHttpServer::~FaultHttpServer()
@@ -52,7 +52,7 @@ QStringList FaultHttpServer::Requests() const
     return _requests;
 }
 
-void FaultHttpServer::_Listen()
+void FaultHttpServer::startListening()
 {
     auto *server = new QTcpServer(_context.get());
     server->listen(QHostAddress::LocalHost, 0);
@@ -60,7 +60,7 @@ void FaultHttpServer::_Listen()
     QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
             socket->setParent(_context.get());
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { _Read(socket); });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readRequest(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
                 _pending.remove(socket);
                 socket->deleteLater();
@@ -69,7 +69,7 @@ void FaultHttpServer::_Listen()
     });
 }
 
-void FaultHttpServer::_Read(QTcpSocket *socket)
+void FaultHttpServer::readRequest(QTcpSocket *socket)
 {
     QByteArray &pending = _pending[socket];
     pending += socket->readAll();
@@ -85,12 +85,12 @@ void FaultHttpServer::_Read(QTcpSocket *socket)
         _requests.append(QString::fromLatin1(method + ' ' + range));
     }
     bool keepOpen = false;
-    socket->write(_Answer(method, range, Header(request, "If-Range"), &keepOpen));
+    socket->write(answer(method, range, Header(request, "If-Range"), &keepOpen));
     if (!keepOpen)
         socket->disconnectFromHost();
 }
 
-QByteArray FaultHttpServer::_Answer(const QByteArray &method, const QByteArray &range,
+QByteArray FaultHttpServer::answer(const QByteArray &method, const QByteArray &range,
                                     const QByteArray &ifRange, bool *keepOpen)
 {
     const qint64 size = _content.size();

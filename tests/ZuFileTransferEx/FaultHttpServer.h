@@ -53,10 +53,10 @@ public:
     QStringList Requests() const;
 
 private:
-    void _Listen();
-    void _Read(QTcpSocket *socket);
+    void startListening();
+    void readRequest(QTcpSocket *socket);
     // The answer to one request; keepOpen is set for a stalled one.
-    QByteArray _Answer(const QByteArray &method, const QByteArray &range,
+    QByteArray answer(const QByteArray &method, const QByteArray &range,
                        const QByteArray &ifRange, bool *keepOpen);
 
     const QByteArray _content;
