@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -111,10 +112,17 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
         return missing(offset);
     const QString path = NameOf(file->path);
     std::optional<ZuLockListLocker> reader;
-    {
-        QMutexLocker gate(&_readerGate);
+    for (;;) {
+        {
+            QMutexLocker gate(&_readerGate);
+            if (!_completionLocks.Contains(path)) {
+                reader.emplace(_readers, path, true);
+                break;
+            }
+        }
+        // The target is being replaced: wait outside the gate, so reads and completions of
+        // other paths go on meanwhile.
         _completionLocks.Wait(path);
-        reader.emplace(_readers, path, true);
     }
 
     const QString diskPath = GetFileDiskPath(path);
@@ -211,11 +219,17 @@ bool DiskFileDevice::complete(const QString &path, const File &file)
 {
     const QString temp = GetTempFile(path);
     const QString target = GetFileDiskPath(path);
-    std::optional<ZuLockListLocker> completion;
-    {
-        QMutexLocker gate(&_readerGate);
-        completion.emplace(_completionLocks, path, false);
+    // The write lock of the path is held, so the completion lock is free; the gate covers only
+    // taking it, never a wait.
+    for (;;) {
+        {
+            QMutexLocker gate(&_readerGate);
+            if (_completionLocks.TryLock(path))
+                break;
+        }
+        _completionLocks.Wait(path);
     }
+    const auto completion = qScopeGuard([this, &path] { _completionLocks.UnLock(path); });
     _readers.WaitAll(path);
     // rename() replaces the target in one step; QFile::rename would refuse an existing one.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData())

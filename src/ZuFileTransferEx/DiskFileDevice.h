@@ -36,7 +36,8 @@ class DiskFileChecksums;
 // Per relative path: BeginWrite, RemoveWrite and Write run one at a time; the replacement of the
 // target waits until no Read of the path runs, and a Read that begins meanwhile waits until it
 // has ended, so no Read sees a missing or half-replaced target; reads run in parallel with each
-// other and with the appending of blocks. IsBeginWrite and GetWritedSize take no lock.
+// other and with the appending of blocks. IsBeginWrite and GetWritedSize take no lock. Waits for
+// one path never hold up operations on another.
 class ZUFILETRANSFEREX_EXPORT DiskFileDevice : public IIODevice
 {
 public:
@@ -82,7 +83,8 @@ private:
     ZuLockList _completionLocks;
     ZuLockList _readers;
     // Makes "no replacement running, then register as reader" and "take the completion lock"
-    // one step each, so a replacement never misses a reader that is just starting.
+    // one step each, so a replacement never misses a reader that is just starting. Nothing
+    // waits while holding it: paths never hold each other up.
     QMutex _readerGate;
     const std::unique_ptr<DiskFileChecksums> _checksums;
 };
