@@ -6,12 +6,13 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace zuft {
 
-DownLoader::DownLoader(const QString &url, int transferTimeoutMs)
-    : _url(url), _transferTimeoutMs(transferTimeoutMs),
+DownLoader::DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs)
+    : _url(url), _transferTimeoutMs(transferTimeoutMs), _deadlineMs(deadlineMs),
       _manager(std::make_unique<QNetworkAccessManager>())
 {
 }
@@ -119,6 +120,16 @@ void DownLoader::waitFor(QNetworkReply *reply)
         return;
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A server that keeps sending a little at a time never trips the transfer time-out.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] {
+        ZU_LOG(zulog::KindError, "%s: no complete answer within %d ms", qUtf8Printable(_url),
+               _deadlineMs);
+        refuse(QNetworkReply::TimeoutError);
+    });
+    if (_deadlineMs > 0)
+        deadline.start(_deadlineMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -18,13 +18,14 @@ namespace zuft {
 // kept-alive network manager, waiting in a local event loop. Lives in and is used by one thread
 // only (the thread that made it). Every request asks for the identity encoding, every GET sends
 // "Range: bytes=first-end" and If-Range with the validator; a request that receives nothing for
-// the transfer time-out is aborted. Failures throw ZuHttpIOException once the reply has ended.
+// the transfer time-out, or has not ended by its deadline, is aborted. Failures throw
+// ZuHttpIOException once the reply has ended.
 class DownLoader : public QObject
 {
     Q_OBJECT
 
 public:
-    DownLoader(const QString &url, int transferTimeoutMs);
+    DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs);
     ~DownLoader() override;
 
     const QString &Url() const { return _url; }
@@ -51,8 +52,9 @@ private slots:
 
 private:
     QNetworkRequest makeRequest() const;
-    // Runs a local event loop until reply has finished.
-    static void waitFor(QNetworkReply *reply);
+    // Runs a local event loop until reply has finished; one not finished by the deadline is
+    // refused with QNetworkReply::TimeoutError.
+    void waitFor(QNetworkReply *reply);
     // Records the first failure and aborts the reply.
     void refuse(QNetworkReply::NetworkError error);
     // Throws the recorded failure, if any.
@@ -68,6 +70,7 @@ private:
 
     const QString _url;
     const int _transferTimeoutMs;
+    const int _deadlineMs;
     qint64 _total = 0;
     bool _headDone = false;
     std::string _validator;

@@ -8,7 +8,8 @@ namespace zuft {
 
 DownLoaderCache::~DownLoaderCache() = default;
 
-QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transferTimeoutMs)
+QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transferTimeoutMs,
+                                                int deadlineMs)
 {
     QThread *const thread = QThread::currentThread();
     // Declared before the lock, so a dropped loader is destroyed after it is released.
@@ -26,7 +27,7 @@ QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transfer
             }
         }
     }
-    const auto loader = QSharedPointer<DownLoader>::create(url, transferTimeoutMs);
+    const auto loader = QSharedPointer<DownLoader>::create(url, transferTimeoutMs, deadlineMs);
     _loaders.append(loader);
     if (!_hooked.contains(thread)) {
         _hooked.insert(thread);

@@ -31,7 +31,7 @@ public:
     ~DownLoaderCache();
 
     // The calling thread's cached loader of url, or a new one.
-    QSharedPointer<DownLoader> Get(const QString &url, int transferTimeoutMs);
+    QSharedPointer<DownLoader> Get(const QString &url, int transferTimeoutMs, int deadlineMs);
     void Erase(const QSharedPointer<DownLoader> &loader);
 
 private:

@@ -8,8 +8,10 @@
 namespace zuft {
 
 FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device,
-                                       const FileServerAddress &address, IFileExchangeStore *store)
+                                       const FileServerAddress &address, IFileExchangeStore *store,
+                                       std::shared_ptr<FileTransferTool> tool)
     : _address(address), _store(store), _forceEnd(MakeForceEndFlag()), _device(std::move(device)),
+      _tool(tool ? std::move(tool) : std::make_shared<FileTransferTool>()),
       _transferToken(std::make_shared<const int>(0)), _stopped(new QSemaphore)
 {
     SetForceEnd(_forceEnd);
@@ -17,8 +19,10 @@ FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device,
 }
 
 FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device, const QString &baseUrl,
-                                       IFileExchangeStore *store)
+                                       IFileExchangeStore *store,
+                                       std::shared_ptr<FileTransferTool> tool)
     : _baseUrl(baseUrl), _store(store), _forceEnd(MakeForceEndFlag()), _device(std::move(device)),
+      _tool(tool ? std::move(tool) : std::make_shared<FileTransferTool>()),
       _transferToken(std::make_shared<const int>(0)), _stopped(new QSemaphore)
 {
     SetForceEnd(_forceEnd);
@@ -120,11 +124,11 @@ bool FileExchangeThread::runTransfer(ZuMutex &mutex, bool isUpload)
         });
     QSharedPointer<ZuMutex> runMutex;
     if (isUpload)
-        runMutex = _tool.StartUpload(file, _device, _address, _forceEnd, listener.release());
+        runMutex = _tool->StartUpload(file, _device, _address, _forceEnd, listener.release());
     else if (!_baseUrl.isEmpty())
-        runMutex = _tool.StartHttpDownload(file, _device, _baseUrl, _forceEnd, listener.release());
+        runMutex = _tool->StartHttpDownload(file, _device, _baseUrl, _forceEnd, listener.release());
     else
-        runMutex = _tool.StartIceDownload(file, _device, _address, _forceEnd, listener.release());
+        runMutex = _tool->StartIceDownload(file, _device, _address, _forceEnd, listener.release());
 
     _runMutexes.erase(std::remove_if(_runMutexes.begin(), _runMutexes.end(),
                                      [](const QWeakPointer<ZuMutex> &weak) { return weak.isNull(); }),

@@ -28,6 +28,15 @@ void FileTransferThreadBase::SetStallLimit(int passes, int pauseMs)
     _stallPauseMs = pauseMs;
 }
 
+bool FileTransferThreadBase::StartTransfer(Priority priority)
+{
+    start(priority);
+    if (isRunning() || isFinished())
+        return true;
+    fail("the transfer's thread could not be started");
+    return false;
+}
+
 void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
 {
     const auto work = std::make_shared<File>(*_file);

@@ -52,6 +52,11 @@ public:
     // Set before the thread starts.
     void SetStallLimit(int passes, int pauseMs);
 
+    // Starts the thread. When the system cannot make it, the transfer fails at once (one
+    // failure report) and the answer is false: the object never ran and will not delete
+    // itself, so its caller deletes it.
+    bool StartTransfer(Priority priority = InheritPriority);
+
 protected:
     // The copy loop. Ends the thread on every path.
     void Transfer(IIODevice &source, IIODevice &destination);

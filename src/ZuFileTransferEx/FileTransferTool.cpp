@@ -9,6 +9,16 @@ namespace zuft {
 
 FileTransferTool::~FileTransferTool() = default;
 
+void FileTransferTool::SetHttpDeadline(int ms)
+{
+    _httpDeadlineMs = ms;
+}
+
+int FileTransferTool::HttpDeadline() const
+{
+    return _httpDeadlineMs;
+}
+
 QSharedPointer<ZuMutex> FileTransferTool::StartUpload(std::shared_ptr<File> file,
                                                       QSharedPointer<IIODevice> local,
                                                       const FileServerAddress &address,
@@ -26,10 +36,11 @@ QSharedPointer<ZuMutex> FileTransferTool::StartHttpDownload(std::shared_ptr<File
                                                             const ZuForceEndFlag &forceEnd,
                                                             IFileTransListener *listener)
 {
-    return startThread(std::make_unique<FileTransferThread>(
-                      std::move(file), QSharedPointer<IIODevice>(new HttpFileDevice(baseUrl)),
-                      std::move(local), listener, ThreadData::BlockSize),
-                  forceEnd);
+    QSharedPointer<HttpFileDevice> source(new HttpFileDevice(baseUrl));
+    source->SetRequestDeadline(_httpDeadlineMs);
+    return startThread(std::make_unique<FileTransferThread>(std::move(file), source, std::move(local),
+                                                            listener, ThreadData::BlockSize),
+                       forceEnd);
 }
 
 QSharedPointer<ZuMutex> FileTransferTool::StartIceDownload(std::shared_ptr<File> file,
@@ -48,8 +59,10 @@ QSharedPointer<ZuMutex> FileTransferTool::startThread(std::unique_ptr<FileTransf
 {
     thread->SetForceEnd(forceEnd);
     QSharedPointer<ZuMutex> runMutex = thread->GetRunMutex();
-    // From here on the thread deletes itself when finished.
-    thread.release()->start();
+    // A thread that runs deletes itself when finished; one that could not start has reported
+    // its failure and goes here.
+    if (thread->StartTransfer())
+        thread.release();
     return runMutex;
 }
 

@@ -79,6 +79,16 @@ int HttpFileDevice::TransferTimeout() const
     return _transferTimeoutMs;
 }
 
+void HttpFileDevice::SetRequestDeadline(int ms)
+{
+    _requestDeadlineMs = ms;
+}
+
+int HttpFileDevice::RequestDeadline() const
+{
+    return _requestDeadlineMs;
+}
+
 void HttpFileDevice::notImplemented()
 {
     throw ZuIOException(QStringLiteral("没有实现功能"));
@@ -91,7 +101,7 @@ QString HttpFileDevice::fileUrl(const std::string &path) const
 
 QSharedPointer<DownLoader> HttpFileDevice::downLoader(const QString &url)
 {
-    return _cache->Get(url, _transferTimeoutMs);
+    return _cache->Get(url, _transferTimeoutMs, _requestDeadlineMs);
 }
 
 void HttpFileDevice::eraseDownLoader(const QSharedPointer<DownLoader> &loader)

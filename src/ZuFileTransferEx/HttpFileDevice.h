@@ -24,14 +24,16 @@ class DownLoaderCache;
 // a resume that already holds every byte) sends no GET and returns no bytes.
 //
 // Read must be called from a thread that may run a local event loop; it throws
-// ZuHttpIOException when a request failed or the server's answer does not fit (see there), and
-// a request that receives nothing for the transfer time-out fails. Each thread reads through its
+// ZuHttpIOException when a request failed or the server's answer does not fit (see there); a
+// request that receives nothing for the transfer time-out fails, and so does one that has not
+// ended by its deadline (a server that trickles), so every Read returns within the deadline. Each thread reads through its
 // own loaders; one URL must not be read by two threads at once through one device. The write
 // operations throw ZuIOException("没有实现功能").
 class ZUFILETRANSFEREX_EXPORT HttpFileDevice : public IIODevice
 {
 public:
     static constexpr int DefaultTransferTimeoutMs = 30000;
+    static constexpr int DefaultRequestDeadlineMs = 120000;
 
     // baseUrl: the folder's URL without a trailing "/".
     explicit HttpFileDevice(const QString &baseUrl);
@@ -45,9 +47,13 @@ public:
     std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
                                  const std::shared_ptr<File> &file) override;
 
-    // Inactivity time-out of each request in milliseconds, for requests sent from now on.
+    // Inactivity time-out of each request in milliseconds, for files first read from now on.
     void SetTransferTimeout(int ms);
     int TransferTimeout() const;
+    // Longest time one request (the HEAD, or the GET of one block) may take in milliseconds,
+    // for files first read from now on; 0 or less: none.
+    void SetRequestDeadline(int ms);
+    int RequestDeadline() const;
 
 private:
     [[noreturn]] static void notImplemented();
@@ -58,6 +64,7 @@ private:
     const QString _baseUrl;
     const std::shared_ptr<DownLoaderCache> _cache;
     std::atomic<int> _transferTimeoutMs{DefaultTransferTimeoutMs};
+    std::atomic<int> _requestDeadlineMs{DefaultRequestDeadlineMs};
 };
 
 } // namespace zuft

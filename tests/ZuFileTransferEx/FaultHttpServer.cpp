@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -85,9 +86,29 @@ void FaultHttpServer::readRequest(QTcpSocket *socket)
         _requests.append(QString::fromLatin1(method + ' ' + range));
     }
     bool keepOpen = false;
-    socket->write(answer(method, range, Header(request, "If-Range"), &keepOpen));
+    const QByteArray response = answer(method, range, Header(request, "If-Range"), &keepOpen);
+    if (_fault == Trickles && method == "GET")
+        return trickle(socket, response);
+    socket->write(response);
     if (!keepOpen)
         socket->disconnectFromHost();
+}
+
+void FaultHttpServer::trickle(QTcpSocket *socket, const QByteArray &answer)
+{
+    const int bodyStart = answer.indexOf("\r\n\r\n") + 4;
+    socket->write(answer.left(bodyStart));
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(bodyStart);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, answer, sent] {
+        if (*sent >= answer.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(answer.mid((*sent)++, 1));
+    });
+    timer->start(100);
 }
 
 QByteArray FaultHttpServer::answer(const QByteArray &method, const QByteArray &range,

@@ -499,6 +499,7 @@ void TestFileTransfer::httpFaults_data()
     QTest::newRow("other total") << int(FaultHttpServer::WrongTotal);
     QTest::newRow("range refused") << int(FaultHttpServer::Refuses);
     QTest::newRow("changed after the first block") << int(FaultHttpServer::ChangesAfterFirstGet);
+    QTest::newRow("trickles") << int(FaultHttpServer::Trickles);
 }
 
 void TestFileTransfer::httpFaults()
@@ -511,8 +512,10 @@ void TestFileTransfer::httpFaults()
     const QString target = local + QStringLiteral("/data.bin");
     QVERIFY(WriteAll(target, OldTarget));
     auto source = QSharedPointer<HttpFileDevice>::create(server.BaseUrl());
-    // The stalled row fails after this much silence.
+    // The stalled row fails after this much silence, the trickling one when its first block
+    // has taken this long.
     source->SetTransferTimeout(300);
+    source->SetRequestDeadline(1000);
     QSharedPointer<IIODevice> destination(new DiskFileDevice(local));
     Route r;
     r.make = [&](IFileTransListener *listener) {
