@@ -1,5 +1,7 @@
 #include "ZuFileServer.h"
 
+#include "ZuBoundedLogText.h"
+
 #include "ZuFileReader.h"
 #include "ZuFileWriter.h"
 #include "ZuIceRuntime.h"
@@ -49,7 +51,7 @@ bool ZuFileServer::start(IIODevice *device)
         _logger->message(ZuIceRuntime::Describe(e));
         return false;
     }
-    _logger->message("Ready to receive requests.");
+    _logger->message(zulog::ZuBoundedLogText::ReadyMarker());
     return true;
 }
 
