@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +145,11 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
                                ? source.read(reinterpret_cast<char *>(data.data()), wanted)
                                : -1;
         data.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
+        // A full block not at the end: the next ones are likely asked for soon. The system
+        // reads them in while the caller writes this one.
+        if (got == wanted && length > 0 && offset + got < total)
+            ::posix_fadvise(source.handle(), offset + got, ReadAheadBlocks * length,
+                            POSIX_FADV_WILLNEED);
     }
     std::string text = _checksums->Md5(source, diskPath);
     return std::make_shared<Buffer>(ResultOk, total, offset, std::move(text), std::move(data));

@@ -27,8 +27,9 @@ class DiskFileChecksums;
 // temporary file as it was and answers ResultOffsetMismatch, so the writer resynchronises.
 //
 // Read answers at most length bytes (a negative length: the rest of the file) with the MD5 text
-// of the whole file, computed once per version of the file. In the updater build a file of size
-// 0 (missing or empty) reads as missing.
+// of the whole file, computed once per version of the file. After a full block it asks the system
+// to read the next ReadAheadBlocks blocks in, so a transfer's next reads find them in memory. In
+// the updater build a file of size 0 (missing or empty) reads as missing.
 //
 // Paths and keys must pass ZuPathCheck (relative, never above the root): any other is refused
 // with the failed answer of the operation, so subclasses that map names see only checked ones.
@@ -41,6 +42,8 @@ class DiskFileChecksums;
 class ZUFILETRANSFEREX_EXPORT DiskFileDevice : public IIODevice
 {
 public:
+    static constexpr int ReadAheadBlocks = 8;
+
     // root: absolute, or relative to the working directory; nothing is created yet.
     explicit DiskFileDevice(const QString &root);
     ~DiskFileDevice() override;

@@ -49,6 +49,21 @@ void DownLoaderCache::Erase(const QSharedPointer<DownLoader> &loader)
     _loaders.removeOne(loader);
 }
 
+void DownLoaderCache::SettleLoadersOfThisThread()
+{
+    QList<QSharedPointer<DownLoader>> mine;
+    {
+        ZuMutexLocker locker(_mutex);
+        for (const QSharedPointer<DownLoader> &loader : qAsConst(_loaders)) {
+            if (loader->thread() == QThread::currentThread())
+                mine.append(loader);
+        }
+    }
+    // Their event loops run without the cache's lock.
+    for (const QSharedPointer<DownLoader> &loader : qAsConst(mine))
+        loader->Settle();
+}
+
 void DownLoaderCache::dropLoadersOf(QThread *thread)
 {
     // Runs in the finishing thread itself, so its loaders die where they were made.

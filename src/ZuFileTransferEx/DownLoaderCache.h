@@ -33,6 +33,8 @@ public:
     // The calling thread's cached loader of url, or a new one.
     QSharedPointer<DownLoader> Get(const QString &url, int transferTimeoutMs, int deadlineMs);
     void Erase(const QSharedPointer<DownLoader> &loader);
+    // Lets every loader of the calling thread settle its reads ahead (DownLoader::Settle).
+    void SettleLoadersOfThisThread();
 
 private:
     void dropLoadersOf(QThread *thread);

@@ -1,5 +1,7 @@
 #include "FileTransferThreadBase.h"
 
+#include "BlockFeed.h"
+
 #include "ZuException.h"
 #include "ZuLog.h"
 
@@ -44,7 +46,9 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
     std::int64_t done = begun ? destination.GetWritedSize(work) : 0;
     if (_IsEnd())
         return;
-    std::shared_ptr<Buffer> buffer = source.Read(done, _blockSize, work);
+    // Destroyed on every way out: no read of the source outlives the copy.
+    const std::unique_ptr<BlockFeed> feed = BlockFeed::For(source, work, _blockSize);
+    std::shared_ptr<Buffer> buffer = feed->Read(done);
     if (!Readable(buffer))
         return fail("the source cannot be read");
     if (work->verify.empty())
@@ -52,7 +56,7 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
     const bool resume = begun && !work->verify.empty();
     if (!resume && done != 0) {
         done = 0;
-        buffer = source.Read(done, _blockSize, work);
+        buffer = feed->Read(done);
         if (!Readable(buffer))
             return fail("the source cannot be read");
     }
@@ -69,6 +73,10 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
         return fail("the destination does not begin the write");
 
     int idlePasses = 0;
+    // The length of a full block, learned from the first block that does not end the file: the
+    // reads ahead go to the offsets such blocks lead to, and only such a block (or the last one)
+    // lets them stand.
+    std::int64_t stride = 0;
     for (;;) {
         const std::int64_t length = std::int64_t(buffer->data.size());
         if (buffer->total != work->size || buffer->text != sourceText) {
@@ -78,6 +86,11 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
         if (buffer->offset != done || done + length > buffer->total)
             return fail("the source answered another range");
         const bool last = done + length == buffer->total;
+        if (stride == 0 && !last && length > 0)
+            stride = length;
+        const bool fullBlock = !last && length == stride;
+        if (!fullBlock)
+            feed->Discard();
         if (length == 0 && !last) {
 #if defined(ZU_UPDATER_BUILD)
             return fail("the source answered an empty block before the end");
@@ -98,7 +111,10 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
                     report(done, done, true, false);
                     return;
                 }
+                if (fullBlock)
+                    feed->ReadAhead(done, stride, buffer->total);
             } else if (result == ResultOffsetMismatch) {
+                feed->Discard();
                 done = destination.GetWritedSize(work);
                 if (++idlePasses > _stallPasses)
                     return fail("the destination stores nothing");
@@ -109,7 +125,7 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
         }
         if (_IsEnd())
             return;
-        buffer = source.Read(done, _blockSize, work);
+        buffer = feed->Read(done);
         if (!Readable(buffer))
             return fail("the source cannot be read");
     }

@@ -69,6 +69,19 @@ std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t l
     return buffer;
 }
 
+void HttpFileDevice::ReadAhead(std::int64_t offset, std::int64_t length,
+                               const std::shared_ptr<File> &file, int maxBlocks)
+{
+    if (offset < 0 || length < 0 || !ZuPathCheck::IsSafeFile(*file))
+        return;
+    downLoader(fileUrl(file->path))->ReadAhead(offset, length, maxBlocks);
+}
+
+void HttpFileDevice::EndReadAhead()
+{
+    _cache->SettleLoadersOfThisThread();
+}
+
 void HttpFileDevice::SetTransferTimeout(int ms)
 {
     _transferTimeoutMs = ms;
