@@ -111,7 +111,8 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
                     report(done, done, true, false);
                     return;
                 }
-                if (fullBlock)
+                // No new read once the copy is to stop.
+                if (fullBlock && !_IsEnd())
                     feed->ReadAhead(done, stride, buffer->total);
             } else if (result == ResultOffsetMismatch) {
                 feed->Discard();

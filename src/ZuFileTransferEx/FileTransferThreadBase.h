@@ -34,6 +34,13 @@ namespace zuft {
 //   updater build an empty block before the end fails at once.
 // - The copy stops at the next block boundary once the thread is asked to end (its own flag or
 //   the shared force-end flag), without a final report; the partial data stays for a resume.
+// - Blocks in flight (BlockFeed): after the first block, read alone, the source is read ahead at
+//   the offsets full blocks lead to, never past the total, up to ReadWindow::MaxBlocks blocks held
+//   or in flight, as the link allows; the blocks are written strictly in order. Any answer other
+//   than the expected full block (short, empty, failed, for another offset) or a write's offset
+//   mismatch first discards every block read after it, then is dealt with as above. Before the
+//   thread ends (run mutex still held) the reads in flight are waited for, each at most one
+//   time-out, and their blocks forgotten: a resume starts at the last block written.
 // No exception leaves the thread: each one ends the copy with a failure report.
 class ZUFILETRANSFEREX_EXPORT FileTransferThreadBase : public ZuIAutoReleaseThread
 {

@@ -65,7 +65,8 @@ inline bool EnterIceFolder(const QString &folder, QString *oldCurrent, QString *
 // An Ice file server on 127.0.0.1 over device (taken over, see CreateServer), on three ports that
 // were free a moment ago. Needs the IceSSL files in "certs" below the working directory.
 inline std::unique_ptr<zuft::IFileSever> StartIceServer(zuft::IIODevice *device,
-                                                        zuft::FileServerAddress *address)
+                                                        zuft::FileServerAddress *address,
+                                                        long threadPoolMax = 4)
 {
     QTcpServer tcp, udp, ssl;
     tcp.listen(QHostAddress::LocalHost, 0);
@@ -77,7 +78,7 @@ inline std::unique_ptr<zuft::IFileSever> StartIceServer(zuft::IIODevice *device,
     udp.close();
     ssl.close();
     return std::unique_ptr<zuft::IFileSever>(zuft::ZuFileTransfer::CreateServer(
-        "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *device, 4));
+        "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *device, threadPoolMax));
 }
 
 } // namespace fttest
