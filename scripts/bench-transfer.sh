@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Copies one file with the transfer engine and with plain tools, in one run, and prints two
+# Copies one file with the transfer engine and with plain tools, in one run, and prints three
 # tables of seconds (min, median, max of the rounds), MB/s of the median and the ratio to curl:
 #  1. over a long link: a relay (bench/relay/latency_relay.cpp) adds a delay in each direction in
 #     front of nginx and of an Ice file server: curl of the whole file, the engine over HTTP, the
 #     engine over Ice on the plain and on the SSL endpoint;
+#  1b. the same over a link that also has a set bandwidth (shared by all its connections), with a
+#     smaller file (at most 50 MB);
 #  2. on plain loopback: cp, md5sum + cp, curl, curl asking the engine's 102400-byte ranges one by
 #     one, and the engine disk to disk, over HTTP and over Ice, "cold" (the source's MD5, the check
 #     text of every block, still to be computed) and "cached" (already known to the source device).
@@ -12,6 +14,7 @@
 #
 # usage: scripts/bench-transfer.sh [size in MB, default 200] [rounds, default 3]
 #                                  [delay in ms each way, default 10]
+#                                  [bandwidth of table 1b in Mbit/s, default 100; 0 leaves it out]
 # Needs a built tree (scripts/build.sh); BUILD_DIR picks another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +22,8 @@ root=$(pwd)
 size_mb=${1:-200}
 rounds=${2:-3}
 delay_ms=${3:-10}
+link_mbit=${4:-100}
+link_mb=$((size_mb < 50 ? size_mb : 50))
 bin="${BUILD_DIR:-$root/build}/bin"
 bench="$bin/bench_transfer"
 relay="$bin/latency_relay"
@@ -37,7 +42,11 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/src" "$work/dst" "$work/logs"
 head -c "${size_mb}M" /dev/urandom > "$work/src/data.bin"
-expected=$(sha256sum "$work/src/data.bin" | cut -d' ' -f1)
+head -c "${link_mb}M" /dev/urandom > "$work/src/link.bin"
+declare -A expected
+for name in data.bin link.bin; do
+  expected[$name]=$(sha256sum "$work/src/$name" | cut -d' ' -f1)
+done
 "$root/scripts/make-certs.sh" "$work/certs" >/dev/null 2>&1
 
 free_port() {
@@ -78,11 +87,11 @@ pids+=($!)
 for _ in $(seq 200); do grep -q ready "$work/ice.out" 2>/dev/null && break; sleep 0.05; done
 grep -q ready "$work/ice.out" || { cat "$work/ice.out" >&2; exit 1; }
 
-# start_relay <name> <target port>: a relay in front of the port; its own port goes to
-# relay_<name>.
+# start_relay <name> <target port> [rate bytes/s]: a relay in front of the port; its own port
+# goes to relay_<name>.
 start_relay() {
   local out="$work/relay.$1"
-  "$relay" 0 127.0.0.1 "$2" "$delay_ms" > "$out" 2>&1 &
+  "$relay" 0 127.0.0.1 "$2" "$delay_ms" -1 "${3:-0}" > "$out" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [[ -s $out ]] && break; sleep 0.02; done
   printf -v "relay_$1" '%s' "$(awk '/^port/ {print $2}' "$out")"
@@ -90,6 +99,13 @@ start_relay() {
 start_relay http "$port"
 start_relay tcp "$ice_tcp"
 start_relay ssl "$ice_ssl"
+# One relay carries all the rows of table 1b, so they share its bandwidth as on one link.
+link_rate=$((link_mbit * 1000000 / 8))
+if ((link_mbit > 0)); then
+  start_relay link_http "$port" "$link_rate"
+  start_relay link_tcp "$ice_tcp" "$link_rate"
+  start_relay link_ssl "$ice_ssl" "$link_rate"
+fi
 
 url="http://127.0.0.1:$port/data.bin"
 far_url="http://127.0.0.1:$relay_http/data.bin"
@@ -104,10 +120,19 @@ done > "$work/ranges.curl"
 
 cat "$work/src/data.bin" > /dev/null   # warm page cache for every tool
 
-# Each row: a label and a command run in $work. A label ending in "(cold)" first touches the
-# source, so the Ice server's device computes its MD5 again.
+# Each row: a label and a command run in $work, copying data.bin unless file names another. A label
+# ending in "(cold)" first touches the source, so the Ice server's device computes its MD5 again.
 declare -A command
+declare -A file
 declare -A seconds
+link_rows=("curl" "engine, HTTP" "engine, Ice" "engine, Ice over SSL")
+if ((link_mbit > 0)); then
+  command["link:curl"]="curl -sf -o dst/link.bin http://127.0.0.1:$relay_link_http/link.bin"
+  command["link:engine, HTTP"]="$bench http http://127.0.0.1:$relay_link_http link.bin dst"
+  command["link:engine, Ice"]="$bench ice-client 127.0.0.1 $relay_link_tcp $relay_link_ssl tcp link.bin dst"
+  command["link:engine, Ice over SSL"]="$bench ice-client 127.0.0.1 $relay_link_tcp $relay_link_ssl ssl link.bin dst"
+  for row in "${link_rows[@]}"; do file["link:$row"]=link.bin; done
+fi
 far_rows=("curl" "engine, HTTP" "engine, Ice" "engine, Ice over SSL")
 command["far:curl"]="curl -sf -o dst/data.bin $far_url"
 command["far:engine, HTTP"]="$bench http http://127.0.0.1:$relay_http data.bin dst"
@@ -129,23 +154,24 @@ command["near:engine, Ice over SSL (cached)"]="$bench ice-client 127.0.0.1 $ice_
 # run <table> <label>: one timed copy, destination removed first; appends its seconds.
 run() {
   local key="$1:$2"
+  local name=${file[$key]:-data.bin}
   rm -f "$work/dst/"*
-  [[ $2 == *"(cold)"* ]] && touch "$work/src/data.bin"
+  [[ $2 == *"(cold)"* ]] && touch "$work/src/$name"
   local start end
   start=$(date +%s.%N)
   (cd "$work" && eval "${command[$key]}") >/dev/null || { echo "$2: the copy failed" >&2; exit 1; }
   end=$(date +%s.%N)
   if [[ $2 != "curl, 102400-byte ranges" ]]; then
-    [[ $(sha256sum "$work/dst/data.bin" | cut -d' ' -f1) == "$expected" ]] \
+    [[ $(sha256sum "$work/dst/$name" | cut -d' ' -f1) == "${expected[$name]}" ]] \
       || { echo "$2: the copy differs" >&2; exit 1; }
   fi
   seconds[$key]+="$(awk "BEGIN { print $end - $start }") "
 }
 
-# table <name> <title> <rows...>: interleaved rounds, then the table.
+# table <name> <title> <MB> <rows...>: interleaved rounds, then the table.
 table() {
-  local name=$1 title=$2
-  shift 2
+  local name=$1 title=$2 mb=$3
+  shift 3
   local rows=("$@")
   for row in "${rows[@]}"; do run "$name" "$row"; seconds["$name:$row"]=""; done   # warm-up
   for ((round = 0; round < rounds; round++)); do
@@ -156,7 +182,7 @@ table() {
   curl_median=$(echo "${seconds[$name:curl]}" | median)
   echo
   echo "$title"
-  printf '%-32s %8s %8s %8s %8s %8s\n' "copy of ${size_mb} MB, $rounds rounds" "min s" "median s" "max s" "MB/s" "vs curl"
+  printf '%-32s %8s %8s %8s %8s %8s\n' "copy of ${mb} MB, $rounds rounds" "min s" "median s" "max s" "MB/s" "vs curl"
   for row in "${rows[@]}"; do
     local values=${seconds[$name:$row]}
     local min max med
@@ -164,9 +190,13 @@ table() {
     max=$(echo "$values" | tr ' ' '\n' | grep . | sort -g | tail -1)
     med=$(echo "$values" | median)
     printf '%-32s %8.3f %8.3f %8.3f %8.0f %8.2f\n' "$row" "$min" "$med" "$max" \
-      "$(awk "BEGIN { print $size_mb / $med }")" "$(awk "BEGIN { print $curl_median / $med }")"
+      "$(awk "BEGIN { print $mb / $med }")" "$(awk "BEGIN { print $curl_median / $med }")"
   done
 }
 
-table far "Over a link of $delay_ms ms each way (relay in front of nginx and the Ice file server)" "${far_rows[@]}"
-table near "On plain loopback" "${near_rows[@]}"
+table far "Over a link of $delay_ms ms each way (relay in front of nginx and the Ice file server)" \
+  "$size_mb" "${far_rows[@]}"
+if ((link_mbit > 0)); then
+  table link "Over a link of $delay_ms ms each way and $link_mbit Mbit/s" "$link_mb" "${link_rows[@]}"
+fi
+table near "On plain loopback" "$size_mb" "${near_rows[@]}"

@@ -2,7 +2,7 @@
 // unchanged, a set delay after it arrived, in each direction.
 //
 //   latency_relay <listen port, 0 for any> <target host> <target port> [delay ms, default 10]
-//                 [window bytes]
+//                 [window bytes] [rate bytes/s]
 //
 // Prints "port <n>" once it listens on 127.0.0.1, then relays every connection it accepts to the
 // target until it is killed. A direction holds at most the window in flight: a byte counts from
@@ -10,7 +10,9 @@
 // its acknowledgement would be back at the sender on a real link. So one connection carries at
 // most window / (2 x delay) per second, as TCP with that window would on such a link. The default
 // window is the system's largest TCP receive buffer (net.ipv4.tcp_rmem), which a real connection
-// reaches once it has grown its window; 0 means no limit.
+// reaches once it has grown its window; 0 means no limit, a negative value the default. With a
+// rate, each direction of the link passes at most that many bytes per second, shared by all
+// connections, as a link of that bandwidth would (0: no limit).
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -36,14 +38,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// One direction of the link's bandwidth, shared by every connection relayed.
+class Bandwidth
+{
+public:
+    explicit Bandwidth(double bytesPerSecond) : _rate(bytesPerSecond) {}
+
+    // Waits until bytes have passed the link after everything sent before them.
+    void Pass(std::size_t bytes)
+    {
+        if (_rate <= 0)
+            return;
+        Clock::time_point done;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _free = std::max(_free, Clock::now())
+                    + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(double(bytes) / _rate));
+            done = _free;
+        }
+        std::this_thread::sleep_until(done);
+    }
+
+private:
+    const double _rate;
+    std::mutex _mutex;
+    Clock::time_point _free;
+};
+
 // One direction of a relayed connection: a reader that takes bytes from the source as the window
 // allows, and a writer that hands each chunk to the destination when its delay is over.
 class DelayLine
 {
 public:
     DelayLine(int from, int to, std::chrono::milliseconds delay,
-              std::chrono::milliseconds ackDelay, std::size_t window)
-        : _from(from), _to(to), _delay(delay), _ackDelay(ackDelay), _window(window)
+              std::chrono::milliseconds ackDelay, std::size_t window, Bandwidth &link)
+        : _from(from), _to(to), _delay(delay), _ackDelay(ackDelay), _window(window), _link(link)
     {
     }
 
@@ -124,6 +154,7 @@ private:
                     ::shutdown(_to, SHUT_WR);
                     return;
                 }
+                _link.Pass(chunk.bytes.size());
                 for (std::size_t sent = 0; sent < chunk.bytes.size();) {
                     const ssize_t n =
                         ::write(_to, chunk.bytes.data() + sent, chunk.bytes.size() - sent);
@@ -168,6 +199,7 @@ private:
     const std::chrono::milliseconds _delay;
     const std::chrono::milliseconds _ackDelay;
     std::size_t _window;
+    Bandwidth &_link;
     std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<Chunk> _chunks;
@@ -212,15 +244,18 @@ void NoDelay(int fd)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 4 || argc > 6) {
+    if (argc < 4 || argc > 7) {
         std::fprintf(stderr, "usage: latency_relay <listen port> <target host> <target port> "
-                             "[delay ms] [window bytes]\n");
+                             "[delay ms] [window bytes] [rate bytes/s]\n");
         return 2;
     }
     const std::string host = argv[2];
     const std::string port = argv[3];
     const std::chrono::milliseconds delay(argc > 4 ? std::atol(argv[4]) : 10);
-    const std::size_t window = argc > 5 ? std::size_t(std::atoll(argv[5])) : SystemWindow();
+    const std::size_t window = argc > 5 && std::atoll(argv[5]) >= 0 ? std::size_t(std::atoll(argv[5]))
+                                                                     : SystemWindow();
+    const double rate = argc > 6 ? std::atof(argv[6]) : 0;
+    static Bandwidth upward(rate), downward(rate);
     std::signal(SIGPIPE, SIG_IGN);
 
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -252,8 +287,8 @@ int main(int argc, char *argv[])
             }
             NoDelay(client);
             NoDelay(server);
-            DelayLine up(client, server, delay, delay, window);
-            DelayLine down(server, client, delay, delay, window);
+            DelayLine up(client, server, delay, delay, window, upward);
+            DelayLine down(server, client, delay, delay, window, downward);
             std::thread upward([&up] { up.Run(); });
             down.Run();
             upward.join();
