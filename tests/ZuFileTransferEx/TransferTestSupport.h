@@ -5,6 +5,7 @@
 #include "IFileSever.h"
 #include "ZuFileTransfer.h"
 #include "ZuTestCerts.h"
+#include "ZuTestNginx.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -61,6 +63,40 @@ inline bool EnterIceFolder(const QString &folder, QString *oldCurrent, QString *
     *oldCurrent = QDir::currentPath();
     return zutest::MakeTestCerts(folder + QStringLiteral("/certs"), error) && QDir::setCurrent(folder);
 }
+
+// A temporary folder for a transfer test: the working directory from Start to Stop (its "certs"
+// holds the IceSSL files Ice clients and servers look for there), with a "web" folder served by
+// a test nginx.
+class IceAndWebFolder
+{
+public:
+    ~IceAndWebFolder() { Stop(); }
+
+    bool Start(QString *error)
+    {
+        if (!dir.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        QDir().mkpath(dir.filePath(QStringLiteral("web")));
+        return EnterIceFolder(dir.path(), &_oldCurrent, error)
+               && nginx.Start(dir.filePath(QStringLiteral("web")), QString(), error);
+    }
+
+    void Stop()
+    {
+        nginx.Stop();
+        if (!_oldCurrent.isEmpty())
+            QDir::setCurrent(_oldCurrent);
+        _oldCurrent.clear();
+    }
+
+    QTemporaryDir dir;
+    zutest::ZuTestNginx nginx;
+
+private:
+    QString _oldCurrent;
+};
 
 // An Ice file server on 127.0.0.1 over device (taken over, see CreateServer), on three ports that
 // were free a moment ago. Needs the IceSSL files in "certs" below the working directory.

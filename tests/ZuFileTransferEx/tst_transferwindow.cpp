@@ -140,29 +140,23 @@ private:
     // A local folder of the current test's own, holding the old target file.
     QString localFolder(const QString &name);
 
-    QTemporaryDir m_dir;
-    QString m_oldCurrent;
-    zutest::ZuTestNginx m_nginx;
+    fttest::IceAndWebFolder m_folder;
 };
 
 void TestTransferWindow::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
     QString error;
-    QVERIFY2(fttest::EnterIceFolder(m_dir.path(), &m_oldCurrent, &error), qPrintable(error));
-    QDir().mkpath(m_dir.filePath(QStringLiteral("web")));
-    QVERIFY2(m_nginx.Start(m_dir.filePath(QStringLiteral("web")), QString(), &error), qPrintable(error));
+    QVERIFY2(m_folder.Start(&error), qPrintable(error));
 }
 
 void TestTransferWindow::cleanupTestCase()
 {
-    m_nginx.Stop();
-    QDir::setCurrent(m_oldCurrent);
+    m_folder.Stop();
 }
 
 QString TestTransferWindow::localFolder(const QString &name)
 {
-    const QString folder = m_dir.filePath(QLatin1String(QTest::currentTestFunction()) + QLatin1Char('/')
+    const QString folder = m_folder.dir.filePath(QLatin1String(QTest::currentTestFunction()) + QLatin1Char('/')
                                           + QString::fromLatin1(QTest::currentDataTag())
                                                 .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"))
                                           + QLatin1Char('/') + name);
@@ -207,7 +201,7 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     // window is full: blocks 10 to 17 in flight) the transfer is told to stop and the gate opens.
     const int blocks = 30;
     const QByteArray content = RandomBytes(int(IceBlock) * blocks + 321, 31);
-    const QString remote = m_dir.filePath(QStringLiteral("gated/remote"));
+    const QString remote = m_folder.dir.filePath(QStringLiteral("gated/remote"));
     QVERIFY(WriteAll(remote + QStringLiteral("/data.bin"), content));
     const QString local = localFolder(QStringLiteral("local"));
     auto reads = std::make_shared<RecordingDiskDevice::Reads>();
@@ -270,21 +264,21 @@ void TestTransferWindow::stoppedHttpTransferResumesFromTheLastBlockWritten()
     const int stride = block + 1;
     const int blocks = 30;
     const QByteArray content = RandomBytes(stride * blocks + 77, 32);
-    QVERIFY(WriteAll(m_dir.filePath(QStringLiteral("web/window/data.bin")), content));
+    QVERIFY(WriteAll(m_folder.dir.filePath(QStringLiteral("web/window/data.bin")), content));
     const QString local = localFolder(QStringLiteral("local"));
     QSharedPointer<IIODevice> localDevice(new DiskFileDevice(local));
-    const QString base = m_nginx.BaseUrl() + QStringLiteral("/window");
+    const QString base = m_folder.nginx.BaseUrl() + QStringLiteral("/window");
     const QRegularExpression get(QStringLiteral("^GET /window/data.bin \"bytes=(\\d+)-(\\d+)\" .* 206 "));
     auto getOffsets = [this, &get] {
         QList<qint64> offsets;
-        for (const QString &line : m_nginx.AccessLog()) {
+        for (const QString &line : m_folder.nginx.AccessLog()) {
             const QRegularExpressionMatch match = get.match(line);
             if (match.hasMatch())
                 offsets.append(match.captured(1).toLongLong());
         }
         return offsets;
     };
-    m_nginx.ClearAccessLog();
+    m_folder.nginx.ClearAccessLog();
 
     auto first = std::make_shared<Log>();
     const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
@@ -307,7 +301,7 @@ void TestTransferWindow::stoppedHttpTransferResumesFromTheLastBlockWritten()
     std::sort(offsets.begin(), offsets.end());
     QCOMPARE(offsets, expected);
 
-    m_nginx.ClearAccessLog();
+    m_folder.nginx.ClearAccessLog();
     auto second = std::make_shared<Log>();
     QVERIFY(RunToTheEnd(new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
                                                localDevice, new RecordingListener(second), block),
