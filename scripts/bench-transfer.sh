@@ -18,7 +18,9 @@
 # usage: scripts/bench-transfer.sh [size in MB, default 200] [rounds, default 3]
 #                                  [delay in ms each way, default 10]
 #                                  [bandwidth of table 1b in Mbit/s, default 100; 0 leaves it out]
-# Needs a built tree (scripts/build.sh); BUILD_DIR picks another build folder.
+# Needs a built tree (scripts/build.sh); BUILD_DIR picks another build folder. BASELINE_BUILD_DIR
+# adds rows "engine before, ..." run with the bench_transfer of another build (of this program's
+# sources, over an older engine), interleaved with the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,6 +32,7 @@ link_mb=$((size_mb < 50 ? size_mb : 50))
 bin="${BUILD_DIR:-$root/build}/bin"
 bench="$bin/bench_transfer"
 relay="$bin/latency_relay"
+before=${BASELINE_BUILD_DIR:+$BASELINE_BUILD_DIR/bin/bench_transfer}
 for program in "$bench" "$relay"; do
   [[ -x $program ]] || { echo "build first: $program is missing" >&2; exit 1; }
 done
@@ -134,6 +137,9 @@ if ((link_mbit > 0)); then
   command["link:engine, HTTP"]="$bench http http://127.0.0.1:$relay_link_http link.bin dst"
   command["link:engine, Ice"]="$bench ice-client 127.0.0.1 $relay_link_tcp $relay_link_ssl tcp link.bin dst"
   command["link:engine, Ice over SSL"]="$bench ice-client 127.0.0.1 $relay_link_tcp $relay_link_ssl ssl link.bin dst"
+  command["link:engine before, HTTP"]="$before http http://127.0.0.1:$relay_link_http link.bin dst"
+  command["link:engine before, Ice"]="$before ice-client 127.0.0.1 $relay_link_tcp $relay_link_ssl tcp link.bin dst"
+  if [[ -n $before ]]; then link_rows+=("engine before, HTTP" "engine before, Ice"); fi
   for row in "${link_rows[@]}"; do file["link:$row"]=link.bin; done
 fi
 far_rows=("curl" "engine, HTTP" "engine, Ice" "engine, Ice over SSL")
@@ -141,6 +147,8 @@ command["far:curl"]="curl -sf -o dst/data.bin $far_url"
 command["far:engine, HTTP"]="$bench http http://127.0.0.1:$relay_http data.bin dst"
 command["far:engine, Ice"]="$bench ice-client 127.0.0.1 $relay_tcp $relay_ssl tcp data.bin dst"
 command["far:engine, Ice over SSL"]="$bench ice-client 127.0.0.1 $relay_tcp $relay_ssl ssl data.bin dst"
+command["far:engine before, HTTP"]="$before http http://127.0.0.1:$relay_http data.bin dst"
+command["far:engine before, Ice"]="$before ice-client 127.0.0.1 $relay_tcp $relay_ssl tcp data.bin dst"
 near_rows=("cp" "md5sum + cp" "curl" "curl, 102400-byte ranges" "engine, disk (cold)" "engine, disk (cached)"
            "engine, HTTP" "engine, Ice (cold)" "engine, Ice (cached)" "engine, Ice over SSL (cached)")
 command["near:cp"]="cp --reflink=never src/data.bin dst/data.bin"
@@ -153,6 +161,12 @@ command["near:engine, HTTP"]="$bench http http://127.0.0.1:$port data.bin dst"
 command["near:engine, Ice (cold)"]="$bench ice-client 127.0.0.1 $ice_tcp $ice_ssl tcp data.bin dst"
 command["near:engine, Ice (cached)"]="$bench ice-client 127.0.0.1 $ice_tcp $ice_ssl tcp data.bin dst"
 command["near:engine, Ice over SSL (cached)"]="$bench ice-client 127.0.0.1 $ice_tcp $ice_ssl ssl data.bin dst"
+command["near:engine before, HTTP"]="$before http http://127.0.0.1:$port data.bin dst"
+command["near:engine before, Ice (cached)"]="$before ice-client 127.0.0.1 $ice_tcp $ice_ssl tcp data.bin dst"
+if [[ -n $before ]]; then
+  far_rows+=("engine before, HTTP" "engine before, Ice")
+  near_rows+=("engine before, HTTP" "engine before, Ice (cached)")
+fi
 
 # run <table> <label>: one timed copy, destination removed first; appends its seconds.
 run() {
