@@ -1,6 +1,20 @@
 #include "LogI.h"
 
+#include "ZuBoundedLogText.h"
+
 namespace zuft {
+
+LogI::LogI()
+    : LogI(zulog::ZuBoundedLogText::DefaultLimit)
+{
+}
+
+LogI::LogI(std::size_t limit)
+    : _text(std::make_unique<zulog::ZuBoundedLogText>(zulog::ZuBoundedLogText::ReadyMarker(), limit))
+{
+}
+
+LogI::~LogI() = default;
 
 void LogI::print(const std::string &message)
 {
@@ -35,13 +49,13 @@ Ice::LoggerPtr LogI::cloneWithPrefix(const std::string &)
 void LogI::message(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _text.append(text).append("\r\n");
+    _text->Append(text);
 }
 
 std::string LogI::text() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _text;
+    return _text->Text();
 }
 
 std::string LogI::IndentLines(const std::string &text)

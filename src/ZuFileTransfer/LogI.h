@@ -4,18 +4,29 @@
 
 #include <Ice/Logger.h>
 
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
+namespace zulog {
+class ZuBoundedLogText;
+}
+
 namespace zuft {
 
-// The Ice logger of the file service: collects everything in one growing text that its owner
-// hands out (getLog) and that the factories copy into ZuFileTransfer::message on failure. It
-// writes nowhere else. Every entry ends with CR LF. Safe to use from any thread.
+// The Ice logger of the file service: collects everything in one text that its owner hands out
+// (getLog) and that the factories copy into ZuFileTransfer::message on failure. It writes nowhere
+// else. Every entry ends with CR LF. The text keeps everything up to the server's "Ready to
+// receive requests." and the newest 1 MiB of entries after it (zulog::ZuBoundedLogText), so no
+// peer can grow it without end. Safe to use from any thread.
 class ZUFILETRANSFER_EXPORT LogI : public Ice::Logger
 {
 public:
-    LogI() = default;
+    LogI();
+    // A logger that keeps at most limit bytes of entries after the start-up.
+    explicit LogI(std::size_t limit);
+    ~LogI() override;
 
     // The message, each line feed turned into CR LF and two spaces.
     void print(const std::string &message) override;
@@ -30,7 +41,7 @@ public:
 
     // The raw sink: appends text and CR LF.
     void message(const std::string &text);
-    // A copy of the whole text.
+    // A copy of the text kept.
     std::string text() const;
 
     // Each "\n" replaced by "\r\n  " (an existing CR before it stays).
@@ -38,7 +49,7 @@ public:
 
 private:
     mutable std::mutex _mutex;
-    std::string _text;
+    const std::unique_ptr<zulog::ZuBoundedLogText> _text;
 };
 
 typedef IceUtil::Handle<LogI> LogIPtr;

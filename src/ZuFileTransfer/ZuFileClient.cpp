@@ -11,7 +11,7 @@ namespace zuft {
 const char *const ZuFileClient::ServerProblem = "服务器问题";
 
 template<class Call>
-auto ZuFileClient::_Call(Call call) -> decltype(call())
+auto ZuFileClient::remoteCall(Call call) -> decltype(call())
 {
     try {
         return call();
@@ -29,12 +29,12 @@ ZuFileClient::ZuFileClient(const std::string &host, long tcpPort, long udpPort, 
 
 ZuFileClient::~ZuFileClient()
 {
-    _DestroyCommunicator();
+    destroyCommunicator();
 }
 
 bool ZuFileClient::initialize()
 {
-    _DestroyCommunicator();
+    destroyCommunicator();
     _log = new LogI;
     try {
         Ice::InitializationData init;
@@ -48,8 +48,8 @@ bool ZuFileClient::initialize()
     // A proxy that cannot be made (a host Ice cannot parse) does not stop the client: each call
     // then fails the way a call to an unreachable server does.
     try {
-        _writer = FileWriterPrx::uncheckedCast(_MakeProxy("ZuFileWriter"));
-        _reader = FileReaderPrx::uncheckedCast(_MakeProxy("ZuFileReader"));
+        _writer = FileWriterPrx::uncheckedCast(makeProxy("ZuFileWriter"));
+        _reader = FileReaderPrx::uncheckedCast(makeProxy("ZuFileReader"));
     } catch (const IceUtil::Exception &) {
         _writer = FileWriterPrx();
         _reader = FileReaderPrx();
@@ -64,42 +64,42 @@ std::string ZuFileClient::getLog()
 
 bool ZuFileClient::BeginWrite(const std::shared_ptr<File> &file)
 {
-    return _Call([&] { return _Writer()->begin(ZuSliceConvert::ToSlice(*file)); });
+    return remoteCall([&] { return writer()->begin(ZuSliceConvert::ToSlice(*file)); });
 }
 
 bool ZuFileClient::RemoveWrite(const std::shared_ptr<File> &file)
 {
-    return _Call([&] { return _Writer()->remove(ZuSliceConvert::ToSlice(*file)); });
+    return remoteCall([&] { return writer()->remove(ZuSliceConvert::ToSlice(*file)); });
 }
 
 Result ZuFileClient::Write(const std::shared_ptr<Package> &package)
 {
-    return _Call([&] {
-        return ZuSliceConvert::FromSlice(_Writer()->write(ZuSliceConvert::ToSlice(*package)));
+    return remoteCall([&] {
+        return ZuSliceConvert::FromSlice(writer()->write(ZuSliceConvert::ToSlice(*package)));
     });
 }
 
 bool ZuFileClient::IsBeginWrite(const std::shared_ptr<File> &file)
 {
-    return _Call([&] { return _Writer()->isBegin(ZuSliceConvert::ToSlice(*file)); });
+    return remoteCall([&] { return writer()->isBegin(ZuSliceConvert::ToSlice(*file)); });
 }
 
 std::int64_t ZuFileClient::GetWritedSize(const std::shared_ptr<File> &file)
 {
-    return _Call(
-        [&] { return std::int64_t(_Writer()->getWritedSize(ZuSliceConvert::ToSlice(*file))); });
+    return remoteCall(
+        [&] { return std::int64_t(writer()->getWritedSize(ZuSliceConvert::ToSlice(*file))); });
 }
 
 std::shared_ptr<Buffer> ZuFileClient::Read(std::int64_t offset, std::int64_t length,
                                            const std::shared_ptr<File> &file)
 {
     // A null reply object is refused by the conversion like any other Ice failure.
-    return _Call([&] {
-        return ZuSliceConvert::FromSlice(_Reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
+    return remoteCall([&] {
+        return ZuSliceConvert::FromSlice(reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
     });
 }
 
-Ice::ObjectPrx ZuFileClient::_MakeProxy(const std::string &identity) const
+Ice::ObjectPrx ZuFileClient::makeProxy(const std::string &identity) const
 {
     const std::string text = identity + ":tcp -h " + _host + " -p " + std::to_string(_tcpPort)
                              + ":ssl -h " + _host + " -p " + std::to_string(_sslPort)
@@ -139,21 +139,21 @@ Ice::ObjectPrx ZuFileClient::_MakeProxy(const std::string &identity) const
     return proxy;
 }
 
-void ZuFileClient::_DestroyCommunicator()
+void ZuFileClient::destroyCommunicator()
 {
     _writer = FileWriterPrx();
     _reader = FileReaderPrx();
     ZuIceRuntime::Destroy(_communicator);
 }
 
-const FileWriterPrx &ZuFileClient::_Writer() const
+const FileWriterPrx &ZuFileClient::writer() const
 {
     if (!_writer)
         throw ZuFTException(ServerProblem);
     return _writer;
 }
 
-const FileReaderPrx &ZuFileClient::_Reader() const
+const FileReaderPrx &ZuFileClient::reader() const
 {
     if (!_reader)
         throw ZuFTException(ServerProblem);

@@ -44,14 +44,14 @@ public:
 
 private:
     // "<identity>:tcp ...:ssl ...:udp ..." with mode and time-out applied.
-    Ice::ObjectPrx _MakeProxy(const std::string &identity) const;
-    void _DestroyCommunicator();
+    Ice::ObjectPrx makeProxy(const std::string &identity) const;
+    void destroyCommunicator();
     // The proxies; a client whose proxies could not be made fails every call.
-    const FileWriterPrx &_Writer() const;
-    const FileReaderPrx &_Reader() const;
+    const FileWriterPrx &writer() const;
+    const FileReaderPrx &reader() const;
     // Runs one remote call; every Ice failure becomes ZuFTException.
     template<class Call>
-    static auto _Call(Call call) -> decltype(call());
+    static auto remoteCall(Call call) -> decltype(call());
 
     Ice::CommunicatorPtr _communicator;
     const DeliveryMode _mode;

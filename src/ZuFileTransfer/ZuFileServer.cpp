@@ -1,5 +1,7 @@
 #include "ZuFileServer.h"
 
+#include "ZuBoundedLogText.h"
+
 #include "ZuFileReader.h"
 #include "ZuFileWriter.h"
 #include "ZuIceRuntime.h"
@@ -30,7 +32,7 @@ bool ZuFileServer::start(IIODevice *device)
     _logger = new LogI;
 
     try {
-        const std::string endpoints = _Endpoints();
+        const std::string endpoints = endpointText();
         if (endpoints.empty())
             return false;
         Ice::InitializationData init;
@@ -49,7 +51,7 @@ bool ZuFileServer::start(IIODevice *device)
         _logger->message(ZuIceRuntime::Describe(e));
         return false;
     }
-    _logger->message("Ready to receive requests.");
+    _logger->message(zulog::ZuBoundedLogText::ReadyMarker());
     return true;
 }
 
@@ -58,7 +60,7 @@ std::string ZuFileServer::getLog()
     return _logger ? _logger->text() : std::string();
 }
 
-std::string ZuFileServer::_Endpoints() const
+std::string ZuFileServer::endpointText() const
 {
     for (const long port : {_tcpPort, _udpPort, _sslPort}) {
         if (port < 0 || port > 65535) {

@@ -32,7 +32,7 @@ public:
 private:
     // The adapter's endpoint text, or an empty text (with the reason logged) for a port outside
     // 0..65535.
-    std::string _Endpoints() const;
+    std::string endpointText() const;
 
     Ice::CommunicatorPtr _communicator;
     LogIPtr _logger;

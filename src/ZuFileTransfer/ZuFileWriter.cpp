@@ -29,13 +29,13 @@ void ZuFileWriter::shutdown(const Ice::Current &)
 
 bool ZuFileWriter::begin(const zFilePtr &file, const Ice::Current &)
 {
-    const std::shared_ptr<File> record = _SafeFile(file);
+    const std::shared_ptr<File> record = safeFile(file);
     return record && _device->BeginWrite(record);
 }
 
 bool ZuFileWriter::remove(const zFilePtr &file, const Ice::Current &)
 {
-    const std::shared_ptr<File> record = _SafeFile(file);
+    const std::shared_ptr<File> record = safeFile(file);
     return record && _device->RemoveWrite(record);
 }
 
@@ -49,17 +49,17 @@ zResult ZuFileWriter::write(const zPackagePtr &package, const Ice::Current &)
 
 bool ZuFileWriter::isBegin(const zFilePtr &file, const Ice::Current &)
 {
-    const std::shared_ptr<File> record = _SafeFile(file);
+    const std::shared_ptr<File> record = safeFile(file);
     return record && _device->IsBeginWrite(record);
 }
 
 Ice::Long ZuFileWriter::getWritedSize(const zFilePtr &file, const Ice::Current &)
 {
-    const std::shared_ptr<File> record = _SafeFile(file);
+    const std::shared_ptr<File> record = safeFile(file);
     return record ? _device->GetWritedSize(record) : 0;
 }
 
-std::shared_ptr<File> ZuFileWriter::_SafeFile(const zFilePtr &file)
+std::shared_ptr<File> ZuFileWriter::safeFile(const zFilePtr &file)
 {
     std::shared_ptr<File> record = ZuSliceConvert::FromSlice(file);
     if (!ZuPathCheck::IsSafeFile(*record))

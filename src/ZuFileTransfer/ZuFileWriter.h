@@ -29,7 +29,7 @@ public:
 
 private:
     // The record of file, or null when its names are not safe.
-    static std::shared_ptr<File> _SafeFile(const zFilePtr &file);
+    static std::shared_ptr<File> safeFile(const zFilePtr &file);
 
     IIODevice *const _device;
     const LogIPtr _logger;

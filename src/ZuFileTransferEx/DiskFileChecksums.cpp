@@ -19,8 +19,8 @@ bool DiskFileChecksums::Version::operator==(const Version &other) const
 std::string DiskFileChecksums::Md5(QFile &file, const QString &path)
 {
     Version version;
-    if (!_VersionOf(file, &version))
-        return _Hash(file);
+    if (!versionOf(file, &version))
+        return hash(file);
     {
         QMutexLocker locker(&_mutex);
         const auto found = _entries.constFind(path);
@@ -29,9 +29,9 @@ std::string DiskFileChecksums::Md5(QFile &file, const QString &path)
     }
     // Hashed outside the lock: two first readers of one version may both hash it, which costs
     // time only.
-    const std::string md5 = _Hash(file);
+    const std::string md5 = hash(file);
     Version after;
-    if (md5.empty() || !_VersionOf(file, &after) || !(after == version))
+    if (md5.empty() || !versionOf(file, &after) || !(after == version))
         return md5;
     QMutexLocker locker(&_mutex);
     if (_entries.size() >= MaxEntries)
@@ -40,7 +40,7 @@ std::string DiskFileChecksums::Md5(QFile &file, const QString &path)
     return md5;
 }
 
-bool DiskFileChecksums::_VersionOf(QFile &file, Version *version)
+bool DiskFileChecksums::versionOf(QFile &file, Version *version)
 {
     struct stat status;
     if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0)
@@ -53,7 +53,7 @@ bool DiskFileChecksums::_VersionOf(QFile &file, Version *version)
     return true;
 }
 
-std::string DiskFileChecksums::_Hash(QFile &file)
+std::string DiskFileChecksums::hash(QFile &file)
 {
     if (!file.seek(0))
         return std::string();

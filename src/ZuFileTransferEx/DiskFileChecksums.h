@@ -47,8 +47,8 @@ private:
     // Entries beyond this are dropped all at once; the next read of each file hashes it again.
     static constexpr int MaxEntries = 256;
 
-    static bool _VersionOf(QFile &file, Version *version);
-    static std::string _Hash(QFile &file);
+    static bool versionOf(QFile &file, Version *version);
+    static std::string hash(QFile &file);
 
     QMutex _mutex;
     QHash<QString, Entry> _entries;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <fcntl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +46,7 @@ bool DiskFileDevice::BeginWrite(const std::shared_ptr<File> &file)
         return false;
     const QString path = NameOf(file->path);
     ZuLockListLocker writeLock(_writeLocks, path, false);
-    const QString verifyFile = _VerifyFileOf(*file);
+    const QString verifyFile = verifyFileOf(*file);
     QFile::remove(verifyFile);
     QFile::remove(GetTempFile(path));
     s_MakeFilePath(verifyFile);
@@ -59,7 +62,7 @@ bool DiskFileDevice::RemoveWrite(const std::shared_ptr<File> &file)
         return false;
     const QString path = NameOf(file->path);
     ZuLockListLocker writeLock(_writeLocks, path, false);
-    QFile::remove(_VerifyFileOf(*file));
+    QFile::remove(verifyFileOf(*file));
     QFile::remove(GetTempFile(path));
     return true;
 }
@@ -72,7 +75,7 @@ Result DiskFileDevice::Write(const std::shared_ptr<Package> &package)
     const QString path = NameOf(file.path);
     ZuLockListLocker writeLock(_writeLocks, path, false);
 
-    QFile verify(_VerifyFileOf(file));
+    QFile verify(verifyFileOf(file));
     const QByteArray recorded = verify.open(QIODevice::ReadOnly) ? verify.readAll() : QByteArray();
     verify.close();
     if (recorded != VerifyBytes(file.verify))
@@ -87,45 +90,52 @@ Result DiskFileDevice::Write(const std::shared_ptr<Package> &package)
     if (file.size > 0 && end > file.size)
         return ResultFail;
     const bool completes = end == file.size;
-    if (!_Append(temp, stored, package->data))
+    if (!appendBlock(temp, stored, package->data))
         return completes ? ResultFail : ResultOffsetMismatch;
-    if (completes && !_Complete(path, file))
+    if (completes && !complete(path, file))
         return ResultFail;
     return ResultOk;
 }
 
 bool DiskFileDevice::IsBeginWrite(const std::shared_ptr<File> &file)
 {
-    return ZuPathCheck::IsSafeFile(*file) && QFileInfo::exists(_VerifyFileOf(*file));
+    return ZuPathCheck::IsSafeFile(*file) && QFileInfo::exists(verifyFileOf(*file));
 }
 
 std::int64_t DiskFileDevice::GetWritedSize(const std::shared_ptr<File> &file)
 {
-    return ZuPathCheck::IsSafeFile(*file) ? _GetWritedSize(NameOf(file->path)) : 0;
+    return ZuPathCheck::IsSafeFile(*file) ? writedSizeOf(NameOf(file->path)) : 0;
 }
 
 std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t length,
                                              const std::shared_ptr<File> &file)
 {
     if (offset < 0 || !ZuPathCheck::IsSafeFile(*file))
-        return _Missing(offset);
+        return missing(offset);
     const QString path = NameOf(file->path);
     std::optional<ZuLockListLocker> reader;
-    {
-        QMutexLocker gate(&_readerGate);
+    for (;;) {
+        {
+            QMutexLocker gate(&_readerGate);
+            if (!_completionLocks.Contains(path)) {
+                reader.emplace(_readers, path, true);
+                break;
+            }
+        }
+        // The target is being replaced: wait outside the gate, so reads and completions of
+        // other paths go on meanwhile.
         _completionLocks.Wait(path);
-        reader.emplace(_readers, path, true);
     }
 
     const QString diskPath = GetFileDiskPath(path);
     QFile source(diskPath);
     if (!source.open(QIODevice::ReadOnly))
-        return _Missing(offset);
+        return missing(offset);
     const std::int64_t total = source.size();
 #if defined(ZU_UPDATER_BUILD)
     // The updater's build serves no empty files: size 0 reads like a missing file.
     if (total == 0)
-        return _Missing(offset);
+        return missing(offset);
 #endif
     const std::int64_t rest = std::max<std::int64_t>(0, total - offset);
     const std::int64_t wanted = length < 0 ? rest : std::min(length, rest);
@@ -135,6 +145,11 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
                                ? source.read(reinterpret_cast<char *>(data.data()), wanted)
                                : -1;
         data.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
+        // A full block not at the end: the next ones are likely asked for soon. The system
+        // reads them in while the caller writes this one.
+        if (got == wanted && length > 0 && offset + got < total)
+            ::posix_fadvise(source.handle(), offset + got, ReadAheadBlocks * length,
+                            POSIX_FADV_WILLNEED);
     }
     std::string text = _checksums->Md5(source, diskPath);
     return std::make_shared<Buffer>(ResultOk, total, offset, std::move(text), std::move(data));
@@ -168,23 +183,23 @@ void DiskFileDevice::MakeSureDir() const
         QDir().mkpath(_root);
 }
 
-std::int64_t DiskFileDevice::_GetWritedSize(const QString &path) const
+std::int64_t DiskFileDevice::writedSizeOf(const QString &path) const
 {
     return QFileInfo(GetTempFile(path)).size();
 }
 
-std::shared_ptr<Buffer> DiskFileDevice::_Missing(std::int64_t offset)
+std::shared_ptr<Buffer> DiskFileDevice::missing(std::int64_t offset)
 {
     return std::make_shared<Buffer>(ResultFail, 0, offset, std::string(),
                                     std::vector<std::uint8_t>());
 }
 
-QString DiskFileDevice::_VerifyFileOf(const File &file) const
+QString DiskFileDevice::verifyFileOf(const File &file) const
 {
     return GetVerifyFile(NameOf(file.key), NameOf(file.path));
 }
 
-bool DiskFileDevice::_Append(const QString &temp, std::int64_t stored,
+bool DiskFileDevice::appendBlock(const QString &temp, std::int64_t stored,
                              const std::vector<std::uint8_t> &data)
 {
     QFile out(temp);
@@ -207,15 +222,21 @@ bool DiskFileDevice::_Append(const QString &temp, std::int64_t stored,
     return false;
 }
 
-bool DiskFileDevice::_Complete(const QString &path, const File &file)
+bool DiskFileDevice::complete(const QString &path, const File &file)
 {
     const QString temp = GetTempFile(path);
     const QString target = GetFileDiskPath(path);
-    std::optional<ZuLockListLocker> completion;
-    {
-        QMutexLocker gate(&_readerGate);
-        completion.emplace(_completionLocks, path, false);
+    // The write lock of the path is held, so the completion lock is free; the gate covers only
+    // taking it, never a wait.
+    for (;;) {
+        {
+            QMutexLocker gate(&_readerGate);
+            if (_completionLocks.TryLock(path))
+                break;
+        }
+        _completionLocks.Wait(path);
     }
+    const auto completion = qScopeGuard([this, &path] { _completionLocks.UnLock(path); });
     _readers.WaitAll(path);
     // rename() replaces the target in one step; QFile::rename would refuse an existing one.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData())
@@ -225,7 +246,7 @@ bool DiskFileDevice::_Complete(const QString &path, const File &file)
                std::strerror(error));
         return false;
     }
-    QFile::remove(_VerifyFileOf(file));
+    QFile::remove(verifyFileOf(file));
     return true;
 }
 

@@ -27,8 +27,9 @@ class DiskFileChecksums;
 // temporary file as it was and answers ResultOffsetMismatch, so the writer resynchronises.
 //
 // Read answers at most length bytes (a negative length: the rest of the file) with the MD5 text
-// of the whole file, computed once per version of the file. In the updater build a file of size
-// 0 (missing or empty) reads as missing.
+// of the whole file, computed once per version of the file. After a full block it asks the system
+// to read the next ReadAheadBlocks blocks in, so a transfer's next reads find them in memory. In
+// the updater build a file of size 0 (missing or empty) reads as missing.
 //
 // Paths and keys must pass ZuPathCheck (relative, never above the root): any other is refused
 // with the failed answer of the operation, so subclasses that map names see only checked ones.
@@ -36,10 +37,13 @@ class DiskFileChecksums;
 // Per relative path: BeginWrite, RemoveWrite and Write run one at a time; the replacement of the
 // target waits until no Read of the path runs, and a Read that begins meanwhile waits until it
 // has ended, so no Read sees a missing or half-replaced target; reads run in parallel with each
-// other and with the appending of blocks. IsBeginWrite and GetWritedSize take no lock.
+// other and with the appending of blocks. IsBeginWrite and GetWritedSize take no lock. Waits for
+// one path never hold up operations on another.
 class ZUFILETRANSFEREX_EXPORT DiskFileDevice : public IIODevice
 {
 public:
+    static constexpr int ReadAheadBlocks = 8;
+
     // root: absolute, or relative to the working directory; nothing is created yet.
     explicit DiskFileDevice(const QString &root);
     ~DiskFileDevice() override;
@@ -67,22 +71,23 @@ public:
 
 protected:
     // Size of the temporary file of path; 0 when there is none.
-    std::int64_t _GetWritedSize(const QString &path) const;
+    std::int64_t writedSizeOf(const QString &path) const;
 
 private:
-    static std::shared_ptr<Buffer> _Missing(std::int64_t offset);
-    QString _VerifyFileOf(const File &file) const;
+    static std::shared_ptr<Buffer> missing(std::int64_t offset);
+    QString verifyFileOf(const File &file) const;
     // Appends data to the temporary file; on any failure the file is cut back to stored.
-    bool _Append(const QString &temp, std::int64_t stored, const std::vector<std::uint8_t> &data);
+    bool appendBlock(const QString &temp, std::int64_t stored, const std::vector<std::uint8_t> &data);
     // Puts the temporary file of path in place of its target, once no Read of path runs.
-    bool _Complete(const QString &path, const File &file);
+    bool complete(const QString &path, const File &file);
 
     const QString _root;
     ZuLockList _writeLocks;
     ZuLockList _completionLocks;
     ZuLockList _readers;
     // Makes "no replacement running, then register as reader" and "take the completion lock"
-    // one step each, so a replacement never misses a reader that is just starting.
+    // one step each, so a replacement never misses a reader that is just starting. Nothing
+    // waits while holding it: paths never hold each other up.
     QMutex _readerGate;
     const std::unique_ptr<DiskFileChecksums> _checksums;
 };

@@ -8,7 +8,8 @@ namespace zuft {
 
 DownLoaderCache::~DownLoaderCache() = default;
 
-QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transferTimeoutMs)
+QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transferTimeoutMs,
+                                                int deadlineMs)
 {
     QThread *const thread = QThread::currentThread();
     // Declared before the lock, so a dropped loader is destroyed after it is released.
@@ -26,7 +27,7 @@ QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transfer
             }
         }
     }
-    const auto loader = QSharedPointer<DownLoader>::create(url, transferTimeoutMs);
+    const auto loader = QSharedPointer<DownLoader>::create(url, transferTimeoutMs, deadlineMs);
     _loaders.append(loader);
     if (!_hooked.contains(thread)) {
         _hooked.insert(thread);
@@ -35,7 +36,7 @@ QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transfer
             thread, &QThread::finished, thread,
             [cache, thread] {
                 if (const std::shared_ptr<DownLoaderCache> alive = cache.lock())
-                    alive->_DropLoadersOf(thread);
+                    alive->dropLoadersOf(thread);
             },
             Qt::DirectConnection);
     }
@@ -48,7 +49,22 @@ void DownLoaderCache::Erase(const QSharedPointer<DownLoader> &loader)
     _loaders.removeOne(loader);
 }
 
-void DownLoaderCache::_DropLoadersOf(QThread *thread)
+void DownLoaderCache::SettleLoadersOfThisThread()
+{
+    QList<QSharedPointer<DownLoader>> mine;
+    {
+        ZuMutexLocker locker(_mutex);
+        for (const QSharedPointer<DownLoader> &loader : qAsConst(_loaders)) {
+            if (loader->thread() == QThread::currentThread())
+                mine.append(loader);
+        }
+    }
+    // Their event loops run without the cache's lock.
+    for (const QSharedPointer<DownLoader> &loader : qAsConst(mine))
+        loader->Settle();
+}
+
+void DownLoaderCache::dropLoadersOf(QThread *thread)
 {
     // Runs in the finishing thread itself, so its loaders die where they were made.
     QList<QSharedPointer<DownLoader>> dropped;

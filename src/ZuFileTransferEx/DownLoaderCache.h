@@ -31,11 +31,13 @@ public:
     ~DownLoaderCache();
 
     // The calling thread's cached loader of url, or a new one.
-    QSharedPointer<DownLoader> Get(const QString &url, int transferTimeoutMs);
+    QSharedPointer<DownLoader> Get(const QString &url, int transferTimeoutMs, int deadlineMs);
     void Erase(const QSharedPointer<DownLoader> &loader);
+    // Lets every loader of the calling thread settle its reads ahead (DownLoader::Settle).
+    void SettleLoadersOfThisThread();
 
 private:
-    void _DropLoadersOf(QThread *thread);
+    void dropLoadersOf(QThread *thread);
 
     ZuMutex _mutex;
     QList<QSharedPointer<DownLoader>> _loaders;

@@ -2,9 +2,9 @@
 
 namespace zuft {
 
-void FileDownloadThread::_TransferWith(IIODevice &client)
+void FileDownloadThread::transferWith(IIODevice &client)
 {
-    Transfer(client, _Local());
+    Transfer(client, localDevice());
 }
 
 } // namespace zuft

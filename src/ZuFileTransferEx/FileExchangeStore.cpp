@@ -21,25 +21,25 @@ FileExchangeStore::~FileExchangeStore()
 
 std::shared_ptr<File> FileExchangeStore::TakeUploadTask()
 {
-    return _Take(_uploads);
+    return take(_uploads);
 }
 
 std::shared_ptr<File> FileExchangeStore::TakeDownloadTask()
 {
-    return _Take(_downloads);
+    return take(_downloads);
 }
 
 bool FileExchangeStore::ReportUpload(std::shared_ptr<File> file, std::int64_t total,
                                      std::int64_t done, bool finished, bool failed)
 {
-    _Report(_uploads, _uploadListener, std::move(file), total, done, finished, failed);
+    report(_uploads, _uploadListener, std::move(file), total, done, finished, failed);
     return true;
 }
 
 bool FileExchangeStore::ReportDownload(std::shared_ptr<File> file, std::int64_t total,
                                        std::int64_t done, bool finished, bool failed)
 {
-    _Report(_downloads, _downloadListener, std::move(file), total, done, finished, failed);
+    report(_downloads, _downloadListener, std::move(file), total, done, finished, failed);
     return true;
 }
 
@@ -61,7 +61,7 @@ bool FileExchangeStore::IsEmpty() const
     return _uploads.isEmpty() && _downloads.isEmpty();
 }
 
-std::shared_ptr<File> FileExchangeStore::_Take(QList<Task> &tasks)
+std::shared_ptr<File> FileExchangeStore::take(QList<Task> &tasks)
 {
     ZuMutexLocker locker(_mutex);
     for (Task &task : tasks) {
@@ -73,7 +73,7 @@ std::shared_ptr<File> FileExchangeStore::_Take(QList<Task> &tasks)
     return nullptr;
 }
 
-void FileExchangeStore::_Report(QList<Task> &tasks, IFileTransListener *listener,
+void FileExchangeStore::report(QList<Task> &tasks, IFileTransListener *listener,
                                 std::shared_ptr<File> file, std::int64_t total, std::int64_t done,
                                 bool finished, bool failed)
 {

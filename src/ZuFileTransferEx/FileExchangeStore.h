@@ -46,8 +46,8 @@ private:
         std::shared_ptr<File> file;
     };
 
-    std::shared_ptr<File> _Take(QList<Task> &tasks);
-    void _Report(QList<Task> &tasks, IFileTransListener *listener, std::shared_ptr<File> file,
+    std::shared_ptr<File> take(QList<Task> &tasks);
+    void report(QList<Task> &tasks, IFileTransListener *listener, std::shared_ptr<File> file,
                  std::int64_t total, std::int64_t done, bool finished, bool failed);
 
     QList<Task> _uploads;

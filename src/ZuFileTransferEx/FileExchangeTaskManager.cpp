@@ -2,6 +2,7 @@
 
 #include "FileExchangeStore.h"
 #include "FileExchangeThread.h"
+#include "ZuLog.h"
 
 namespace zuft {
 
@@ -19,7 +20,8 @@ void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device,
 {
     End();
     _uploads = true;
-    _Run(new FileExchangeThread(std::move(device), address, _NewStore(uploadListener, downloadListener)));
+    adoptThread(new FileExchangeThread(std::move(device), address,
+                                       newStore(uploadListener, downloadListener), _tool));
 }
 
 void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QString &baseUrl,
@@ -28,7 +30,13 @@ void FileExchangeTaskManager::Start(QSharedPointer<IIODevice> device, const QStr
 {
     End();
     _uploads = false;
-    _Run(new FileExchangeThread(std::move(device), baseUrl, _NewStore(uploadListener, downloadListener)));
+    adoptThread(new FileExchangeThread(std::move(device), baseUrl,
+                                       newStore(uploadListener, downloadListener), _tool));
+}
+
+void FileExchangeTaskManager::SetTransferTool(std::shared_ptr<FileTransferTool> tool)
+{
+    _tool = std::move(tool);
 }
 
 bool FileExchangeTaskManager::PushUploadTask(std::shared_ptr<File> file)
@@ -69,7 +77,7 @@ bool FileExchangeTaskManager::IsEmpty() const
     return !_thread || _store->IsEmpty();
 }
 
-FileExchangeStore *FileExchangeTaskManager::_NewStore(IFileTransListener *uploadListener,
+FileExchangeStore *FileExchangeTaskManager::newStore(IFileTransListener *uploadListener,
                                                       IFileTransListener *downloadListener)
 {
     auto store = std::make_unique<FileExchangeStore>(uploadListener, downloadListener);
@@ -77,8 +85,15 @@ FileExchangeStore *FileExchangeTaskManager::_NewStore(IFileTransListener *upload
     return store.release();
 }
 
-void FileExchangeTaskManager::_Run(FileExchangeThread *thread)
+void FileExchangeTaskManager::adoptThread(FileExchangeThread *thread)
 {
+    if (!thread->isRunning() && !thread->isFinished()) {
+        ZU_LOG(zulog::KindError, "the transfer queue's thread could not be started");
+        // Never ran: deleting it now deletes its store and listeners.
+        delete thread;
+        _store = nullptr;
+        return;
+    }
     _thread = thread;
     _stopped = thread->GetStopped();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileServerAddress.h"
+#include "FileTransferTool.h"
 #include "IFileTransListener.h"
 #include "IIODevice.h"
 #include "zufiletransferex_global.h"
@@ -26,6 +27,11 @@ class FileExchangeThread;
 // Ownership: Start hands both listeners over (one object may serve both directions); they are
 // deleted when the queue stops, at the latest before End returns, and the caller never touches
 // them afterwards. Use a manager from one thread.
+//
+// End returns within a bound whatever the servers do: every Ice call ends within the client's
+// time-out and every HTTP request within its deadline (FileTransferTool::SetHttpDeadline), and a
+// transfer whose thread cannot be started fails at once. A queue thread that cannot be started
+// leaves the manager not running (its listeners are deleted).
 class ZUFILETRANSFEREX_EXPORT FileExchangeTaskManager
 {
 public:
@@ -42,6 +48,10 @@ public:
     void Start(QSharedPointer<IIODevice> device, const QString &baseUrl,
                IFileTransListener *uploadListener, IFileTransListener *downloadListener);
 
+    // The starter of the transfers of the next Start: its HTTP deadline, or a subclass that makes
+    // other threads. Null: a plain FileTransferTool.
+    void SetTransferTool(std::shared_ptr<FileTransferTool> tool);
+
     // Queues a task: false when the manager is not running, and for an upload when it was
     // started with a web folder.
     bool PushUploadTask(std::shared_ptr<File> file);
@@ -56,16 +66,18 @@ public:
 
 private:
     // A store for the next queue, which takes it over with the listeners.
-    FileExchangeStore *_NewStore(IFileTransListener *uploadListener,
+    FileExchangeStore *newStore(IFileTransListener *uploadListener,
                                  IFileTransListener *downloadListener);
-    // Keeps the queue thread just made; it started at once and deletes itself when finished.
-    void _Run(FileExchangeThread *thread);
+    // Keeps the queue thread just made, which started at once and deletes itself when finished;
+    // one that could not start is deleted here.
+    void adoptThread(FileExchangeThread *thread);
 
     // The queue thread deletes itself; the store belongs to it. Both are valid while running.
     FileExchangeThread *_thread = nullptr;
     FileExchangeStore *_store = nullptr;
     QSharedPointer<QSemaphore> _stopped;
     bool _uploads = false;
+    std::shared_ptr<FileTransferTool> _tool;
 };
 
 } // namespace zuft

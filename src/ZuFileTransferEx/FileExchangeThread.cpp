@@ -8,8 +8,10 @@
 namespace zuft {
 
 FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device,
-                                       const FileServerAddress &address, IFileExchangeStore *store)
+                                       const FileServerAddress &address, IFileExchangeStore *store,
+                                       std::shared_ptr<FileTransferTool> tool)
     : _address(address), _store(store), _forceEnd(MakeForceEndFlag()), _device(std::move(device)),
+      _tool(tool ? std::move(tool) : std::make_shared<FileTransferTool>()),
       _transferToken(std::make_shared<const int>(0)), _stopped(new QSemaphore)
 {
     SetForceEnd(_forceEnd);
@@ -17,8 +19,10 @@ FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device,
 }
 
 FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device, const QString &baseUrl,
-                                       IFileExchangeStore *store)
+                                       IFileExchangeStore *store,
+                                       std::shared_ptr<FileTransferTool> tool)
     : _baseUrl(baseUrl), _store(store), _forceEnd(MakeForceEndFlag()), _device(std::move(device)),
+      _tool(tool ? std::move(tool) : std::make_shared<FileTransferTool>()),
       _transferToken(std::make_shared<const int>(0)), _stopped(new QSemaphore)
 {
     SetForceEnd(_forceEnd);
@@ -60,9 +64,9 @@ void FileExchangeThread::RunLoop()
 {
     // Nothing may leave the thread; a pass that failed is simply tried again.
     try {
-        __ReleaseFinishedTransfers();
-        __RunDownload();
-        __RunUpload();
+        releaseFinishedTransfers();
+        runDownload();
+        runUpload();
     } catch (const std::exception &e) {
         ZU_LOG(zulog::KindError, "the transfer queue could not start a transfer: %s", e.what());
     } catch (...) {
@@ -75,7 +79,7 @@ void FileExchangeThread::run()
     ZuIThread::run();
     // Every transfer has been told to end; the store must outlive their reports.
     while (_transferToken.use_count() > 1) {
-        __ReleaseFinishedTransfers();
+        releaseFinishedTransfers();
         msleep(2);
     }
     _store.reset();
@@ -83,17 +87,17 @@ void FileExchangeThread::run()
     _stopped->release();
 }
 
-bool FileExchangeThread::__RunDownload()
+bool FileExchangeThread::runDownload()
 {
-    return __RunTransfer(_downloadMutex, false);
+    return runTransfer(_downloadMutex, false);
 }
 
-bool FileExchangeThread::__RunUpload()
+bool FileExchangeThread::runUpload()
 {
-    return __RunTransfer(_uploadMutex, true);
+    return runTransfer(_uploadMutex, true);
 }
 
-bool FileExchangeThread::__RunTransfer(ZuMutex &mutex, bool isUpload)
+bool FileExchangeThread::runTransfer(ZuMutex &mutex, bool isUpload)
 {
     ZuMutexLocker lane(mutex);
     QMutexLocker guard(&_startGuard);
@@ -120,11 +124,11 @@ bool FileExchangeThread::__RunTransfer(ZuMutex &mutex, bool isUpload)
         });
     QSharedPointer<ZuMutex> runMutex;
     if (isUpload)
-        runMutex = _tool.StartUpload(file, _device, _address, _forceEnd, listener.release());
+        runMutex = _tool->StartUpload(file, _device, _address, _forceEnd, listener.release());
     else if (!_baseUrl.isEmpty())
-        runMutex = _tool.StartHttpDownload(file, _device, _baseUrl, _forceEnd, listener.release());
+        runMutex = _tool->StartHttpDownload(file, _device, _baseUrl, _forceEnd, listener.release());
     else
-        runMutex = _tool.StartIceDownload(file, _device, _address, _forceEnd, listener.release());
+        runMutex = _tool->StartIceDownload(file, _device, _address, _forceEnd, listener.release());
 
     _runMutexes.erase(std::remove_if(_runMutexes.begin(), _runMutexes.end(),
                                      [](const QWeakPointer<ZuMutex> &weak) { return weak.isNull(); }),
@@ -133,7 +137,7 @@ bool FileExchangeThread::__RunTransfer(ZuMutex &mutex, bool isUpload)
     return true;
 }
 
-void FileExchangeThread::__ReleaseFinishedTransfers()
+void FileExchangeThread::releaseFinishedTransfers()
 {
     // A finished transfer asks for its deletion by a queued call to this thread, which then
     // posts the deletion itself; this thread has no event loop, so both are delivered here.

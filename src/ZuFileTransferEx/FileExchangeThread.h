@@ -35,11 +35,14 @@ class ZUFILETRANSFEREX_EXPORT FileExchangeThread : public ZuIAutoReleaseThread
     Q_OBJECT
 
 public:
-    // The thread owns store from here on.
+    // The thread owns store from here on. tool starts the transfers (a plain FileTransferTool
+    // when null).
     FileExchangeThread(QSharedPointer<IIODevice> device, const FileServerAddress &address,
-                       IFileExchangeStore *store);
+                       IFileExchangeStore *store,
+                       std::shared_ptr<FileTransferTool> tool = nullptr);
     FileExchangeThread(QSharedPointer<IIODevice> device, const QString &baseUrl,
-                       IFileExchangeStore *store);
+                       IFileExchangeStore *store,
+                       std::shared_ptr<FileTransferTool> tool = nullptr);
     ~FileExchangeThread() override;
 
     IFileExchangeStore *GetStore() const;
@@ -51,11 +54,11 @@ public:
     void run() override;
 
 private:
-    bool __RunDownload();
-    bool __RunUpload();
-    bool __RunTransfer(ZuMutex &mutex, bool isUpload);
+    bool runDownload();
+    bool runUpload();
+    bool runTransfer(ZuMutex &mutex, bool isUpload);
     // Deletes the transfers of this thread that have finished.
-    static void __ReleaseFinishedTransfers();
+    static void releaseFinishedTransfers();
 
     const FileServerAddress _address;
     const QString _baseUrl;
@@ -68,7 +71,7 @@ private:
     ZuMutex _uploadMutex;
     ZuMutex _downloadMutex;
     QSharedPointer<IIODevice> _device;
-    FileTransferTool _tool;
+    const std::shared_ptr<FileTransferTool> _tool;
     // Every listener of a running transfer holds a copy: the count tells how many transfers of
     // this thread are not deleted yet.
     const std::shared_ptr<const int> _transferToken;

@@ -19,14 +19,14 @@ FileTransferThread::~FileTransferThread()
 
 void FileTransferThread::RunLoop()
 {
-    _RunGuarded([this] {
+    runGuarded([this] {
         if (!_source || !_destination)
-            return _Fail("a device is missing");
+            return fail("a device is missing");
         Transfer(*_source, *_destination);
     });
 }
 
-void FileTransferThread::_OnException(const QString &text)
+void FileTransferThread::onException(const QString &text)
 {
     emit onError(text);
 }

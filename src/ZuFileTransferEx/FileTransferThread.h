@@ -29,7 +29,7 @@ signals:
     void onError(QString e);
 
 protected:
-    void _OnException(const QString &text) override;
+    void onException(const QString &text) override;
 
 private:
     QSharedPointer<IIODevice> _source;

@@ -1,5 +1,7 @@
 #include "FileTransferThreadBase.h"
 
+#include "BlockFeed.h"
+
 #include "ZuException.h"
 #include "ZuLog.h"
 
@@ -28,6 +30,15 @@ void FileTransferThreadBase::SetStallLimit(int passes, int pauseMs)
     _stallPauseMs = pauseMs;
 }
 
+bool FileTransferThreadBase::StartTransfer(Priority priority)
+{
+    start(priority);
+    if (isRunning() || isFinished())
+        return true;
+    fail("the transfer's thread could not be started");
+    return false;
+}
+
 void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
 {
     const auto work = std::make_shared<File>(*_file);
@@ -35,46 +46,57 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
     std::int64_t done = begun ? destination.GetWritedSize(work) : 0;
     if (_IsEnd())
         return;
-    std::shared_ptr<Buffer> buffer = source.Read(done, _blockSize, work);
+    // Destroyed on every way out: no read of the source outlives the copy.
+    const std::unique_ptr<BlockFeed> feed = BlockFeed::For(source, work, _blockSize);
+    std::shared_ptr<Buffer> buffer = feed->Read(done);
     if (!Readable(buffer))
-        return _Fail("the source cannot be read");
+        return fail("the source cannot be read");
     if (work->verify.empty())
         work->verify = buffer->text;
     const bool resume = begun && !work->verify.empty();
     if (!resume && done != 0) {
         done = 0;
-        buffer = source.Read(done, _blockSize, work);
+        buffer = feed->Read(done);
         if (!Readable(buffer))
-            return _Fail("the source cannot be read");
+            return fail("the source cannot be read");
     }
     const std::string sourceText = buffer->text;
     if (work->size == 0)
         work->size = buffer->total;
     else if (work->size != buffer->total)
-        return _Fail("the file's size differs from the source's");
+        return fail("the file's size differs from the source's");
     if (resume && done > work->size) {
         destination.RemoveWrite(work);
-        return _Fail("the destination holds more than the source");
+        return fail("the destination holds more than the source");
     }
     if (!resume && !destination.BeginWrite(work))
-        return _Fail("the destination does not begin the write");
+        return fail("the destination does not begin the write");
 
     int idlePasses = 0;
+    // The length of a full block, learned from the first block that does not end the file: the
+    // reads ahead go to the offsets such blocks lead to, and only such a block (or the last one)
+    // lets them stand.
+    std::int64_t stride = 0;
     for (;;) {
         const std::int64_t length = std::int64_t(buffer->data.size());
         if (buffer->total != work->size || buffer->text != sourceText) {
             destination.RemoveWrite(work);
-            return _Fail("the source changed during the transfer");
+            return fail("the source changed during the transfer");
         }
         if (buffer->offset != done || done + length > buffer->total)
-            return _Fail("the source answered another range");
+            return fail("the source answered another range");
         const bool last = done + length == buffer->total;
+        if (stride == 0 && !last && length > 0)
+            stride = length;
+        const bool fullBlock = !last && length == stride;
+        if (!fullBlock)
+            feed->Discard();
         if (length == 0 && !last) {
 #if defined(ZU_UPDATER_BUILD)
-            return _Fail("the source answered an empty block before the end");
+            return fail("the source answered an empty block before the end");
 #else
             if (++idlePasses > _stallPasses)
-                return _Fail("the source keeps answering empty blocks before the end");
+                return fail("the source keeps answering empty blocks before the end");
             _Sleep(_stallPauseMs, [] { return false; });
 #endif
         } else {
@@ -83,59 +105,63 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
             if (result == ResultOk) {
                 done += length;
                 idlePasses = 0;
-                _Report(buffer->total, done, false, false);
+                report(buffer->total, done, false, false);
                 if (last) {
                     _End();
-                    _Report(done, done, true, false);
+                    report(done, done, true, false);
                     return;
                 }
+                // No new read once the copy is to stop.
+                if (fullBlock && !_IsEnd())
+                    feed->ReadAhead(done, stride, buffer->total);
             } else if (result == ResultOffsetMismatch) {
+                feed->Discard();
                 done = destination.GetWritedSize(work);
                 if (++idlePasses > _stallPasses)
-                    return _Fail("the destination stores nothing");
+                    return fail("the destination stores nothing");
             } else {
                 destination.RemoveWrite(work);
-                return _Fail("the destination refused a block");
+                return fail("the destination refused a block");
             }
         }
         if (_IsEnd())
             return;
-        buffer = source.Read(done, _blockSize, work);
+        buffer = feed->Read(done);
         if (!Readable(buffer))
-            return _Fail("the source cannot be read");
+            return fail("the source cannot be read");
     }
 }
 
-void FileTransferThreadBase::_RunGuarded(const std::function<void()> &body)
+void FileTransferThreadBase::runGuarded(const std::function<void()> &body)
 {
     try {
         body();
     } catch (const ZuException &e) {
-        _OnException(e.message());
-        _Fail(e.message().isEmpty() ? "input or output failed" : e.what());
+        onException(e.message());
+        fail(e.message().isEmpty() ? "input or output failed" : e.what());
     } catch (const std::exception &e) {
-        _Fail(e.what());
+        fail(e.what());
     } catch (...) {
-        _Fail("unknown exception");
+        fail("unknown exception");
     }
     if (!_IsEnd())
         _End();
 }
 
-void FileTransferThreadBase::_Fail(const char *reason)
+void FileTransferThreadBase::fail(const char *reason)
 {
     if (_IsEnd())
         return;
     ZU_LOG(zulog::KindError, "transfer of %s failed: %s", _file->path.c_str(), reason);
     _End();
-    _Report(0, 0, false, true);
+    report(0, 0, false, true);
 }
 
-void FileTransferThreadBase::_OnException(const QString &)
+void FileTransferThreadBase::onException(const QString &)
 {
 }
 
-void FileTransferThreadBase::_Report(std::int64_t total, std::int64_t done, bool finished,
+void FileTransferThreadBase::report(std::int64_t total, std::int64_t done, bool finished,
                                      bool failed)
 {
     if (!_listener)

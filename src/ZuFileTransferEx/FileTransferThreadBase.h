@@ -34,6 +34,13 @@ namespace zuft {
 //   updater build an empty block before the end fails at once.
 // - The copy stops at the next block boundary once the thread is asked to end (its own flag or
 //   the shared force-end flag), without a final report; the partial data stays for a resume.
+// - Blocks in flight (BlockFeed): after the first block, read alone, the source is read ahead at
+//   the offsets full blocks lead to, never past the total, up to ReadWindow::MaxBlocks blocks held
+//   or in flight, as the link allows; the blocks are written strictly in order. Any answer other
+//   than the expected full block (short, empty, failed, for another offset) or a write's offset
+//   mismatch first discards every block read after it, then is dealt with as above. Before the
+//   thread ends (run mutex still held) the reads in flight are waited for, each at most one
+//   time-out, and their blocks forgotten: a resume starts at the last block written.
 // No exception leaves the thread: each one ends the copy with a failure report.
 class ZUFILETRANSFEREX_EXPORT FileTransferThreadBase : public ZuIAutoReleaseThread
 {
@@ -52,19 +59,24 @@ public:
     // Set before the thread starts.
     void SetStallLimit(int passes, int pauseMs);
 
+    // Starts the thread. When the system cannot make it, the transfer fails at once (one
+    // failure report) and the answer is false: the object never ran and will not delete
+    // itself, so its caller deletes it.
+    bool StartTransfer(Priority priority = InheritPriority);
+
 protected:
     // The copy loop. Ends the thread on every path.
     void Transfer(IIODevice &source, IIODevice &destination);
     // Runs body; any exception it throws ends the thread with a failure report. The thread is
     // ended afterwards in any case.
-    void _RunGuarded(const std::function<void()> &body);
+    void runGuarded(const std::function<void()> &body);
     // Ends the thread and reports failure, unless it was ended from outside (then nothing).
-    void _Fail(const char *reason);
+    void fail(const char *reason);
     // Hears the text of an exception of the ZuException family before its failure report.
-    virtual void _OnException(const QString &text);
+    virtual void onException(const QString &text);
 
 private:
-    void _Report(std::int64_t total, std::int64_t done, bool finished, bool failed);
+    void report(std::int64_t total, std::int64_t done, bool finished, bool failed);
 
     std::unique_ptr<IFileTransListener> _listener;
     const std::shared_ptr<File> _file;

@@ -9,13 +9,23 @@ namespace zuft {
 
 FileTransferTool::~FileTransferTool() = default;
 
+void FileTransferTool::SetHttpDeadline(int ms)
+{
+    _httpDeadlineMs = ms;
+}
+
+int FileTransferTool::HttpDeadline() const
+{
+    return _httpDeadlineMs;
+}
+
 QSharedPointer<ZuMutex> FileTransferTool::StartUpload(std::shared_ptr<File> file,
                                                       QSharedPointer<IIODevice> local,
                                                       const FileServerAddress &address,
                                                       const ZuForceEndFlag &forceEnd,
                                                       IFileTransListener *listener)
 {
-    return _Start(std::make_unique<FileUploadThread>(std::move(local), std::move(file), address,
+    return startThread(std::make_unique<FileUploadThread>(std::move(local), std::move(file), address,
                                                      listener),
                   forceEnd);
 }
@@ -26,10 +36,11 @@ QSharedPointer<ZuMutex> FileTransferTool::StartHttpDownload(std::shared_ptr<File
                                                             const ZuForceEndFlag &forceEnd,
                                                             IFileTransListener *listener)
 {
-    return _Start(std::make_unique<FileTransferThread>(
-                      std::move(file), QSharedPointer<IIODevice>(new HttpFileDevice(baseUrl)),
-                      std::move(local), listener, ThreadData::BlockSize),
-                  forceEnd);
+    QSharedPointer<HttpFileDevice> source(new HttpFileDevice(baseUrl));
+    source->SetRequestDeadline(_httpDeadlineMs);
+    return startThread(std::make_unique<FileTransferThread>(std::move(file), source, std::move(local),
+                                                            listener, ThreadData::BlockSize),
+                       forceEnd);
 }
 
 QSharedPointer<ZuMutex> FileTransferTool::StartIceDownload(std::shared_ptr<File> file,
@@ -38,18 +49,20 @@ QSharedPointer<ZuMutex> FileTransferTool::StartIceDownload(std::shared_ptr<File>
                                                            const ZuForceEndFlag &forceEnd,
                                                            IFileTransListener *listener)
 {
-    return _Start(std::make_unique<FileDownloadThread>(std::move(local), std::move(file), address,
+    return startThread(std::make_unique<FileDownloadThread>(std::move(local), std::move(file), address,
                                                        listener),
                   forceEnd);
 }
 
-QSharedPointer<ZuMutex> FileTransferTool::_Start(std::unique_ptr<FileTransferThreadBase> thread,
+QSharedPointer<ZuMutex> FileTransferTool::startThread(std::unique_ptr<FileTransferThreadBase> thread,
                                                  const ZuForceEndFlag &forceEnd)
 {
     thread->SetForceEnd(forceEnd);
     QSharedPointer<ZuMutex> runMutex = thread->GetRunMutex();
-    // From here on the thread deletes itself when finished.
-    thread.release()->start();
+    // A thread that runs deletes itself when finished; one that could not start has reported
+    // its failure and goes here.
+    if (thread->StartTransfer())
+        thread.release();
     return runMutex;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileServerAddress.h"
+#include "HttpFileDevice.h"
 #include "IFileTransListener.h"
 #include "IIODevice.h"
 #include "ZuIThread.h"
@@ -19,7 +20,8 @@ class FileTransferThreadBase;
 // record, the local device and the listener (which the thread owns from then on), shares the
 // queue's force-end flag with it, starts it with the priority of the calling thread and returns
 // its run mutex. The thread deletes itself when finished, through the event loop of the calling
-// thread.
+// thread; a thread the system cannot start reports a failure and is deleted at once. Subclasses
+// may make other threads (for tests) and start them with startThread.
 class ZUFILETRANSFEREX_EXPORT FileTransferTool
 {
 public:
@@ -27,6 +29,11 @@ public:
     FileTransferTool(const FileTransferTool &) = default;
     FileTransferTool &operator=(const FileTransferTool &) = default;
     virtual ~FileTransferTool();
+
+    // The longest one HTTP request of the downloads started from now on may take
+    // (HttpFileDevice::SetRequestDeadline).
+    void SetHttpDeadline(int ms);
+    int HttpDeadline() const;
 
     // A FileUploadThread: local device -> Ice file server.
     virtual QSharedPointer<ZuMutex> StartUpload(std::shared_ptr<File> file,
@@ -48,9 +55,13 @@ public:
                                                      const ZuForceEndFlag &forceEnd,
                                                      IFileTransListener *listener);
 
+protected:
+    // Shares forceEnd with thread and starts it (see above); returns its run mutex.
+    static QSharedPointer<ZuMutex> startThread(std::unique_ptr<FileTransferThreadBase> thread,
+                                               const ZuForceEndFlag &forceEnd);
+
 private:
-    static QSharedPointer<ZuMutex> _Start(std::unique_ptr<FileTransferThreadBase> thread,
-                                          const ZuForceEndFlag &forceEnd);
+    int _httpDeadlineMs = HttpFileDevice::DefaultRequestDeadlineMs;
 };
 
 } // namespace zuft

@@ -2,9 +2,9 @@
 
 namespace zuft {
 
-void FileUploadThread::_TransferWith(IIODevice &client)
+void FileUploadThread::transferWith(IIODevice &client)
 {
-    Transfer(_Local(), client);
+    Transfer(localDevice(), client);
 }
 
 } // namespace zuft

@@ -14,7 +14,7 @@ public:
     using ThreadData::ThreadData;
 
 protected:
-    void _TransferWith(IIODevice &client) override;
+    void transferWith(IIODevice &client) override;
 };
 
 } // namespace zuft

@@ -18,27 +18,27 @@ HttpFileDevice::~HttpFileDevice() = default;
 
 bool HttpFileDevice::BeginWrite(const std::shared_ptr<File> &)
 {
-    __notImplemented();
+    notImplemented();
 }
 
 bool HttpFileDevice::RemoveWrite(const std::shared_ptr<File> &)
 {
-    __notImplemented();
+    notImplemented();
 }
 
 Result HttpFileDevice::Write(const std::shared_ptr<Package> &)
 {
-    __notImplemented();
+    notImplemented();
 }
 
 bool HttpFileDevice::IsBeginWrite(const std::shared_ptr<File> &)
 {
-    __notImplemented();
+    notImplemented();
 }
 
 std::int64_t HttpFileDevice::GetWritedSize(const std::shared_ptr<File> &)
 {
-    __notImplemented();
+    notImplemented();
 }
 
 std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t length,
@@ -47,7 +47,7 @@ std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t l
     if (offset < 0 || !ZuPathCheck::IsSafeFile(*file))
         return std::make_shared<Buffer>(ResultFail, 0, offset, std::string(),
                                         std::vector<std::uint8_t>());
-    const QSharedPointer<DownLoader> loader = __getDownLoader(__getFileUrl(file->path));
+    const QSharedPointer<DownLoader> loader = downLoader(fileUrl(file->path));
     const std::int64_t last =
         length < 0 || length > std::numeric_limits<std::int64_t>::max() - offset ? -1
                                                                                  : offset + length;
@@ -55,7 +55,7 @@ std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t l
         loader->Download(offset, last);
     } catch (...) {
         // A loader that failed is not used again: the next read starts with a fresh HEAD.
-        __eraseDownLoader(loader);
+        eraseDownLoader(loader);
         throw;
     }
     const QByteArray &data = loader->Data();
@@ -65,8 +65,21 @@ std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t l
     if (offset + data.size() < loader->Total())
         loader->ClearData();
     else
-        __eraseDownLoader(loader);
+        eraseDownLoader(loader);
     return buffer;
+}
+
+void HttpFileDevice::ReadAhead(std::int64_t offset, std::int64_t length,
+                               const std::shared_ptr<File> &file, int maxBlocks)
+{
+    if (offset < 0 || length < 0 || !ZuPathCheck::IsSafeFile(*file))
+        return;
+    downLoader(fileUrl(file->path))->ReadAhead(offset, length, maxBlocks);
+}
+
+void HttpFileDevice::EndReadAhead()
+{
+    _cache->SettleLoadersOfThisThread();
 }
 
 void HttpFileDevice::SetTransferTimeout(int ms)
@@ -79,22 +92,32 @@ int HttpFileDevice::TransferTimeout() const
     return _transferTimeoutMs;
 }
 
-void HttpFileDevice::__notImplemented()
+void HttpFileDevice::SetRequestDeadline(int ms)
+{
+    _requestDeadlineMs = ms;
+}
+
+int HttpFileDevice::RequestDeadline() const
+{
+    return _requestDeadlineMs;
+}
+
+void HttpFileDevice::notImplemented()
 {
     throw ZuIOException(QStringLiteral("没有实现功能"));
 }
 
-QString HttpFileDevice::__getFileUrl(const std::string &path) const
+QString HttpFileDevice::fileUrl(const std::string &path) const
 {
     return _baseUrl + QLatin1Char('/') + QString::fromStdString(path);
 }
 
-QSharedPointer<DownLoader> HttpFileDevice::__getDownLoader(const QString &url)
+QSharedPointer<DownLoader> HttpFileDevice::downLoader(const QString &url)
 {
-    return _cache->Get(url, _transferTimeoutMs);
+    return _cache->Get(url, _transferTimeoutMs, _requestDeadlineMs);
 }
 
-void HttpFileDevice::__eraseDownLoader(const QSharedPointer<DownLoader> &loader)
+void HttpFileDevice::eraseDownLoader(const QSharedPointer<DownLoader> &loader)
 {
     _cache->Erase(loader);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IIODevice.h"
+#include "IReadAheadSource.h"
 #include "zufiletransferex_global.h"
 
 #include <QSharedPointer>
@@ -23,15 +24,21 @@ class DownLoaderCache;
 // length asks for the rest of the file. A read at or past the end of the file (an empty file, or
 // a resume that already holds every byte) sends no GET and returns no bytes.
 //
+// A transfer's copy loop reads ahead through IReadAheadSource: the GETs of the following blocks
+// (their ranges as the reads will ask them) go out at once, up to eight, as the link allows;
+// a Read of the first takes its answer, a Read elsewhere waits for them and forgets them.
+//
 // Read must be called from a thread that may run a local event loop; it throws
-// ZuHttpIOException when a request failed or the server's answer does not fit (see there), and
-// a request that receives nothing for the transfer time-out fails. Each thread reads through its
+// ZuHttpIOException when a request failed or the server's answer does not fit (see there); a
+// request that receives nothing for the transfer time-out fails, and so does one that has not
+// ended by its deadline (a server that trickles), so every Read returns within the deadline. Each thread reads through its
 // own loaders; one URL must not be read by two threads at once through one device. The write
 // operations throw ZuIOException("没有实现功能").
-class ZUFILETRANSFEREX_EXPORT HttpFileDevice : public IIODevice
+class ZUFILETRANSFEREX_EXPORT HttpFileDevice : public IIODevice, public IReadAheadSource
 {
 public:
     static constexpr int DefaultTransferTimeoutMs = 30000;
+    static constexpr int DefaultRequestDeadlineMs = 120000;
 
     // baseUrl: the folder's URL without a trailing "/".
     explicit HttpFileDevice(const QString &baseUrl);
@@ -45,19 +52,28 @@ public:
     std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
                                  const std::shared_ptr<File> &file) override;
 
-    // Inactivity time-out of each request in milliseconds, for requests sent from now on.
+    void ReadAhead(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
+                   int maxBlocks) override;
+    void EndReadAhead() override;
+
+    // Inactivity time-out of each request in milliseconds, for files first read from now on.
     void SetTransferTimeout(int ms);
     int TransferTimeout() const;
+    // Longest time one request (the HEAD, or the GET of one block) may take in milliseconds,
+    // for files first read from now on; 0 or less: none.
+    void SetRequestDeadline(int ms);
+    int RequestDeadline() const;
 
 private:
-    [[noreturn]] static void __notImplemented();
-    QString __getFileUrl(const std::string &path) const;
-    QSharedPointer<DownLoader> __getDownLoader(const QString &url);
-    void __eraseDownLoader(const QSharedPointer<DownLoader> &loader);
+    [[noreturn]] static void notImplemented();
+    QString fileUrl(const std::string &path) const;
+    QSharedPointer<DownLoader> downLoader(const QString &url);
+    void eraseDownLoader(const QSharedPointer<DownLoader> &loader);
 
     const QString _baseUrl;
     const std::shared_ptr<DownLoaderCache> _cache;
     std::atomic<int> _transferTimeoutMs{DefaultTransferTimeoutMs};
+    std::atomic<int> _requestDeadlineMs{DefaultRequestDeadlineMs};
 };
 
 } // namespace zuft

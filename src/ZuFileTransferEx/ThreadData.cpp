@@ -20,19 +20,19 @@ ThreadData::~ThreadData()
 
 void ThreadData::RunLoop()
 {
-    _RunGuarded([this] {
+    runGuarded([this] {
         if (!_local)
-            return _Fail("the local device is missing");
+            return fail("the local device is missing");
         const QSharedPointer<IIODevice> client(ZuFileTransfer::CreateClient(
             _address.host.toStdString(), _address.tcpPort, _address.udpPort, _address.sslPort,
             DeliveryTwoway, ClientTimeoutMs));
         if (!client)
-            return _Fail(ZuFileTransfer::message.c_str());
-        _TransferWith(*client);
+            return fail(ZuFileTransfer::message.c_str());
+        transferWith(*client);
     });
 }
 
-IIODevice &ThreadData::_Local() const
+IIODevice &ThreadData::localDevice() const
 {
     return *_local;
 }

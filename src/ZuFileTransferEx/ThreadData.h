@@ -27,9 +27,9 @@ public:
 
 protected:
     // Copies between the local device and the connected client.
-    virtual void _TransferWith(IIODevice &client) = 0;
+    virtual void transferWith(IIODevice &client) = 0;
 
-    IIODevice &_Local() const;
+    IIODevice &localDevice() const;
 
 private:
     QSharedPointer<IIODevice> _local;

@@ -11,15 +11,20 @@
 class ZUQTBASE_EXPORT FieldsLooper
 {
 public:
+    using Field = ZuField<QString, QJsonObject>;
+
     virtual ~FieldsLooper();
     virtual bool OnField(ZuFieldPtr &field) = 0;
+    // The same for a field that lives only during the call. A looper that keeps no field takes it
+    // as it is; by default a copy that may be kept goes to OnField.
+    virtual bool OnFieldInPlace(Field &field);
 
-    // Hands the field of one member to OnField; records chain these with && in LoopFields.
+    // Hands the field of one member to the looper; records chain these with && in LoopFields.
     template <typename T>
     bool Visit(const QString &name, const T &member)
     {
-        ZuFieldPtr field = ZuMakeField(name, member);
-        return OnField(field);
+        ZuFieldT<QJsonObject, QString, T> field(name, const_cast<T *>(&member));
+        return OnFieldInPlace(field);
     }
 
     // Hands a field holding a copy of value: written out like a member, while reading it into the
@@ -62,4 +67,26 @@ template <typename F>
 FieldsLooperT<F> ZuMakeLooper(F fn)
 {
     return FieldsLooperT<F>(std::move(fn));
+}
+
+// A looper over any callable taking a field that it does not keep: no field is copied.
+template <typename F>
+class FieldsInPlaceLooperT : public FieldsLooper
+{
+public:
+    explicit FieldsInPlaceLooperT(F fn)
+        : m_fn(std::move(fn))
+    {
+    }
+    bool OnField(ZuFieldPtr &field) override { return m_fn(*field); }
+    bool OnFieldInPlace(Field &field) override { return m_fn(field); }
+
+private:
+    F m_fn;
+};
+
+template <typename F>
+FieldsInPlaceLooperT<F> ZuMakeInPlaceLooper(F fn)
+{
+    return FieldsInPlaceLooperT<F>(std::move(fn));
 }

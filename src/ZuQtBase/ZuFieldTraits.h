@@ -42,6 +42,66 @@ inline QString QuoteScriptString(const QString &text)
     return QLatin1Char('"') + zuqtbase::jsStringLiteral(text) + QLatin1Char('"');
 }
 
+// The records' date-time text, "yyyy-MM-dd hh:mm:ss" of the value's own date and time. Written
+// digit by digit: QDateTime::toString goes through the system locale for every value. Years
+// outside 1 to 9999 and invalid values are left to Qt, which gives the same text there.
+inline QString FormatDateTime(const QDateTime &v)
+{
+    const QDate date = v.date();
+    const int year = date.year();
+    if (!v.isValid() || year < 1 || year > 9999)
+        return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QTime time = v.time();
+    QString text(19, Qt::Uninitialized);
+    QChar *out = text.data();
+    auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+        out += count;
+    };
+    auto mark = [&out](char16_t c) { *out++ = QChar(c); };
+    digits(year, 4);
+    mark(u'-');
+    digits(date.month(), 2);
+    mark(u'-');
+    digits(date.day(), 2);
+    mark(u' ');
+    digits(time.hour(), 2);
+    mark(u':');
+    digits(time.minute(), 2);
+    mark(u':');
+    digits(time.second(), 2);
+    return text;
+}
+
+// Reads the records' own date-time text, "yyyy-MM-dd hh:mm:ss" (or with "T" between date and
+// time), into a local date-time, the value QDateTime::fromString gives it as ISO text, without
+// Qt's general ISO parser. False for any other text (left to that parser).
+inline bool ParseDateTime(const QString &text, QDateTime &v)
+{
+    if (text.size() != 19)
+        return false;
+    const QChar *c = text.constData();
+    bool ok = true;
+    auto number = [c, &ok](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t d = c[i].unicode();
+            ok = ok && d >= u'0' && d <= u'9';
+            value = value * 10 + (d - u'0');
+        }
+        return value;
+    };
+    auto is = [c](int at, char16_t mark) { return c[at].unicode() == mark; };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!ok || !is(4, u'-') || !is(7, u'-') || !(is(10, u' ') || is(10, u'T')) || !is(13, u':')
+        || !is(16, u':') || !date.isValid() || !time.isValid())
+        return false;
+    v = QDateTime(date, time);
+    return true;
+}
+
 [[noreturn]] inline void ThrowUndefinedType()
 {
     throw ZuException(QStringLiteral("未定义类型"));
@@ -121,10 +181,14 @@ struct ZuFieldTraits<QString>
 template <>
 struct ZuFieldTraits<QDateTime>
 {
-    static QString ToString(const QDateTime &v) { return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+    static QString ToString(const QDateTime &v) { return zufield_detail::FormatDateTime(v); }
     static QString ToQuoteString(const QDateTime &v) { return ToString(v); }
     static QString ToSoapString(const QDateTime &v) { return v.toString(Qt::ISODate); }
-    static void FromString(const QString &text, QDateTime &v) { v = QDateTime::fromString(text, Qt::ISODate); }
+    static void FromString(const QString &text, QDateTime &v)
+    {
+        if (!zufield_detail::ParseDateTime(text, v))
+            v = QDateTime::fromString(text, Qt::ISODate);
+    }
     static bool IsEqual(const QDateTime &a, const QDateTime &b) { return a == b; }
     static int Type() { return 3; }
 };

@@ -103,9 +103,12 @@ void ZuFieldsObject::FromQSqlQuery(const QSqlQuery &query)
 
 bool ZuFieldsObject::ToXml(QDomElement &element) const
 {
-    _ForEachField([&element](ZuFieldPtr &field) {
-        element.setAttribute(field->GetName(), field->ToString());
+    // The fields are only read here: none is copied for keeping.
+    auto looper = ZuMakeInPlaceLooper([&element](FieldsLooper::Field &field) {
+        element.setAttribute(field.GetName(), field.ToString());
+        return true;
     });
+    LoopFields(looper);
 
     QDomDocument document = element.ownerDocument();
     LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator) {
@@ -135,9 +138,11 @@ bool ZuFieldsObject::ToXml(QDomElement &element) const
 
 bool ZuFieldsObject::FromXml(const QDomElement &element)
 {
-    _ForEachField([&element](ZuFieldPtr &field) {
-        field->FromString(element.attribute(field->GetName(), QString()));
+    auto looper = ZuMakeInPlaceLooper([&element](FieldsLooper::Field &field) {
+        field.FromString(element.attribute(field.GetName(), QString()));
+        return true;
     });
+    LoopFields(looper);
 
     LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator creator) {
         for (QDomElement child = element.firstChildElement(key); !child.isNull();

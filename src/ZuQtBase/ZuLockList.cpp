@@ -3,7 +3,7 @@
 ZuLockList::ZuLockList() = default;
 ZuLockList::~ZuLockList() = default;
 
-void ZuLockList::__AddEntry(const QString &name)
+void ZuLockList::addEntry(const QString &name)
 {
     QSharedPointer<ZuFileLocker> entry(new ZuFileLocker(name));
     entry->mutex.Lock();
@@ -12,14 +12,27 @@ void ZuLockList::__AddEntry(const QString &name)
 
 void ZuLockList::Lock(const QString &name)
 {
+    // Wait holds no lock of the list: a busy name delays only its own takers.
+    while (!TryLock(name))
+        Wait(name);
+}
+
+bool ZuLockList::TryLock(const QString &name)
+{
     ZuMutexLocker serialiser(m_takeSerialiser);
-    Wait(name);
-    __AddEntry(name);
+    {
+        ZuMutexLocker locker(m_entries.Mutex());
+        const QSharedPointer<ZuFileLocker> first = firstEntry(name);
+        if (first && !first->mutex.IsHeldByCurrentThread())
+            return false;
+    }
+    addEntry(name);
+    return true;
 }
 
 void ZuLockList::AddLock(const QString &name)
 {
-    __AddEntry(name);
+    addEntry(name);
 }
 
 void ZuLockList::UnLock(const QString &name)
@@ -42,17 +55,27 @@ bool ZuLockList::Wait(const QString &name)
     QSharedPointer<ZuFileLocker> entry;
     {
         ZuMutexLocker locker(m_entries.Mutex());
-        for (const auto &candidate : m_entries.List()) {
-            if (candidate->name == name) {
-                entry = candidate;
-                break;
-            }
-        }
+        entry = firstEntry(name);
     }
     if (!entry)
         return false;
     entry->mutex.Wait();
     return true;
+}
+
+bool ZuLockList::Contains(const QString &name)
+{
+    ZuMutexLocker locker(m_entries.Mutex());
+    return !firstEntry(name).isNull();
+}
+
+QSharedPointer<ZuFileLocker> ZuLockList::firstEntry(const QString &name)
+{
+    for (const auto &candidate : m_entries.List()) {
+        if (candidate->name == name)
+            return candidate;
+    }
+    return QSharedPointer<ZuFileLocker>();
 }
 
 void ZuLockList::WaitAll(const QString &name)

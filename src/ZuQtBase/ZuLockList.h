@@ -12,11 +12,13 @@
 // Lock or as one of several sharers with AddLock, and given back with UnLock by the thread that
 // took it. Names compare exactly (case-sensitive).
 //
-// Lock waits only for the first entry of its name, so one list should not mix exclusive and shared
-// takers of one name; the suite keeps separate lists for the two uses. Lock calls of one list are
-// served one at a time (the take serialiser), and a thread holding a name of a list does not Lock a
-// second name of the same list. Lock order: take serialiser, list mutex, entry mutex; the list
-// mutex is never held while waiting on an entry.
+// Lock takes a name only when no entry of it is listed (or the calling thread holds its first
+// entry), so a name has one exclusive holder at a time; one list should not mix exclusive and
+// shared takers of one name, and the suite keeps separate lists for the two uses. The take
+// serialiser covers only the check and the push of one Lock: a Lock that waits for a busy name
+// holds nothing while it waits, so Locks of other names go ahead. A thread holding a name of a
+// list does not Lock a second name of the same list. Lock order: take serialiser, list mutex,
+// entry mutex; neither is held while waiting on an entry.
 class ZUQTBASE_EXPORT ZuLockList
 {
     Q_DISABLE_COPY(ZuLockList)
@@ -26,6 +28,8 @@ public:
     ~ZuLockList();
 
     void Lock(const QString &name);
+    // Lock without waiting: false at once when the first entry of the name is another thread's.
+    bool TryLock(const QString &name);
     void AddLock(const QString &name);
     void UnLock(const QString &name);
 
@@ -36,8 +40,13 @@ public:
     // Returns when no entry of the name is listed. Never call it for a name you hold yourself.
     void WaitAll(const QString &name);
 
+    // Whether an entry of the name is listed; does not wait.
+    bool Contains(const QString &name);
+
 private:
-    void __AddEntry(const QString &name);
+    void addEntry(const QString &name);
+    // The first entry of the name, or null. Call with the list mutex held.
+    QSharedPointer<ZuFileLocker> firstEntry(const QString &name);
 
     SafeList<QList<QSharedPointer<ZuFileLocker>>> m_entries;
     ZuMutex m_takeSerialiser;

@@ -53,8 +53,8 @@ bool TestDiskDevice::BeginWrite(const std::shared_ptr<zuft::File> &file)
 {
     Call call(*_probe);
     QMutexLocker lock(&_mutex);
-    QFile::remove(_DiskPath(file->path) + ".zuupload");
-    return WriteAll(_VerifyFile(*file), QByteArray::fromStdString(file->verify),
+    QFile::remove(diskPath(file->path) + ".zuupload");
+    return WriteAll(verifyFile(*file), QByteArray::fromStdString(file->verify),
                     QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
@@ -62,8 +62,8 @@ bool TestDiskDevice::RemoveWrite(const std::shared_ptr<zuft::File> &file)
 {
     Call call(*_probe);
     QMutexLocker lock(&_mutex);
-    QFile::remove(_DiskPath(file->path) + ".zuupload");
-    QFile::remove(_VerifyFile(*file));
+    QFile::remove(diskPath(file->path) + ".zuupload");
+    QFile::remove(verifyFile(*file));
     return true;
 }
 
@@ -72,9 +72,9 @@ zuft::Result TestDiskDevice::Write(const std::shared_ptr<zuft::Package> &package
     Call call(*_probe);
     QMutexLocker lock(&_mutex);
     const zuft::File &file = package->file;
-    if (ReadAll(_VerifyFile(file)).toStdString() != file.verify)
+    if (ReadAll(verifyFile(file)).toStdString() != file.verify)
         return zuft::ResultFail;
-    const QString target = _DiskPath(file.path);
+    const QString target = diskPath(file.path);
     const QString partial = target + ".zuupload";
     if (QFileInfo(partial).size() != package->offset)
         return zuft::ResultOffsetMismatch;
@@ -86,7 +86,7 @@ zuft::Result TestDiskDevice::Write(const std::shared_ptr<zuft::Package> &package
         QFile::remove(target);
         if (!QFile::rename(partial, target))
             return zuft::ResultFail;
-        QFile::remove(_VerifyFile(file));
+        QFile::remove(verifyFile(file));
     }
     return zuft::ResultOk;
 }
@@ -95,14 +95,14 @@ bool TestDiskDevice::IsBeginWrite(const std::shared_ptr<zuft::File> &file)
 {
     Call call(*_probe);
     QMutexLocker lock(&_mutex);
-    return QFileInfo::exists(_VerifyFile(*file));
+    return QFileInfo::exists(verifyFile(*file));
 }
 
 std::int64_t TestDiskDevice::GetWritedSize(const std::shared_ptr<zuft::File> &file)
 {
     Call call(*_probe);
     QMutexLocker lock(&_mutex);
-    return QFileInfo(_DiskPath(file->path) + ".zuupload").size();
+    return QFileInfo(diskPath(file->path) + ".zuupload").size();
 }
 
 std::shared_ptr<zuft::Buffer> TestDiskDevice::Read(std::int64_t offset, std::int64_t length,
@@ -112,7 +112,7 @@ std::shared_ptr<zuft::Buffer> TestDiskDevice::Read(std::int64_t offset, std::int
     if (_probe->readDelayMs > 0)
         QThread::msleep(_probe->readDelayMs);
     QMutexLocker lock(&_mutex);
-    QFile source(_DiskPath(file->path));
+    QFile source(diskPath(file->path));
     if (!source.open(QIODevice::ReadOnly))
         return std::make_shared<zuft::Buffer>(zuft::ResultFail, 0, offset, std::string(),
                                               std::vector<std::uint8_t>());
@@ -124,12 +124,12 @@ std::shared_ptr<zuft::Buffer> TestDiskDevice::Read(std::int64_t offset, std::int
         std::vector<std::uint8_t>(block.begin(), block.end()));
 }
 
-QString TestDiskDevice::_DiskPath(const std::string &name) const
+QString TestDiskDevice::diskPath(const std::string &name) const
 {
     return _root.path() + '/' + QString::fromStdString(name);
 }
 
-QString TestDiskDevice::_VerifyFile(const zuft::File &file) const
+QString TestDiskDevice::verifyFile(const zuft::File &file) const
 {
-    return _DiskPath(file.key.empty() ? file.path : file.key) + ".zuuploadver";
+    return diskPath(file.key.empty() ? file.path : file.key) + ".zuuploadver";
 }

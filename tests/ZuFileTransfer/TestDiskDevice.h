@@ -40,8 +40,8 @@ public:
 
 private:
     class Call;
-    QString _DiskPath(const std::string &name) const;
-    QString _VerifyFile(const zuft::File &file) const;
+    QString diskPath(const std::string &name) const;
+    QString verifyFile(const zuft::File &file) const;
 
     const QDir _root;
     const std::shared_ptr<Probe> _probe;

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -30,7 +31,7 @@ FaultHttpServer::FaultHttpServer(const QByteArray &content, Fault fault)
 {
     _context->moveToThread(&_thread);
     _thread.start();
-    QMetaObject::invokeMethod(_context.get(), [this] { _Listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(_context.get(), [this] { startListening(); }, Qt::BlockingQueuedConnection);
 }
 
 FaultHttpServer::~FaultHttpServer()
@@ -52,7 +53,7 @@ QStringList FaultHttpServer::Requests() const
     return _requests;
 }
 
-void FaultHttpServer::_Listen()
+void FaultHttpServer::startListening()
 {
     auto *server = new QTcpServer(_context.get());
     server->listen(QHostAddress::LocalHost, 0);
@@ -60,7 +61,7 @@ void FaultHttpServer::_Listen()
     QObject::connect(server, &QTcpServer::newConnection, server, [this, server] {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
             socket->setParent(_context.get());
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { _Read(socket); });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readRequest(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
                 _pending.remove(socket);
                 socket->deleteLater();
@@ -69,7 +70,7 @@ void FaultHttpServer::_Listen()
     });
 }
 
-void FaultHttpServer::_Read(QTcpSocket *socket)
+void FaultHttpServer::readRequest(QTcpSocket *socket)
 {
     QByteArray &pending = _pending[socket];
     pending += socket->readAll();
@@ -85,12 +86,32 @@ void FaultHttpServer::_Read(QTcpSocket *socket)
         _requests.append(QString::fromLatin1(method + ' ' + range));
     }
     bool keepOpen = false;
-    socket->write(_Answer(method, range, Header(request, "If-Range"), &keepOpen));
+    const QByteArray response = answer(method, range, Header(request, "If-Range"), &keepOpen);
+    if (_fault == Trickles && method == "GET")
+        return trickle(socket, response);
+    socket->write(response);
     if (!keepOpen)
         socket->disconnectFromHost();
 }
 
-QByteArray FaultHttpServer::_Answer(const QByteArray &method, const QByteArray &range,
+void FaultHttpServer::trickle(QTcpSocket *socket, const QByteArray &answer)
+{
+    const int bodyStart = answer.indexOf("\r\n\r\n") + 4;
+    socket->write(answer.left(bodyStart));
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(bodyStart);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, answer, sent] {
+        if (*sent >= answer.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(answer.mid((*sent)++, 1));
+    });
+    timer->start(100);
+}
+
+QByteArray FaultHttpServer::answer(const QByteArray &method, const QByteArray &range,
                                     const QByteArray &ifRange, bool *keepOpen)
 {
     const qint64 size = _content.size();

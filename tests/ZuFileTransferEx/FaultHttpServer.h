@@ -40,7 +40,9 @@ public:
         // 416 to every GET.
         Refuses,
         // The file's validator changes after the first GET, so If-Range then gets the whole file.
-        ChangesAfterFirstGet
+        ChangesAfterFirstGet,
+        // The HEAD is fine; a GET gets its headers, then one byte of its range every 100 ms.
+        Trickles
     };
 
     FaultHttpServer(const QByteArray &content, Fault fault);
@@ -53,11 +55,13 @@ public:
     QStringList Requests() const;
 
 private:
-    void _Listen();
-    void _Read(QTcpSocket *socket);
+    void startListening();
+    void readRequest(QTcpSocket *socket);
     // The answer to one request; keepOpen is set for a stalled one.
-    QByteArray _Answer(const QByteArray &method, const QByteArray &range,
+    QByteArray answer(const QByteArray &method, const QByteArray &range,
                        const QByteArray &ifRange, bool *keepOpen);
+    // Writes the head of answer at once and its body one byte every 100 ms.
+    static void trickle(QTcpSocket *socket, const QByteArray &answer);
 
     const QByteArray _content;
     const Fault _fault;

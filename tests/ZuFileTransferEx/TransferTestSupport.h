@@ -5,6 +5,7 @@
 #include "IFileSever.h"
 #include "ZuFileTransfer.h"
 #include "ZuTestCerts.h"
+#include "ZuTestNginx.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -62,10 +64,45 @@ inline bool EnterIceFolder(const QString &folder, QString *oldCurrent, QString *
     return zutest::MakeTestCerts(folder + QStringLiteral("/certs"), error) && QDir::setCurrent(folder);
 }
 
+// A temporary folder for a transfer test: the working directory from Start to Stop (its "certs"
+// holds the IceSSL files Ice clients and servers look for there), with a "web" folder served by
+// a test nginx.
+class IceAndWebFolder
+{
+public:
+    ~IceAndWebFolder() { Stop(); }
+
+    bool Start(QString *error)
+    {
+        if (!dir.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        QDir().mkpath(dir.filePath(QStringLiteral("web")));
+        return EnterIceFolder(dir.path(), &_oldCurrent, error)
+               && nginx.Start(dir.filePath(QStringLiteral("web")), QString(), error);
+    }
+
+    void Stop()
+    {
+        nginx.Stop();
+        if (!_oldCurrent.isEmpty())
+            QDir::setCurrent(_oldCurrent);
+        _oldCurrent.clear();
+    }
+
+    QTemporaryDir dir;
+    zutest::ZuTestNginx nginx;
+
+private:
+    QString _oldCurrent;
+};
+
 // An Ice file server on 127.0.0.1 over device (taken over, see CreateServer), on three ports that
 // were free a moment ago. Needs the IceSSL files in "certs" below the working directory.
 inline std::unique_ptr<zuft::IFileSever> StartIceServer(zuft::IIODevice *device,
-                                                        zuft::FileServerAddress *address)
+                                                        zuft::FileServerAddress *address,
+                                                        long threadPoolMax = 4)
 {
     QTcpServer tcp, udp, ssl;
     tcp.listen(QHostAddress::LocalHost, 0);
@@ -77,7 +114,7 @@ inline std::unique_ptr<zuft::IFileSever> StartIceServer(zuft::IIODevice *device,
     udp.close();
     ssl.close();
     return std::unique_ptr<zuft::IFileSever>(zuft::ZuFileTransfer::CreateServer(
-        "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *device, 4));
+        "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *device, threadPoolMax));
 }
 
 } // namespace fttest

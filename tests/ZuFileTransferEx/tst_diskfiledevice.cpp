@@ -2,6 +2,10 @@
 #include "TransferTestSupport.h"
 
 #include "ZuTestSupport.h"
+#include "ZuTestThreadState.h"
+
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +69,52 @@ public:
     }
 };
 
+// Holds one chosen thread inside Read, once it is registered as a reader, until released.
+class HoldingDiskDevice : public DiskFileDevice
+{
+public:
+    using DiskFileDevice::DiskFileDevice;
+
+    QString GetFileDiskPath(const QString &relative) const override
+    {
+        if (zutest::CurrentThreadId() == held) {
+            inside.release();
+            release.acquire();
+        }
+        return DiskFileDevice::GetFileDiskPath(relative);
+    }
+
+    std::atomic<pid_t> held{0};
+    mutable QSemaphore inside;
+    mutable QSemaphore release;
+};
+
+// A thread that records its kernel id first, so a test can see where it waits.
+class IdThread
+{
+public:
+    explicit IdThread(std::function<void()> fn)
+        : m_thread([this, fn = std::move(fn)] {
+              m_id = zutest::CurrentThreadId();
+              fn();
+          })
+    {
+    }
+    ~IdThread() { m_thread.join(); }
+
+    // Once the thread waits on a lock.
+    bool WaitsOnLock() const
+    {
+        while (m_id == 0)
+            std::this_thread::yield();
+        return zutest::WaitUntilWaitingOnLock(m_id);
+    }
+
+private:
+    std::atomic<pid_t> m_id{0};
+    std::thread m_thread;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -86,6 +136,7 @@ private slots:
     void escapingNamesAreRefused();
     void subclassMapsEveryFile();
     void readersNeverSeeAHalfReplacedTarget();
+    void waitsForOnePathHoldUpNoOther();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -382,6 +433,78 @@ void TestDiskFileDevice::readersNeverSeeAHalfReplacedTarget()
         reader.join();
     QVERIFY(reads > 0);
     QCOMPARE(faults.load(), 0);
+}
+
+void TestDiskFileDevice::waitsForOnePathHoldUpNoOther()
+{
+    // A slow reader of a; the completion of a waits for it; a second reader and a second writer
+    // of a wait for the completion. Meanwhile a read of b and the completion of c must go
+    // through.
+    QVERIFY(WriteAll(m_root + QStringLiteral("/a"), OldTarget));
+    QVERIFY(WriteAll(m_root + QStringLiteral("/b"), Digits));
+    HoldingDiskDevice device(m_root);
+    const auto a = MakeFile("a", Digits.size(), "v");
+    const auto c = MakeFile("c", Digits.size(), "v");
+    auto block = [](const std::shared_ptr<File> &file, int from, int to) {
+        const QByteArray part = Digits.mid(from, to - from);
+        return std::make_shared<Package>(*file, from, std::vector<std::uint8_t>(part.cbegin(), part.cend()));
+    };
+    auto bytes = [](const std::shared_ptr<Buffer> &buffer) {
+        return QByteArray(reinterpret_cast<const char *>(buffer->data.data()), int(buffer->data.size()));
+    };
+    for (const auto &file : {a, c}) {
+        QVERIFY(device.BeginWrite(file));
+        QCOMPARE(device.Write(block(file, 0, 4)), ResultOk);
+    }
+
+    std::vector<std::unique_ptr<IdThread>> threads;
+    // Lets the slow reader go before the threads are joined, also when a check fails.
+    auto joinAll = qScopeGuard([&] {
+        device.release.release();
+        threads.clear();
+    });
+    auto start = [&threads](std::function<void()> fn) -> IdThread & {
+        threads.push_back(std::make_unique<IdThread>(std::move(fn)));
+        return *threads.back();
+    };
+
+    std::shared_ptr<Buffer> slowRead, secondRead;
+    std::atomic<Result> completionOfA{ResultReserved};
+    bool secondWriterBegan = false;
+    start([&] {
+        device.held = zutest::CurrentThreadId();
+        slowRead = device.Read(0, 100, a);
+    });
+    QVERIFY(device.inside.tryAcquire(1, 20000));
+    QVERIFY(start([&] { completionOfA = device.Write(block(a, 4, 10)); }).WaitsOnLock());
+    QVERIFY(start([&] { secondRead = device.Read(0, 100, a); }).WaitsOnLock());
+    QVERIFY(start([&] { secondWriterBegan = device.BeginWrite(MakeFile("a", 0, "w")); }).WaitsOnLock());
+
+    std::atomic<bool> readOfB{false}, completionOfC{false};
+    std::shared_ptr<Buffer> bRead;
+    Result cResult = ResultReserved;
+    start([&] {
+        bRead = device.Read(0, 100, MakeFile("b"));
+        readOfB = true;
+    });
+    start([&] {
+        cResult = device.Write(block(c, 4, 10));
+        completionOfC = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(readOfB && completionOfC, 10000);
+    QCOMPARE(bytes(bRead), Digits);
+    QCOMPARE(cResult, ResultOk);
+    QCOMPARE(ReadAll(m_root + QStringLiteral("/c")), Digits);
+    QCOMPARE(completionOfA.load(), ResultReserved); // still waiting for the slow reader
+
+    joinAll.dismiss();
+    device.release.release();
+    threads.clear();
+    // The slow reader saw the old target, the second reader the new one.
+    QCOMPARE(bytes(slowRead), OldTarget);
+    QCOMPARE(completionOfA.load(), ResultOk);
+    QCOMPARE(bytes(secondRead), Digits);
+    QVERIFY(secondWriterBegan);
 }
 
 QTEST_GUILESS_MAIN(TestDiskFileDevice)

@@ -1,4 +1,8 @@
 #include "DiskFileDevice.h"
+#include "FaultHttpServer.h"
+#include "FileTransferThread.h"
+#include "HttpFileDevice.h"
+#include "ThreadData.h"
 #include "FileExchangeTaskManager.h"
 #include "RecordingListener.h"
 #include "TransferTestSupport.h"
@@ -17,6 +21,48 @@ using fttest::WriteAll;
 
 using Log = RecordingListener::Log;
 
+namespace {
+
+// Makes download threads that the system refuses to start.
+class UnstartableTool : public FileTransferTool
+{
+public:
+    QSharedPointer<ZuMutex> StartHttpDownload(std::shared_ptr<File> file, QSharedPointer<IIODevice> local,
+                                              const QString &baseUrl, const ZuForceEndFlag &forceEnd,
+                                              IFileTransListener *listener) override
+    {
+        auto thread = std::make_unique<FileTransferThread>(
+            std::move(file), QSharedPointer<IIODevice>(new HttpFileDevice(baseUrl)), std::move(local),
+            listener, ThreadData::BlockSize);
+        // Below the smallest stack there is: the thread cannot be made.
+        thread->setStackSize(1);
+        return startThread(std::move(thread), forceEnd);
+    }
+};
+
+// Ends manager on a thread of its own and waits up to timeoutMs; false when End has not
+// returned by then (the thread is left to itself).
+bool EndWithin(FileExchangeTaskManager &manager, int timeoutMs)
+{
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QThread *ender = QThread::create([&manager, ended] {
+        manager.End();
+        *ended = true;
+    });
+    ender->start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!*ended && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    if (!*ended)
+        return false;
+    ender->wait();
+    delete ender;
+    return true;
+}
+
+} // namespace
+
 class TestFileTaskManager : public QObject
 {
     Q_OBJECT
@@ -30,6 +76,8 @@ private slots:
     void failedDownloadIsTakenAgain();
     void endingStopsSlowTransfers_data();
     void endingStopsSlowTransfers();
+    void endReturnsWhileAServerTrickles();
+    void transferThatCannotStartFails();
     void startTwiceReleasesTheFirstListeners();
     void uploadsAndDownloadsOverIce();
 
@@ -217,6 +265,42 @@ void TestFileTaskManager::endingStopsSlowTransfers()
     QVERIFY2(gets.first().contains(QStringLiteral("\"bytes=%1-").arg(stored)), qPrintable(gets.first()));
     QCOMPARE(Sha256(ReadAll(m_local + QStringLiteral("/slow/big1.bin"))),
              Sha256(ReadAll(m_dir.filePath(QStringLiteral("web/slow/big1.bin")))));
+}
+
+void TestFileTaskManager::endReturnsWhileAServerTrickles()
+{
+    // The server sends a byte every 100 ms: never silent for the 30 s time-out, yet a block
+    // would take hours. Each request's deadline bounds how long End waits for the transfer.
+    FaultHttpServer server(RandomBytes(300000, 4), FaultHttpServer::Trickles);
+    auto tool = std::make_shared<FileTransferTool>();
+    tool->SetHttpDeadline(1000);
+    auto log = std::make_shared<Log>();
+    FileExchangeTaskManager manager;
+    manager.SetTransferTool(tool);
+    manager.Start(localDevice(), server.BaseUrl(), nullptr, new RecordingListener(log));
+    QVERIFY(manager.PushDownloadTask(MakeFile("data.bin")));
+    QTRY_VERIFY_WITH_TIMEOUT(!server.Requests().filter(QStringLiteral("GET")).isEmpty(), 10000);
+    QVERIFY(EndWithin(manager, 20000));
+    QVERIFY(!manager.IsRunning());
+    QCOMPARE(log->Deleted(), 1);
+    QCOMPARE(log->Finished(), 0);
+    QCOMPARE(QFileInfo(m_local + QStringLiteral("/data.bin.zuupload")).size(), qint64(0));
+}
+
+void TestFileTaskManager::transferThatCannotStartFails()
+{
+    auto log = std::make_shared<Log>();
+    FileExchangeTaskManager manager;
+    manager.SetTransferTool(std::make_shared<UnstartableTool>());
+    manager.Start(localDevice(), m_nginx.BaseUrl(), nullptr, new RecordingListener(log));
+    QVERIFY(manager.PushDownloadTask(MakeFile("a.bin")));
+    // One failure per pass, and the task is tried again.
+    QTRY_VERIFY_WITH_TIMEOUT(log->Failed() >= 2, 10000);
+    QCOMPARE(log->Finished(), 0);
+    QVERIFY(!manager.IsEmpty());
+    QVERIFY(EndWithin(manager, 20000));
+    QCOMPARE(log->Deleted(), 1);
+    QCOMPARE(m_nginx.AccessLog(), QStringList());
 }
 
 void TestFileTaskManager::startTwiceReleasesTheFirstListeners()

@@ -119,39 +119,33 @@ private:
     // "<row>/data.bin" with content.
     Route route(const QString &kind, const QByteArray &content);
 
-    QTemporaryDir m_dir;
-    QString m_oldCurrent;
+    fttest::IceAndWebFolder m_folder;
     QString m_row;
-    zutest::ZuTestNginx m_nginx;
 };
 
 void TestFileTransfer::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
     QString error;
-    QVERIFY2(fttest::EnterIceFolder(m_dir.path(), &m_oldCurrent, &error), qPrintable(error));
-    QDir().mkpath(m_dir.filePath(QStringLiteral("web")));
-    QVERIFY2(m_nginx.Start(m_dir.filePath(QStringLiteral("web")), QString(), &error), qPrintable(error));
+    QVERIFY2(m_folder.Start(&error), qPrintable(error));
 }
 
 void TestFileTransfer::cleanupTestCase()
 {
-    m_nginx.Stop();
-    QDir::setCurrent(m_oldCurrent);
+    m_folder.Stop();
 }
 
 void TestFileTransfer::init()
 {
     m_row = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('/')
             + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"));
-    m_nginx.ClearAccessLog();
+    m_folder.nginx.ClearAccessLog();
 }
 
 Route TestFileTransfer::route(const QString &kind, const QByteArray &content)
 {
     Route r;
-    const QString local = m_dir.filePath(m_row + QStringLiteral("/local"));
-    const QString remote = m_dir.filePath(m_row + QStringLiteral("/remote"));
+    const QString local = m_folder.dir.filePath(m_row + QStringLiteral("/local"));
+    const QString remote = m_folder.dir.filePath(m_row + QStringLiteral("/remote"));
     const std::string name = "data.bin";
     const auto reads = std::make_shared<RecordingDiskDevice::Reads>();
     r.readOffsets = [reads] { return reads->Offsets(); };
@@ -168,16 +162,16 @@ Route TestFileTransfer::route(const QString &kind, const QByteArray &content)
         };
     } else if (kind == QLatin1String("http")) {
         const QString folder = m_row;
-        r.source = m_dir.filePath(QStringLiteral("web/") + folder + QStringLiteral("/data.bin"));
+        r.source = m_folder.dir.filePath(QStringLiteral("web/") + folder + QStringLiteral("/data.bin"));
         r.target = local + QStringLiteral("/data.bin");
         r.blockBytes = SmallBlock + 1;
         QSharedPointer<IIODevice> destination(new DiskFileDevice(local));
-        const QString base = m_nginx.BaseUrl() + QLatin1Char('/') + folder;
+        const QString base = m_folder.nginx.BaseUrl() + QLatin1Char('/') + folder;
         r.make = [=](IFileTransListener *listener) {
             return new FileTransferThread(MakeFile(name), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
                                           destination, listener, SmallBlock);
         };
-        zutest::ZuTestNginx *nginx = &m_nginx;
+        zutest::ZuTestNginx *nginx = &m_folder.nginx;
         r.readOffsets = [nginx, folder] {
             QList<qint64> offsets;
             const QRegularExpression range(QStringLiteral("^GET /%1/data.bin \"bytes=(\\d+)-").arg(folder));
@@ -459,7 +453,7 @@ void TestFileTransfer::misbehavingSources()
     QFETCH(bool, writeKept);
     QFETCH(QStringList, errors);
 
-    const QString local = m_dir.filePath(m_row);
+    const QString local = m_folder.dir.filePath(m_row);
     QVERIFY(WriteAll(local + QStringLiteral("/data.bin"), OldTarget));
     auto calls = std::make_shared<std::atomic<int>>(0);
     QSharedPointer<IIODevice> source(new ScriptedDevice(
@@ -499,6 +493,7 @@ void TestFileTransfer::httpFaults_data()
     QTest::newRow("other total") << int(FaultHttpServer::WrongTotal);
     QTest::newRow("range refused") << int(FaultHttpServer::Refuses);
     QTest::newRow("changed after the first block") << int(FaultHttpServer::ChangesAfterFirstGet);
+    QTest::newRow("trickles") << int(FaultHttpServer::Trickles);
 }
 
 void TestFileTransfer::httpFaults()
@@ -507,12 +502,14 @@ void TestFileTransfer::httpFaults()
 
     const QByteArray content = RandomBytes(5000, 5);
     FaultHttpServer server(content, FaultHttpServer::Fault(fault));
-    const QString local = m_dir.filePath(m_row);
+    const QString local = m_folder.dir.filePath(m_row);
     const QString target = local + QStringLiteral("/data.bin");
     QVERIFY(WriteAll(target, OldTarget));
     auto source = QSharedPointer<HttpFileDevice>::create(server.BaseUrl());
-    // The stalled row fails after this much silence.
+    // The stalled row fails after this much silence, the trickling one when its first block
+    // has taken this long.
     source->SetTransferTimeout(300);
+    source->SetRequestDeadline(1000);
     QSharedPointer<IIODevice> destination(new DiskFileDevice(local));
     Route r;
     r.make = [&](IFileTransListener *listener) {
@@ -541,7 +538,7 @@ void TestFileTransfer::noIceClient()
                                       FileServerAddress(QStringLiteral("127.0.0.1"), 1, 1, 1), listener);
     };
     const std::shared_ptr<Log> log = Run(r);
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir::setCurrent(m_folder.dir.path()));
     QCOMPARE(log->Deleted(), 1);
     QCOMPARE(log->Count(), 1);
     QCOMPARE(log->Failed(), 1);

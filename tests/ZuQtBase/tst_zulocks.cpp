@@ -1,7 +1,9 @@
 #include "ZuLockList.h"
 #include "ZuMutex.h"
+#include "ZuTestThreadState.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
@@ -48,6 +50,8 @@ private slots:
     void tryLockNeverBlocks();
     void mutexUnderContention();
     void exclusiveLocksAreSerialised();
+    void busyNameDelaysNoOtherName();
+    void tryLockAndContains();
     void sharersAndWaitAll_data();
     void sharersAndWaitAll();
     void unlockRemovesOnlyOwnEntry();
@@ -189,6 +193,66 @@ void TestZuLocks::exclusiveLocksAreSerialised()
     QVERIFY(second);
     QVERIFY(waited);
     QVERIFY(!list.Wait(QStringLiteral("a.txt"))); // the locker left the list as it found it
+}
+
+void TestZuLocks::busyNameDelaysNoOtherName()
+{
+    // One thread holds a; a second waits in Lock for a. Locks of b by a third thread must not
+    // wait for a to be released.
+    ZuLockList list;
+    const QString a = QStringLiteral("a.txt"), b = QStringLiteral("b.txt");
+    list.Lock(a);
+    std::atomic<pid_t> waiterId{0};
+    std::atomic<bool> waiterHasA{false};
+    Worker waiter([&] {
+        waiterId = zutest::CurrentThreadId();
+        ZuLockListLocker locker(list, a, false);
+        waiterHasA = true;
+    });
+    QTRY_VERIFY(waiterId != 0);
+    QVERIFY(zutest::WaitUntilWaitingOnLock(waiterId));
+
+    std::atomic<int> bTaken{0};
+    Worker other([&] {
+        for (int i = 0; i < 3; ++i) {
+            ZuLockListLocker locker(list, b, false);
+            ++bTaken;
+        }
+    });
+    // Gives a back before the workers are waited for, also when a check fails.
+    auto release = qScopeGuard([&] { list.UnLock(a); });
+    QTRY_COMPARE_WITH_TIMEOUT(bTaken.load(), 3, 10000);
+    QVERIFY(other.wait());
+    QVERIFY(!waiterHasA);
+
+    release.dismiss();
+    list.UnLock(a);
+    QVERIFY(waiter.wait());
+    QVERIFY(waiterHasA);
+    QVERIFY(!list.Contains(a));
+    QVERIFY(!list.Contains(b));
+}
+
+void TestZuLocks::tryLockAndContains()
+{
+    ZuLockList list;
+    const QString name = QStringLiteral("n");
+    QVERIFY(!list.Contains(name));
+    QVERIFY(list.TryLock(name));
+    QVERIFY(list.Contains(name));
+    QVERIFY(list.TryLock(name)); // its holder may take it again
+    bool otherGotIt = true;
+    Worker([&] { otherGotIt = list.TryLock(name); }).wait();
+    QVERIFY(!otherGotIt);
+    list.UnLock(name);
+    QVERIFY(list.Contains(name)); // one entry is still to be given back
+    list.UnLock(name);
+    QVERIFY(!list.Contains(name));
+    Worker([&] {
+        otherGotIt = list.TryLock(name);
+        list.UnLock(name);
+    }).wait();
+    QVERIFY(otherGotIt);
 }
 
 void TestZuLocks::sharersAndWaitAll_data()

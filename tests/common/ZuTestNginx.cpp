@@ -13,6 +13,13 @@ namespace {
 
 const char *const NginxProgram = "/usr/sbin/nginx";
 
+const QString MarkPath = QStringLiteral("/.zutest-mark/");
+
+QString MarkLine(int mark)
+{
+    return QStringLiteral("GET %1%2 ").arg(MarkPath).arg(mark);
+}
+
 QString Config(const QString &prefix, const QString &root, quint16 port, const QString &directives)
 {
     return QStringLiteral(R"(daemon off;
@@ -37,6 +44,7 @@ http {
         root %3;
         %4
         location / { }
+        location ^~ /.zutest-mark/ { return 204; }
     }
 }
 )")
@@ -62,7 +70,7 @@ bool ZuTestNginx::Start(const QString &root, const QString &serverDirectives, QS
     Stop();
     // The port is free when chosen but may be taken before nginx binds it: try a few.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (_StartOnce(root, serverDirectives, error))
+        if (startOnce(root, serverDirectives, error))
             return true;
     }
     return false;
@@ -80,10 +88,22 @@ QString ZuTestNginx::BaseUrl() const
 
 QStringList ZuTestNginx::AccessLog() const
 {
-    QFile log(m_prefix.filePath(QStringLiteral("access.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return QStringList();
-    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int upTo = mark();
+    // The lines between the clearing mark and this one, without marks.
+    QStringList lines;
+    bool inside = m_clearMark < 0;
+    for (const QString &line : logLines()) {
+        if (!line.contains(MarkPath)) {
+            lines.append(line);
+        } else if (m_clearMark >= 0 && line.startsWith(MarkLine(m_clearMark))) {
+            // Lines ahead of it came from before the clearing.
+            lines.clear();
+            inside = true;
+        } else if (upTo >= 0 && line.startsWith(MarkLine(upTo))) {
+            break;
+        }
+    }
+    return inside ? lines : QStringList();
 }
 
 QStringList ZuTestNginx::Requests(const QString &method) const
@@ -93,11 +113,48 @@ QStringList ZuTestNginx::Requests(const QString &method) const
 
 void ZuTestNginx::ClearAccessLog()
 {
-    // nginx appends through its open descriptor, so cutting the file is enough.
+    // nginx appends through its open descriptor, so cutting the file is enough; a line still to
+    // come from before lands ahead of the clearing mark.
     QFile::resize(m_prefix.filePath(QStringLiteral("access.log")), 0);
+    m_clearMark = mark();
 }
 
-bool ZuTestNginx::_StartOnce(const QString &root, const QString &serverDirectives, QString *error)
+int ZuTestNginx::mark() const
+{
+    if (m_process.state() != QProcess::Running)
+        return -1;
+    const int number = m_marks++;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+    if (!socket.waitForConnected(10000))
+        return -1;
+    socket.write(QStringLiteral("GET %1%2 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").arg(MarkPath).arg(number).toLatin1());
+    // HTTP/1.0: nginx closes the connection once it has answered.
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
+        socket.readAll();
+    QElapsedTimer timer;
+    timer.start();
+    const QString line = MarkLine(number);
+    while (timer.elapsed() < 10000) {
+        for (const QString &logged : logLines()) {
+            if (logged.startsWith(line))
+                return number;
+        }
+        QThread::msleep(2);
+    }
+    qWarning("nginx did not log the mark %d", number);
+    return -1;
+}
+
+QStringList ZuTestNginx::logLines() const
+{
+    QFile log(m_prefix.filePath(QStringLiteral("access.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool ZuTestNginx::startOnce(const QString &root, const QString &serverDirectives, QString *error)
 {
     const QString prefix = m_prefix.path();
     m_port = FreePort();

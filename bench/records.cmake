@@ -1,0 +1,3 @@
+# Saving and loading 10,000 records beside a bare QDomDocument parse and write of the same file.
+add_executable(bench_records records/bench_records.cpp)
+target_link_libraries(bench_records PRIVATE ZuQtBase)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Buffer.h"
+#include "File.h"
+#include "IIODevice.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zuft {
+
+class IReadAheadSource;
+
+// Where the copy loop of a transfer takes the blocks of its source from, strictly in order. This
+// base reads a block when it is asked for, on the calling thread; a source that fetches ahead by
+// itself (IReadAheadSource, the HTTP device) is asked to do so, and a disk source asks the system
+// to read ahead. An Ice file client gets helper threads instead (ThreadedBlockFeed).
+//
+// A window of blocks is held or in flight at most: the block being written and the reads ahead.
+// Discarding (and destroying the feed) waits for the reads in flight, each at most one time-out,
+// and forgets what they bring.
+class BlockFeed
+{
+public:
+    // The transfer's own copy of the file record; its size is known before reads go ahead.
+    BlockFeed(IIODevice &source, std::shared_ptr<File> file, long blockSize);
+    virtual ~BlockFeed();
+    BlockFeed(const BlockFeed &) = delete;
+    BlockFeed &operator=(const BlockFeed &) = delete;
+
+    // The feed that suits source.
+    static std::unique_ptr<BlockFeed> For(IIODevice &source, std::shared_ptr<File> file,
+                                          long blockSize);
+
+    // The block at offset: the answer of a read ahead when offset is the next one, else read
+    // now (after discarding the reads ahead). Throws what the source throws.
+    virtual std::shared_ptr<Buffer> Read(std::int64_t offset);
+    // The block before next was written and was a full one of stride bytes: keeps reads of
+    // next, next + stride, ... (below total) in flight, as the window allows.
+    virtual void ReadAhead(std::int64_t next, std::int64_t stride, std::int64_t total);
+    // Waits for the reads in flight and forgets every block read ahead.
+    virtual void Discard();
+
+protected:
+    IIODevice &_source;
+    const std::shared_ptr<File> _file;
+    const long _blockSize;
+
+private:
+    IReadAheadSource *const _ahead;
+};
+
+} // namespace zuft

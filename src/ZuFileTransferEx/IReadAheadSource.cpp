@@ -1,0 +1,7 @@
+#include "IReadAheadSource.h"
+
+namespace zuft {
+
+IReadAheadSource::~IReadAheadSource() = default;
+
+} // namespace zuft

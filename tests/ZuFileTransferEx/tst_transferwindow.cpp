@@ -1,0 +1,416 @@
+#include "DiskFileDevice.h"
+#include "FileDownloadThread.h"
+#include "FileTransferThread.h"
+#include "HttpFileDevice.h"
+#include "ReadWindow.h"
+#include "RecordingDiskDevice.h"
+#include "RecordingListener.h"
+#include "ScriptedDevice.h"
+#include "TransferTestSupport.h"
+#include "ZuTestNginx.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWaitCondition>
+#include <QtTest>
+
+#include <functional>
+#include <stdexcept>
+
+// Blocks in flight: the window rule, a transfer stopped with a full window and resumed, and
+// sources that go wrong in the middle of the window, which must end exactly as the one-block
+// copy ends. Built for both builds of the engine.
+using namespace zuft;
+using fttest::MakeFile;
+using fttest::RandomBytes;
+using fttest::ReadAll;
+using fttest::Sha256;
+using fttest::WriteAll;
+
+using Log = RecordingListener::Log;
+
+namespace {
+
+const QByteArray OldTarget("the old target stays whole");
+const qint64 IceBlock = ThreadData::BlockSize;
+
+// Reads at or past an offset wait at a gate until it opens; every read's offset is recorded once
+// it passed.
+class GatedDiskDevice : public RecordingDiskDevice
+{
+public:
+    struct Gate
+    {
+        QMutex mutex;
+        QWaitCondition changed;
+        qint64 from = 0;
+        bool open = false;
+        int waiting = 0;
+
+        int Waiting()
+        {
+            QMutexLocker locker(&mutex);
+            return waiting;
+        }
+        void Open()
+        {
+            QMutexLocker locker(&mutex);
+            open = true;
+            changed.wakeAll();
+        }
+    };
+
+    GatedDiskDevice(const QString &root, std::shared_ptr<Reads> reads, std::shared_ptr<Gate> gate)
+        : RecordingDiskDevice(root, std::move(reads)), _gate(std::move(gate))
+    {
+    }
+
+    std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
+                                 const std::shared_ptr<File> &file) override
+    {
+        if (offset >= _gate->from) {
+            QMutexLocker locker(&_gate->mutex);
+            ++_gate->waiting;
+            while (!_gate->open)
+                _gate->changed.wait(&_gate->mutex);
+            --_gate->waiting;
+        }
+        return RecordingDiskDevice::Read(offset, length, file);
+    }
+
+private:
+    const std::shared_ptr<Gate> _gate;
+};
+
+// Starts thread with force-end flag and waits until it has deleted itself with its listener.
+bool RunToTheEnd(FileTransferThreadBase *thread, const ZuForceEndFlag &flag, const Log &log)
+{
+    thread->SetForceEnd(flag);
+    thread->start();
+    const QDeadlineTimer deadline(30000);
+    while (log.Deleted() == 0 && !deadline.hasExpired())
+        QTest::qWait(5);
+    return log.Deleted() == 1;
+}
+
+// What a copy left behind, to compare two copies.
+struct Outcome
+{
+    QList<RecordingListener::Report> reports;
+    QByteArray target;
+    qint64 stored;
+
+    // "total/done" per report, with "end" and "failed" marks.
+    QStringList ReportTexts() const
+    {
+        QStringList texts;
+        for (const RecordingListener::Report &r : reports)
+            texts.append(QStringLiteral("%1/%2%3%4").arg(r.total).arg(r.done)
+                             .arg(r.finished ? QStringLiteral(" end") : QString())
+                             .arg(r.failed ? QStringLiteral(" failed") : QString()));
+        return texts;
+    }
+};
+
+// A scripted answer to a read at offset, by whether the fault has been answered before.
+using Fault = std::function<std::shared_ptr<Buffer>(const QByteArray &content, std::int64_t offset,
+                                                     std::int64_t length, bool firstTime)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestTransferWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowFollowsTheLink_data();
+    void windowFollowsTheLink();
+    void stoppedIceTransferResumesFromTheLastBlockWritten();
+    void stoppedHttpTransferResumesFromTheLastBlockWritten();
+    void faultsInTheWindowEndAsWithOneBlock_data();
+    void faultsInTheWindowEndAsWithOneBlock();
+
+private:
+    // A local folder of the current test's own, holding the old target file.
+    QString localFolder(const QString &name);
+
+    fttest::IceAndWebFolder m_folder;
+};
+
+void TestTransferWindow::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_folder.Start(&error), qPrintable(error));
+}
+
+void TestTransferWindow::cleanupTestCase()
+{
+    m_folder.Stop();
+}
+
+QString TestTransferWindow::localFolder(const QString &name)
+{
+    const QString folder = m_folder.dir.filePath(QLatin1String(QTest::currentTestFunction()) + QLatin1Char('/')
+                                          + QString::fromLatin1(QTest::currentDataTag())
+                                                .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"))
+                                          + QLatin1Char('/') + name);
+    WriteAll(folder + QStringLiteral("/data.bin"), OldTarget);
+    return folder;
+}
+
+void TestTransferWindow::windowFollowsTheLink_data()
+{
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QList<int>>("arrivals");
+    QTest::addColumn<QList<int>>("sizes");
+
+    // Against a time-out of 5000 ms: under 500 ms doubles, over 1000 ms falls back to one.
+    QTest::newRow("fast link") << 5000 << QList<int>{10, 10, 10, 10, 10} << QList<int>{2, 4, 8, 8, 8};
+    QTest::newRow("slow link") << 5000 << QList<int>{1200, 1500} << QList<int>{1, 1};
+    QTest::newRow("between: holds") << 5000 << QList<int>{10, 700, 700, 10} << QList<int>{2, 2, 2, 4};
+    QTest::newRow("slows down") << 5000 << QList<int>{10, 10, 10, 1001, 10} << QList<int>{2, 4, 8, 1, 2};
+    QTest::newRow("at the bounds") << 5000 << QList<int>{499, 500, 1000} << QList<int>{2, 2, 2};
+    QTest::newRow("no time-out") << 0 << QList<int>{100000, 100000, 100000, 100000} << QList<int>{2, 4, 8, 8};
+}
+
+void TestTransferWindow::windowFollowsTheLink()
+{
+    QFETCH(int, limitMs);
+    QFETCH(QList<int>, arrivals);
+    QFETCH(QList<int>, sizes);
+
+    ReadWindow window(limitMs);
+    QCOMPARE(window.Size(), 1);
+    QList<int> seen;
+    for (const int ms : arrivals) {
+        window.Arrived(ms);
+        seen.append(window.Size());
+    }
+    QCOMPARE(seen, sizes);
+}
+
+void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
+{
+    // Thirty blocks; reads from block 10 on wait at a gate. Once eight of them wait there (the
+    // window is full: blocks 10 to 17 in flight) the transfer is told to stop and the gate opens.
+    const int blocks = 30;
+    const QByteArray content = RandomBytes(int(IceBlock) * blocks + 321, 31);
+    const QString remote = m_folder.dir.filePath(QStringLiteral("gated/remote"));
+    QVERIFY(WriteAll(remote + QStringLiteral("/data.bin"), content));
+    const QString local = localFolder(QStringLiteral("local"));
+    auto reads = std::make_shared<RecordingDiskDevice::Reads>();
+    auto gate = std::make_shared<GatedDiskDevice::Gate>();
+    gate->from = 10 * IceBlock;
+    FileServerAddress address;
+    // Enough dispatch threads for a full window.
+    const std::unique_ptr<IFileSever> server =
+        fttest::StartIceServer(new GatedDiskDevice(remote, reads, gate), &address, 12);
+    QVERIFY2(server, ZuFileTransfer::message.c_str());
+    QSharedPointer<IIODevice> localDevice(new DiskFileDevice(local));
+    auto opener = qScopeGuard([gate] { gate->Open(); });
+
+    auto first = std::make_shared<Log>();
+    const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
+    auto *thread = new FileDownloadThread(localDevice, MakeFile("data.bin"), address, new RecordingListener(first));
+    thread->SetForceEnd(flag);
+    thread->start();
+    QTRY_COMPARE_WITH_TIMEOUT(gate->Waiting(), 8, 20000);
+    flag->store(true);
+    gate->Open();
+    QTRY_COMPARE_WITH_TIMEOUT(first->Deleted(), 1, 20000);
+
+    // Blocks 0 to 9 were written, and block 10 too when the loop was already waiting for it as
+    // the stop came; what was read after the last block written was forgotten, nothing was asked
+    // for beyond the window, and no final report came.
+    const int count = first->Count();
+    QVERIFY2(count == 10 || count == 11, qPrintable(QString::number(count)));
+    const qint64 written = count * IceBlock;
+    QCOMPARE(first->Finished() + first->Failed(), 0);
+    QCOMPARE(QFileInfo(local + QStringLiteral("/data.bin.zuupload")).size(), written);
+    QCOMPARE(ReadAll(local + QStringLiteral("/data.bin")), OldTarget);
+    QList<qint64> expected;
+    for (int b = 0; b < 18; ++b)
+        expected.append(b * IceBlock);
+    QList<qint64> offsets = reads->Offsets();
+    std::sort(offsets.begin(), offsets.end());
+    QCOMPARE(offsets, expected);
+
+    // The next run reads from the last block written on, and the result is whole.
+    reads->Clear();
+    auto second = std::make_shared<Log>();
+    QVERIFY(RunToTheEnd(new FileDownloadThread(localDevice, MakeFile("data.bin"), address,
+                                               new RecordingListener(second)),
+                        ZuIThread::MakeForceEndFlag(), *second));
+    QVERIFY(!reads->Offsets().isEmpty());
+    QCOMPARE(reads->Offsets().first(), written);
+    QCOMPARE(second->Failed(), 0);
+    QCOMPARE(second->Finished(), 1);
+    QCOMPARE(second->Count(), blocks - count + 1 + 1);
+    QCOMPARE(Sha256(ReadAll(local + QStringLiteral("/data.bin"))), Sha256(content));
+}
+
+void TestTransferWindow::stoppedHttpTransferResumesFromTheLastBlockWritten()
+{
+    // Blocks of 4096 bytes, so a full one holds 4097 (the device's ranges include both ends).
+    // The transfer is told to stop once eight blocks are stored: the window was full, so the
+    // GETs of the seven blocks after them are in flight; they are waited for and forgotten.
+    const int block = 4096;
+    const int stride = block + 1;
+    const int blocks = 30;
+    const QByteArray content = RandomBytes(stride * blocks + 77, 32);
+    QVERIFY(WriteAll(m_folder.dir.filePath(QStringLiteral("web/window/data.bin")), content));
+    const QString local = localFolder(QStringLiteral("local"));
+    QSharedPointer<IIODevice> localDevice(new DiskFileDevice(local));
+    const QString base = m_folder.nginx.BaseUrl() + QStringLiteral("/window");
+    const QRegularExpression get(QStringLiteral("^GET /window/data.bin \"bytes=(\\d+)-(\\d+)\" .* 206 "));
+    auto getOffsets = [this, &get] {
+        QList<qint64> offsets;
+        for (const QString &line : m_folder.nginx.AccessLog()) {
+            const QRegularExpressionMatch match = get.match(line);
+            if (match.hasMatch())
+                offsets.append(match.captured(1).toLongLong());
+        }
+        return offsets;
+    };
+    m_folder.nginx.ClearAccessLog();
+
+    auto first = std::make_shared<Log>();
+    const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
+    first->onReport = [flag](const RecordingListener::Report &report) {
+        if (report.done == 8 * 4097)
+            flag->store(true);
+    };
+    QVERIFY(RunToTheEnd(new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
+                                               localDevice, new RecordingListener(first), block),
+                        flag, *first));
+    const qint64 written = 8 * stride;
+    QCOMPARE(first->Count(), 8);
+    QCOMPARE(first->Finished() + first->Failed(), 0);
+    QCOMPARE(QFileInfo(local + QStringLiteral("/data.bin.zuupload")).size(), written);
+    QCOMPARE(ReadAll(local + QStringLiteral("/data.bin")), OldTarget);
+    QList<qint64> expected;
+    for (int b = 0; b < 8 + 7; ++b)
+        expected.append(qint64(b) * stride);
+    QList<qint64> offsets = getOffsets();
+    std::sort(offsets.begin(), offsets.end());
+    QCOMPARE(offsets, expected);
+
+    m_folder.nginx.ClearAccessLog();
+    auto second = std::make_shared<Log>();
+    QVERIFY(RunToTheEnd(new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
+                                               localDevice, new RecordingListener(second), block),
+                        ZuIThread::MakeForceEndFlag(), *second));
+    QCOMPARE(second->Failed(), 0);
+    QCOMPARE(second->Finished(), 1);
+    offsets = getOffsets();
+    QVERIFY(!offsets.isEmpty());
+    QCOMPARE(*std::min_element(offsets.cbegin(), offsets.cend()), written);
+    QCOMPARE(Sha256(ReadAll(local + QStringLiteral("/data.bin"))), Sha256(content));
+}
+
+void TestTransferWindow::faultsInTheWindowEndAsWithOneBlock_data()
+{
+    QTest::addColumn<Fault>("fault");
+
+    using Bytes = std::vector<std::uint8_t>;
+    auto part = [](const QByteArray &content, std::int64_t from, std::int64_t length) {
+        const QByteArray bytes = content.mid(int(from), int(length));
+        return Bytes(bytes.cbegin(), bytes.cend());
+    };
+    QTest::newRow("answered out of turn") << Fault([part](const QByteArray &c, std::int64_t offset, std::int64_t length, bool) {
+        return std::make_shared<Buffer>(ResultOk, c.size(), offset + length, "v", part(c, offset + length, length));
+    });
+    QTest::newRow("failed read") << Fault([](const QByteArray &, std::int64_t offset, std::int64_t, bool) {
+        return std::make_shared<Buffer>(ResultFail, 0, offset, "", Bytes());
+    });
+    QTest::newRow("read throws") << Fault([](const QByteArray &, std::int64_t, std::int64_t, bool) -> std::shared_ptr<Buffer> {
+        throw std::runtime_error("broken");
+    });
+    QTest::newRow("short block") << Fault([part](const QByteArray &c, std::int64_t offset, std::int64_t length, bool) {
+        return std::make_shared<Buffer>(ResultOk, c.size(), offset, "v", part(c, offset, length / 2));
+    });
+    QTest::newRow("empty block once") << Fault([part](const QByteArray &c, std::int64_t offset, std::int64_t length, bool firstTime) {
+        return std::make_shared<Buffer>(ResultOk, c.size(), offset, "v", firstTime ? Bytes() : part(c, offset, length));
+    });
+    QTest::newRow("check text changes") << Fault([part](const QByteArray &c, std::int64_t offset, std::int64_t length, bool) {
+        return std::make_shared<Buffer>(ResultOk, c.size(), offset, "w", part(c, offset, length));
+    });
+}
+
+void TestTransferWindow::faultsInTheWindowEndAsWithOneBlock()
+{
+    QFETCH(Fault, fault);
+
+    // Twenty blocks; the read of block 8 goes wrong, while the window holds the blocks after it.
+    const QByteArray content = RandomBytes(int(IceBlock) * 20 + 99, 33);
+    const std::int64_t faultAt = 8 * IceBlock;
+    // Each source keeps the furthest offset it was asked for. The source behind the server
+    // answers block 8 only once a block after it was asked for, so the window holds it.
+    auto makeSource = [&content, fault, faultAt](std::shared_ptr<std::atomic<qint64>> furthest, bool awaitReadAhead) {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        return new ScriptedDevice([content, fault, faultAt, answered, furthest, awaitReadAhead](std::int64_t offset, std::int64_t length) {
+            qint64 seen = furthest->load();
+            while (offset > seen && !furthest->compare_exchange_weak(seen, offset)) {
+            }
+            if (offset == faultAt && !answered->load() && awaitReadAhead) {
+                const QDeadlineTimer deadline(20000);
+                while (furthest->load() <= faultAt && !deadline.hasExpired())
+                    QThread::msleep(1);
+            }
+            if (offset == faultAt)
+                return fault(content, offset, length, !answered->exchange(true));
+            using Bytes = std::vector<std::uint8_t>;
+            const QByteArray bytes = content.mid(int(offset), int(length));
+            return std::make_shared<Buffer>(ResultOk, content.size(), offset, "v", Bytes(bytes.cbegin(), bytes.cend()));
+        });
+    };
+    auto outcome = [](const QString &folder, const Log &log) {
+        return Outcome{log.Reports(), ReadAll(folder + QStringLiteral("/data.bin")),
+                       QFileInfo(folder + QStringLiteral("/data.bin.zuupload")).size()};
+    };
+
+    // The one-block copy: the same source, read on the transfer's thread.
+    const QString oneFolder = localFolder(QStringLiteral("one"));
+    auto one = std::make_shared<Log>();
+    auto oneFurthest = std::make_shared<std::atomic<qint64>>(0);
+    auto *oneThread = new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(makeSource(oneFurthest, false)),
+                                             QSharedPointer<IIODevice>(new DiskFileDevice(oneFolder)),
+                                             new RecordingListener(one), IceBlock);
+    oneThread->SetStallLimit(3, 10);
+    QVERIFY(RunToTheEnd(oneThread, ZuIThread::MakeForceEndFlag(), *one));
+
+    // The same source behind an Ice file server, read with blocks in flight.
+    FileServerAddress address;
+    auto windowFurthest = std::make_shared<std::atomic<qint64>>(0);
+    const std::unique_ptr<IFileSever> server = fttest::StartIceServer(makeSource(windowFurthest, true), &address, 12);
+    QVERIFY2(server, ZuFileTransfer::message.c_str());
+    const QString windowFolder = localFolder(QStringLiteral("window"));
+    auto windowed = std::make_shared<Log>();
+    auto *windowThread = new FileDownloadThread(QSharedPointer<IIODevice>(new DiskFileDevice(windowFolder)),
+                                                MakeFile("data.bin"), address, new RecordingListener(windowed));
+    windowThread->SetStallLimit(3, 10);
+    QVERIFY(RunToTheEnd(windowThread, ZuIThread::MakeForceEndFlag(), *windowed));
+
+    const Outcome expected = outcome(oneFolder, *one);
+    const Outcome got = outcome(windowFolder, *windowed);
+    QCOMPARE(got.ReportTexts(), expected.ReportTexts());
+    QCOMPARE(got.stored, expected.stored);
+    QCOMPARE(Sha256(got.target), Sha256(expected.target));
+    // A copy that failed left the old target whole; one that finished holds the content.
+    QVERIFY(got.target == OldTarget || got.target == content);
+    QCOMPARE(got.target == content, expected.reports.last().finished);
+    // Where the copy failed at block 8, blocks after it had been read ahead and were dropped.
+    if (expected.reports.last().failed) {
+        QCOMPARE(oneFurthest->load(), qint64(faultAt));
+        QVERIFY(windowFurthest->load() > faultAt);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTransferWindow)
+#include "tst_transferwindow.moc"
