@@ -4,8 +4,11 @@
 #include "ZuTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpSocket>
+#include <QThread>
 
 namespace zutest {
 
