@@ -60,8 +60,8 @@ public:
     }
 
 private:
-    const std::string _marker;
-    const std::size_t _limit;
+    std::string _marker;
+    std::size_t _limit;
     bool _pinned = false;
     std::string _head;
     std::deque<std::string> _tail;

@@ -146,7 +146,7 @@ void TestZuIceLogger::keepsStartAndNewestTail()
     }
     // Three times the limit in numbered lines of 100 bytes with their line ends.
     const std::size_t entrySize = 100;
-    const int count = 3 * ZuLogText::DefaultTailLimit / entrySize;
+    const int count = 3 * zulog::ZuBoundedLogText::DefaultLimit / entrySize;
     auto line = [&](int i) {
         std::string text = std::to_string(i);
         return text + std::string(entrySize - 2 - text.size(), '.');
@@ -157,8 +157,8 @@ void TestZuIceLogger::keepsStartAndNewestTail()
     const std::string text = log->GetBuffer();
     QVERIFY(text.compare(0, head.size(), head) == 0);
     const std::string tail = text.substr(head.size());
-    QVERIFY(tail.size() <= ZuLogText::DefaultTailLimit);
-    QVERIFY(tail.size() > ZuLogText::DefaultTailLimit - entrySize);
+    QVERIFY(tail.size() <= zulog::ZuBoundedLogText::DefaultLimit);
+    QVERIFY(tail.size() > zulog::ZuBoundedLogText::DefaultLimit - entrySize);
     // Whole entries, the newest ones, in order.
     const int kept = static_cast<int>(tail.size() / entrySize);
     QCOMPARE(tail.size(), kept * entrySize);

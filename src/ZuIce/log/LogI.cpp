@@ -2,7 +2,7 @@
 
 #include "ZuLog.h"
 
-const char *const LogI::ReadyText = "Ready to receive requests.";
+const char *const LogI::ReadyText = zulog::ZuBoundedLogText::ReadyMarker();
 
 LogI::LogI() = default;
 
@@ -16,7 +16,7 @@ LogI::LogI(const LogI &other)
 LogI &LogI::operator=(const LogI &other)
 {
     if (this != &other) {
-        const ZuLogText copy = other.copyOfBuffer();
+        const zulog::ZuBoundedLogText copy = other.copyOfBuffer();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_buffer = copy;
     }
@@ -59,7 +59,7 @@ void LogI::message(const std::string &text)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_buffer.append(text + "\r\n", text == ReadyText);
+        m_buffer.Append(text);
     }
     // The text is always an argument, never the format.
     zulog::ZuToQt(zulog::KindInfo, "log\\LogI", __LINE__)
@@ -69,10 +69,10 @@ void LogI::message(const std::string &text)
 std::string LogI::GetBuffer() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_buffer.text();
+    return m_buffer.Text();
 }
 
-ZuLogText LogI::copyOfBuffer() const
+zulog::ZuBoundedLogText LogI::copyOfBuffer() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_buffer;

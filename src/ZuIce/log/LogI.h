@@ -1,7 +1,7 @@
 #pragma once
 
 #include "zuice_global.h"
-#include "ZuLogText.h"
+#include "ZuBoundedLogText.h"
 
 #include <Ice/Logger.h>
 
@@ -12,7 +12,7 @@
 // (each entry followed by CR LF, oldest first) that the bases hand out through getLog, and passed
 // on to the suite's log (kind 0). A server installs it as the Ice logger of its communicator, so
 // Ice's own warnings and traces land in it too. The text keeps everything up to the server's
-// "Ready to receive requests." and the newest 1 MiB after it (ZuLogText). Safe for any thread.
+// "Ready to receive requests." and the newest 1 MiB after it (zulog::ZuBoundedLogText). Safe for any thread.
 class ZUICE_EXPORT LogI : public Ice::Logger
 {
 public:
@@ -44,10 +44,10 @@ public:
     static std::string IndentLines(const std::string &text);
 
 private:
-    ZuLogText copyOfBuffer() const;
+    zulog::ZuBoundedLogText copyOfBuffer() const;
 
     mutable std::mutex m_mutex;
-    ZuLogText m_buffer;
+    zulog::ZuBoundedLogText m_buffer;
 };
 
 typedef IceUtil::Handle<LogI> LogIPtr;
