@@ -1,8 +1,9 @@
 #include "ZuBDoubleClicked.h"
 
 ZuBDoubleClicked::ZuBDoubleClicked(QWidget *parent)
-    : ZuBQuickPanel(QUrl(QStringLiteral("qrc:/ZuBrowser/ZuBDoubleClick.qml")), parent)
+    : ZuBQuickPanel(parent)
 {
+    loadScreen(QUrl(QStringLiteral("qrc:/ZuBrowser/ZuBDoubleClick.qml")));
 }
 
 ZuBDoubleClicked::~ZuBDoubleClicked() = default;

@@ -3,13 +3,16 @@
 #include <QQmlContext>
 #include <QResizeEvent>
 
-ZuBQuickPanel::ZuBQuickPanel(const QUrl &source, QWidget *parent)
+ZuBQuickPanel::ZuBQuickPanel(QWidget *parent)
     : QQuickWidget(parent)
     , m_width(width())
     , m_height(height())
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    // The screen binds to the panel from its first line, so the panel is published first.
+}
+
+void ZuBQuickPanel::loadScreen(const QUrl &source)
+{
     rootContext()->setContextProperty(QStringLiteral("ZuParentWidget"), this);
     setSource(source);
 }

@@ -22,8 +22,12 @@ signals:
     void SizeChanged();
 
 protected:
-    // Publishes the panel as "ZuParentWidget", then loads source.
-    explicit ZuBQuickPanel(const QUrl &source, QWidget *parent = nullptr);
+    explicit ZuBQuickPanel(QWidget *parent = nullptr);
+
+    // Publishes the panel as "ZuParentWidget", then loads source. Called by the derived
+    // constructor once the panel is whole: the screen binds to the derived panel's properties and
+    // methods from its first line.
+    void loadScreen(const QUrl &source);
 
     void resizeEvent(QResizeEvent *event) override;
 

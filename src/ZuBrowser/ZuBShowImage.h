@@ -4,10 +4,10 @@
 
 #include <QQuickView>
 
-// The picture window's view: one guide-step picture in a red frame
-// ("qrc:/ZuBrowser/ZuBShowImage.qml", which reaches the view as "ZuBShowImage"). Once the
-// picture is ready the screen reports the size it needs with rectChanged; a picture that cannot
-// be loaded reports nothing.
+// The picture window's view: one guide-step picture in a red frame ("qrc:/ZuBrowser/ZuBPicture.qml",
+// which reaches the view as "ZuBShowImage"; a screen named like the view would see its own type
+// under that name). Once the picture is ready the screen reports the size it needs with
+// rectChanged; a picture that cannot be loaded reports nothing.
 class ZUBROWSER_EXPORT ZuBShowImage : public QQuickView
 {
     Q_OBJECT

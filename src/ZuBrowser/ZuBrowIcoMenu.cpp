@@ -1,8 +1,9 @@
 #include "ZuBrowIcoMenu.h"
 
 ZuBrowIcoMenu::ZuBrowIcoMenu(QWidget *parent)
-    : ZuBQuickPanel(QUrl(QStringLiteral("qrc:/ZuBrowser/ZuBrowIcoMenu.qml")), parent)
+    : ZuBQuickPanel(parent)
 {
+    loadScreen(QUrl(QStringLiteral("qrc:/ZuBrowser/ZuBrowIcoMenu.qml")));
 }
 
 ZuBrowIcoMenu::~ZuBrowIcoMenu() = default;

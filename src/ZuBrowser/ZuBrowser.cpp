@@ -239,9 +239,11 @@ QString ZuBrowser::changeText() const
 QString ZuBrowser::textColor() const
 {
     const ZuBWebView *view = _getCurrentWeb();
-    if (!view)
-        return QStringLiteral("white");
-    const double share = view->translatedShare();
+    return translateButtonColor(view ? view->translatedShare() : 0.0);
+}
+
+QString ZuBrowser::translateButtonColor(double share)
+{
     return share > 0.0001 && share < 0.9999 ? QStringLiteral("red") : QStringLiteral("white");
 }
 

@@ -71,8 +71,11 @@ public:
 
     // "恢复" while the current view's translation is on, else "翻译".
     QString changeText() const;
-    // "red" while the current view's translated share lies strictly between 0.0001 and 0.9999.
+    // The translate button's caption colour for the current view (white without one).
     QString textColor() const;
+    // "red" while a translated share lies strictly between 0.0001 and 0.9999 (the page is partly
+    // translated), else "white".
+    static QString translateButtonColor(double share);
     bool hideRightArea() const { return m_hideRightArea; }
 
     void setDialogRunner(DialogRunner runner);

@@ -27,7 +27,7 @@
 
 namespace {
 
-const char PictureSource[] = "qrc:/ZuBrowser/ZuBShowImage.qml";
+const char PictureSource[] = "qrc:/ZuBrowser/ZuBPicture.qml";
 
 // What QML's Image takes for a guide picture: an address as it is, a file of the working
 // folder as a file address.
