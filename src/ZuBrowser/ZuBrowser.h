@@ -27,6 +27,7 @@ class ZuSC_Edit;
 class ZuSC_QuickWidget;
 class ZuSC_TabBar;
 class ZuSC_WebDrawerItem;
+class ZuSC_WebDrawerList;
 class ZuSC_WebDrawerSubItem;
 
 // The browser's main window: a QML title bar across the top ("ZuBrowserTitleBar.qml"), a QML
@@ -178,6 +179,9 @@ private:
     void appendTab(const QUrl &url);
     void addFavorite(ZuBWebView *view);
     void loadGuide(const QString &configName);
+    // Removes entry id (a group with its sites, or one site) from the favourites and saves them;
+    // the drawer list it is to leave.
+    ZuSC_WebDrawerList *forgetSites(const QUuid &id);
     int runDialog(QDialog &dialog, QObject *content);
     void showMessage(bool ok, const QString &title, const QString &text);
     void openProxyDialog();

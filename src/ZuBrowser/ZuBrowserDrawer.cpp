@@ -115,13 +115,18 @@ void ZuBrowser::subViewClicked(ZuSC_WebDrawerSubItem *item)
         appendTab(normalizeAddress(item->getWebUrl()));
 }
 
+ZuSC_WebDrawerList *ZuBrowser::forgetSites(const QUuid &id)
+{
+    m_option.web().removeFolder(id);
+    _saveUserData();
+    return qobject_cast<ZuSC_WebDrawerList *>(leftControl(QStringLiteral("webDrawerControl")));
+}
+
 void ZuBrowser::deleteViewClicked(ZuSC_WebDrawerItem *item)
 {
     if (!item)
         return;
-    m_option.web().removeFolder(item->getID());
-    _saveUserData();
-    if (auto *drawers = qobject_cast<ZuSC_WebDrawerList *>(leftControl(QStringLiteral("webDrawerControl"))))
+    if (ZuSC_WebDrawerList *drawers = forgetSites(item->getID()))
         drawers->removeDrawer(item);
 }
 
@@ -129,9 +134,7 @@ void ZuBrowser::deleteSubViewClicked(ZuSC_WebDrawerSubItem *item)
 {
     if (!item)
         return;
-    m_option.web().removeFolder(item->getID());
-    _saveUserData();
-    if (auto *drawers = qobject_cast<ZuSC_WebDrawerList *>(leftControl(QStringLiteral("webDrawerControl"))))
+    if (ZuSC_WebDrawerList *drawers = forgetSites(item->getID()))
         drawers->removeSubDrawer(item);
 }
 
