@@ -69,6 +69,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void startUp();
     void normalization_data();
@@ -92,6 +93,9 @@ private slots:
 
 private:
     std::unique_ptr<ZuBrowser> makeWindow();
+    // The window the rows of one table share (its start is the costly part); each row puts back
+    // what it needs.
+    ZuBrowser &rowWindow();
     QString page(const QString &name) const { return m_pages->baseUrl() + QLatin1Char('/') + name; }
     // Waits until every tab's load has ended (the tab widget no longer says "加载中").
     bool loadsEnded(ZuBrowser &window);
@@ -101,6 +105,8 @@ private:
     std::unique_ptr<ZuBTestWebServer> m_pages;
     std::unique_ptr<ZuBTestFolder> m_folder;
     std::unique_ptr<ZuBWindowKit> m_kit;
+    std::unique_ptr<ZuBrowser> m_rowWindow;
+    QString m_rowFunction;
 };
 
 void TestZuBMainWindow::initTestCase()
@@ -112,6 +118,12 @@ void TestZuBMainWindow::initTestCase()
 
 void TestZuBMainWindow::init()
 {
+    if (m_rowWindow && m_rowFunction == QLatin1String(QTest::currentTestFunction())) {
+        m_kit->shown.clear();
+        m_kit->answer = nullptr;
+        return;
+    }
+    m_rowWindow.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QVERIFY(m_folder->copyFixture("browser.xml"));
     QVERIFY(m_folder->copyFixture("user.config"));
@@ -122,8 +134,26 @@ void TestZuBMainWindow::init()
 
 void TestZuBMainWindow::cleanup()
 {
+    if (m_rowWindow)
+        return;
     m_kit.reset();
     m_folder.reset();
+}
+
+void TestZuBMainWindow::cleanupTestCase()
+{
+    m_rowWindow.reset();
+    m_kit.reset();
+    m_folder.reset();
+}
+
+ZuBrowser &TestZuBMainWindow::rowWindow()
+{
+    if (!m_rowWindow) {
+        m_rowWindow = makeWindow();
+        m_rowFunction = QLatin1String(QTest::currentTestFunction());
+    }
+    return *m_rowWindow;
 }
 
 std::unique_ptr<ZuBrowser> TestZuBMainWindow::makeWindow()
@@ -510,17 +540,22 @@ void TestZuBMainWindow::favorites_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("expected");
 
-    // After the merge of the fixtures: 日本购物 and 书店 from "browser.xml", 我的收藏 the user's.
-    QTest::newRow("existing group") << "ok 0" << QStringList{"日本购物: Rakuda, Page", "书店:", "我的收藏: 旧书店"};
-    QTest::newRow("new group") << "new 新组 3"
-                               << QStringList{"日本购物: Rakuda", "书店:", "我的收藏: 旧书店", "新组: Page"};
+    // After the merge of the fixtures: 日本购物 and 书店 from "browser.xml", 我的收藏 the user's; the
+    // test adds the user's group 旅行 behind them.
+    QTest::newRow("existing group") << "ok 0"
+                                    << QStringList{"日本购物: Rakuda, Page", "书店:", "我的收藏: 旧书店", "旅行: 旅馆"};
+    QTest::newRow("new group") << "new 新组 4"
+                               << QStringList{"日本购物: Rakuda", "书店:", "我的收藏: 旧书店", "旅行: 旅馆", "新组: Page"};
     QTest::newRow("user group renamed to another group's title")
-        << "rename 书店 2" << QStringList{"日本购物: Rakuda", "书店: 旧书店, Page"};
+        << "rename 书店 2 2" << QStringList{"日本购物: Rakuda", "书店: 旧书店, Page", "旅行: 旅馆"};
+    // The merge of the renamed group must not shift the groups after it.
+    QTest::newRow("renamed group merged, page into a later group")
+        << "rename 书店 2 3" << QStringList{"日本购物: Rakuda", "书店: 旧书店", "旅行: 旅馆, Page"};
     QTest::newRow("a published group keeps its title")
-        << "rename 别的 0" << QStringList{"日本购物: Rakuda, Page", "书店:", "我的收藏: 旧书店"};
+        << "rename 别的 0 0" << QStringList{"日本购物: Rakuda, Page", "书店:", "我的收藏: 旧书店", "旅行: 旅馆"};
     QTest::newRow("the address moves from another group")
-        << "move 0" << QStringList{"日本购物: Rakuda, Page", "书店:", "我的收藏:"};
-    QTest::newRow("cancel") << "cancel" << QStringList{"日本购物: Rakuda", "书店:", "我的收藏: 旧书店"};
+        << "move 0" << QStringList{"日本购物: Rakuda, Page", "书店:", "我的收藏:", "旅行: 旅馆"};
+    QTest::newRow("cancel") << "cancel" << QStringList{"日本购物: Rakuda", "书店:", "我的收藏: 旧书店", "旅行: 旅馆"};
 }
 
 // The favourites window as the user answers it; the tree is checked in the window, in the
@@ -530,8 +565,27 @@ void TestZuBMainWindow::favorites()
     QFETCH(QString, action);
     QFETCH(QStringList, expected);
 
-    std::unique_ptr<ZuBrowser> window = makeWindow();
+    ZuBrowser *window = &rowWindow();
     QVERIFY(loadsEnded(*window));
+    // The tree as the start made it: "browser.xml" with the user's part of "user.config".
+    ZuBOOption start;
+    QVERIFY(start.loadFromFile(ZuBTestFolder::fixture("browser.xml")));
+    QVERIFY(start.mergeUserFile(ZuBTestFolder::fixture("user.config")));
+    const QUuid travel = QUuid::createUuid();
+    start.web().addRoot(new ZuBOWebItem(QStringLiteral("旅行"), travel));
+    start.web().addChild(new ZuBOWebItem(QStringLiteral("旅馆"), QStringLiteral("http://inn.example/"), travel), travel);
+    ZuBOWeb &web = window->option().web();
+    while (web.itemCount() > 0)
+        web.removeItemAt(0);
+    for (const ZuBOWebItem *item : start.web().items()) {
+        if (item->isRoot())
+            web.addRoot(new ZuBOWebItem(*item));
+        else
+            web.addChild(new ZuBOWebItem(*item), item->parentID());
+    }
+    window->_showLeftWebList();
+    QVERIFY(window->_saveUserData());
+
     const QStringList words = action.split(' ');
     m_kit->answer = [&words](QDialog &dialog, QObject *content) {
         auto *favorites = qobject_cast<ZuBOFavoriteList *>(content);
@@ -546,7 +600,7 @@ void TestZuBMainWindow::favorites()
             favorites->okClick("Page", favorites->webUrl(), words.at(2).toInt());
         } else if (verb == "rename") {
             favorites->rename(words.at(1), words.at(2).toInt());
-            favorites->okClick("Page", favorites->webUrl(), words.at(2).toInt());
+            favorites->okClick("Page", favorites->webUrl(), words.at(3).toInt());
         } else if (verb == "move") {
             favorites->okClick("Page", "http://books.example/", words.at(1).toInt());
         } else {
@@ -602,8 +656,9 @@ void TestZuBMainWindow::doubleClick()
     QFETCH(bool, noteAfter);
     QFETCH(bool, closeAfter);
 
-    std::unique_ptr<ZuBrowser> window = makeWindow();
-    window->openNewTab(page("p1"));
+    ZuBrowser *window = &rowWindow();
+    while (window->views().size() < 2)
+        window->openNewTab(page("p1"));
     QVERIFY(loadsEnded(*window));
     window->option().userOption().setNote(note);
     window->option().userOption().setClose(close);
