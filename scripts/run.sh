@@ -1,12 +1,134 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the browser with its local servers on
-# 127.0.0.1.
+# Installs what is missing, builds everything and starts the browser against local demo servers
+# on 127.0.0.1, which it stops again when the browser exits:
+# - nginx (a configuration of its own) on port 8123 as configuration and shop server: the demo
+#   configuration tree under /browser_config and the demo shop pages of src/ZuBrowser/demo/site;
+# - the demo translation server (the suite's translation server with src/ZuBrowser/demo's
+#   dictionary) on 10005 (tcp, udp) and 10006 (ssl), with certificates made for this setup.
+# The browser runs from an installed copy (build/run/prefix/bin/ZuBrowser, its settings file
+# ZuBrowser.ini beside it) in the working folder build/run/work, which keeps its files between
+# runs.
+#
+# Without a display (DISPLAY unset) the check program runs instead, under Xvfb, in a fresh
+# working folder: it builds the browser's main window, opens the demo shop page, turns the
+# translation on, writes build/run/zubrowser.png and exits 0 only when the page was translated
+# and its sheet shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/install-deps.sh
 scripts/build.sh
-if [[ ! -x build/bin/ZuBrowser ]]; then
-  echo "The browser program is not built yet: the libraries and their tests are all there is so far."
-  exit 0
+
+build=$root/build
+run=$build/run
+demo=$root/src/ZuBrowser/demo
+config_port=8123
+translate_port=10005
+translate_ssl_port=10006
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+wait_for_port() { # wait_for_port <port> <pid> <name>
+  for _ in $(seq 200); do
+    port_in_use "$1" && return 0
+    kill -0 "$2" 2>/dev/null || { echo "error: $3 ended at start (see $run/logs)" >&2; return 1; }
+    sleep 0.05
+  done
+  echo "error: $3 does not answer on port $1" >&2
+  return 1
+}
+
+for port in $config_port $translate_port $translate_ssl_port; do
+  if port_in_use "$port"; then
+    echo "error: port $port on 127.0.0.1 is in use; the demo servers need 8123, 10005 and 10006" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$run/work" "$run/logs" "$run/nginx"
+[[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh "$run/work/certs" >/dev/null
+cmake --install "$build" --prefix "$run/prefix" >/dev/null
+
+cat > "$run/prefix/bin/ZuBrowser.ini" <<INI
+[Service]
+Host=127.0.0.1
+ConfigPort=$config_port
+CommandPort=8639
+[Translation]
+TcpPort=$translate_port
+UdpPort=$translate_port
+SslPort=$translate_ssl_port
+TimeoutMs=10000
+[Browser]
+ProductTitle=ZuBrowser
+HomeUrl=http://127.0.0.1:$config_port/shop/index.html
+ForumUrl=http://127.0.0.1:$config_port/forum.html
+; the demo has no update server
+SkipUpdater=true
+[WordService]
+BaseUrl=http://127.0.0.1:$config_port
+[Katakana]
+Url=http://127.0.0.1:$config_port/katakana.html
+INI
+
+cat > "$run/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+error_log $run/logs/nginx-error.log;
+pid $run/nginx/nginx.pid;
+events { worker_connections 64; }
+http {
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+    charset utf-8;
+    charset_types text/xml text/plain application/xml;
+    access_log $run/logs/nginx-access.log;
+    client_body_temp_path $run/nginx/client_body;
+    proxy_temp_path $run/nginx/proxy;
+    fastcgi_temp_path $run/nginx/fastcgi;
+    uwsgi_temp_path $run/nginx/uwsgi;
+    scgi_temp_path $run/nginx/scgi;
+    server {
+        listen 127.0.0.1:$config_port;
+        root $demo/site;
+        location / { }
+    }
+}
+CONF
+
+pids=()
+stop_servers() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_servers EXIT
+
+/usr/sbin/nginx -p "$run/nginx" -c "$run/nginx/nginx.conf" -e "$run/logs/nginx-error.log" &
+pids+=($!)
+wait_for_port $config_port "${pids[-1]}" nginx
+
+# The translation server reads its certificates from "certs" in its working folder.
+(cd "$run/work" && exec "$build/bin/ZuDemoTranslater" "$demo/dictionary.tsv" 127.0.0.1 \
+   $translate_port $translate_port $translate_ssl_port) > "$run/logs/translater.log" 2>&1 &
+pids+=($!)
+wait_for_port $translate_ssl_port "${pids[-1]}" "the translation server"
+
+# The demo servers are on loopback: no proxy of the environment in between (the browser's own
+# proxy settings, 代理设置, still apply).
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+
+status=0
+if [[ -n ${DISPLAY:-} ]]; then
+  echo "ZuBrowser: configuration and shop server http://127.0.0.1:$config_port, translation server" \
+       "127.0.0.1:$translate_port/$translate_ssl_port; working folder $run/work"
+  (cd "$run/work" && "$run/prefix/bin/ZuBrowser") || status=$?
+else
+  check=$run/check
+  rm -rf "$check"
+  mkdir -p "$check/work" "$check/config"
+  cp -r "$run/work/certs" "$check/work/"
+  (cd "$check/work" && XDG_CONFIG_HOME="$check/config" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+     xvfb-run -a -s "-screen 0 1280x800x24" \
+     "$build/bin/ZuBrowserCheck" "$run/prefix/bin/ZuBrowser.ini" "$run/zubrowser.png") || status=$?
 fi
-exec build/bin/ZuBrowser
+exit $status

@@ -1,5 +1,6 @@
 #include "ZuQmlTestHost.h"
 #include "ZuQuickTestMain.h"
+#include "ZuRequestProbe.h"
 #include "ZuSC_CloseTab.h"
 #include "ZuSC_TabBar.h"
 
@@ -37,6 +38,14 @@ const QByteArray kTabBarDocument = R"(
                       property int reported: -1; onContentWidthChanged: reported = contentWidth }
     })";
 
+// The strip beside a text in styled format, which shows what markup in a title would do.
+const QByteArray kTabBarAndStyledText = R"(
+    import QtQuick 2.2
+    Item {
+        ZuSC_TabBar { controlName: "webTabBar"; width: 1000; height: 27 }
+        Text { objectName: "styled"; y: 30; textFormat: Text.StyledText }
+    })";
+
 QStringList tabNames(ZuSC_TabBar &bar)
 {
     QStringList names;
@@ -62,6 +71,7 @@ private slots:
     void tabWidths_data();
     void tabWidths();
     void closeFromOwnHandlerRepeatedly();
+    void titleShownAsPlainText();
 };
 
 void TestZuSCTabBar::insertPositions()
@@ -267,6 +277,30 @@ void TestZuSCTabBar::closeFromOwnHandlerRepeatedly()
             QCOMPARE(bar->getTabCount(), --expected);
         }
     }
+    QCOMPARE(test.warnings(), QStringList());
+}
+
+// A page's title reaches the strip as it is: its markup is shown as text, and an image it names
+// is never fetched (the same markup as styled text is).
+void TestZuSCTabBar::titleShownAsPlainText()
+{
+    zutest::ZuRequestProbe probe;
+    QVERIFY(probe.isListening());
+    ZuQmlTestHost test(QSize(1000, 60));
+    QVERIFY(test.load(kTabBarAndStyledText));
+    auto *bar = test.control<ZuSC_TabBar>("webTabBar");
+    const QString title = "<b>Sale</b><img src=\"" + probe.baseUrl() + "/title.png\">";
+    bar->insertTab(0, title);
+    test.frame();
+    QQuickItem *name = test.find("tabName", test.find("tab_0"));
+    QVERIFY(name);
+    QCOMPARE(name->property("text").toString(), title);
+    QCOMPARE(name->property("textFormat").toInt(), 0); // Text.PlainText
+
+    test.find("styled")->setProperty("text", "<img src=\"" + probe.baseUrl() + "/styled.png\">");
+    test.frame();
+    QTRY_VERIFY(probe.paths().contains("/styled.png"));
+    QCOMPARE(probe.paths(), QStringList{"/styled.png"});
     QCOMPARE(test.warnings(), QStringList());
 }
 

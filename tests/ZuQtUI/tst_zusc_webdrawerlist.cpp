@@ -1,5 +1,6 @@
 #include "ZuQmlTestHost.h"
 #include "ZuQuickTestMain.h"
+#include "ZuRequestProbe.h"
 #include "ZuSC_WebDrawerItem.h"
 #include "ZuSC_WebDrawerList.h"
 #include "ZuSC_WebDrawerSubItem.h"
@@ -14,6 +15,14 @@ const QByteArray kDrawerDocument = R"(
     import QtQuick 2.2
     Item {
         ZuSC_WebDrawerList { objectName: "drawers"; controlName: "webDrawerControl"; width: 280; height: 560 }
+    })";
+
+// The drawers beside a text in styled format, which shows what markup in a title would do.
+const QByteArray kDrawerAndStyledText = R"(
+    import QtQuick 2.2
+    Item {
+        ZuSC_WebDrawerList { controlName: "webDrawerControl"; width: 280; height: 560 }
+        Text { objectName: "styled"; y: 570; textFormat: Text.StyledText }
     })";
 
 ZuSC_WebDrawerSubItem *addEntry(ZuSC_WebDrawerItem *drawer, const QString &title, bool userAdd)
@@ -49,6 +58,7 @@ private slots:
     void drawersAndEntries();
     void openDrawerInQml();
     void deleteFromOwnHandlersRepeatedly();
+    void textsShownAsPlainText();
 };
 
 void TestZuSCWebDrawerList::drawersAndEntries()
@@ -183,6 +193,46 @@ void TestZuSCWebDrawerList::deleteFromOwnHandlersRepeatedly()
     }
     QCOMPARE(deletions, 6); // each group: one of its sites, then the group
     QCOMPARE(list->getDrawerCount(), 0);
+    QCOMPARE(test.warnings(), QStringList());
+}
+
+// Group titles and the sites' titles, descriptions and addresses come from the configuration
+// server and the user: their markup is shown as text, and an image they name is never fetched
+// (the same markup as styled text is).
+void TestZuSCWebDrawerList::textsShownAsPlainText()
+{
+    zutest::ZuRequestProbe probe;
+    QVERIFY(probe.isListening());
+    auto markup = [&](const QString &name) {
+        return "<i>" + name + "</i><img src=\"" + probe.baseUrl() + "/" + name + ".png\">";
+    };
+    ZuQmlTestHost test(QSize(300, 600));
+    QVERIFY(test.load(kDrawerAndStyledText));
+    auto *list = test.control<ZuSC_WebDrawerList>("webDrawerControl");
+    ZuSC_WebDrawerItem *drawer = list->insertDrawer(0, markup("group"), false, {});
+    auto *entry = new ZuSC_WebDrawerSubItem;
+    entry->setWebTitle(markup("title"));
+    entry->setWebDescription(markup("description"));
+    entry->setWebUrl(markup("url"));
+    drawer->addSubWebItem(entry);
+    test.frame();
+    QQuickItem *shown = test.find("drawer_0");
+    test.click(test.find("drawerBarArea", shown));
+    QTRY_COMPARE(shown->height(), 30.0 + 85);
+
+    const QList<QPair<QString, QString>> texts{{"drawerTitle", "group"}, {"subWebTitle", "title"},
+                                               {"subWebDescription", "description"}, {"subWebUrl", "url"}};
+    for (const auto &text : texts) {
+        QQuickItem *item = test.find(text.first, shown);
+        QVERIFY2(item, qPrintable(text.first));
+        QCOMPARE(item->property("text").toString(), markup(text.second));
+        QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText
+    }
+
+    test.find("styled")->setProperty("text", markup("styled"));
+    test.frame();
+    QTRY_VERIFY(probe.paths().contains("/styled.png"));
+    QCOMPARE(probe.paths(), QStringList{"/styled.png"});
     QCOMPARE(test.warnings(), QStringList());
 }
 

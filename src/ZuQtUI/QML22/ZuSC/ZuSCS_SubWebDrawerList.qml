@@ -60,6 +60,7 @@ Item {
                     height: subWebDrawerList.webDrawer_SubItemTitleHeight
                     clip: true
                     Text {
+                        objectName: "subWebTitle"
                         anchors.left: parent.left
                         anchors.right: deleteMark.left
                         anchors.verticalCenter: parent.verticalCenter
@@ -68,6 +69,7 @@ Item {
                         font.bold: true
                         font.pixelSize: 14
                         color: "#3385FF"
+                        textFormat: Text.PlainText
                         text: subWebItem.entry ? subWebItem.entry.webTitle : ""
                     }
                     Text {
@@ -92,6 +94,7 @@ Item {
                     }
                 }
                 Text {
+                    objectName: "subWebDescription"
                     width: parent.width
                     height: subWebDrawerList.webDrawer_SubItemDescriptionHeight
                     clip: true
@@ -99,15 +102,18 @@ Item {
                     font.pixelSize: 12
                     lineHeight: 1.2
                     color: "#7AA6D2"
+                    textFormat: Text.PlainText
                     text: subWebItem.entry ? subWebItem.entry.webDescription : ""
                 }
                 Text {
+                    objectName: "subWebUrl"
                     width: parent.width
                     height: subWebDrawerList.webDrawer_SubItemWebHeight
                     clip: true
                     font.family: "微软雅黑"
                     font.pixelSize: 12
                     color: "#0000FF"
+                    textFormat: Text.PlainText
                     text: subWebItem.entry ? subWebItem.entry.webUrl : ""
                 }
             }

@@ -81,6 +81,7 @@ ZuSC_Object {
 
             Text {
                 id: tabName
+                objectName: "tabName"
                 anchors.left: tabIcon.right
                 anchors.leftMargin: 4
                 anchors.right: closeButton.left
@@ -90,6 +91,8 @@ ZuSC_Object {
                 elide: Text.ElideRight
                 font.family: "微软雅黑"
                 color: tabItem.current ? "black" : "white"
+                // A page's title is text, never markup (it could name remote images).
+                textFormat: Text.PlainText
                 text: tabItem.tab ? tabItem.tab.tabName : ""
             }
 

@@ -79,6 +79,7 @@ ZuSC_Object {
                         onClicked: drawer.opened = !drawer.opened
                     }
                     Text {
+                        objectName: "drawerTitle"
                         anchors.left: parent.left
                         anchors.leftMargin: 10
                         anchors.right: drawerDeleteMark.left
@@ -87,6 +88,8 @@ ZuSC_Object {
                         font.family: "微软雅黑"
                         font.pixelSize: 16
                         color: "white"
+                        // Titles come from the configuration server and the user: text only.
+                        textFormat: Text.PlainText
                         text: drawer.drawerItem ? drawer.drawerItem.drawerTitle : ""
                     }
                     Text {

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "zubrowser_global.h"
+#include "ZuBBigStepList.h"
+#include "ZuBConfigAdmini.h"
+#include "ZuBConfigDownload.h"
+#include "ZuBOOption.h"
+#include "ZuBWebConfigList.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QDialog;
+class QTabWidget;
+class ZuBProxyDialog;
+class ZuBSettings;
+class ZuBWebView;
+class ZuASC_Object;
+class ZuSC_AttributeTable;
+class ZuSC_CloseTab;
+class ZuSC_Edit;
+class ZuSC_QuickWidget;
+class ZuSC_TabBar;
+class ZuSC_WebDrawerItem;
+class ZuSC_WebDrawerList;
+class ZuSC_WebDrawerSubItem;
+
+// The browser's main window: a QML title bar across the top ("ZuBrowserTitleBar.qml"), a QML
+// left drawer down the left ("ZuBrowserLeft.qml": user data, favourite sites, shopping guides)
+// and a tab widget of web views filling the rest; the window is the context object
+// "ZuBrowserData" of both screens.
+//
+// Construction is the browser's start: the system proxy is applied, the configuration is
+// downloaded (ZuBConfigDownload; whatever it gives, the local files are then read), "browser.xml"
+// is loaded and "user.config" merged in, the screens are made and wired, the tabs of the last
+// run ("history.txt") are reopened and one more tab opens the home page. Every file lies in the
+// working folder.
+//
+// The views list, the tab widget's pages and the title bar's tab strip always have the same
+// length and order. Slots that take a tab index ignore one outside [0, count): the strip's
+// signals arrive queued and may name a tab that has gone since. A closed tab's view leaves the
+// window at once and is deleted once control returns to the event loop.
+//
+// Modal dialogs (the logo menu, the double-click question, the favourites window, message
+// boxes) are run by the dialog runner: exec by default; tests answer them.
+class ZUBROWSER_EXPORT ZuBrowser : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString changeText READ changeText NOTIFY textChanged)
+    Q_PROPERTY(QString textColor READ textColor NOTIFY textColorChanged)
+    Q_PROPERTY(bool hideRightArea READ hideRightArea NOTIFY hideRightAreaChanged)
+
+public:
+    static constexpr int TitleBarHeight = 98;
+    static constexpr int LeftDrawerWidth = 294;
+
+    // Runs a modal dialog and returns its result; content is the screen it frames (null for a
+    // message box).
+    using DialogRunner = std::function<int(QDialog &dialog, QObject *content)>;
+
+    // settings: the service host and port, product title, home and forum pages (read here).
+    explicit ZuBrowser(const ZuBSettings &settings, QWidget *parent = nullptr);
+    ~ZuBrowser() override;
+
+    // Copies one configuration file into the working folder (ZuBConfigDownload::download).
+    bool download(const QByteArray &fileName, const QString &baseAddress, int timeoutMs);
+
+    // "恢复" while the current view's translation is on, else "翻译".
+    QString changeText() const;
+    // The translate button's caption colour for the current view (white without one).
+    QString textColor() const;
+    // "red" while a translated share lies strictly between 0.0001 and 0.9999 (the page is partly
+    // translated), else "white".
+    static QString translateButtonColor(double share);
+    bool hideRightArea() const { return m_hideRightArea; }
+
+    void setDialogRunner(DialogRunner runner);
+
+    const QList<ZuBWebView *> &views() const { return m_views; }
+    QTabWidget *tabWidget() const { return m_tabWidget; }
+    ZuSC_TabBar *tabStrip() const { return m_tabStrip; }
+    ZuSC_QuickWidget *titleBar() const { return m_titleBar; }
+    ZuSC_QuickWidget *leftDrawer() const { return m_leftDrawer; }
+    ZuBOOption &option() { return m_option; }
+    const ZuBConfigAdmini &configAdmini() const { return m_configAdmini; }
+    const ZuBWebConfigList &configList() const { return m_configList; }
+    const ZuBBigStepList &bigSteps() const { return m_bigSteps; }
+    ZuBConfigDownload &configDownload() { return m_download; }
+    QUrl homeUrl() const;
+    QUrl forumUrl() const;
+    // The proxy settings opened by the logo menu; null while none is open.
+    ZuBProxyDialog *proxyDialog() const;
+
+    // Called from QML.
+    Q_INVOKABLE void internetClicked();
+    Q_INVOKABLE void proxyClicked();
+    Q_INVOKABLE void hideLeftClicked(bool isVisible);
+    Q_INVOKABLE void hideRightClicked(bool isVisible);
+    Q_INVOKABLE bool getIsUserClickTrans();
+
+signals:
+    void userOptionsChanged(int column);
+    void textChanged();
+    void textColorChanged();
+    void hideRightAreaChanged();
+
+public slots:
+    void startBtnClicked();
+    void backBtnClicked();
+    void toBtnClicked();
+    void refreshBtnClicked();
+    void favoriteBtnClicked();
+    void favoriteBtnClicked(int index);
+    void feedbackBtnClicked();
+    void transBtnClicked();
+    void createUrlCombox();
+    void updateUrlEdit(QString url);
+    void goBtnClicked(QString url);
+    void goBtnClicked();
+    void createNewTab();
+    void tabClosed(int index);
+    void rightTabClosed(int index);
+    void leftTabClosed(int index);
+    void copyTabClicked(ZuSC_CloseTab *tab);
+    void tabClicked(int index);
+    void tabDoubleClicked(int index);
+    void beginLoad(ZuBWebView *view);
+    void endLoad(ZuBWebView *view);
+    void curWebViewChanged(int index);
+    void createNewTab(ZuBWebView *view, QUrl url);
+    void subViewClicked(ZuSC_WebDrawerSubItem *item);
+    void deleteSubViewClicked(ZuSC_WebDrawerSubItem *item);
+    void deleteViewClicked(ZuSC_WebDrawerItem *item);
+    void saveUserInfo();
+    int getSysRootWebListCount();
+    void pushEnter();
+    void openNewTab(QString url);
+    void configChange(int index);
+    void showImage(QString imagePath);
+
+    int _findIndex(ZuBWebView *view) const;
+    void _insertBackWebView(int index, QUrl url);
+    // Writes the option model to "user.config"; false when it could not be written.
+    bool _saveUserData();
+    void _loadUserData();
+    void _addUserlink(QString url, QString title);
+    void _showLeftWebList();
+    void _showLeftWebListOfStep();
+    ZuBWebView *_getCurrentWeb() const;
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupForm();
+    ZuSC_QuickWidget *createScreen(const QString &source);
+    void logScreenErrors(ZuSC_QuickWidget *host);
+    void wireControls();
+    void layOut();
+    void fillUserInfoTable();
+    void reopenTabs();
+    // A control of the title bar or of the left drawer by name; null (and a log line) when the
+    // screen lacks it.
+    ZuASC_Object *titleControl(const QString &name) const;
+    ZuASC_Object *leftControl(const QString &name) const;
+    ZuSC_Edit *addressBar() const;
+
+    // Takes tab index out of the three lists (its view is deleted later).
+    void removeTabAt(int index);
+    // Makes index current in the tab widget and the strip and shows its view's address.
+    void makeCurrent(int index);
+    void appendTab(const QUrl &url);
+    void addFavorite(ZuBWebView *view);
+    void loadGuide(const QString &configName);
+    // Removes entry id (a group with its sites, or one site) from the favourites and saves them;
+    // the drawer list it is to leave.
+    ZuSC_WebDrawerList *forgetSites(const QUuid &id);
+    int runDialog(QDialog &dialog, QObject *content);
+    void showMessage(bool ok, const QString &title, const QString &text);
+    void openProxyDialog();
+
+    ZuBConfigAdmini m_configAdmini;
+    ZuBWebConfigList m_configList;
+    ZuBBigStepList m_bigSteps;
+    ZuBOOption m_option;
+    ZuSC_TabBar *m_tabStrip = nullptr;
+    QTabWidget *m_tabWidget = nullptr;
+    ZuSC_QuickWidget *m_titleBar = nullptr;
+    ZuSC_QuickWidget *m_leftDrawer = nullptr;
+    QList<ZuBWebView *> m_views;
+    bool m_hideRightArea = false;
+
+    QString m_serviceHost;
+    int m_configPort;
+    QString m_productTitle;
+    QString m_homeUrl;
+    QString m_forumUrl;
+    ZuBConfigDownload m_download;
+    ZuSC_AttributeTable *m_userInfoTable = nullptr;
+    DialogRunner m_dialogRunner;
+    QPointer<ZuBProxyDialog> m_proxyDialog;
+};

@@ -1,0 +1,194 @@
+// The main window's left drawer: the user data table and its save, the favourite sites, the
+// shopping guides and the picture window.
+#include "ZuBrowser.h"
+#include "ZuBAddress.h"
+#include "ZuBConfigName.h"
+#include "ZuBShowImage.h"
+
+#include "ZuLog.h"
+#include "ZuPopDialog.h"
+#include "ZuSC_AttributeItem.h"
+#include "ZuSC_AttributeTable.h"
+#include "ZuSC_QuickWidget.h"
+#include "ZuSC_WebBigStepList.h"
+#include "ZuSC_WebConfig.h"
+#include "ZuSC_WebConfigList.h"
+#include "ZuSC_WebDrawerItem.h"
+#include "ZuSC_WebDrawerList.h"
+#include "ZuSC_WebDrawerSubItem.h"
+#include "ZuSC_WebStepImage.h"
+#include "ZuSC_WebStepItem.h"
+#include "ZuSC_WebStepList.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QQmlContext>
+#include <QTabWidget>
+
+namespace {
+
+const char PictureSource[] = "qrc:/ZuBrowser/ZuBPicture.qml";
+
+// What QML's Image takes for a guide picture: an address as it is, a file of the working
+// folder as a file address.
+QString pictureSource(const QString &imagePath)
+{
+    const QUrl url(imagePath);
+    if (!url.scheme().isEmpty() && url.scheme().size() > 1)
+        return imagePath;
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(imagePath)).toString();
+}
+
+} // namespace
+
+void ZuBrowser::fillUserInfoTable()
+{
+    if (!m_userInfoTable)
+        return;
+    // A row bound to a secret (a variable an isEncryption item binds) is shown masked.
+    const QSet<QString> secrets = m_option.secretVariableNames();
+    const ZuBOVarSheet &variables = m_option.varSheet();
+    for (const ZuBOUserInfoItem *item : m_option.userInfo().items()) {
+        const QString name = item->bindVarName();
+        const QString text = variables.contains(name) ? variables.value(name) : item->itemValue();
+        m_userInfoTable->addAttributeItems(new ZuSC_AttributeItem(item->itemTitle(), text, false,
+                                                                  secrets.contains(name), 0, false, QStringList(),
+                                                                  false, QString(), nullptr, QUuid()));
+    }
+}
+
+void ZuBrowser::saveUserInfo()
+{
+    if (!m_userInfoTable)
+        return;
+    const QList<ZuSC_AttributeItem *> rows = m_userInfoTable->getAttributeItems();
+    const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
+    for (int i = 0; i < items.size() && i < rows.size(); ++i)
+        m_option.varSheet().setIfExists(items.at(i)->bindVarName(), rows.at(i)->qml_GetItemText());
+    if (_saveUserData())
+        showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
+    else
+        showMessage(false, QStringLiteral("保存失败"), QStringLiteral("个人信息保存失败！"));
+}
+
+void ZuBrowser::_showLeftWebList()
+{
+    if (auto *drawers = qobject_cast<ZuSC_WebDrawerList *>(leftControl(QStringLiteral("webDrawerControl")))) {
+        drawers->clear();
+        const QList<ZuBOWebItem *> groups = m_option.web().roots();
+        for (int i = 0; i < groups.size(); ++i) {
+            const ZuBOWebItem *group = groups.at(i);
+            ZuSC_WebDrawerItem *drawer = drawers->insertDrawer(i, group->title(), group->isUserCreat(), group->id());
+            connect(drawer, &ZuSC_WebDrawerItem::btnClicked, this, &ZuBrowser::deleteViewClicked);
+            QList<ZuBOWebItem *> sites;
+            m_option.web().children(group->id(), sites);
+            for (const ZuBOWebItem *site : qAsConst(sites)) {
+                auto *entry = new ZuSC_WebDrawerSubItem;
+                entry->setWebTitle(site->title());
+                entry->setWebDescription(site->script());
+                entry->setWebUrl(site->url());
+                entry->setUserAdd(site->isUserCreat());
+                entry->setID(site->id());
+                drawer->addSubWebItem(entry);
+                connect(entry, &ZuSC_WebDrawerSubItem::clicked, this, &ZuBrowser::subViewClicked);
+                connect(entry, &ZuSC_WebDrawerSubItem::btnClicked, this, &ZuBrowser::deleteSubViewClicked);
+            }
+        }
+    }
+
+    auto *configs = qobject_cast<ZuSC_WebConfigList *>(leftControl(QStringLiteral("configList")));
+    if (configs) {
+        configs->clear();
+        for (const ZuBWebConfig *config : m_configList.configs())
+            configs->addConfig(config->titleName(), config->configName(), false);
+        configs->notify_configListChanged();
+    }
+    m_bigSteps.clear();
+    if (configs && !configs->isEmpty())
+        loadGuide(configs->getConfig(0)->getConfigName());
+    _showLeftWebListOfStep();
+}
+
+void ZuBrowser::subViewClicked(ZuSC_WebDrawerSubItem *item)
+{
+    if (item)
+        appendTab(normalizeAddress(item->getWebUrl()));
+}
+
+ZuSC_WebDrawerList *ZuBrowser::forgetSites(const QUuid &id)
+{
+    m_option.web().removeFolder(id);
+    _saveUserData();
+    return qobject_cast<ZuSC_WebDrawerList *>(leftControl(QStringLiteral("webDrawerControl")));
+}
+
+void ZuBrowser::deleteViewClicked(ZuSC_WebDrawerItem *item)
+{
+    if (!item)
+        return;
+    if (ZuSC_WebDrawerList *drawers = forgetSites(item->getID()))
+        drawers->removeDrawer(item);
+}
+
+void ZuBrowser::deleteSubViewClicked(ZuSC_WebDrawerSubItem *item)
+{
+    if (!item)
+        return;
+    if (ZuSC_WebDrawerList *drawers = forgetSites(item->getID()))
+        drawers->removeSubDrawer(item);
+}
+
+void ZuBrowser::configChange(int index)
+{
+    auto *configs = qobject_cast<ZuSC_WebConfigList *>(leftControl(QStringLiteral("configList")));
+    ZuSC_WebConfig *config = configs ? configs->getConfig(index) : nullptr;
+    if (!config)
+        return;
+    m_bigSteps.clear();
+    loadGuide(config->getConfigName());
+    _showLeftWebListOfStep();
+}
+
+void ZuBrowser::loadGuide(const QString &configName)
+{
+    // The name comes from the configuration server: only a plain file of the working folder.
+    if (!isPlainConfigName(configName)) {
+        ZU_LOG(zulog::KindError, "1_loadGuide: refused guide file name %s", configName.toUtf8().constData());
+        return;
+    }
+    m_bigSteps.loadFromFile(QDir::current().filePath(configName));
+}
+
+void ZuBrowser::_showLeftWebListOfStep()
+{
+    auto *guide = qobject_cast<ZuSC_WebBigStepList *>(leftControl(QStringLiteral("bigStepList")));
+    if (!guide)
+        return;
+    guide->clear();
+    const int width = m_leftDrawer->getWidget()->width() - 40;
+    for (const ZuBStepList *steps : m_bigSteps.guides()) {
+        ZuSC_WebStepList *list = guide->addStepList(steps->title(), width, false);
+        for (const ZuBStepItem *step : steps->steps()) {
+            ZuSC_WebStepItem *item = list->addStep(step->step(), step->title(), step->textBeforeUrls(), step->detail(),
+                                                   step->url(), step->urlTitle(), width, false);
+            connect(item, &ZuSC_WebStepItem::urlClicked, this, &ZuBrowser::openNewTab);
+            for (const ZuBStepImage *picture : step->images()) {
+                ZuSC_WebStepImage *image = item->addImage(picture->imagePath());
+                connect(image, &ZuSC_WebStepImage::imageClicked, this, &ZuBrowser::showImage);
+            }
+        }
+    }
+    guide->notify_bigStepChanged();
+}
+
+void ZuBrowser::showImage(QString imagePath)
+{
+    auto *view = new ZuBShowImage;
+    auto *dialog = new ZuPopDialog(QWidget::createWindowContainer(view), 1, 1, this);
+    connect(view, &ZuBShowImage::rectChanged, dialog, &ZuPopDialog::resizeWithAnimation);
+    dialog->move(x() + LeftDrawerWidth, QCursor::pos().y());
+    dialog->setOptionset(false, false);
+    view->rootContext()->setContextProperty(QStringLiteral("ZuBShowImage"), view);
+    view->setSource(QUrl(QLatin1String(PictureSource)));
+    view->setImagePath(pictureSource(imagePath));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class ZuBrowser;
+
+// What the run command checks in a browser started against the demo servers: the tab of the
+// demo shop page has loaded and its texts came back from the translation server; the title bar's
+// translate button then shows them translated, the page's sheet is in the form panel, and its
+// commit fills the page's form.
+class ZuDemoCheck
+{
+public:
+    struct Text
+    {
+        const char *elementId;
+        QString translated;
+    };
+    // Texts of the demo shop page as the dictionary translates them.
+    static QList<Text> translatedTexts();
+    static QString sheetTitle();
+    // What the sheet's commit puts into the page's name field (the demo user's name).
+    static QString filledName();
+    // The path of the demo shop page.
+    static QString shopPath();
+
+    // Runs the event loop for ms.
+    static void runEventLoop(int ms);
+
+    // Waits up to timeoutMs (running the event loop), then turns the translation on and checks.
+    // Empty when everything holds, else what did not.
+    static QString run(ZuBrowser &window, int timeoutMs);
+};

@@ -1,0 +1,351 @@
+#include "ZuBOOption.h"
+#include "ZuBShowImage.h"
+#include "ZuBTestFolder.h"
+#include "ZuBWebView.h"
+#include "ZuBWindowKit.h"
+#include "ZuBrowser.h"
+
+#include "ZuPopDialog.h"
+#include "ZuSC_AttributeItem.h"
+#include "ZuSC_AttributeTable.h"
+#include "ZuSC_ObjectCore.h"
+#include "ZuSC_QuickWidget.h"
+#include "ZuSC_WebBigStepList.h"
+#include "ZuSC_WebConfig.h"
+#include "ZuSC_WebConfigList.h"
+#include "ZuSC_WebDrawerItem.h"
+#include "ZuSC_WebDrawerList.h"
+#include "ZuSC_WebDrawerSubItem.h"
+#include "ZuSC_WebStepImage.h"
+#include "ZuSC_WebStepItem.h"
+#include "ZuSC_WebStepList.h"
+#include "ZuTestChild.h"
+#include "ZuTestSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The fixtures' outside addresses moved to a loopback port nobody listens on (nothing a test opens
+// leaves the machine).
+QByteArray onLoopback(QByteArray xml)
+{
+    static const QByteArray base = "http://127.0.0.1:" + QByteArray::number(zutest::FreePort());
+    for (const char *site : {"shop", "books", "lost"})
+        xml.replace("http://" + QByteArray(site) + ".example", base + "/" + site);
+    return xml;
+}
+
+QString loopbackAddress(const QString &site, const QString &path)
+{
+    return QString::fromUtf8(onLoopback("http://" + site.toUtf8() + ".example")) + path;
+}
+
+// The fixture "browser.xml" with two more user rows: one bound to the secret "password", one
+// bound to a variable nobody declares.
+QByteArray browserFile()
+{
+    QByteArray xml = ZuBTestFolder::read(ZuBTestFolder::fixture("browser.xml"));
+    xml.replace("            <UserInfoItemListChild ItemTitle=\"地址\" ItemValue=\"\" BindVarName=\"address\"/>\n",
+                "            <UserInfoItemListChild ItemTitle=\"地址\" ItemValue=\"\" BindVarName=\"address\"/>\n"
+                "            <UserInfoItemListChild ItemTitle=\"密码\" ItemValue=\"\" BindVarName=\"password\"/>\n"
+                "            <UserInfoItemListChild ItemTitle=\"未知\" ItemValue=\"默认\" BindVarName=\"nothere\"/>\n");
+    return onLoopback(xml);
+}
+
+QByteArray configList(const QStringList &names)
+{
+    QByteArray xml = "<?xml version='1.0' encoding='UTF-8'?>\n<Configs>\n    <ConfigList>\n";
+    for (const QString &name : names)
+        xml += "        <ConfigListChild TitleName=\"指南 " + name.toHtmlEscaped().toUtf8() + "\" ConfigName=\""
+               + name.toHtmlEscaped().toUtf8() + "\"/>\n";
+    return xml + "    </ConfigList>\n</Configs>\n";
+}
+
+template <class T>
+T *leftControl(ZuBrowser &window, const char *name)
+{
+    return qobject_cast<T *>(window.leftDrawer()->getCoreObejct()->findControlByName(QLatin1String(name)));
+}
+
+QStringList rowTitles(ZuSC_AttributeTable *table)
+{
+    QStringList titles;
+    for (ZuSC_AttributeItem *row : table->getAttributeItems())
+        titles << row->qml_GetItemTitle();
+    return titles;
+}
+
+} // namespace
+
+// The left drawer: the user data table and its save, the favourite sites and their removal, the
+// shopping guides and the picture window.
+class TestZuBDrawer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void userDataTable();
+    void saveUserData();
+    void failedSaveSaysSo();
+    void sitesOpenAndGo();
+    void guides_data();
+    void guides();
+    void sameGuideTwice();
+    void guideLinksAndPictures();
+
+private:
+    std::unique_ptr<ZuBrowser> makeWindow();
+
+    std::unique_ptr<ZuBTestFolder> m_folder;
+    std::unique_ptr<ZuBWindowKit> m_kit;
+};
+
+void TestZuBDrawer::init()
+{
+    qunsetenv("http_proxy");
+    m_folder = std::make_unique<ZuBTestFolder>();
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("browser.xml"), browserFile()));
+    for (const char *name : {"user.config", "guide.xml"})
+        QVERIFY(ZuBTestFolder::write(m_folder->workFile(name), onLoopback(ZuBTestFolder::read(ZuBTestFolder::fixture(name)))));
+    m_kit = std::make_unique<ZuBWindowKit>(*m_folder, QMap<QString, QString>{{"Browser/HomeUrl", "about:blank"}});
+}
+
+void TestZuBDrawer::cleanup()
+{
+    m_kit.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<ZuBrowser> TestZuBDrawer::makeWindow()
+{
+    return m_kit->makeWindow();
+}
+
+// One row per user row: the variable's value when the variable exists, else the row's own value;
+// a row bound to a secret is masked.
+void TestZuBDrawer::userDataTable()
+{
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
+    QVERIFY(table);
+    QCOMPARE(table->qml_GetAttributeTitle(), QStringLiteral("基本信息"));
+    QCOMPARE(table->qml_GetAttributeValueTitle(), QStringLiteral("    "));
+    QCOMPARE(rowTitles(table), (QStringList{"姓名", "地址", "密码", "未知"}));
+    const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
+    QCOMPARE(rows.at(0)->qml_GetItemText(), QStringLiteral("山田 太郎"));
+    QCOMPARE(rows.at(2)->qml_GetItemText(), QStringLiteral("older clear secret"));
+    QCOMPARE(rows.at(3)->qml_GetItemText(), QStringLiteral("默认"));
+    QList<bool> masked;
+    for (ZuSC_AttributeItem *row : rows) {
+        masked << row->qml_IsEncryption();
+        QVERIFY(!row->qml_IsReadOnly());
+        QVERIFY(!row->qml_IsCombox());
+        QVERIFY(!row->qml_IsNeedBtn());
+    }
+    QCOMPARE(masked, (QList<bool>{false, false, true, false}));
+}
+
+// The table's texts go into the variables it binds (only those that exist); the file keeps the
+// secret protected; the success box is shown.
+void TestZuBDrawer::saveUserData()
+{
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
+    const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
+    rows.at(0)->qml_SetItemText("新的名字");
+    rows.at(2)->qml_SetItemText("s3cret-value");
+    rows.at(3)->qml_SetItemText("ignored");
+    leftControl<QObject>(*window, "saveUserInfo")->metaObject()->invokeMethod(
+        leftControl<QObject>(*window, "saveUserInfo"), "qml_Clicked");
+    QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存成功"});
+    QCOMPARE(window->option().varSheet().value("name"), QStringLiteral("新的名字"));
+    QVERIFY(!window->option().varSheet().contains("nothere"));
+
+    const QByteArray file = ZuBTestFolder::read(ZuBOOption::userFilePath());
+    QVERIFY(!file.contains("s3cret-value"));
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("name"), QStringLiteral("新的名字"));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("s3cret-value"));
+    QVERIFY(!saved.varSheet().contains("nothere"));
+}
+
+// A "user.config" that cannot be written: the failure box, never the success box.
+void TestZuBDrawer::failedSaveSaysSo()
+{
+    if (geteuid() == 0) {
+        // Root writes read-only files: the case runs again in a child that gives up root.
+        const zutest::ZuTestChildOutcome child = zutest::RunTestFunctionWithoutRoot(QStringLiteral("failedSaveSaysSo"));
+        if (!child.ran && child.output.startsWith(QLatin1String("the child could not set itself up")))
+            QSKIP("the system does not let this root give up its rights");
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    QVERIFY(QFile::setPermissions(ZuBOOption::userFilePath(), QFile::ReadOwner));
+    const QByteArray before = ZuBTestFolder::read(ZuBOOption::userFilePath());
+    window->saveUserInfo();
+    QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存失败"});
+    QCOMPARE(ZuBTestFolder::read(ZuBOOption::userFilePath()), before);
+    QFile::setPermissions(ZuBOOption::userFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The drawer shows the groups with their sites; a site opens a tab; removing a site removes
+// only it, removing a group removes it with its sites, in the model, the drawer and the file.
+void TestZuBDrawer::sitesOpenAndGo()
+{
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    auto *drawers = leftControl<ZuSC_WebDrawerList>(*window, "webDrawerControl");
+    QCOMPARE(drawers->getDrawerCount(), 3);
+    QStringList titles;
+    for (int i = 0; i < drawers->getDrawerCount(); ++i)
+        titles << drawers->getDrawer(i)->getDrawerTitle();
+    QCOMPARE(titles, (QStringList{"日本购物", "书店", "我的收藏"}));
+    QVERIFY(!drawers->getDrawer(0)->isUserAdd());
+    QVERIFY(drawers->getDrawer(2)->isUserAdd());
+    ZuSC_WebDrawerSubItem *shop = drawers->getDrawer(0)->getSubWebItem(0);
+    QCOMPARE(shop->getWebTitle(), QStringLiteral("Rakuda"));
+    QCOMPARE(shop->getWebDescription(), QStringLiteral("百货"));
+    QCOMPARE(shop->getWebUrl(), loopbackAddress("shop", "/a"));
+
+    // A click opens the site's address in a new tab.
+    const int tabs = window->views().size();
+    drawers->getDrawer(2)->getSubWebItem(0)->qml_Clicked();
+    QCOMPARE(window->views().size(), tabs + 1);
+    QCOMPARE(window->views().last()->url(), QUrl(loopbackAddress("books", "/")));
+    window->tabClosed(window->views().size() - 1);
+
+    const QUuid mine = drawers->getDrawer(2)->getID();
+    ZuSC_WebDrawerSubItem *site = drawers->getDrawer(2)->getSubWebItem(0);
+    const QUuid siteId = site->getID();
+    site->qml_BtnClicked();
+    QVERIFY(!window->option().web().containsId(siteId));
+    QVERIFY(window->option().web().containsId(mine));
+    QCOMPARE(drawers->getDrawer(2)->getSubWebCount(), 0);
+
+    drawers->getDrawer(0)->qml_BtnClicked();
+    QVERIFY(!window->option().web().containsId(QUuid("{11111111-1111-1111-1111-111111111111}")));
+    QVERIFY(!window->option().web().containsId(QUuid("{11111111-1111-1111-1111-111111111112}")));
+    QCOMPARE(drawers->getDrawerCount(), 2);
+
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QVERIFY(!saved.web().containsId(siteId));
+    QVERIFY(!saved.web().containsId(QUuid("{11111111-1111-1111-1111-111111111112}")));
+    QVERIFY(saved.web().containsId(mine));
+    QCOMPARE(m_kit->shown, QStringList());
+}
+
+void TestZuBDrawer::guides_data()
+{
+    QTest::addColumn<QStringList>("configs");
+    // The guide titles shown at start.
+    QTest::addColumn<QStringList>("guides");
+
+    QTest::newRow("the first entry's guide") << QStringList{"guide.xml", "other.xml"}
+                                             << QStringList{"如何下单", "退货"};
+    QTest::newRow("no configuration list") << QStringList{} << QStringList{};
+    QTest::newRow("a missing guide file") << QStringList{"missing.xml"} << QStringList{};
+    QTest::newRow("a name leaving the folder") << QStringList{"../guide.xml"} << QStringList{};
+    QTest::newRow("a folder in the name") << QStringList{"sub/guide.xml"} << QStringList{};
+    QTest::newRow("another extension") << QStringList{"user.config"} << QStringList{};
+}
+
+// At start the first entry's guide is loaded (only a plain file name of the working folder).
+void TestZuBDrawer::guides()
+{
+    QFETCH(QStringList, configs);
+    QFETCH(QStringList, guides);
+
+    QDir().mkpath(m_folder->workFile("sub"));
+    QVERIFY(QFile::copy(ZuBTestFolder::fixture("guide.xml"), m_folder->workFile("sub/guide.xml")));
+    QVERIFY(QFile::copy(ZuBTestFolder::fixture("guide.xml"), QDir(m_folder->work()).absoluteFilePath("../guide.xml"))
+            || QFile::exists(QDir(m_folder->work()).absoluteFilePath("../guide.xml")));
+    if (!configs.isEmpty())
+        QVERIFY(ZuBTestFolder::write(m_folder->workFile("configList.xml"), configList(configs)));
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    QFile::remove(QDir(m_folder->work()).absoluteFilePath("../guide.xml"));
+    auto *chooser = leftControl<ZuSC_WebConfigList>(*window, "configList");
+    QCOMPARE(chooser->getConfigCount(), configs.size());
+    auto *steps = leftControl<ZuSC_WebBigStepList>(*window, "bigStepList");
+    QStringList shown;
+    for (int i = 0; i < steps->getStepListCount(); ++i)
+        shown << steps->getStepList(i)->getTitle();
+    QCOMPARE(shown, guides);
+    QCOMPARE(window->bigSteps().guideCount(), guides.size());
+}
+
+// Choosing the same guide twice shows it once.
+void TestZuBDrawer::sameGuideTwice()
+{
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("configList.xml"), configList({"guide.xml", "guide.xml"})));
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    auto *steps = leftControl<ZuSC_WebBigStepList>(*window, "bigStepList");
+    QSignalSpy changed(steps, &ZuSC_WebBigStepList::bigStepListChanged);
+    window->configChange(1);
+    window->configChange(1);
+    QCOMPARE(steps->getStepListCount(), 2);
+    QCOMPARE(steps->getStepList(0)->getStepCount(), 3);
+    QCOMPARE(window->bigSteps().guideCount(), 2);
+    QCOMPARE(changed.count(), 2);
+    window->configChange(7);
+    QCOMPARE(steps->getStepListCount(), 2);
+}
+
+// A step's link opens a tab; a step's picture opens the picture window beside the drawer, which
+// grows to the framed picture once it is ready.
+void TestZuBDrawer::guideLinksAndPictures()
+{
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("configList.xml"), configList({"guide.xml"})));
+    QDir().mkpath(m_folder->workFile("images"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(m_folder->workFile("images/1.png")));
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    window->show();
+    auto *steps = leftControl<ZuSC_WebBigStepList>(*window, "bigStepList");
+    ZuSC_WebStepItem *first = steps->getStepList(0)->getStep(0);
+
+    const int tabs = window->views().size();
+    first->qml_clickUrlTitleText(QStringLiteral("注册页"));
+    QCOMPARE(window->views().size(), tabs + 1);
+    QCOMPARE(window->views().last()->url(), QUrl(loopbackAddress("shop", "/register")));
+
+    auto *image = qobject_cast<ZuSC_WebStepImage *>(first->qml_getImageList().at(0));
+    QVERIFY(image);
+    image->qml_clickImage();
+    ZuBShowImage *view = nullptr;
+    for (QWindow *shown : QGuiApplication::allWindows()) {
+        if (auto *candidate = qobject_cast<ZuBShowImage *>(shown))
+            view = candidate;
+    }
+    QVERIFY(view);
+    QCOMPARE(view->imagePath(), QUrl::fromLocalFile(m_folder->workFile("images/1.png")).toString());
+    auto *dialog = window->findChild<ZuPopDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->x(), window->x() + ZuBrowser::LeftDrawerWidth);
+    QTRY_COMPARE(dialog->size(), QSize(44, 34));
+    QCOMPARE(m_kit->shown, QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    zutest::GiveUpRootIfAsked();
+    QApplication app(argc, argv);
+    TestZuBDrawer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_zub_drawer.moc"

@@ -1,0 +1,140 @@
+#include "ZuBTestFolder.h"
+#include "ZuBWebView.h"
+#include "ZuBWindowKit.h"
+#include "ZuBrowser.h"
+#include "ZuDemoCheck.h"
+#include "ZuDemoDictionary.h"
+
+#include "ClientTranslater.h"
+#include "ServerTranslater.h"
+#include "ZuSC_ObjectCore.h"
+#include "ZuSC_QuickWidget.h"
+#include "ZuSC_WebDrawerItem.h"
+#include "ZuSC_WebDrawerList.h"
+#include "ZuTestCerts.h"
+#include "ZuTestNginx.h"
+
+#include <QDirIterator>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString DemoFolder = qEnvironmentVariable("ZU_TEST_SOURCE_DIR") + QStringLiteral("/src/ZuBrowser/demo");
+
+// Copies the demo site into folder with its fixed port replaced by port.
+bool copySite(const QString &folder, quint16 port)
+{
+    const QDir source(DemoFolder + QStringLiteral("/site"));
+    QDirIterator files(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString target = folder + QLatin1Char('/') + source.relativeFilePath(path);
+        QByteArray content = ZuBTestFolder::read(path);
+        content.replace("127.0.0.1:8123", "127.0.0.1:" + QByteArray::number(port));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !ZuBTestFolder::write(target, content))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The browser's start against the demo servers of the run command, on free ports: nginx serves the
+// demo configuration tree and shop pages, the suite's translation server answers from the demo
+// dictionary. The window fetches the index and every file it lists, reopens the tabs of the last
+// run and the home tab, and the demo shop page is translated and its sheet shown and filled in.
+class TestZuBEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startUpAgainstTheDemoServers();
+
+private:
+    std::unique_ptr<ZuBTestFolder> m_folder;
+    QTemporaryDir m_site;
+    zutest::ZuTestNginx m_nginx;
+    std::unique_ptr<ServerTranslater> m_translater;
+};
+
+void TestZuBEndToEnd::initTestCase()
+{
+    qunsetenv("http_proxy");
+    m_folder = std::make_unique<ZuBTestFolder>();
+    QString error;
+    QVERIFY2(zutest::MakeTestCerts(m_folder->workFile("certs"), &error), qPrintable(error));
+    QVERIFY(m_site.isValid());
+    QVERIFY2(m_nginx.Start(m_site.path(), QStringLiteral("include /etc/nginx/mime.types; charset utf-8;"), &error),
+             qPrintable(error));
+    // nginx reads the files when asked, so they may follow its port.
+    QVERIFY(copySite(m_site.path(), m_nginx.Port()));
+
+    QHash<QString, QString> entries;
+    QVERIFY2(ZuDemoDictionary::load(DemoFolder + QStringLiteral("/dictionary.tsv"), &entries, &error),
+             qPrintable(error));
+    m_translater = std::make_unique<ServerTranslater>("127.0.0.1", 0, 0, 0, new ZuDemoDictionary(entries));
+    QVERIFY(m_translater->isServing());
+    ClientTranslater::instance().init("127.0.0.1", m_translater->boundPort(TranslaterServer::Tcp),
+                                      m_translater->boundPort(TranslaterServer::Udp),
+                                      m_translater->boundPort(TranslaterServer::Ssl), 5000);
+}
+
+void TestZuBEndToEnd::cleanupTestCase()
+{
+    ClientTranslater::instance().end();
+    m_translater.reset();
+    m_nginx.Stop();
+    m_folder.reset();
+}
+
+void TestZuBEndToEnd::startUpAgainstTheDemoServers()
+{
+    const QString base = m_nginx.BaseUrl();
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("history.txt"),
+                                 ("7," + base + "/shop/books.html\n8," + base + "/forum.html\n").toUtf8()));
+    ZuBWindowKit kit(*m_folder, {{"Service/ConfigPort", QString::number(m_nginx.Port())},
+                                 {"Browser/HomeUrl", base + ZuDemoCheck::shopPath()},
+                                 {"Browser/ForumUrl", base + "/forum.html"}});
+    std::unique_ptr<ZuBrowser> window = kit.makeWindow();
+    window->show();
+
+    // The index and every file it lists, each a HEAD and ranged GETs, in the working folder.
+    const QStringList files{"configAdmini.xml", "browser.xml", "configList.xml", "guide_order.xml"};
+    for (const QString &file : files) {
+        QVERIFY2(!m_nginx.AccessLog().filter(QRegularExpression("^HEAD /browser_config/" + file + " ")).isEmpty(),
+                 qPrintable(file));
+        QVERIFY2(!m_nginx.AccessLog().filter(QRegularExpression("^GET /browser_config/" + file + " .*\"bytes=0-"))
+                      .isEmpty(),
+                 qPrintable(file));
+        QCOMPARE(ZuBTestFolder::read(m_folder->workFile(file)), ZuBTestFolder::read(m_site.filePath("browser_config/" + file)));
+    }
+    QCOMPARE(window->configAdmini().configCount(), 3);
+    QCOMPARE(window->option().sheetCount(), 1);
+    QCOMPARE(window->configList().configCount(), 1);
+    QCOMPARE(window->bigSteps().guideCount(), 1);
+    auto *drawers = qobject_cast<ZuSC_WebDrawerList *>(
+        window->leftDrawer()->getCoreObejct()->findControlByName("webDrawerControl"));
+    QCOMPARE(drawers->getDrawerCount(), 2);
+    QCOMPARE(drawers->getDrawer(0)->getSubWebCount(), 2);
+
+    // The tabs of the last run, then the home tab, which is current.
+    QStringList addresses;
+    for (ZuBWebView *view : window->views())
+        addresses << view->url().toString();
+    QCOMPARE(addresses, (QStringList{base + "/shop/books.html", base + "/forum.html", base + ZuDemoCheck::shopPath()}));
+    QCOMPARE(window->tabWidget()->currentIndex(), 2);
+
+    const QString failure = ZuDemoCheck::run(*window, 30000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(window->textColor(), QStringLiteral("white"));
+    QCOMPARE(kit.shown, QStringList());
+    QVERIFY(window->close());
+}
+
+QTEST_MAIN(TestZuBEndToEnd)
+#include "tst_zub_endtoend.moc"
