@@ -167,6 +167,7 @@ void TestFileTaskManager::tasksStartInSuccessivePasses()
     manager.Start(localDevice(), m_nginx.BaseUrl(), nullptr, new RecordingListener(log));
     QVERIFY(manager.PushDownloadTask(a));
     QVERIFY(manager.PushDownloadTask(b));
+    const qint64 pushed = clock.elapsed();
     QVERIFY(!manager.IsEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(log->Finished(), 2, 10000);
     QTRY_VERIFY(manager.IsEmpty());
@@ -176,9 +177,12 @@ void TestFileTaskManager::tasksStartInSuccessivePasses()
         QVERIFY(report.file == a || report.file == b);
     {
         QMutexLocker locker(&mutex);
-        // One new download per pass of 500 ms (less what the first transfer's set-up took).
-        QVERIFY2(started.value(b->path) - started.value(a->path) >= 250,
-                 qPrintable(QStringLiteral("%1 ms apart").arg(started.value(b->path) - started.value(a->path))));
+        // One new download per pass, and a pass pauses 500 ms: whichever download the queue took
+        // second cannot have started within 500 ms of the pushes. Only a lower bound is checked,
+        // as a loaded machine stretches pauses and delays first reports but never shortens them.
+        const qint64 second = qMax(started.value(a->path), started.value(b->path));
+        QVERIFY2(second - pushed >= 490,
+                 qPrintable(QStringLiteral("second download started %1 ms after the pushes").arg(second - pushed)));
     }
     QCOMPARE(ReadAll(m_local + QStringLiteral("/b.bin")), ReadAll(m_dir.filePath(QStringLiteral("web/b.bin"))));
     manager.End();
