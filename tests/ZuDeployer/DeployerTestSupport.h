@@ -4,6 +4,7 @@
 #include "IFileTransListener.h"
 #include "ZuICommandUserExecute.h"
 #include "ZuIConfigInitHelper.h"
+#include "ZuIFileServerInitHelper.h"
 #include "ZuIFileInfoHelper.h"
 #include "ZuIFileTransferHelper.h"
 #include "ZuIUpdateUserDefine.h"
@@ -31,6 +32,24 @@ inline QByteArray ReadFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Hands a transfer one fixed server address (an Ice host and ports, or a base url).
+class FixedServerAddress : public zudeployer::ZuIFileServerInitHelper
+{
+public:
+    explicit FixedServerAddress(const zuft::FileServerAddress &address)
+        : m_address(address)
+    {
+    }
+    explicit FixedServerAddress(const QString &url)
+        : m_address(url, 0, 0, 0)
+    {
+    }
+    zuft::FileServerAddress GetServerAddress() const override { return m_address; }
+
+private:
+    zuft::FileServerAddress m_address;
+};
 
 // Makes folder the working directory for a scope.
 class CurrentFolder

@@ -6,7 +6,6 @@
 #include "ZuForwardingTransListener.h"
 #include "ZuFtpFileTransfer.h"
 #include "ZuHttpFileTransfer.h"
-#include "ZuIFileServerInitHelper.h"
 #include "ZuIceFileTransfer.h"
 #include "ZuTestNginx.h"
 
@@ -17,29 +16,17 @@
 // the local copy; where files land, what the caller's listener hears, and who owns what.
 using namespace zudeployer;
 using deployertest::CallerListener;
+using deployertest::FixedServerAddress;
 using deployertest::FolderTransferHelper;
 using deployertest::ReadFile;
 using deployertest::WriteFile;
 
 namespace {
 
-class UrlHelper : public ZuIFileServerInitHelper
-{
-public:
-    explicit UrlHelper(const QString &url)
-        : m_url(url)
-    {
-    }
-    zuft::FileServerAddress GetServerAddress() const override { return zuft::FileServerAddress(m_url, 0, 0, 0); }
-
-private:
-    QString m_url;
-};
-
 std::unique_ptr<ZuHttpFileTransfer> Http(const QString &url, ZuIFileTransfer *upload = nullptr)
 {
     auto http = std::make_unique<ZuHttpFileTransfer>();
-    http->SetServerAddress(UrlHelper(url));
+    http->SetServerAddress(FixedServerAddress(url));
     http->setUploadTransfer(upload);
     return http;
 }
@@ -134,7 +121,7 @@ void TestDeployerTransfers::copiesKeepTheirValues()
     QVERIFY(!dynamic_cast<ZuHttpFileTransfer *>(plainCopy.get())->getUploadTranfer());
 
     auto *ice = new ZuIceFileTransfer();
-    ice->SetServerAddress(UrlHelper("ice.example"));
+    ice->SetServerAddress(FixedServerAddress("ice.example"));
     const auto withUpload = Http("https://h", ice);
     std::unique_ptr<ZuIFileTransfer> copy(withUpload->Clone());
     const auto *copyOfHttp = dynamic_cast<ZuHttpFileTransfer *>(copy.get());
@@ -189,7 +176,7 @@ void TestDeployerTransfers::callerListenersStayTheCallers()
     CallerListener downloads;
     {
         auto *ice = new ZuIceFileTransfer();
-        ice->SetServerAddress(UrlHelper("127.0.0.1"));
+        ice->SetServerAddress(FixedServerAddress("127.0.0.1"));
         const auto http = Http(nginx.BaseUrl(), ice);
         http->Initialize(helper, &uploads, &downloads);
         QCOMPARE(ZuForwardingTransListener::LiveCount(), 3);

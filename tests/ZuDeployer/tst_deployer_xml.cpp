@@ -11,7 +11,6 @@
 #include "ZuFtpFileTransfer.h"
 #include "ZuHttpFileTransfer.h"
 #include "ZuIceFileTransfer.h"
-#include "ZuIFileServerInitHelper.h"
 #include "ZuIStartup.h"
 #include "ZuIUpdate.h"
 #include "ZuLocalXmlConfig.h"
@@ -33,34 +32,22 @@
 using namespace zudeployer;
 using deployertest::FolderInitHelper;
 using deployertest::ReadFile;
+using deployertest::FixedServerAddress;
 using deployertest::WriteFile;
 
 namespace {
 
-class AddressHelper : public ZuIFileServerInitHelper
-{
-public:
-    explicit AddressHelper(const zuft::FileServerAddress &address)
-        : m_address(address)
-    {
-    }
-    zuft::FileServerAddress GetServerAddress() const override { return m_address; }
-
-private:
-    zuft::FileServerAddress m_address;
-};
-
 ZuIFileTransfer *IceTransfer(const QString &host)
 {
     auto *ice = new ZuIceFileTransfer();
-    ice->SetServerAddress(AddressHelper(zuft::FileServerAddress(host, 10000, 10002, 10001)));
+    ice->SetServerAddress(FixedServerAddress(zuft::FileServerAddress(host, 10000, 10002, 10001)));
     return ice;
 }
 
 ZuHttpFileTransfer *HttpTransfer(const QString &url, ZuIFileTransfer *upload)
 {
     auto *http = new ZuHttpFileTransfer();
-    http->SetServerAddress(AddressHelper(zuft::FileServerAddress(url, 0, 0, 0)));
+    http->SetServerAddress(FixedServerAddress(url));
     http->setUploadTransfer(upload);
     return http;
 }

@@ -1,5 +1,6 @@
 #include "UpdaterFixture.h"
 
+#include "DeployerTestSupport.h"
 #include "DiskFileDevice.h"
 #include "IFileSever.h"
 #include "TransferTestSupport.h"
@@ -11,7 +12,6 @@
 #include "ZuFieldsObject.h"
 #include "ZuForceUpdate.h"
 #include "ZuHttpFileTransfer.h"
-#include "ZuIFileServerInitHelper.h"
 #include "ZuIceFileTransfer.h"
 #include "ZuLocalXmlConfig.h"
 #include "ZuNormalFile.h"
@@ -50,32 +50,6 @@ QString &CertsFolder()
     static QString folder;
     return folder;
 }
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class AddressHelper : public ZuIFileServerInitHelper
-{
-public:
-    explicit AddressHelper(const zuft::FileServerAddress &address)
-        : m_address(address)
-    {
-    }
-    zuft::FileServerAddress GetServerAddress() const override { return m_address; }
-
-private:
-    zuft::FileServerAddress m_address;
-};
 
 // A text command whose key follows from its text, so a publication written again keeps its keys.
 ZuICommand *TextCommand(const ReleaseCommand &described)
@@ -120,7 +94,7 @@ void InstallFiles(const QList<ReleaseFile> &files, const QString &folder)
         if (file.kind == FileZip)
             InstallFiles(file.children, folder);
         else
-            WriteBytes(folder + QLatin1Char('/') + file.name, file.content);
+            deployertest::WriteFile(folder + QLatin1Char('/') + file.name, file.content);
     }
 }
 
@@ -146,7 +120,7 @@ ReleaseFile File(const QString &name, const QByteArray &content, long version)
 
 QByteArray ServedProgram(const QString &version)
 {
-    return ReadBytes(QStringLiteral(ZU_SERVED_PROGRAM)) + "\nZU-SERVED-VERSION:" + version.toUtf8() + "\n";
+    return deployertest::ReadFile(QStringLiteral(ZU_SERVED_PROGRAM)) + "\nZU-SERVED-VERSION:" + version.toUtf8() + "\n";
 }
 
 QString MarkCommand(const QString &word)
@@ -171,7 +145,7 @@ QByteArray ZipOf(const QList<ReleaseFile> &children)
         }
         zip.close();
     }
-    return ReadBytes(path);
+    return deployertest::ReadFile(path);
 }
 
 QString Md5Of(const QByteArray &bytes)
@@ -205,7 +179,7 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
     for (const QFileInfo &cert : QDir(CertsFolder()).entryInfoList(QDir::Files))
         QFile::copy(cert.filePath(), InstallPath(QStringLiteral("certs/") + cert.fileName()));
     const QString host = transport == Transport::Disk ? PublishFolder() : QStringLiteral("127.0.0.1");
-    WriteBytes(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n");
+    deployertest::WriteFile(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n");
 
     if (transport == Transport::Http) {
         // Written in small pieces, so that the rate holds within each ranged request too.
@@ -263,7 +237,7 @@ void UpdaterFixture::Install(const Release &release)
 void UpdaterFixture::Publish(const Release &release)
 {
     for (const ReleaseFile &file : release.files)
-        WriteBytes(PublishedPath(file.name), file.kind == FileZip ? ZipOf(file.children) : file.content);
+        deployertest::WriteFile(PublishedPath(file.name), file.kind == FileZip ? ZipOf(file.children) : file.content);
     WriteConfig(release, PublishedPath(QStringLiteral("web_config.xml")), ConfigWeb);
 }
 
@@ -278,7 +252,7 @@ void UpdaterFixture::SetSlow(bool slow)
 {
     const QString flag = m_root.filePath(QStringLiteral("slow"));
     if (slow)
-        WriteBytes(flag, "1");
+        deployertest::WriteFile(flag, "1");
     else
         QFile::remove(flag);
 }
@@ -314,11 +288,11 @@ void UpdaterFixture::WriteConfig(const Release &release, const QString &path, Co
 
     if (m_transport == Transport::Http) {
         auto *http = new ZuHttpFileTransfer;
-        http->SetServerAddress(AddressHelper(zuft::FileServerAddress(m_nginx.BaseUrl(), 0, 0, 0)));
+        http->SetServerAddress(deployertest::FixedServerAddress(m_nginx.BaseUrl()));
         config->SetTransfer(http);
     } else if (m_transport == Transport::Ice) {
         auto *ice = new ZuIceFileTransfer;
-        ice->SetServerAddress(AddressHelper(m_iceAddress));
+        ice->SetServerAddress(deployertest::FixedServerAddress(m_iceAddress));
         config->SetTransfer(ice);
     } else {
         config->SetTransfer(new ZuDiskFileTransfer);
@@ -386,7 +360,7 @@ bool UpdaterFixture::WaitStopped(const QProcess &process, int timeoutMs)
     const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const QByteArray text = ReadBytes(stat);
+        const QByteArray text = deployertest::ReadFile(stat);
         const int close = text.lastIndexOf(')');
         if (close > 0 && close + 2 < text.size() && (text.at(close + 2) == 'T' || text.at(close + 2) == 't'))
             return true;
@@ -407,19 +381,19 @@ void UpdaterFixture::Kill(QProcess &process)
 
 bool UpdaterFixture::IsAlive(qint64 pid)
 {
-    const QByteArray text = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = deployertest::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const int close = text.lastIndexOf(')');
     return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
 }
 
 QStringList UpdaterFixture::Seen() const
 {
-    return QString::fromUtf8(ReadBytes(InstallPath(QStringLiteral("seen.txt")))).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(deployertest::ReadFile(InstallPath(QStringLiteral("seen.txt")))).split('\n', Qt::SkipEmptyParts);
 }
 
 QStringList UpdaterFixture::Marks() const
 {
-    return QString::fromUtf8(ReadBytes(InstallPath(QStringLiteral("marks.txt")))).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(deployertest::ReadFile(InstallPath(QStringLiteral("marks.txt")))).split('\n', Qt::SkipEmptyParts);
 }
 
 QString UpdaterFixture::Log() const
@@ -431,13 +405,13 @@ QString UpdaterFixture::Log() const
         files.append(logs.next());
     files.sort();
     for (const QString &file : qAsConst(files))
-        text += QString::fromUtf8(ReadBytes(file));
+        text += QString::fromUtf8(deployertest::ReadFile(file));
     return text;
 }
 
 QByteArray UpdaterFixture::Installed(const QString &name) const
 {
-    return ReadBytes(InstallPath(name));
+    return deployertest::ReadFile(InstallPath(name));
 }
 
 bool UpdaterFixture::RecordsGone() const
@@ -450,7 +424,7 @@ bool UpdaterFixture::RecordsGone() const
 void UpdaterFixture::KillServedPrograms()
 {
     const QStringList pids =
-        QString::fromUtf8(ReadBytes(InstallPath(QStringLiteral("served.pid")))).split('\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(deployertest::ReadFile(InstallPath(QStringLiteral("served.pid")))).split('\n', Qt::SkipEmptyParts);
     for (const QString &pid : pids)
         ::kill(pid_t(pid.toLongLong()), SIGKILL);
 }
@@ -464,7 +438,7 @@ QByteArray UpdaterFixture::Canonical(const QString &path)
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("c.xml"));
     config.StoreToFile(copy);
-    return ReadBytes(copy);
+    return deployertest::ReadFile(copy);
 }
 
 void UpdaterFixture::Fail(const QString &error)
