@@ -108,9 +108,7 @@ private:
 
 void TestCabinetLocalDb::initTestCase_data()
 {
-    QTest::addColumn<QString>("driver");
-    QTest::newRow("SQLite file") << QStringLiteral("QSQLITE");
-    QTest::newRow("SQL SERVER over ODBC") << QStringLiteral("QODBC");
+    zutest::ZuTestOdbcDrivers::AddDriverRows();
 }
 
 void TestCabinetLocalDb::initTestCase()
@@ -121,10 +119,9 @@ void TestCabinetLocalDb::initTestCase()
 void TestCabinetLocalDb::init()
 {
     QFETCH_GLOBAL(QString, driver);
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        QSKIP("the Qt SQL driver is not installed");
-    if (odbc() && !m_odbc.HasSqlServer())
-        QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
+    const QString missing = m_odbc.MissingDriver(driver);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(QStringLiteral("cabinet.mdb"));
     QString error;

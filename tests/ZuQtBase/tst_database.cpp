@@ -32,11 +32,6 @@ namespace {
 
 const int kRows = 35;
 
-QString findOdbcDriver(const QString &fileName)
-{
-    return zutest::FindOdbcDriver(fileName);
-}
-
 // Collects the records a select hands over.
 struct Rows
 {
@@ -157,9 +152,7 @@ private:
 
 void TestDatabase::initTestCase_data()
 {
-    QTest::addColumn<QString>("driver");
-    QTest::newRow("QSQLITE") << QStringLiteral("QSQLITE");
-    QTest::newRow("QODBC") << QStringLiteral("QODBC");
+    zutest::ZuTestOdbcDrivers::AddDriverRows();
 }
 
 void TestDatabase::initTestCase()
@@ -171,10 +164,9 @@ void TestDatabase::initTestCase()
 void TestDatabase::init()
 {
     QFETCH_GLOBAL(QString, driver);
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        QSKIP("the Qt SQL driver is not installed");
-    if (odbc() && findOdbcDriver(QStringLiteral("libsqlite3odbc.so")).isEmpty())
-        QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
+    const QString missing = m_odbcConfig.MissingDriver(driver);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(QStringLiteral("test.db"));
     m_db = makeDatabase(m_path);
@@ -532,7 +524,7 @@ void TestDatabase::failedOpenThrows()
     const QString missing = m_dir->filePath(QStringLiteral("no folder/test.db"));
     std::vector<std::unique_ptr<ZuIDatabase>> databases;
     databases.push_back(makeDatabase(missing));
-    if (odbc() && !findOdbcDriver(QStringLiteral("libmdbodbc.so")).isEmpty())
+    if (odbc() && m_odbcConfig.HasAccess())
         databases.push_back(std::make_unique<ZuDatabaseMdb>(missing)); // through the Access driver
     const std::vector<std::function<void(const ZuIDatabase &)>> operations = {
         [](const ZuIDatabase &db) { db.ExecuteSql(QStringLiteral("select 1")); },

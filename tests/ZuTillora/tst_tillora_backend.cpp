@@ -96,9 +96,7 @@ private:
 
 void TestTilloraBackend::initTestCase_data()
 {
-    QTest::addColumn<QString>("driver");
-    QTest::newRow("SQLite") << QStringLiteral("QSQLITE");
-    QTest::newRow("SQL SERVER over ODBC") << QStringLiteral("QODBC");
+    zutest::ZuTestOdbcDrivers::AddDriverRows();
 }
 
 void TestTilloraBackend::initTestCase()
@@ -115,10 +113,9 @@ bool TestTilloraBackend::Odbc() const
 void TestTilloraBackend::init()
 {
     QFETCH_GLOBAL(QString, driver);
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        QSKIP("the Qt SQL driver is not installed");
-    if (Odbc() && !m_odbc.HasSqlServer())
-        QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
+    const QString missing = m_odbc.MissingDriver(driver);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     m_dir = std::make_unique<QTemporaryDir>();
     QString error;
     QVERIFY2(m_data.Create(m_dir->filePath(QStringLiteral("farm.db")), &error), qPrintable(error));

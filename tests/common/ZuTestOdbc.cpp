@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTest>
 
 namespace zutest {
 
@@ -44,6 +46,22 @@ bool ZuTestOdbcDrivers::HasSqlServer() const
 bool ZuTestOdbcDrivers::HasAccess() const
 {
     return !m_access.isEmpty();
+}
+
+void ZuTestOdbcDrivers::AddDriverRows()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("SQLite") << QStringLiteral("QSQLITE");
+    QTest::newRow("SQL SERVER over ODBC") << QStringLiteral("QODBC");
+}
+
+QString ZuTestOdbcDrivers::MissingDriver(const QString &driver) const
+{
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return QStringLiteral("the Qt SQL driver %1 is not installed").arg(driver);
+    if (driver == QLatin1String("QODBC") && !HasSqlServer())
+        return QStringLiteral("the SQLite ODBC driver (libsqliteodbc) is not installed");
+    return QString();
 }
 
 } // namespace zutest

@@ -29,6 +29,12 @@ public:
     // "Microsoft Access Driver (*.mdb)" reaches mdbtools' driver.
     bool HasAccess() const;
 
+    // The global data of a test run once per back end: a column "driver" with the rows "SQLite"
+    // (QSQLITE) and "SQL SERVER over ODBC" (QODBC).
+    static void AddDriverRows();
+    // Why a test on the Qt SQL driver driver cannot run here; empty when it can.
+    QString MissingDriver(const QString &driver) const;
+
 private:
     QTemporaryDir m_folder;
     QString m_sqlite;
