@@ -133,6 +133,7 @@ class TestConfigurationChannel : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void levelZeroFirstOnOneThread();
     void fullLevelRefusesTasks();
     void failingStepsAreLoggedOnce();
@@ -143,6 +144,9 @@ private slots:
     void clockStartsOnceAndRestarts();
     void clockSkipsWaitingIOsAndMissingChannels();
     void workSiteEndsItsThreads();
+
+private:
+    int m_threads = 0;
 };
 
 void TestConfigurationChannel::initTestCase()
@@ -150,6 +154,14 @@ void TestConfigurationChannel::initTestCase()
     // The script engine starts a thread of its own the first time one is made, and keeps it; make
     // it before threads are counted.
     QScriptEngine first;
+    m_threads = ThreadCount();
+}
+
+void TestConfigurationChannel::init()
+{
+    // A thread of the previous case may still be on its way out (a loaded machine schedules it
+    // late); each case counts its own threads from the settled number.
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), m_threads, 30000);
 }
 
 void TestConfigurationChannel::levelZeroFirstOnOneThread()
