@@ -42,6 +42,8 @@ void waitFor(const Sender *sender, Signal signal, int ms)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the page gets its whole wait.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(sender, signal, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(ms);

@@ -147,7 +147,7 @@ void TestZuBKatakana::lateAnswerGivesEmpty()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(converter.trans(QStringLiteral("イイ")), QString());
-    QVERIFY(timer.elapsed() >= TransUsername::WaitMs - 100);
+    QVERIFY2(timer.elapsed() >= TransUsername::WaitMs - 100, qPrintable(QString::number(timer.elapsed())));
     m_delays->answer.storeRelease(0);
     QCOMPARE(converter.trans(QStringLiteral("ウウ")), QStringLiteral("ウウ"));
 }
