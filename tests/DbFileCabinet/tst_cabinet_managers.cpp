@@ -2,7 +2,7 @@
 // service and an Ice file server on loopback: the user operations and their rights, handles, the
 // folder cache and its notices, status texts, shutdown, two cabinets in one process, and a file's
 // whole road from one side to the other and back.
-#include "CabinetDialogs.h"
+#include "CabinetPrompts.h"
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
 #include "DataBaseLocalMdb.h"
@@ -82,7 +82,7 @@ private:
 };
 
 // Answers every question with answer and notes what was shown and opened.
-class ScriptedDialogs : public CabinetDialogs
+class ScriptedPrompts : public CabinetPrompts
 {
 public:
     struct Record
@@ -92,7 +92,7 @@ public:
         QStringList shown;
         QStringList opened;
     };
-    explicit ScriptedDialogs(std::shared_ptr<Record> record)
+    explicit ScriptedPrompts(std::shared_ptr<Record> record)
         : m_record(std::move(record))
     {
     }
@@ -102,7 +102,7 @@ public:
         m_record->shown.append(text);
         return m_record->answer;
     }
-    void ShowInformation(const QString &, const QString &text) override
+    void Inform(const QString &, const QString &text) override
     {
         QMutexLocker locker(&m_record->lock);
         m_record->shown.append(text);
@@ -237,7 +237,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_template;
     std::shared_ptr<NoticeLog> m_notices;
-    std::shared_ptr<ScriptedDialogs::Record> m_dialogs;
+    std::shared_ptr<ScriptedPrompts::Record> m_prompts;
 };
 
 void TestCabinetManagers::initTestCase()
@@ -265,7 +265,7 @@ void TestCabinetManagers::init()
         CatalogTreeItem(QUuid::createUuid(), QUuid(), QStringLiteral("Docs"), 0));
     QVERIFY(QFile::copy(m_template, m_work->filePath(QStringLiteral("writer.mdb"))));
     m_notices = std::make_shared<NoticeLog>();
-    m_dialogs = std::make_shared<ScriptedDialogs::Record>();
+    m_prompts = std::make_shared<ScriptedPrompts::Record>();
     m_service->Clear();
 }
 
@@ -295,7 +295,7 @@ std::unique_ptr<FileManagerDBWriter> TestCabinetManagers::writer(IRightCheck *ri
     InitParam init = param(QStringLiteral("writer"), false);
     init.rightCheck = rights;
     auto manager = std::make_unique<FileManagerDBWriter>(init);
-    manager->SetDialogs(std::make_unique<ScriptedDialogs>(m_dialogs));
+    manager->SetPrompts(std::make_shared<ScriptedPrompts>(m_prompts));
     return manager;
 }
 
@@ -304,7 +304,7 @@ std::unique_ptr<FileManagerDBReader> TestCabinetManagers::reader(const QString &
     InitParam init = param(user, true);
     init.rightCheck = rights;
     auto manager = std::make_unique<FileManagerDBReader>(init);
-    manager->SetDialogs(std::make_unique<ScriptedDialogs>(m_dialogs));
+    manager->SetPrompts(std::make_shared<ScriptedPrompts>(m_prompts));
     return manager;
 }
 
@@ -517,9 +517,9 @@ void TestCabinetManagers::uploadFile()
     const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
     if (changeCopy)
         WriteFile(manager->GetDiskPath(record.GetDiskFileName()), "edited on disk");
-    m_dialogs->answer = answer;
+    m_prompts->answer = answer;
     QVERIFY(manager->UploadFile(fromHandle<DBFile>(handle), nullptr));
-    QCOMPARE(m_dialogs->shown.size(), changeCopy ? 1 : 0);
+    QCOMPARE(m_prompts->shown.size(), changeCopy ? 1 : 0);
     const DBFile after = stored(mdb, record.keyGuid);
     QCOMPARE(after.flowStatus, int(DBFile::StatusUploading));
     QCOMPARE(after.md5, changeCopy && answer ? Md5Of("edited on disk") : Md5Of("original"));
@@ -580,7 +580,7 @@ void TestCabinetManagers::uploadAllWithNothingAllowed()
     manager->EndThreads();
     const int notices = m_notices->Count(QStringLiteral("status"));
     manager->UploadAll();
-    QCOMPARE(m_dialogs->shown, QStringList{QStringLiteral("没有需要上传的文件")});
+    QCOMPARE(m_prompts->shown, QStringList{QStringLiteral("没有需要上传的文件")});
     QCOMPARE(m_notices->Count(QStringLiteral("status")), notices);
 }
 
