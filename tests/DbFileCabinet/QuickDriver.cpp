@@ -98,14 +98,14 @@ void QuickDriver::DoubleClick(QQuickItem *item) const
     Frame();
 }
 
-void QuickDriver::MoveTo(QQuickItem *item) const
+void QuickDriver::MoveTo(QQuickItem *item, QPointF pos) const
 {
     Frame();
-    // The pointer may already rest on the centre (left there by an earlier window): a move to
-    // where it is would not reach the scene.
-    const QPoint centre = WidgetPoint(item);
-    QTest::mouseMove(m_view, centre - QPoint(1, 1));
-    QTest::mouseMove(m_view, centre);
+    // The pointer may already rest there (left by an earlier window): a move to where it is
+    // would not reach the scene.
+    const QPoint point = WidgetPoint(item, pos);
+    QTest::mouseMove(m_view, point - QPoint(1, 1));
+    QTest::mouseMove(m_view, point);
     Frame();
 }
 

@@ -33,7 +33,7 @@ public:
                Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPointF pos = QPointF(-1, -1)) const;
     // What a widget receives from a real double click: press, release, double click, release.
     void DoubleClick(QQuickItem *item) const;
-    void MoveTo(QQuickItem *item) const;
+    void MoveTo(QQuickItem *item, QPointF pos = QPointF(-1, -1)) const;
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
     // The widget point of a position in an item (the scene covers the widget).
     QPoint WidgetPoint(QQuickItem *item, QPointF pos = QPointF(-1, -1)) const;

@@ -71,6 +71,7 @@ private slots:
     void emptyClass();
     void sceneLoadsWithoutWarnings_data();
     void sceneLoadsWithoutWarnings();
+    void refusedReaderSaysWhy();
     void folderClicksListFolders();
     void doubleClickOpensTheFile();
     void showFlags_data();
@@ -302,6 +303,22 @@ void TestCabinetWidget::sceneLoadsWithoutWarnings()
     QCOMPARE(m_warnings->warnings(), QStringList());
 }
 
+void TestCabinetWidget::refusedReaderSaysWhy()
+{
+    // Ids that would lead the reading side's database out of its folder: nothing opens, the
+    // widget works and says why.
+    InitParam param = m_work->Param(true, 1000);
+    param.userId = QStringLiteral("../x");
+    m_widget = std::make_unique<DbFileCabinetWidget>(param);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    m_ui = std::make_unique<QuickDriver>(m_widget->GetDeclarativeView());
+    QVERIFY(!m_widget->GetManager()->IsOpen());
+    QCOMPARE(treeNames(), QStringList());
+    QCOMPARE(ui().Text(nullptr, QStringLiteral("statusText")), QStringLiteral("用户或模块标识无效，文件柜未打开"));
+    QCOMPARE(IDBTaskThread::LiveCount(), 0);
+}
+
 void TestCabinetWidget::folderClicksListFolders()
 {
     open(false);
@@ -516,6 +533,7 @@ void TestCabinetWidget::rowSubmitUploads()
 
     ui().Click(ui().Find(QStringLiteral("rowUpload"), cell(QStringLiteral("big"))));
     QCOMPARE(m_prompts->questions, QStringList()); // the working copy is unchanged
+    QTRY_VERIFY(m_widget->GetStatusStr().contains(QStringLiteral("上传中1个")));
     // The row's bar and the overall bar while it travels, then uploaded.
     QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("progressBar"), cell(QStringLiteral("big")))
                                  && shown(QStringLiteral("statusProgress")),

@@ -328,6 +328,8 @@ void DbFileCabinetWidget::UploadFiles(const FileRows &rows)
     for (const qint64 handle : handlesOf(rows))
         m_manager->UploadFile(fileOf(handle), nullptr);
     ArmTimer(RefreshListKey);
+    // The manager sends no status notice for a submitted file: the counts would stay old.
+    ArmTimer(ResetStatusKey);
 }
 
 void DbFileCabinetWidget::DelFiles(const FileRows &rows)
@@ -360,6 +362,7 @@ void DbFileCabinetWidget::GobackFiles(const FileRows &rows)
     for (const qint64 handle : handles)
         m_manager->GobackFile(fileOf(handle), reason, nullptr);
     ArmTimer(RefreshListKey);
+    ArmTimer(ResetStatusKey);
 }
 
 void DbFileCabinetWidget::onGobackAllFileClicked()

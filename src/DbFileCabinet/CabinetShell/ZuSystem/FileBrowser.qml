@@ -139,12 +139,11 @@ Rectangle {
         height: statusBar.y - y
 
         readonly property bool __tall: grid.contentHeight > grid.height
+        // Where the mouse was last seen over a cell; the tip box opens there.
+        property point tipsAnchor: Qt.point(50, 50)
 
-        // Puts the tip box at the mouse, to its left or above it where it would leave the pane.
         function placeTips(area, mouseX, mouseY) {
-            var point = area.mapToItem(filePane, mouseX, mouseY);
-            tips.x = point.x + tips.width > grid.x + grid.width ? point.x - tips.width : point.x;
-            tips.y = point.y + tips.height > grid.y + grid.height ? point.y - tips.height : point.y;
+            tipsAnchor = area.mapToItem(filePane, mouseX, mouseY);
         }
 
         GridView {
@@ -272,7 +271,10 @@ Rectangle {
                         ZuQMLHelper.beginTipsWait();
                         filePane.placeTips(cellArea, mouse.x, mouse.y);
                     }
-                    onEntered: cell.enter()
+                    onEntered: {
+                        filePane.placeTips(cellArea, mouseX, mouseY);
+                        cell.enter();
+                    }
                     onExited: cell.leave()
                 }
 
@@ -384,11 +386,14 @@ Rectangle {
             onContentYChanged: ZU_FileFolderModel.setContentY(grid.contentY)
         }
 
+        // At the mouse; to its left or above it where it would leave the pane.
         ZuTips {
             id: tips
             objectName: "tips"
-            x: 50
-            y: 50
+            x: filePane.tipsAnchor.x + width > grid.x + grid.width ? Math.max(0, filePane.tipsAnchor.x - width)
+                                                                    : filePane.tipsAnchor.x
+            y: filePane.tipsAnchor.y + height > grid.y + grid.height ? Math.max(0, filePane.tipsAnchor.y - height)
+                                                                      : filePane.tipsAnchor.y
             z: 10
             width: ZU_FileGlobal.tipsWidth
             height: ZU_FileGlobal.tipsHeight
