@@ -40,16 +40,6 @@ using namespace cabinettest;
 
 namespace {
 
-DBFile *fileOf(qint64 handle)
-{
-    return reinterpret_cast<DBFile *>(quintptr(handle));
-}
-
-CatalogTreeItem *folderOf(qint64 handle)
-{
-    return reinterpret_cast<CatalogTreeItem *>(quintptr(handle));
-}
-
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -217,15 +207,15 @@ ZuQuickFileItem *TestCabinetWidget::fileRow(const QString &name) const
 qint64 TestCabinetWidget::addThroughManager(const QString &name, const QByteArray &content, int status)
 {
     FileManagerDB *manager = m_widget->GetManager();
-    if (!manager->AddFile(folderOf(openFolderHandle()), m_work->DiskFile(QStringLiteral("existing/") + name, content),
-                          nullptr))
+    const QString path = m_work->DiskFile(QStringLiteral("existing/") + name, content);
+    if (!manager->AddFile(FromHandle<CatalogTreeItem>(openFolderHandle()), path, nullptr))
         return 0;
     m_widget->OnFileTreeUpdated();
     const QString baseName = QFileInfo(name).completeBaseName();
     if (!QTest::qWaitFor([&] { return fileRow(baseName) != nullptr; }))
         return 0;
     const qint64 handle = fileRow(baseName)->getItemData();
-    DBFile *record = fileOf(handle);
+    DBFile *record = FromHandle<DBFile>(handle);
     const DBFile before = *record;
     record->flowStatus = status;
     DataBaseLocalMdb(m_work->WriterDatabase(), QString(), QString()).UpdateDBFile(before, *record);
@@ -943,7 +933,7 @@ void TestCabinetWidget::deletedWithNoticesQueued()
     open(false);
     m_work->StoreRecord(false, QStringLiteral("Docs"), QStringLiteral("a"), QStringLiteral("txt"), 0, 1);
     QVERIFY(openFolder(QStringLiteral("Docs")));
-    const DBFile file = *fileOf(fileRow(QStringLiteral("a"))->getItemData());
+    const DBFile file = *FromHandle<DBFile>(fileRow(QStringLiteral("a"))->getItemData());
     FileManagerDB *manager = m_widget->GetManager();
     QPointer<DbFileCabinetWidget> watched(m_widget.get());
     // The manager's own notices, raised on another thread and not yet delivered.
@@ -976,7 +966,7 @@ void TestCabinetWidget::shutdownWhileTransferring()
     m_servers->FileServer().Log().pauseMs = 200;
     QVERIFY(openFolder(QStringLiteral("Docs")));
     const QString path = m_work->DiskFile(QStringLiteral("slow.bin"), RandomBytes(300000, 3));
-    QVERIFY(m_widget->GetManager()->AddFile(folderOf(openFolderHandle()), path, nullptr));
+    QVERIFY(m_widget->GetManager()->AddFile(FromHandle<CatalogTreeItem>(openFolderHandle()), path, nullptr));
     m_widget->OnFileTreeUpdated();
     QTRY_VERIFY(cell(QStringLiteral("slow")));
     ui().Click(ui().Find(QStringLiteral("rowUpload"), cell(QStringLiteral("slow"))));

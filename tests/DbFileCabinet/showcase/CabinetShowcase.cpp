@@ -118,7 +118,7 @@ private:
     qint64 Add(const QString &name, const QByteArray &content)
     {
         const qint64 folder = m_widget->GetFolderModel()->getCurrentItem()->getItemData();
-        if (!m_manager->AddFile(reinterpret_cast<CatalogTreeItem *>(quintptr(folder)), m_work.DiskFile(name, content),
+        if (!m_manager->AddFile(cabinettest::FromHandle<CatalogTreeItem>(folder), m_work.DiskFile(name, content),
                                 nullptr)) {
             m_err << "cannot add " << name << "\n";
             return 0;
@@ -146,7 +146,7 @@ private:
 
     bool Upload(qint64 handle)
     {
-        DBFile *file = reinterpret_cast<DBFile *>(quintptr(handle));
+        DBFile *file = cabinettest::FromHandle<DBFile>(handle);
         const QUuid key = file->keyGuid;
         return m_manager->UploadFile(file, nullptr)
                && waitFor([&] { return StoredStatus(key) == DBFile::StatusUploaded; }, 30000);
@@ -163,14 +163,14 @@ private:
         }
         m_servers.FileServer().Log().pauseMs = 60;
         const qint64 big = Add(QStringLiteral("设备清单.zip"), cabinettest::RandomBytes(2000000, 4));
-        if (!big || !m_manager->UploadFile(reinterpret_cast<DBFile *>(quintptr(big)), nullptr)) {
+        if (!big || !m_manager->UploadFile(cabinettest::FromHandle<DBFile>(big), nullptr)) {
             m_err << "the large upload did not start\n";
             return false;
         }
 
         // One returned by the reading side with a reason.
         const qint64 purchase = Add(QStringLiteral("采购合同.pdf"), cabinettest::RandomBytes(50000, 2));
-        if (!purchase || !Upload(purchase) || !Return(reinterpret_cast<DBFile *>(quintptr(purchase))->keyGuid))
+        if (!purchase || !Upload(purchase) || !Return(cabinettest::FromHandle<DBFile>(purchase)->keyGuid))
             return false;
         if (!waitFor([&] { return m_widget->GetProcess() > 0.3; }, 60000)) {
             m_err << "the large upload did not go on\n";
