@@ -149,6 +149,7 @@ void TestCabinetWidget::init()
 
 void TestCabinetWidget::cleanup()
 {
+    m_servers->FileServer().Log().holdFrom = -1;
     m_ui.reset();
     m_widget.reset();
     QTRY_COMPARE(IDBTaskThread::LiveCount(), 0);
@@ -511,7 +512,6 @@ void TestCabinetWidget::folderMenu()
 void TestCabinetWidget::rowSubmitUploads()
 {
     open(false, false, 1 << 20);
-    m_servers->FileServer().Log().pauseMs = 50;
     QVERIFY(openFolder(QStringLiteral("Docs")));
     const QString path = m_work->DiskFile(QStringLiteral("big.bin"), RandomBytes(150000, 7));
     dropUris({QUrl::fromLocalFile(path).toEncoded()});
@@ -521,6 +521,9 @@ void TestCabinetWidget::rowSubmitUploads()
     QVERIFY(shown(QStringLiteral("rowUpload"), cell(QStringLiteral("big"))));
     QVERIFY(!shown(QStringLiteral("progressBar"), cell(QStringLiteral("big"))));
 
+    // The file server holds the transfer after its first block until the bars are seen.
+    ObservedDevice::Log &server = m_servers->FileServer().Log();
+    server.holdFrom = server.blocks + 1;
     ui().Click(ui().Find(QStringLiteral("rowUpload"), cell(QStringLiteral("big"))));
     QCOMPARE(m_prompts->questions, QStringList()); // the working copy is unchanged
     QTRY_VERIFY(m_widget->GetStatusStr().contains(QStringLiteral("上传中1个")));
@@ -528,6 +531,10 @@ void TestCabinetWidget::rowSubmitUploads()
     QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("progressBar"), cell(QStringLiteral("big")))
                                  && shown(QStringLiteral("statusProgress")),
                              30000);
+    QVERIFY(fileRow(QStringLiteral("big"))->getProgressBar() > 0.0);
+    QVERIFY(fileRow(QStringLiteral("big"))->getProgressBar() < 1.0);
+    QVERIFY(m_widget->GetProcess() > 0.0 && m_widget->GetProcess() < 1.0);
+    server.holdFrom = -1;
     QTRY_VERIFY_WITH_TIMEOUT(m_widget->GetStatusStr().contains(QStringLiteral("已经上传1个")), 30000);
     QTRY_VERIFY(!shown(QStringLiteral("progressBar"), cell(QStringLiteral("big"))));
     QVERIFY(!shown(QStringLiteral("rowUpload"), cell(QStringLiteral("big"))));
