@@ -10,6 +10,13 @@
 
 namespace cabinettest {
 
+// The cached folder or record a file manager's handle names.
+template <typename T>
+T *FromHandle(qint64 handle)
+{
+    return reinterpret_cast<T *>(quintptr(handle));
+}
+
 // count bytes of random content (the same for the same seed).
 inline QByteArray RandomBytes(int count, quint32 seed = 1)
 {

@@ -1,5 +1,6 @@
 #include "ObservedDevice.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 class ObservedDevice::Block
@@ -14,10 +15,20 @@ public:
         }
         if (m_log.pauseMs > 0)
             QThread::msleep(ulong(m_log.pauseMs.load()));
+        const int index = m_log.blocks++;
+        QDeadlineTimer limit(60000);
+        while (Held(index) && !limit.hasExpired())
+            QThread::msleep(5);
     }
     ~Block() { --m_log.inFlight; }
 
 private:
+    bool Held(int index) const
+    {
+        const int from = m_log.holdFrom;
+        return from >= 0 && index >= from;
+    }
+
     Log &m_log;
 };
 

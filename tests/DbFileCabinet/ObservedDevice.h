@@ -12,8 +12,8 @@
 
 // A device in front of another (a disk folder, the cabinet's database device) that an Ice file
 // server of a test serves: it notes every call ("begin <key>", "remove <key>", "write <key> <offset>
-// <length>", "read <key> <offset>"), can pause before each block and refuse reads, and counts the
-// writes and reads in flight, keeping the highest count seen.
+// <length>", "read <key> <offset>"), can pause before each block, hold blocks back and refuse reads,
+// and counts the writes and reads in flight, keeping the highest count seen.
 class ObservedDevice : public zuft::IIODevice
 {
 public:
@@ -22,6 +22,10 @@ public:
         mutable QMutex lock;
         QStringList calls;
         std::atomic<int> pauseMs{0};
+        // Blocks are numbered from 0 as they come; from the number set here on they wait (for at
+        // most a minute) until it is set back to -1.
+        std::atomic<int> blocks{0};
+        std::atomic<int> holdFrom{-1};
         std::atomic<bool> refuseReads{false};
         std::atomic<int> inFlight{0};
         std::atomic<int> mostInFlight{0};

@@ -7,7 +7,7 @@
 //       is uploaded; prints "added <key>", "stored", "submitted", "uploaded".
 //   cabinet_crash_child reader <folder> <service port> <tcp> <udp> <ssl> <key>
 //       waits until the file has been downloaded and written out whole; prints "done".
-#include "CabinetDialogs.h"
+#include "CabinetPrompts.h"
 #include "DataBaseLocalMdb.h"
 #include "DBFile.h"
 #include "FileManagerDBReader.h"
@@ -36,11 +36,11 @@ void say(const QString &line)
 }
 
 // Answers Yes and opens nothing.
-class QuietDialogs : public CabinetDialogs
+class QuietPrompts : public CabinetPrompts
 {
 public:
     bool AskYesNo(const QString &, const QString &) override { return true; }
-    void ShowInformation(const QString &, const QString &) override {}
+    void Inform(const QString &, const QString &) override {}
     void OpenWithDesktop(const QString &) override {}
 };
 
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         manager = std::make_unique<FileManagerDBReader>(param);
     else
         manager = std::make_unique<FileManagerDBWriter>(param);
-    manager->SetDialogs(std::make_unique<QuietDialogs>());
+    manager->SetPrompts(std::make_shared<QuietPrompts>());
     const QString mdb = isReader ? manager->GetFilesFolder() + QStringLiteral("/crashtest.mdb") : param.mdbPath;
     DataBaseLocalMdb db(mdb, QString(), QString());
 

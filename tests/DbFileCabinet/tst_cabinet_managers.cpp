@@ -2,7 +2,7 @@
 // service and an Ice file server on loopback: the user operations and their rights, handles, the
 // folder cache and its notices, status texts, shutdown, two cabinets in one process, and a file's
 // whole road from one side to the other and back.
-#include "CabinetDialogs.h"
+#include "CabinetPrompts.h"
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
 #include "DataBaseLocalMdb.h"
@@ -82,7 +82,7 @@ private:
 };
 
 // Answers every question with answer and notes what was shown and opened.
-class ScriptedDialogs : public CabinetDialogs
+class ScriptedPrompts : public CabinetPrompts
 {
 public:
     struct Record
@@ -92,7 +92,7 @@ public:
         QStringList shown;
         QStringList opened;
     };
-    explicit ScriptedDialogs(std::shared_ptr<Record> record)
+    explicit ScriptedPrompts(std::shared_ptr<Record> record)
         : m_record(std::move(record))
     {
     }
@@ -102,7 +102,7 @@ public:
         m_record->shown.append(text);
         return m_record->answer;
     }
-    void ShowInformation(const QString &, const QString &text) override
+    void Inform(const QString &, const QString &text) override
     {
         QMutexLocker locker(&m_record->lock);
         m_record->shown.append(text);
@@ -175,12 +175,6 @@ public:
     QList<FileRow> files;
 };
 
-template <typename T>
-T *fromHandle(qint64 handle)
-{
-    return reinterpret_cast<T *>(quintptr(handle));
-}
-
 } // namespace
 
 class TestCabinetManagers : public QObject
@@ -237,7 +231,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_template;
     std::shared_ptr<NoticeLog> m_notices;
-    std::shared_ptr<ScriptedDialogs::Record> m_dialogs;
+    std::shared_ptr<ScriptedPrompts::Record> m_prompts;
 };
 
 void TestCabinetManagers::initTestCase()
@@ -265,7 +259,7 @@ void TestCabinetManagers::init()
         CatalogTreeItem(QUuid::createUuid(), QUuid(), QStringLiteral("Docs"), 0));
     QVERIFY(QFile::copy(m_template, m_work->filePath(QStringLiteral("writer.mdb"))));
     m_notices = std::make_shared<NoticeLog>();
-    m_dialogs = std::make_shared<ScriptedDialogs::Record>();
+    m_prompts = std::make_shared<ScriptedPrompts::Record>();
     m_service->Clear();
 }
 
@@ -295,7 +289,7 @@ std::unique_ptr<FileManagerDBWriter> TestCabinetManagers::writer(IRightCheck *ri
     InitParam init = param(QStringLiteral("writer"), false);
     init.rightCheck = rights;
     auto manager = std::make_unique<FileManagerDBWriter>(init);
-    manager->SetDialogs(std::make_unique<ScriptedDialogs>(m_dialogs));
+    manager->SetPrompts(std::make_shared<ScriptedPrompts>(m_prompts));
     return manager;
 }
 
@@ -304,7 +298,7 @@ std::unique_ptr<FileManagerDBReader> TestCabinetManagers::reader(const QString &
     InitParam init = param(user, true);
     init.rightCheck = rights;
     auto manager = std::make_unique<FileManagerDBReader>(init);
-    manager->SetDialogs(std::make_unique<ScriptedDialogs>(m_dialogs));
+    manager->SetPrompts(std::make_shared<ScriptedPrompts>(m_prompts));
     return manager;
 }
 
@@ -318,7 +312,7 @@ qint64 TestCabinetManagers::folderHandle(FileManagerDB &manager, const QString &
 QList<FileRow> TestCabinetManagers::filesOf(FileManagerDB &manager, qint64 folder)
 {
     FolderRows rows;
-    manager.FillFolder(fromHandle<CatalogTreeItem>(folder), rows);
+    manager.FillFolder(FromHandle<CatalogTreeItem>(folder), rows);
     return rows.files;
 }
 
@@ -347,12 +341,12 @@ void TestCabinetManagers::setStatus(const QString &mdbPath, const QUuid &key, in
 
 qint64 TestCabinetManagers::addStillFile(FileManagerDB &manager, qint64 folder, const QByteArray &content, int status)
 {
-    if (!manager.AddFile(fromHandle<CatalogTreeItem>(folder), diskFile(QStringLiteral("a.txt"), content), nullptr))
+    if (!manager.AddFile(FromHandle<CatalogTreeItem>(folder), diskFile(QStringLiteral("a.txt"), content), nullptr))
         return 0;
     const qint64 handle = filesOf(manager, folder).first().handle;
     manager.EndThreads();
-    setStatus(m_work->filePath(QStringLiteral("writer.mdb")), fromHandle<DBFile>(handle)->keyGuid, status);
-    fromHandle<DBFile>(handle)->flowStatus = status;
+    setStatus(m_work->filePath(QStringLiteral("writer.mdb")), FromHandle<DBFile>(handle)->keyGuid, status);
+    FromHandle<DBFile>(handle)->flowStatus = status;
     return handle;
 }
 
@@ -384,9 +378,9 @@ void TestCabinetManagers::addFileStoresItAndNamesItWhole()
     QVERIFY(docs);
     QVERIFY(filesOf(*manager, docs).isEmpty());
     const QByteArray first = RandomBytes(5000, 1);
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v1.docx"), first), nullptr));
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v2.docx"), "two"), nullptr));
-    QVERIFY(!manager->AddFile(fromHandle<CatalogTreeItem>(docs), m_work->filePath(QStringLiteral("missing.txt")), nullptr));
+    QVERIFY(manager->AddFile(FromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v1.docx"), first), nullptr));
+    QVERIFY(manager->AddFile(FromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v2.docx"), "two"), nullptr));
+    QVERIFY(!manager->AddFile(FromHandle<CatalogTreeItem>(docs), m_work->filePath(QStringLiteral("missing.txt")), nullptr));
     const QList<FileRow> rows = filesOf(*manager, docs);
     QCOMPARE(rows.size(), 2);
     QStringList names;
@@ -396,7 +390,7 @@ void TestCabinetManagers::addFileStoresItAndNamesItWhole()
     QCOMPARE(names, (QStringList{QStringLiteral("report.v1.docx"), QStringLiteral("report.v2.docx")}));
     const FileRow row = rows.first().name == QLatin1String("report.v1") ? rows.first() : rows.last();
     QCOMPARE(row.actions, (QList<int>{0, 2}));
-    const DBFile *record = fromHandle<DBFile>(row.handle);
+    const DBFile *record = FromHandle<DBFile>(row.handle);
     const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
     QCOMPARE(stored(mdb, record->keyGuid).md5, Md5Of(first));
     QCOMPARE(stored(mdb, record->keyGuid).fileSize, 5000);
@@ -481,16 +475,16 @@ void TestCabinetManagers::deleteFile()
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
     const qint64 handle = addStillFile(*manager, docs, "a", status);
     QVERIFY(handle);
-    const DBFile record = *fromHandle<DBFile>(handle);
+    const DBFile record = *FromHandle<DBFile>(handle);
     const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
-    QVERIFY(manager->DeleteFile(fromHandle<CatalogTreeItem>(docs), fromHandle<DBFile>(handle)));
+    QVERIFY(manager->DeleteFile(FromHandle<CatalogTreeItem>(docs), FromHandle<DBFile>(handle)));
     QCOMPARE(m_notices->Count(QStringLiteral("deleted %1 %2").arg(docs).arg(handle)), 1);
     QVERIFY(!QFile::exists(manager->GetDiskPath(record.GetDiskFileName())));
     DataBaseLocalMdb db(mdb, QString(), QString());
     QCOMPARE(db.GetDBFile(record.keyGuid, nullptr), nullptr);
     QCOMPARE(db.GetTaskCountByStatus(&record.keyGuid, {WebDelete}, {}), webDelete ? 1 : 0);
     // The handle died with the record: it is refused from now on.
-    QVERIFY(!manager->UploadFile(fromHandle<DBFile>(handle), nullptr));
+    QVERIFY(!manager->UploadFile(FromHandle<DBFile>(handle), nullptr));
     QVERIFY(filesOf(*manager, docs).isEmpty());
 }
 
@@ -513,17 +507,17 @@ void TestCabinetManagers::uploadFile()
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
     const qint64 handle = addStillFile(*manager, docs, "original", status);
     QVERIFY(handle);
-    const DBFile record = *fromHandle<DBFile>(handle);
+    const DBFile record = *FromHandle<DBFile>(handle);
     const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
     if (changeCopy)
         WriteFile(manager->GetDiskPath(record.GetDiskFileName()), "edited on disk");
-    m_dialogs->answer = answer;
-    QVERIFY(manager->UploadFile(fromHandle<DBFile>(handle), nullptr));
-    QCOMPARE(m_dialogs->shown.size(), changeCopy ? 1 : 0);
+    m_prompts->answer = answer;
+    QVERIFY(manager->UploadFile(FromHandle<DBFile>(handle), nullptr));
+    QCOMPARE(m_prompts->shown.size(), changeCopy ? 1 : 0);
     const DBFile after = stored(mdb, record.keyGuid);
     QCOMPARE(after.flowStatus, int(DBFile::StatusUploading));
     QCOMPARE(after.md5, changeCopy && answer ? Md5Of("edited on disk") : Md5Of("original"));
-    QCOMPARE(fromHandle<DBFile>(handle)->flowStatus, int(DBFile::StatusUploading));
+    QCOMPARE(FromHandle<DBFile>(handle)->flowStatus, int(DBFile::StatusUploading));
     DataBaseLocalMdb db(mdb, QString(), QString());
     QCOMPARE(db.GetTaskCountByStatus(&record.keyGuid, {UploadRequest}, {}), 1);
     QCOMPARE(db.GetTaskCountByStatus(&record.keyGuid, {Upload}, {}), 0);
@@ -557,12 +551,12 @@ void TestCabinetManagers::gobackFile()
     if (webDown)
         m_service->SetFailing({QStringLiteral("*")});
     const qint64 handle = filesOf(*manager, docs).first().handle;
-    QCOMPARE(manager->GobackFile(fromHandle<DBFile>(handle), QStringLiteral("字迹不清"), nullptr), !webDown);
+    QCOMPARE(manager->GobackFile(FromHandle<DBFile>(handle), QStringLiteral("字迹不清"), nullptr), !webDown);
     const DBFile after = stored(mdb, file.keyGuid);
     QCOMPARE(after.flowStatus, webDown ? int(DBFile::StatusUploaded) : int(DBFile::StatusReturned));
-    QCOMPARE(fromHandle<DBFile>(handle)->flowStatus, after.flowStatus);
+    QCOMPARE(FromHandle<DBFile>(handle)->flowStatus, after.flowStatus);
     QCOMPARE(m_service->FlowTables(file.keyGuid).size(), webDown ? 0 : 1);
-    const QString tips = manager->GetFileTips(fromHandle<DBFile>(handle));
+    const QString tips = manager->GetFileTips(FromHandle<DBFile>(handle));
     QVERIFY(tips.startsWith(QStringLiteral("文件更新日期：")));
     if (webDown) {
         QVERIFY(tips.endsWith(QStringLiteral("状态：已上传")));
@@ -580,7 +574,7 @@ void TestCabinetManagers::uploadAllWithNothingAllowed()
     manager->EndThreads();
     const int notices = m_notices->Count(QStringLiteral("status"));
     manager->UploadAll();
-    QCOMPARE(m_dialogs->shown, QStringList{QStringLiteral("没有需要上传的文件")});
+    QCOMPARE(m_prompts->shown, QStringList{QStringLiteral("没有需要上传的文件")});
     QCOMPARE(m_notices->Count(QStringLiteral("status")), notices);
 }
 
@@ -588,18 +582,18 @@ void TestCabinetManagers::folders()
 {
     auto manager = writer();
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
-    QVERIFY(manager->AddFolder(fromHandle<CatalogTreeItem>(docs), QStringLiteral("Empty")));
-    QVERIFY(manager->AddFolder(fromHandle<CatalogTreeItem>(docs), QStringLiteral("Full")));
+    QVERIFY(manager->AddFolder(FromHandle<CatalogTreeItem>(docs), QStringLiteral("Empty")));
+    QVERIFY(manager->AddFolder(FromHandle<CatalogTreeItem>(docs), QStringLiteral("Full")));
     TreeRows tree;
     manager->FillTree(tree);
     const qint64 full = tree.Handle(QStringLiteral("Full"));
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(full), diskFile(QStringLiteral("f.txt"), "f"), nullptr));
+    QVERIFY(manager->AddFile(FromHandle<CatalogTreeItem>(full), diskFile(QStringLiteral("f.txt"), "f"), nullptr));
     // A folder holding files or folders is kept: deleting its row alone would lose them.
-    QVERIFY(!manager->DeleteFolder(fromHandle<CatalogTreeItem>(full)));
-    QVERIFY(!manager->DeleteFolder(fromHandle<CatalogTreeItem>(docs)));
-    QVERIFY(manager->DeleteFolder(fromHandle<CatalogTreeItem>(tree.Handle(QStringLiteral("Empty")))));
+    QVERIFY(!manager->DeleteFolder(FromHandle<CatalogTreeItem>(full)));
+    QVERIFY(!manager->DeleteFolder(FromHandle<CatalogTreeItem>(docs)));
+    QVERIFY(manager->DeleteFolder(FromHandle<CatalogTreeItem>(tree.Handle(QStringLiteral("Empty")))));
     FolderRows rows;
-    manager->FillFolder(fromHandle<CatalogTreeItem>(docs), rows);
+    manager->FillFolder(FromHandle<CatalogTreeItem>(docs), rows);
     QCOMPARE(rows.folders, QStringList{QStringLiteral("Full")});
     // A second manager reads the same tree from the database.
     manager.reset();
@@ -642,32 +636,32 @@ void TestCabinetManagers::notices()
     manager->EndThreads();
     QVERIFY(manager->GetTransferProgress().isEmpty());
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
-    QVERIFY(manager->AddFolder(fromHandle<CatalogTreeItem>(docs), QStringLiteral("Other")));
+    QVERIFY(manager->AddFolder(FromHandle<CatalogTreeItem>(docs), QStringLiteral("Other")));
     TreeRows tree;
     manager->FillTree(tree);
     const qint64 other = tree.Handle(QStringLiteral("Other"));
     // Files of a folder never filled are not cached: a new record there sends nothing.
     DBFile unloaded = RecordFor("u");
-    unloaded.catalogTreeGuid = fromHandle<CatalogTreeItem>(other)->keyGuid;
+    unloaded.catalogTreeGuid = FromHandle<CatalogTreeItem>(other)->keyGuid;
     manager->NotifyFileAdded(unloaded);
     QCOMPARE(m_notices->Count(QStringLiteral("added")), 0);
 
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("d.txt"), "d"), nullptr));
+    QVERIFY(manager->AddFile(FromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("d.txt"), "d"), nullptr));
     const qint64 inDocs = filesOf(*manager, docs).first().handle;
     QVERIFY(filesOf(*manager, other).isEmpty());
-    QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(other), diskFile(QStringLiteral("o.txt"), "o"), nullptr));
+    QVERIFY(manager->AddFile(FromHandle<CatalogTreeItem>(other), diskFile(QStringLiteral("o.txt"), "o"), nullptr));
     const qint64 inOther = filesOf(*manager, other).first().handle;
 
     // The cached object itself: nothing to tell. A copy with a change: one notice.
-    manager->NotifyFileChanged(nullptr, *fromHandle<DBFile>(inDocs));
+    manager->NotifyFileChanged(nullptr, *FromHandle<DBFile>(inDocs));
     QCOMPARE(m_notices->Count(QStringLiteral("changed")), 0);
-    DBFile changed = *fromHandle<DBFile>(inDocs);
+    DBFile changed = *FromHandle<DBFile>(inDocs);
     changed.fileName = QStringLiteral("renamed");
-    manager->NotifyFileChanged(fromHandle<DBFile>(inDocs), changed);
+    manager->NotifyFileChanged(FromHandle<DBFile>(inDocs), changed);
     QCOMPARE(m_notices->Count(QStringLiteral("changed %1").arg(inDocs)), 1);
-    QCOMPARE(fromHandle<DBFile>(inDocs)->fileName, QStringLiteral("renamed"));
+    QCOMPARE(FromHandle<DBFile>(inDocs)->fileName, QStringLiteral("renamed"));
 
-    manager->NotifyFilesDeleted({fromHandle<DBFile>(inDocs)->keyGuid, fromHandle<DBFile>(inOther)->keyGuid});
+    manager->NotifyFilesDeleted({FromHandle<DBFile>(inDocs)->keyGuid, FromHandle<DBFile>(inOther)->keyGuid});
     QCOMPARE(m_notices->Count(QStringLiteral("deleted %1 %2").arg(docs).arg(inDocs)), 1);
     QCOMPARE(m_notices->Count(QStringLiteral("deleted %1 %2").arg(other).arg(inOther)), 1);
 }
@@ -677,7 +671,7 @@ void TestCabinetManagers::statusTexts()
     {
         auto manager = writer();
         const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
-        QVERIFY(manager->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("a.txt"), QByteArray(2048, 'a')),
+        QVERIFY(manager->AddFile(FromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("a.txt"), QByteArray(2048, 'a')),
                                  nullptr));
         QCOMPARE(manager->GetStatusText(),
                  QStringLiteral("总共1个文件（2.00KB），已经上传0个（0B），上传中0个（0B），未上传1个（2.00KB）"));
@@ -759,12 +753,12 @@ void TestCabinetManagers::fileTravelsBothWays()
     auto sender = writer();
     const QString senderMdb = m_work->filePath(QStringLiteral("writer.mdb"));
     const qint64 docs = folderHandle(*sender, QStringLiteral("Docs"));
-    QVERIFY(sender->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v1.docx"), content), nullptr));
-    QVERIFY(sender->AddFile(fromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v2.docx"), "v2"), nullptr));
+    QVERIFY(sender->AddFile(FromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v1.docx"), content), nullptr));
+    QVERIFY(sender->AddFile(FromHandle<CatalogTreeItem>(docs), diskFile(QStringLiteral("report.v2.docx"), "v2"), nullptr));
     QList<FileRow> rows = filesOf(*sender, docs);
     const FileRow row = rows.first().name == QLatin1String("report.v1") ? rows.first() : rows.last();
-    const DBFile record = *fromHandle<DBFile>(row.handle);
-    QVERIFY(sender->UploadFile(fromHandle<DBFile>(row.handle), nullptr));
+    const DBFile record = *FromHandle<DBFile>(row.handle);
+    QVERIFY(sender->UploadFile(FromHandle<DBFile>(row.handle), nullptr));
     // Stored, submitted, sent, inserted on the server and marked uploaded on both sides.
     QTRY_VERIFY_WITH_TIMEOUT(stored(senderMdb, record.keyGuid).flowStatus == DBFile::StatusUploaded, 20000);
     QTRY_COMPARE(m_service->Files().value(record.keyGuid).flowStatus, int(DBFile::StatusUploaded));
@@ -783,7 +777,7 @@ void TestCabinetManagers::fileTravelsBothWays()
     rows = filesOf(*receiver, receiverDocs);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().actions, QList<int>{1});
-    QVERIFY(receiver->GobackFile(fromHandle<DBFile>(rows.first().handle), QStringLiteral("缺页"), nullptr));
+    QVERIFY(receiver->GobackFile(FromHandle<DBFile>(rows.first().handle), QStringLiteral("缺页"), nullptr));
     sender->ScanWebNow();
     QTRY_VERIFY_WITH_TIMEOUT(stored(senderMdb, record.keyGuid).flowStatus == DBFile::StatusReturned, 20000);
     // The status and the history row are separate statements of the sync worker: wait for both.

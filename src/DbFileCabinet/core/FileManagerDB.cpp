@@ -1,7 +1,7 @@
 #include "FileManagerDB.h"
 
-#include "CabinetDialogs.h"
 #include "CabinetLog.h"
+#include "CabinetPrompts.h"
 #include "DBFile.h"
 #include "DataBaseLocalMdb.h"
 #include "DataBaseWebService.h"
@@ -68,7 +68,7 @@ FileManagerDB::FileManagerDB(const InitParam &param)
     , m_userId(param.userId)
     , m_moduleId(param.moduleId)
     , m_fileServer(param.fileServer)
-    , m_dialogs(std::make_unique<CabinetDialogs>())
+    , m_prompts(std::make_shared<CabinetPrompts>())
     , m_transferLimit(FileExchangeThread::DefaultTransferLimit)
 {
     m_local->MakesureTaskTable();
@@ -107,10 +107,10 @@ bool FileManagerDB::IsOpen() const
     return m_open;
 }
 
-void FileManagerDB::SetDialogs(std::unique_ptr<CabinetDialogs> dialogs)
+void FileManagerDB::SetPrompts(std::shared_ptr<CabinetPrompts> prompts)
 {
-    if (dialogs)
-        m_dialogs = std::move(dialogs);
+    if (prompts)
+        m_prompts = std::move(prompts);
 }
 
 void FileManagerDB::SetTransferLimit(int limit)
@@ -135,9 +135,9 @@ IRightCheck *FileManagerDB::RightCheck() const
     return m_rightCheck.get();
 }
 
-CabinetDialogs &FileManagerDB::Dialogs() const
+CabinetPrompts &FileManagerDB::Prompts() const
 {
-    return *m_dialogs;
+    return *m_prompts;
 }
 
 ZuMutex &FileManagerDB::OpMutex()
@@ -637,7 +637,7 @@ bool FileManagerDB::UploadRecord(DBFile &file, IUiFileFiller *filler)
     if (workingCopy.isEmpty())
         return false;
     if (FileMD5(workingCopy).GetMD5Str() != file.md5
-        && m_dialogs->AskYesNo(QStringLiteral("确认操作"), QStringLiteral("磁盘文件已经修改，是否上传修改后的文件？"))
+        && m_prompts->AskYesNo(QStringLiteral("确认操作"), QStringLiteral("磁盘文件已经修改，是否上传修改后的文件？"))
         && !RefreshFromDisk(workingCopy, file, false))
         return false;
     const DBFile old = file;
@@ -703,7 +703,7 @@ bool FileManagerDB::OpenFile(DBFile *file)
     }
     const QString workingCopy = WorkingCopyPath(record);
     if (!workingCopy.isEmpty())
-        m_dialogs->OpenWithDesktop(workingCopy);
+        m_prompts->OpenWithDesktop(workingCopy);
     ClearWarning(record);
     return true;
 }
@@ -729,7 +729,7 @@ void FileManagerDB::RunOnAll(const std::function<bool(const DBFile &)> &allowed,
     } else {
         text = noneText;
     }
-    m_dialogs->ShowInformation(QStringLiteral("上传结果"), text);
+    m_prompts->Inform(QStringLiteral("上传结果"), text);
 }
 
 void FileManagerDB::UploadAll()

@@ -19,7 +19,7 @@ class IRightCheck;
 
 namespace file_browser {
 
-class CabinetDialogs;
+class CabinetPrompts;
 class DataBaseLocalMdb;
 class DataBaseWebService;
 class DiskToLocalDBThread;
@@ -53,8 +53,9 @@ public:
 
     // false when the manager refused its start parameters; it then has no database and no workers.
     bool IsOpen() const;
-    // Replaces the message boxes and the desktop opener.
-    void SetDialogs(std::unique_ptr<CabinetDialogs> dialogs);
+    // Replaces the message boxes and the desktop opener (null keeps the current ones). The widget
+    // shares its own prompts with the manager this way.
+    void SetPrompts(std::shared_ptr<CabinetPrompts> prompts);
     // The most transfers per direction at a time (default 4).
     void SetTransferLimit(int limit);
 
@@ -114,7 +115,7 @@ protected:
     DataBaseLocalMdb &Local() const;
     DataBaseWebService &Web() const;
     IRightCheck *RightCheck() const;
-    CabinetDialogs &Dialogs() const;
+    CabinetPrompts &Prompts() const;
     ZuMutex &OpMutex();
 
 private:
@@ -154,7 +155,7 @@ private:
     const QString m_userId;
     const QString m_moduleId;
     const zuft::FileServerAddress m_fileServer;
-    std::unique_ptr<CabinetDialogs> m_dialogs;
+    std::shared_ptr<CabinetPrompts> m_prompts;
     bool m_open = true;
     int m_transferLimit;
 

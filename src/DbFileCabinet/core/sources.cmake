@@ -33,7 +33,7 @@ list(APPEND DBFILECABINET_SOURCES
   core/WebToLocalThread.h core/WebToLocalThread.cpp
   core/WebScanThread.h core/WebScanThread.cpp
   core/LocalToWebThread.h core/LocalToWebThread.cpp
-  core/CabinetDialogs.h core/CabinetDialogs.cpp
+  core/CabinetPrompts.h core/CabinetPrompts.cpp
   core/FormatSize.h core/FormatSize.cpp
   core/FileManagerDB.h core/FileManagerDB.cpp
   core/FileManagerDBWriter.h core/FileManagerDBWriter.cpp
