@@ -1,13 +1,9 @@
 #include "ZuBTestWebServer.h"
 
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
-
-#include <memory>
 
 namespace {
 
@@ -103,20 +99,17 @@ ZuBTestWebServer::ZuBTestWebServer(Handler handler)
 
 ZuBTestWebServer::~ZuBTestWebServer()
 {
-    quit();
-    wait();
+    Stop();
 }
 
 bool ZuBTestWebServer::start()
 {
-    QThread::start();
-    m_ready.acquire();
-    return m_port != 0;
+    return Listen();
 }
 
 QString ZuBTestWebServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 QList<ZuBTestWebServer::Request> ZuBTestWebServer::requests() const
@@ -142,38 +135,21 @@ ZuBTestWebServer::Reply ZuBTestWebServer::page(const QByteArray &html)
     return reply;
 }
 
-void ZuBTestWebServer::run()
+void ZuBTestWebServer::OnData(QTcpSocket *socket, QByteArray &buffer)
 {
-    QTcpServer server;
-    if (server.listen(QHostAddress::LocalHost, 0))
-        m_port = server.serverPort();
-    m_ready.release();
-    if (m_port == 0)
-        return;
-
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server]() {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
-                *buffer += socket->readAll();
-                Request request;
-                while (takeRequest(*buffer, &request)) {
-                    {
-                        QMutexLocker locker(&m_lock);
-                        m_requests.append(request);
-                    }
-                    const Reply reply = m_handler(request);
-                    if (reply.mode == Reply::Silent)
-                        continue;
-                    const QPointer<QTcpSocket> guarded(socket);
-                    if (reply.delayMs > 0)
-                        QTimer::singleShot(reply.delayMs, socket, [guarded, reply]() { answer(guarded, reply); });
-                    else
-                        answer(guarded, reply);
-                }
-            });
+    Request request;
+    while (takeRequest(buffer, &request)) {
+        {
+            QMutexLocker locker(&m_lock);
+            m_requests.append(request);
         }
-    });
-    exec();
+        const Reply reply = m_handler(request);
+        if (reply.mode == Reply::Silent)
+            continue;
+        const QPointer<QTcpSocket> guarded(socket);
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, socket, [guarded, reply]() { answer(guarded, reply); });
+        else
+            answer(guarded, reply);
+    }
 }

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QSemaphore>
-#include <QThread>
+
+#include "ZuTestTcpServerThread.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@
 // handler returns: a reply (optionally after a delay), a closed connection without an answer, an
 // answer cut off after its head and part of its body, or silence. Every answer closes its
 // connection.
-class ZuBTestWebServer : public QThread
+class ZuBTestWebServer : public ZuTestTcpServerThread
 {
 public:
     struct Request
@@ -47,7 +47,7 @@ public:
 
     // False when no port could be had.
     bool start();
-    quint16 port() const { return m_port; }
+    quint16 port() const { return ListeningPort(); }
     QString baseUrl() const;
     QList<Request> requests() const;
     // The requests for one path.
@@ -56,12 +56,10 @@ public:
     static Reply page(const QByteArray &html);
 
 protected:
-    void run() override;
+    void OnData(QTcpSocket *socket, QByteArray &buffer) override;
 
 private:
     Handler m_handler;
     mutable QMutex m_lock;
     QList<Request> m_requests;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
 };

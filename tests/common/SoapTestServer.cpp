@@ -1,12 +1,8 @@
 #include "SoapTestServer.h"
 
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -49,20 +45,17 @@ SoapTestServer::SoapTestServer(Responder responder)
 
 SoapTestServer::~SoapTestServer()
 {
-    quit();
-    wait();
+    Stop();
 }
 
 bool SoapTestServer::Start()
 {
-    start();
-    m_ready.acquire();
-    return m_port != 0;
+    return Listen();
 }
 
 quint16 SoapTestServer::Port() const
 {
-    return m_port;
+    return ListeningPort();
 }
 
 QList<QByteArray> SoapTestServer::Requests() const
@@ -93,37 +86,20 @@ QByteArray SoapTestServer::HttpAnswer(int status, const QByteArray &reason, cons
     return answer + "\r\n" + body;
 }
 
-void SoapTestServer::run()
+void SoapTestServer::OnData(QTcpSocket *socket, QByteArray &buffer)
 {
-    QTcpServer server;
-    if (server.listen(QHostAddress::LocalHost, 0))
-        m_port = server.serverPort();
-    m_ready.release();
-    if (m_port == 0)
+    const int length = CompleteRequestLength(buffer);
+    if (length < 0)
         return;
-
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server]() {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
-                *buffer += socket->readAll();
-                const int length = CompleteRequestLength(*buffer);
-                if (length < 0)
-                    return;
-                const QByteArray request = buffer->left(length);
-                buffer->clear();
-                {
-                    QMutexLocker locker(&m_lock);
-                    m_requests.append(request);
-                }
-                const Answer answer = m_responder(request);
-                if (answer.mode == Answer::Close)
-                    socket->disconnectFromHost();
-                else if (answer.mode == Answer::Reply)
-                    WriteInPieces(socket, answer.bytes, m_pieceSize);
-            });
-        }
-    });
-    exec();
+    const QByteArray request = buffer.left(length);
+    buffer.clear();
+    {
+        QMutexLocker locker(&m_lock);
+        m_requests.append(request);
+    }
+    const Answer answer = m_responder(request);
+    if (answer.mode == Answer::Close)
+        socket->disconnectFromHost();
+    else if (answer.mode == Answer::Reply)
+        WriteInPieces(socket, answer.bytes, m_pieceSize);
 }

@@ -3,15 +3,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
-#include <QSemaphore>
-#include <QThread>
+
+#include "ZuTestTcpServerThread.h"
 
 #include <functional>
 
 // An HTTP server on 127.0.0.1 (port 0) running in its own thread, for SOAP clients under test. It
 // reads each request (head and Content-Length body), records its raw bytes and answers with what
 // the responder returns, then closes the connection (HTTP/1.0).
-class SoapTestServer : public QThread
+class SoapTestServer : public ZuTestTcpServerThread
 {
 public:
     struct Answer
@@ -38,13 +38,11 @@ public:
                                  bool chunked = false, bool untilClose = false);
 
 protected:
-    void run() override;
+    void OnData(QTcpSocket *socket, QByteArray &buffer) override;
 
 private:
     Responder m_responder;
     mutable QMutex m_lock;
     QList<QByteArray> m_requests;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
     int m_pieceSize = 0;
 };
