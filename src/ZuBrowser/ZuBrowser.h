@@ -21,6 +21,7 @@ class QDialog;
 class QTabWidget;
 class ZuBProxyDialog;
 class ZuBSettings;
+class ZuBWebComboBox;
 class ZuBWebView;
 class ZuASC_Object;
 class ZuSC_AttributeTable;
@@ -53,7 +54,8 @@ class ZuSC_WebDrawerSubItem;
 //
 // Offered, and connected by nothing here: RecvCommand shows a notice that the command server
 // pushes to the command client "client" (a build that wants notices connects that client's
-// RecvCommand to it, directly or queued).
+// RecvCommand to it, directly or queued); updateUserOptionsClicked fills an address combo box
+// with the visited pages that match its text.
 class ZUBROWSER_EXPORT ZuBrowser : public QWidget
 {
     Q_OBJECT
@@ -150,6 +152,9 @@ public slots:
     void saveUserInfo();
     int getSysRootWebListCount();
     void pushEnter();
+    // The visits matching the combo box's text become its list; userOptionsChanged gives their
+    // number.
+    void updateUserOptionsClicked(ZuBWebComboBox *comboBox);
     void openNewTab(QString url);
     void configChange(int index);
     void showImage(QString imagePath);
