@@ -1,7 +1,10 @@
+#include "ZuBTestFolder.h"
 #include "ZuBTestWebServer.h"
 #include "ZuBUserOption.h"
 #include "ZuBUserOptionItem.h"
 #include "ZuBWebComboBox.h"
+#include "ZuBWindowKit.h"
+#include "ZuBrowser.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -102,6 +105,7 @@ private slots:
     void screenKeys();
     void iconAskedOncePerHost();
     void focusStaysWhereItIsPut();
+    void windowFillsTheList();
 };
 
 void TestComboBox::updateList_data()
@@ -321,6 +325,30 @@ void TestComboBox::focusStaysWhereItIsPut()
     QTest::keyClicks(host.other, QStringLiteral("typed here"));
     QCOMPARE(host.other->text(), QStringLiteral("typed here"));
     QCOMPARE(combo.text(), QStringLiteral("www"));
+}
+
+void TestComboBox::windowFillsTheList()
+{
+    ZuBTestFolder folder;
+    ZuBWindowKit kit(folder);
+    const std::unique_ptr<ZuBrowser> window = kit.makeWindow();
+    ZuBUserOption &user = window->option().userOption();
+    for (const QString &url : {QStringLiteral("http://shop.example/a"), QStringLiteral("http://books.example/"),
+                               QStringLiteral("http://www.shop.example/b")})
+        user.recordVisit(QStringLiteral("t"), url);
+
+    ZuBWebComboBox combo;
+    combo.qml_SetText(QStringLiteral("shop"), false);
+    QSignalSpy changed(window.get(), &ZuBrowser::userOptionsChanged);
+    QSignalSpy listed(&combo, &ZuBWebComboBox::listChanged);
+    window->updateUserOptionsClicked(&combo);
+    QCOMPARE(listed.count(), 1);
+    QStringList urls;
+    for (const QObject *item : combo.itemList())
+        urls << item->property("url").toString();
+    QCOMPARE(urls, (QStringList{"http://shop.example/a", "http://www.shop.example/b"}));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), 2);
 }
 
 QTEST_MAIN(TestComboBox)
