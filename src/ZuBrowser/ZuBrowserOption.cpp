@@ -257,6 +257,14 @@ void ZuBrowserOption::selectRow(QTableWidget *table, int row)
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+bool ZuBrowserOption::removeSelected(const QTableWidget *table, const std::function<void(int row)> &remove)
+{
+    const QList<int> rows = selectedRows(table);
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        remove(*row);
+    return !rows.isEmpty();
+}
+
 ZuBOWebItem *ZuBrowserOption::selectedWeb() const
 {
     return m_option.web().roots().value(selectedRow(m_webTable));
@@ -541,23 +549,36 @@ void ZuBrowserOption::onSubWebSelectedChanged()
 
 // SheetItem: the items of the sheet chosen on the Sheet page
 
+bool ZuBrowserOption::acceptSheetItemFields(const ZuBORegexSheet *sheet, int exceptIndex)
+{
+    if (checkStrIsNull(m_sheetItemTitle->text(), text("标题")))
+        return false;
+    if (sheet->isItemTitleTaken(m_sheetItemTitle->text(), exceptIndex) && !confirm(text("该标题已存在，是否继续")))
+        return false;
+    if (ZuBOSheetItem::kindOfTitle(m_sheetItemKind->currentText()) == ZuBOSheetItem::KindKatakana
+        && chosenSource().isNull()) {
+        inform(text("未绑定表行"));
+        return false;
+    }
+    return true;
+}
+
+void ZuBrowserOption::applySheetItemFields(ZuBOSheetItem *item) const
+{
+    const QString variable = m_sheetItemVar->currentIndex() > 0 ? m_sheetItemVar->currentText() : QString();
+    item->setAll(m_sheetItemTitle->text(), variable, m_sheetItemValue->text(), m_sheetItemEditable->isChecked(),
+                 m_sheetItemHidden->isChecked(), ZuBOSheetItem::kindOfTitle(m_sheetItemKind->currentText()),
+                 chosenSource(), m_sheetItemChoices->isEnabled() ? m_sheetItemChoices->toPlainText() : QString());
+}
+
 void ZuBrowserOption::onSheetItemAddClicked()
 {
     ZuBORegexSheet *sheet = selectedSheet();
-    if (!requireSelection(sheet) || checkStrIsNull(m_sheetItemTitle->text(), text("标题")))
+    if (!requireSelection(sheet) || !acceptSheetItemFields(sheet, -1))
         return;
-    if (sheet->isItemTitleTaken(m_sheetItemTitle->text(), -1) && !confirm(text("该标题已存在，是否继续")))
-        return;
-    const long kind = ZuBOSheetItem::kindOfTitle(m_sheetItemKind->currentText());
-    if (kind == ZuBOSheetItem::KindKatakana && chosenSource().isNull()) {
-        inform(text("未绑定表行"));
-        return;
-    }
-    const QString variable = m_sheetItemVar->currentIndex() > 0 ? m_sheetItemVar->currentText() : QString();
-    sheet->appendItem(new ZuBOSheetItem(m_sheetItemTitle->text(), variable, m_sheetItemValue->text(),
-                                        m_sheetItemEditable->isChecked(), m_sheetItemHidden->isChecked(), kind,
-                                        chosenSource(),
-                                        m_sheetItemChoices->isEnabled() ? m_sheetItemChoices->toPlainText() : QString()));
+    auto item = std::make_unique<ZuBOSheetItem>();
+    applySheetItemFields(item.get());
+    sheet->appendItem(item.release());
     onSheetItemUpdateData();
     selectRow(m_sheetItemTable, m_sheetItemTable->rowCount() - 1);
     save();
@@ -567,20 +588,9 @@ void ZuBrowserOption::onSheetItemChangeClicked()
 {
     ZuBORegexSheet *sheet = selectedSheet();
     ZuBOSheetItem *item = selectedSheetItem();
-    if (!item || checkStrIsNull(m_sheetItemTitle->text(), text("标题")))
+    if (!item || !acceptSheetItemFields(sheet, sheet->indexOfItem(item)))
         return;
-    if (sheet->isItemTitleTaken(m_sheetItemTitle->text(), sheet->indexOfItem(item))
-        && !confirm(text("该标题已存在，是否继续")))
-        return;
-    const long kind = ZuBOSheetItem::kindOfTitle(m_sheetItemKind->currentText());
-    if (kind == ZuBOSheetItem::KindKatakana && chosenSource().isNull()) {
-        inform(text("未绑定表行"));
-        return;
-    }
-    const QString variable = m_sheetItemVar->currentIndex() > 0 ? m_sheetItemVar->currentText() : QString();
-    item->setAll(m_sheetItemTitle->text(), variable, m_sheetItemValue->text(), m_sheetItemEditable->isChecked(),
-                 m_sheetItemHidden->isChecked(), kind, chosenSource(),
-                 m_sheetItemChoices->isEnabled() ? m_sheetItemChoices->toPlainText() : QString());
+    applySheetItemFields(item);
     onSheetItemUpdateData();
     save();
 }
@@ -588,11 +598,8 @@ void ZuBrowserOption::onSheetItemChangeClicked()
 void ZuBrowserOption::onSheetItemDelClicked()
 {
     ZuBORegexSheet *sheet = selectedSheet();
-    const QList<int> rows = selectedRows(m_sheetItemTable);
-    if (!sheet || rows.isEmpty())
+    if (!sheet || !removeSelected(m_sheetItemTable, [sheet](int row) { sheet->removeItemAt(row); }))
         return;
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        sheet->removeItemAt(*row);
     onSheetItemUpdateData();
     save();
 }
@@ -684,18 +691,26 @@ void ZuBrowserOption::onComboBoxCurTextChanged(int index)
 
 // SheetItemCmd: the commands of the item chosen on the SheetItem page
 
+bool ZuBrowserOption::acceptCmdFields(const ZuBOSheetItem *item, ZuBOSheetItemCmd &cmd)
+{
+    if (checkStrIsNull(m_cmdTagId->text(), text("元素ID")))
+        return false;
+    cmd.setAll(m_cmdTagId->text(), m_cmdPropertyName->text(), m_cmdPropertyValue->text(),
+               m_cmdUseSheetValue->isChecked());
+    const ZuBFillScript::Check check = ZuBFillScript::check(item->kind(), cmd);
+    if (check != ZuBFillScript::Usable) {
+        inform(ZuBFillScript::describe(check));
+        return false;
+    }
+    return true;
+}
+
 void ZuBrowserOption::onSheetItemCmdAddClicked()
 {
     ZuBOSheetItem *item = selectedSheetItem();
-    if (!requireSelection(item) || checkStrIsNull(m_cmdTagId->text(), text("元素ID")))
+    auto cmd = std::make_unique<ZuBOSheetItemCmd>();
+    if (!requireSelection(item) || !acceptCmdFields(item, *cmd))
         return;
-    auto cmd = std::make_unique<ZuBOSheetItemCmd>(m_cmdTagId->text(), m_cmdPropertyName->text(),
-                                                  m_cmdPropertyValue->text(), m_cmdUseSheetValue->isChecked());
-    const ZuBFillScript::Check check = ZuBFillScript::check(item->kind(), *cmd);
-    if (check != ZuBFillScript::Usable) {
-        inform(ZuBFillScript::describe(check));
-        return;
-    }
     item->appendCmd(cmd.release());
     onSheetItemCmdUpdateData();
     selectRow(m_cmdTable, m_cmdTable->rowCount() - 1);
@@ -706,15 +721,9 @@ void ZuBrowserOption::onSheetItemCmdChangeClicked()
 {
     ZuBOSheetItem *item = selectedSheetItem();
     ZuBOSheetItemCmd *cmd = item ? item->cmdAt(selectedRow(m_cmdTable)) : nullptr;
-    if (!cmd || checkStrIsNull(m_cmdTagId->text(), text("元素ID")))
+    ZuBOSheetItemCmd changed;
+    if (!cmd || !acceptCmdFields(item, changed))
         return;
-    const ZuBOSheetItemCmd changed(m_cmdTagId->text(), m_cmdPropertyName->text(), m_cmdPropertyValue->text(),
-                                   m_cmdUseSheetValue->isChecked());
-    const ZuBFillScript::Check check = ZuBFillScript::check(item->kind(), changed);
-    if (check != ZuBFillScript::Usable) {
-        inform(ZuBFillScript::describe(check));
-        return;
-    }
     cmd->setAll(changed.tagID(), changed.propertyName(), changed.propertyValue(), changed.isUseSheetValue());
     onSheetItemCmdUpdateData();
     save();
@@ -723,11 +732,8 @@ void ZuBrowserOption::onSheetItemCmdChangeClicked()
 void ZuBrowserOption::onSheetItemCmdDelClicked()
 {
     ZuBOSheetItem *item = selectedSheetItem();
-    const QList<int> rows = selectedRows(m_cmdTable);
-    if (!item || rows.isEmpty())
+    if (!item || !removeSelected(m_cmdTable, [item](int row) { item->removeCmdAt(row); }))
         return;
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        item->removeCmdAt(*row);
     onSheetItemCmdUpdateData();
     save();
 }
@@ -786,11 +792,8 @@ void ZuBrowserOption::onUserInfoChangeClicked()
 
 void ZuBrowserOption::onUserInfoDelClicked()
 {
-    const QList<int> rows = selectedRows(m_userInfoTable);
-    if (rows.isEmpty())
+    if (!removeSelected(m_userInfoTable, [this](int row) { m_option.userInfo().removeItemAt(row); }))
         return;
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        m_option.userInfo().removeItemAt(*row);
     onUserInfoUpdateData();
     save();
 }
@@ -835,11 +838,8 @@ void ZuBrowserOption::onSheetChangeClicked()
 
 void ZuBrowserOption::onSheetDelClicked()
 {
-    const QList<int> rows = selectedRows(m_sheetTable);
-    if (rows.isEmpty())
+    if (!removeSelected(m_sheetTable, [this](int row) { m_option.removeSheetAt(row); }))
         return;
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        m_option.removeSheetAt(*row);
     onSheetUpdateData();
     save();
 }

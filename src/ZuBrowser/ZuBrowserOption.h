@@ -18,6 +18,7 @@ class QTabWidget;
 class QTableWidget;
 class ZuBORegexSheet;
 class ZuBOSheetItem;
+class ZuBOSheetItemCmd;
 class ZuBOWebItem;
 
 // The maintenance window of the options model: seven pages, each a table of one list with the
@@ -118,6 +119,8 @@ private:
     static QList<int> selectedRows(const QTableWidget *table);
     static int selectedRow(const QTableWidget *table);
     static void selectRow(QTableWidget *table, int row);
+    // Calls remove for each selected row, the last first; false when none is selected.
+    static bool removeSelected(const QTableWidget *table, const std::function<void(int row)> &remove);
 
     ZuBOWebItem *selectedWeb() const;
     QList<ZuBOWebItem *> subWebs() const;
@@ -127,6 +130,12 @@ private:
     QUuid chosenSource() const;
     void fillVariableLists();
     void fillSourceList(const ZuBOSheetItem *exclude);
+    // The checks of an item's fields (title, its uniqueness among the sheet's other items, a
+    // katakana item's source); each refusal says why.
+    bool acceptSheetItemFields(const ZuBORegexSheet *sheet, int exceptIndex);
+    void applySheetItemFields(ZuBOSheetItem *item) const;
+    // Puts the command's fields into cmd and checks them as the form panel will.
+    bool acceptCmdFields(const ZuBOSheetItem *item, ZuBOSheetItemCmd &cmd);
 
     int runBox(QMessageBox &box);
     void inform(const QString &text);
