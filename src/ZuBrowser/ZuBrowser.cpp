@@ -4,6 +4,7 @@
 #include "ZuBProxyDialog.h"
 #include "ZuBQMLDialog.h"
 #include "ZuBSettings.h"
+#include "ZuBWebComboBox.h"
 #include "ZuBWebView.h"
 #include "ZuBrowIcoMenu.h"
 
@@ -365,6 +366,16 @@ void ZuBrowser::pushEnter()
 {
     m_option.addRecentEntry(QString());
     _saveUserData();
+}
+
+void ZuBrowser::updateUserOptionsClicked(ZuBWebComboBox *comboBox)
+{
+    if (!comboBox)
+        return;
+    ZuBUserOption &user = m_option.userOption();
+    user.setUserOptionsAccordUrl(comboBox->text());
+    comboBox->setItemList(user.userOptionsAccordUrl());
+    emit userOptionsChanged(user.suggestions().size());
 }
 
 void ZuBrowser::_addUserlink(QString url, QString title)

@@ -7,6 +7,8 @@
 #include "ZuBOOption.h"
 #include "ZuBWebConfigList.h"
 
+#include "FCommand.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,7 @@ class QDialog;
 class QTabWidget;
 class ZuBProxyDialog;
 class ZuBSettings;
+class ZuBWebComboBox;
 class ZuBWebView;
 class ZuASC_Object;
 class ZuSC_AttributeTable;
@@ -47,7 +50,12 @@ class ZuSC_WebDrawerSubItem;
 // window at once and is deleted once control returns to the event loop.
 //
 // Modal dialogs (the logo menu, the double-click question, the favourites window, message
-// boxes) are run by the dialog runner: exec by default; tests answer them.
+// boxes, a notice) are run by the dialog runner: exec by default; tests answer them.
+//
+// Offered, and connected by nothing here: RecvCommand shows a notice that the command server
+// pushes to the command client "client" (a build that wants notices connects that client's
+// RecvCommand to it, directly or queued); updateUserOptionsClicked fills an address combo box
+// with the visited pages that match its text.
 class ZUBROWSER_EXPORT ZuBrowser : public QWidget
 {
     Q_OBJECT
@@ -133,12 +141,20 @@ public slots:
     void endLoad(ZuBWebView *view);
     void curWebViewChanged(int index);
     void createNewTab(ZuBWebView *view, QUrl url);
+    // A command of the command client "client" (any other sender is ignored): id and right code
+    // 0 are acknowledged; with state 0 and "hasQML" 1 the notice "mainQML" is written to
+    // "main.qml" and shown, once control is back in the event loop, in a modal dialog of
+    // "widthQML" x "heightQML" bounded by ZuBNoticeView::boundedSize.
+    void RecvCommand(FCommand command);
     void subViewClicked(ZuSC_WebDrawerSubItem *item);
     void deleteSubViewClicked(ZuSC_WebDrawerSubItem *item);
     void deleteViewClicked(ZuSC_WebDrawerItem *item);
     void saveUserInfo();
     int getSysRootWebListCount();
     void pushEnter();
+    // The visits matching the combo box's text become its list; userOptionsChanged gives their
+    // number.
+    void updateUserOptionsClicked(ZuBWebComboBox *comboBox);
     void openNewTab(QString url);
     void configChange(int index);
     void showImage(QString imagePath);
@@ -185,6 +201,7 @@ private:
     int runDialog(QDialog &dialog, QObject *content);
     void showMessage(bool ok, const QString &title, const QString &text);
     void openProxyDialog();
+    void showNotice(const QByteArray &document, const QSize &asked);
 
     ZuBConfigAdmini m_configAdmini;
     ZuBWebConfigList m_configList;

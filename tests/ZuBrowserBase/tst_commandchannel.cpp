@@ -1,3 +1,4 @@
+#include "CommandTestServer.h"
 #include "CommandTestSupport.h"
 #include "FCommandReader.h"
 #include "FTcpClient.h"
@@ -37,31 +38,6 @@ std::unique_ptr<FCommandDealer> echoDealer(std::initializer_list<unsigned char> 
         dealer->AddCommandDealers(new EchoHandler(id));
     return dealer;
 }
-
-// A command server on a loopback port for the life of the object.
-class TestServer
-{
-public:
-    explicit TestServer(std::unique_ptr<FCommandDealer> dealer, int workers = 2, int port = 0)
-        : m_port(port ? port : zutest::FreePort())
-    {
-        m_running = FTcpServerMgr::instance().CreateServer(m_port, dealer.get(), workers);
-        if (m_running)
-            dealer.release();
-    }
-    ~TestServer()
-    {
-        if (m_running)
-            FTcpServerMgr::instance().DestroyServer(m_port);
-    }
-    bool isRunning() const { return m_running; }
-    int port() const { return m_port; }
-    int connectCount() const { return FTcpServerMgr::instance().GetConnectCount(m_port); }
-
-private:
-    int m_port;
-    bool m_running = false;
-};
 
 // A peer that writes raw bytes to a server and collects the commands coming back.
 class RawPeer : public QObject
@@ -218,6 +194,33 @@ private:
     std::shared_ptr<std::atomic<int>> m_refused;
 };
 
+// Takes commands in a thread of its own, by a slot found by name.
+class CommandSink : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<FCommand> taken() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_taken;
+    }
+    bool allInOwnThread() const { return m_allInOwnThread; }
+
+public slots:
+    void take(FCommand command)
+    {
+        QMutexLocker locker(&m_lock);
+        m_allInOwnThread = m_allInOwnThread && QThread::currentThread() == thread();
+        m_taken << command;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QList<FCommand> m_taken;
+    std::atomic<bool> m_allInOwnThread{true};
+};
+
 } // namespace
 
 class TestCommandChannel : public QObject
@@ -239,6 +242,7 @@ private slots:
     void handlersRunInRegistrationOrder();
     void idleConnectionsAreDropped();
     void oversizedCommandIsRefused();
+    void commandsAreDeliveredQueued();
 };
 
 void TestCommandChannel::echoRoundTrip_data()
@@ -251,7 +255,7 @@ void TestCommandChannel::echoRoundTrip_data()
 void TestCommandChannel::echoRoundTrip()
 {
     QFETCH(QString, host);
-    TestServer server(echoDealer({1, 7, 200}));
+    CommandTestServer server(echoDealer({1, 7, 200}));
     QVERIFY(server.isRunning());
     FTcpClient *client = newClient(host, server.port());
 
@@ -300,7 +304,7 @@ void TestCommandChannel::echoRoundTrip()
 void TestCommandChannel::commandWithoutReplyClosesAtOnce()
 {
     auto handled = std::make_shared<std::atomic<int>>(0);
-    TestServer server(countingDealer(3, handled));
+    CommandTestServer server(countingDealer(3, handled));
     QVERIFY(server.isRunning());
 
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
@@ -338,7 +342,7 @@ void TestCommandChannel::malformedStreams()
     QFETCH(int, replies);
     QFETCH(bool, disconnected);
 
-    TestServer server(echoDealer({7}));
+    CommandTestServer server(echoDealer({7}));
     QVERIFY(server.isRunning());
     RawPeer peer(server.port());
     QTRY_COMPARE(server.connectCount(), 1);
@@ -364,7 +368,7 @@ void TestCommandChannel::manyClientsInParallel()
 {
     constexpr int Clients = 50;
     constexpr int Commands = 200;
-    TestServer server(echoDealer({7}), 4);
+    CommandTestServer server(echoDealer({7}), 4);
     QVERIFY(server.isRunning());
 
     std::vector<std::map<int, int>> seen(Clients);
@@ -413,14 +417,14 @@ void TestCommandChannel::replySurvivesFailedConnects()
     client->SendCommand(tagged(7, "queued while down"), true);
     QTRY_VERIFY(warnings.contains(QStringLiteral("failed")));
 
-    TestServer server(echoDealer({7}), 1, port);
+    CommandTestServer server(echoDealer({7}), 1, port);
     QVERIFY(server.isRunning());
     QTRY_COMPARE(echoed.tags, QStringList{"queued while down"});
 }
 
 void TestCommandChannel::extraAcknowledgementsAreIgnored()
 {
-    TestServer server(echoDealer({7}));
+    CommandTestServer server(echoDealer({7}));
     QVERIFY(server.isRunning());
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
     client->ReceivedCommand();
@@ -434,7 +438,7 @@ void TestCommandChannel::extraAcknowledgementsAreIgnored()
 void TestCommandChannel::unresolvableHostIsNotReplacedByLoopback()
 {
     auto handled = std::make_shared<std::atomic<int>>(0);
-    TestServer server(countingDealer(3, handled));
+    CommandTestServer server(countingDealer(3, handled));
     QVERIFY(server.isRunning());
 
     zutest::ZuTestWarningCapture warnings;
@@ -481,7 +485,7 @@ void TestCommandChannel::connectionsGoToTheLeastBusyWorker()
 {
     auto dealer = std::make_unique<FCommandDealer>();
     dealer->AddCommandDealers(new NamedEchoHandler(9, "where"));
-    TestServer server(std::move(dealer), 2);
+    CommandTestServer server(std::move(dealer), 2);
     QVERIFY(server.isRunning());
 
     std::vector<std::unique_ptr<RawPeer>> peers;
@@ -512,7 +516,7 @@ void TestCommandChannel::handlersRunInRegistrationOrder()
     dealer->AddCommandDealers(new NamedEchoHandler(5, "first"));
     dealer->AddCommandDealers(new NamedEchoHandler(6, "other"));
     dealer->AddCommandDealers(new NamedEchoHandler(5, "second"));
-    TestServer server(std::move(dealer), 1);
+    CommandTestServer server(std::move(dealer), 1);
     QVERIFY(server.isRunning());
 
     RawPeer peer(server.port());
@@ -528,7 +532,7 @@ void TestCommandChannel::idleConnectionsAreDropped()
     FTcpDealerContainer::SetIdleTickInterval(40);
     const auto restore = qScopeGuard([normalTick] { FTcpDealerContainer::SetIdleTickInterval(normalTick); });
 
-    TestServer server(echoDealer({7}));
+    CommandTestServer server(echoDealer({7}));
     QVERIFY(server.isRunning());
     RawPeer silent(server.port());
     RawPeer junk(server.port());     // sends bytes without a start marker: thrown away, no frame
@@ -562,7 +566,7 @@ void TestCommandChannel::oversizedCommandIsRefused()
     auto refused = std::make_shared<std::atomic<int>>(0);
     auto dealer = std::make_unique<FCommandDealer>();
     dealer->AddCommandDealers(new OversizedReplyHandler(8, refused));
-    TestServer server(std::move(dealer), 1);
+    CommandTestServer server(std::move(dealer), 1);
     QVERIFY(server.isRunning());
     FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
     ReplyTags replies(client);
@@ -577,6 +581,53 @@ void TestCommandChannel::oversizedCommandIsRefused()
     QVERIFY(client->SendCommand(tagged(8, "small"), true));
     QTRY_COMPARE(replies.tags, QStringList{"small"});
     QCOMPARE(refused->load(), 1);
+    QTRY_COMPARE(server.connectCount(), 0);
+}
+
+// The library registers the command type itself: a received command reaches a slot of another
+// thread, connected by name, and a slot connected queued in the client's own thread, whole.
+void TestCommandChannel::commandsAreDeliveredQueued()
+{
+    QVERIFY(QMetaType::type("FCommand") != QMetaType::UnknownType);
+    const FCommand blank;
+    QCOMPARE(int(blank.GetCommandID()), 0);
+    QCOMPARE(int(blank.GetRightCode()), 0);
+    QCOMPARE(int(blank.GetCommandState()), 0);
+    QVERIFY(blank.GetVars().isEmpty());
+
+    CommandTestServer server(echoDealer({5}));
+    QVERIFY(server.isRunning());
+    FTcpClient *client = newClient(QStringLiteral("127.0.0.1"), server.port());
+
+    QThread sinkThread;
+    CommandSink sink;
+    sink.moveToThread(&sinkThread);
+    sinkThread.start();
+    zutest::ZuTestWarningCapture warnings;
+    QVERIFY(connect(client, SIGNAL(RecvCommand(FCommand)), &sink, SLOT(take(FCommand))));
+    QList<FCommand> queued;
+    connect(client, &FTcpClient::RecvCommand, this, [&](FCommand command) {
+        queued << command;
+        client->ReceivedCommand();
+    }, Qt::QueuedConnection);
+
+    FrameCommand command(5, 9, 3);
+    command.AddVar(QStringLiteral("商品"), QStringLiteral("ほん").toUtf8());
+    QVERIFY(client->SendCommand(command, true));
+    QTRY_COMPARE(queued.size(), 1);
+    QTRY_COMPARE(sink.taken().size(), 1);
+    for (const FCommand &got : {queued.first(), sink.taken().first()}) {
+        QCOMPARE(int(got.GetCommandID()), 5);
+        QCOMPARE(int(got.GetRightCode()), 9);
+        QCOMPARE(int(got.GetCommandState()), 3);
+        QCOMPARE(got.GetVars(), command.GetVars());
+    }
+    QVERIFY(sink.allInOwnThread());
+    QVERIFY2(!warnings.contains(QStringLiteral("Cannot queue")), qPrintable(warnings.warnings().join('\n')));
+
+    QObject::disconnect(client, nullptr, &sink, nullptr);
+    sinkThread.quit();
+    sinkThread.wait();
     QTRY_COMPARE(server.connectCount(), 0);
 }
 

@@ -15,6 +15,10 @@ constexpr int MinFrameSize = 35;
 constexpr int MinBodySize = 7;     // three command bytes and the variable count
 constexpr int FrameOverhead = HeaderSize + 2 * DigestHalfSize + MarkerSize;
 
+// Once per process, when the library is loaded: queued connections, also those made by name
+// (SIGNAL/SLOT), find the type without the application registering it.
+[[maybe_unused]] const int CommandMetaTypeId = qRegisterMetaType<FCommand>("FCommand");
+
 } // namespace
 
 FCommand::FCommand() = default;

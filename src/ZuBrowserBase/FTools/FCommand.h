@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 
 // One command of the TCP command channel: a command id, a right code, a state byte (all three
@@ -38,12 +39,17 @@
 // exactly what its counts and lengths claim (see FSuperProp::ReadFrom). A dropped frame is cut
 // from its start marker to the next start marker inside it (or to its end marker when there is
 // none), so a valid frame swallowed by a damaged one is still read.
+//
+// FCommand is a Qt meta-type, registered by the library under its own name, so it travels in
+// queued signals (FTcpClient::RecvCommand to a slot of another thread, or one connected queued).
 class ZUBROWSERBASE_EXPORT FCommand
 {
 public:
     // No frame a writer sends, and no frame a reader accepts, is longer.
     static constexpr int MaxFrameSize = 4 * 1024 * 1024;
 
+    // Command id, right code and state 0, no variables.
+    FCommand();
     FCommand(unsigned char id, unsigned char right, unsigned char state);
     FCommand(const FCommand &other);
     FCommand &operator=(const FCommand &other);
@@ -68,8 +74,6 @@ protected:
         Taken       // a valid frame was cut from the buffer and loaded into this command
     };
 
-    FCommand();
-
     // The whole frame; empty when the command cannot be framed.
     QByteArray ToByteArray() const;
     // Takes the first complete frame off buffer; true when it was valid and has been loaded.
@@ -93,3 +97,5 @@ private:
     unsigned char m_id = 0;
     FSuperProp m_vars;
 };
+
+Q_DECLARE_METATYPE(FCommand)
