@@ -3,7 +3,9 @@
 #include "ZuBOptionFixtures.h"
 #include "ZuBTestFolder.h"
 #include "ZuBrowserOption.h"
+#include "ZuTestChild.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -508,19 +510,23 @@ void TestOptionEditor::pictureCopied()
 
 void TestOptionEditor::failedPictureCopyKeepsOldPicture()
 {
-    // A file that exists and cannot be read: made so for a user, a write-only attribute of the
-    // system for root.
-    QString unreadable = m_folder->workFile(QStringLiteral("logo.png"));
-    if (geteuid() != 0) {
+    if (geteuid() == 0) {
+        // Root reads any file, so the case runs again in a child that gives up root.
+        const zutest::ZuTestChildOutcome child =
+            zutest::RunTestFunctionWithoutRoot(QStringLiteral("failedPictureCopyKeepsOldPicture"));
+        if (!child.ran && child.output.startsWith(QLatin1String("the child could not set itself up")))
+            QSKIP("the system does not let this root give up its rights");
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    // A file that exists and cannot be read.
+    const QString unreadable = m_folder->workFile(QStringLiteral("logo.png"));
+    {
         QFile file(unreadable);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("new picture");
         file.close();
         QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-    } else {
-        unreadable = QStringLiteral("/sys/bus/pci/rescan");
-        if (!QFileInfo(unreadable).isFile())
-            QSKIP("no file here that root cannot read");
     }
     const QString name = QFileInfo(unreadable).fileName();
     QDir().mkpath(QStringLiteral("images"));
@@ -581,5 +587,12 @@ void TestOptionEditor::programStartsEditsAndSaves()
              reread.varSheet().keys().indexOf(QStringLiteral("shop")));
 }
 
-QTEST_MAIN(TestOptionEditor)
+int main(int argc, char *argv[])
+{
+    zutest::GiveUpRootIfAsked();
+    QApplication app(argc, argv);
+    TestOptionEditor test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_zub_optioneditor.moc"
