@@ -307,13 +307,12 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
     const DBFile other = addRecord("other");
     m_manager->PushTask(FileTask(other.keyGuid, DiskToLocalDb, 0, 0), nullptr);
     m_manager->PushTask(FileTask(wanted.keyGuid, DiskToLocalDb, 0, 0), nullptr);
+    // The service is down from the first round: a round that ended well would count the priority
+    // file as served, however early it ran.
     std::atomic<bool> webDown{true};
     QStringList served;
     QMutex servedLock;
-    std::atomic<bool> go{false};
     RunningWorker<PassWorker> worker(new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
-        if (!go)
-            return true;
         if (webDown)
             throw ZuDBException(QStringLiteral("网络调用失败"));
         return RunOneTask(self, fileId, {}, DiskToLocalDb, [&](const DBFile &record, const FileTask &task) {
@@ -328,7 +327,6 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
     QCOMPARE(worker->WaitPriorityFile(wanted.keyGuid), 0);
     std::future<int> waiter =
         std::async(std::launch::async, [target = worker.get(), &wanted] { return target->WaitPriorityFile(wanted.keyGuid); });
-    go = true;
     QTest::qWait(800);
     // Failing rounds keep the priority file listed.
     QVERIFY(!isReady(waiter));

@@ -675,10 +675,17 @@ void TestZuBMainWindow::doubleClick()
         return dialog.result();
     };
     ZuBWebView *asked = window->views().at(1);
+    const QList<ZuBWebView *> before = window->views();
     window->tabDoubleClicked(1);
     QCOMPARE(m_kit->shown, answer.isEmpty() ? QStringList() : QStringList{"ZuBDoubleClicked"});
-    QCOMPARE(window->views().contains(asked), !closed);
-    QCOMPARE(window->views().size(), closed ? 1 : 2);
+    // Exactly the asked tab goes, or none.
+    QList<ZuBWebView *> expected = before;
+    if (closed)
+        expected.removeOne(asked);
+    QStringList urls;
+    for (const ZuBWebView *view : window->views())
+        urls << view->url().toString();
+    QVERIFY2(window->views() == expected, qPrintable(urls.join(QLatin1Char(' '))));
     QCOMPARE(window->option().userOption().isNote(), noteAfter);
     QCOMPARE(window->option().userOption().isClose(), closeAfter);
     if (!answer.isEmpty()) {

@@ -123,7 +123,7 @@ void TestUpdaterModes::modes()
         return;
     }
 
-    QCOMPARE(fixture.Installed("app"), ServedProgram("2"));
+    QVERIFY2(fixture.Installed("app") == ServedProgram("2"), qPrintable(log));
     QVERIFY(QFileInfo(fixture.InstallPath("app")).isExecutable());
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QCOMPARE(fixture.Installed("keep.txt"), QByteArray("keep"));
