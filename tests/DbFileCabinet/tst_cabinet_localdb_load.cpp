@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace file_browser;
 
@@ -187,11 +188,10 @@ void TestCabinetLocalDbLoad::connectionsOfEndedThreadsGo()
     zutest::ZuTestWarningCapture warnings;
     {
         DataBaseLocalMdb db(m_path, QString(), QString());
-        for (int i = 0; i < 5; ++i) {
-            std::unique_ptr<QThread> thread(QThread::create([&db, i] { db.InsertDBFile(makeFile(i)); }));
-            thread->start();
-            QVERIFY(thread->wait(10000));
-        }
+        // Joined, so each thread has wholly ended (QThread::wait may return before a thread's
+        // last clean-up has run).
+        for (int i = 0; i < 5; ++i)
+            std::thread([&db, i] { db.InsertDBFile(makeFile(i)); }).join();
         QVERIFY(!connectionsOf(m_path).isEmpty());
         // The next statement removes the connections of the threads that have ended.
         QCOMPARE(db.GetFileCount(nullptr, nullptr), qint64(5));

@@ -108,8 +108,10 @@ void TestUpdaterModes::modes()
     environment.insert("ZU_UPDATER_AUTO_ANSWER", answer);
     QCOMPARE(fixture.Run(environment), 3);
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.Seen().isEmpty(), 20000);
-    QCOMPARE(fixture.Seen(), QStringList{seen});
     const QString log = fixture.Log();
+    if (fixture.Seen() != QStringList{seen})
+        qWarning().noquote() << log;
+    QCOMPARE(fixture.Seen(), QStringList{seen});
 
     if (mode == zudeployer::UpdateCould)
         QVERIFY2(log.contains("p有新版本，是否关闭并立即更新？"), qPrintable(log));
@@ -123,7 +125,9 @@ void TestUpdaterModes::modes()
         return;
     }
 
-    QVERIFY2(fixture.Installed("app") == ServedProgram("2"), qPrintable(log));
+    if (fixture.Installed("app") != ServedProgram("2"))
+        qWarning().noquote() << log;
+    QCOMPARE(fixture.Installed("app"), ServedProgram("2"));
     QVERIFY(QFileInfo(fixture.InstallPath("app")).isExecutable());
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QCOMPARE(fixture.Installed("keep.txt"), QByteArray("keep"));
