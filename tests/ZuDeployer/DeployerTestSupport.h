@@ -9,11 +9,17 @@
 #include "ZuIFileTransferHelper.h"
 #include "ZuIUpdateUserDefine.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPair>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 #include <memory>
 
@@ -31,6 +37,30 @@ inline QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An archive with these entries (name, content), names as given (also ones that leave the folder).
+// Entries carry a fixed time, so the same entries always make the same bytes.
+inline QByteArray MakeZip(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("z.zip"));
+    {
+        QuaZip zip(path);
+        if (!zip.open(QuaZip::mdCreate))
+            return QByteArray();
+        const QDateTime entryTime(QDate(2020, 1, 2), QTime(3, 4, 6));
+        for (const auto &entry : entries) {
+            QuaZipFile file(&zip);
+            QuaZipNewInfo info(entry.first);
+            info.dateTime = entryTime;
+            if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.second) != entry.second.size())
+                return QByteArray();
+            file.close();
+        }
+        zip.close();
+    }
+    return ReadFile(path);
 }
 
 // Hands a transfer one fixed server address (an Ice host and ports, or a base url).

@@ -8,14 +8,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 // What a file does once it was downloaded: it must be there and, with an md5, have that MD5; a
 // zip unpacks into the download folder and checks its children the same way.
 using namespace zudeployer;
 using deployertest::FolderInfoHelper;
+using deployertest::MakeZip;
 using deployertest::ReadFile;
 using deployertest::WriteFile;
 
@@ -26,27 +24,6 @@ using Entries = QList<QPair<QString, QByteArray>>;
 QString Md5(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
-
-// An archive with these entries, names as given (also ones that leave the folder).
-QByteArray MakeZip(const Entries &entries)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("z.zip");
-    {
-        QuaZip zip(path);
-        if (!zip.open(QuaZip::mdCreate))
-            return QByteArray();
-        for (const auto &entry : entries) {
-            QuaZipFile file(&zip);
-            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first))
-                || file.write(entry.second) != entry.second.size())
-                return QByteArray();
-            file.close();
-        }
-        zip.close();
-    }
-    return ReadFile(path);
 }
 
 ZuIFile *Child(ZuIFile *file, const QString &md5 = QString())

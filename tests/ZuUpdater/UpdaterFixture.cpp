@@ -22,6 +22,7 @@
 #include "ZuZipFile.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -31,8 +32,6 @@
 #include <QThread>
 #include <QUuid>
 
-#include <quazip.h>
-#include <quazipfile.h>
 
 #include <csignal>
 #include <sys/types.h>
@@ -130,22 +129,10 @@ QString MarkCommand(const QString &word)
 
 QByteArray ZipOf(const QList<ReleaseFile> &children)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("z.zip"));
-    {
-        QuaZip zip(path);
-        if (!zip.open(QuaZip::mdCreate))
-            return QByteArray();
-        for (const ReleaseFile &child : children) {
-            QuaZipFile file(&zip);
-            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(child.name))
-                || file.write(child.content) != child.content.size())
-                return QByteArray();
-            file.close();
-        }
-        zip.close();
-    }
-    return deployertest::ReadFile(path);
+    QList<QPair<QString, QByteArray>> entries;
+    for (const ReleaseFile &child : children)
+        entries.append({child.name, child.content});
+    return deployertest::MakeZip(entries);
 }
 
 QString Md5Of(const QByteArray &bytes)
