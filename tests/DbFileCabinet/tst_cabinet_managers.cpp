@@ -341,10 +341,11 @@ void TestCabinetManagers::setStatus(const QString &mdbPath, const QUuid &key, in
 
 qint64 TestCabinetManagers::addStillFile(FileManagerDB &manager, qint64 folder, const QByteArray &content, int status)
 {
+    // The workers end first: none may store the new copy before the test looks at its tasks.
+    manager.EndThreads();
     if (!manager.AddFile(FromHandle<CatalogTreeItem>(folder), diskFile(QStringLiteral("a.txt"), content), nullptr))
         return 0;
     const qint64 handle = filesOf(manager, folder).first().handle;
-    manager.EndThreads();
     setStatus(m_work->filePath(QStringLiteral("writer.mdb")), FromHandle<DBFile>(handle)->keyGuid, status);
     FromHandle<DBFile>(handle)->flowStatus = status;
     return handle;
