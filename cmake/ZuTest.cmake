@@ -25,7 +25,9 @@ endfunction()
 function(zu_add_test_run name program)
   cmake_parse_arguments(ZU "" "TIMEOUT" "ARGS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ZU_TIMEOUT)
-    set(ZU_TIMEOUT 120)
+    # A bound for a hung program, not a speed check: a loaded machine (two cores in CI, or a
+    # second run beside this one) may take several times a test's usual time.
+    set(ZU_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${program} ${ZU_ARGS})
   set_tests_properties(${name} PROPERTIES

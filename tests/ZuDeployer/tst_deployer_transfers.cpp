@@ -225,7 +225,7 @@ void TestDeployerTransfers::iceTransferTakesTheDefaultServer()
     QVERIFY(WriteFile(path("remote/p/a/b.txt.xml"), content));
     QVERIFY(WriteFile(path("root/up.txt"), "up"));
     zuft::FileServerAddress address;
-    const std::unique_ptr<zuft::IFileSever> server(fttest::StartIceServer(new zuft::DiskFileDevice(path("remote")),
+    const std::unique_ptr<zuft::IFileSever> server(fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); },
                                                                           &address));
     QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
 

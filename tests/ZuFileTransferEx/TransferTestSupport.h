@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Small helpers shared by the transfer engine's tests.
@@ -98,23 +99,29 @@ private:
     QString _oldCurrent;
 };
 
-// An Ice file server on 127.0.0.1 over device (taken over, see CreateServer), on three ports that
-// were free a moment ago. Needs the IceSSL files in "certs" below the working directory.
-inline std::unique_ptr<zuft::IFileSever> StartIceServer(zuft::IIODevice *device,
+// An Ice file server on 127.0.0.1 over a device that makeDevice makes (the server takes it over,
+// see CreateServer), on three ports that were free a moment ago. Needs the IceSSL files in "certs" below the working directory.
+inline std::unique_ptr<zuft::IFileSever> StartIceServer(const std::function<zuft::IIODevice *()> &makeDevice,
                                                         zuft::FileServerAddress *address,
                                                         long threadPoolMax = 4)
 {
-    QTcpServer tcp, udp, ssl;
-    tcp.listen(QHostAddress::LocalHost, 0);
-    udp.listen(QHostAddress::LocalHost, 0);
-    ssl.listen(QHostAddress::LocalHost, 0);
-    *address = zuft::FileServerAddress(QStringLiteral("127.0.0.1"), tcp.serverPort(),
-                                       udp.serverPort(), ssl.serverPort());
-    tcp.close();
-    udp.close();
-    ssl.close();
-    return std::unique_ptr<zuft::IFileSever>(zuft::ZuFileTransfer::CreateServer(
-        "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *device, threadPoolMax));
+    // The ports are free when chosen but may be taken before the server binds them: a few tries,
+    // each with a new device (a server that did not start has deleted its own).
+    for (int attempt = 0;; ++attempt) {
+        QTcpServer tcp, udp, ssl;
+        tcp.listen(QHostAddress::LocalHost, 0);
+        udp.listen(QHostAddress::LocalHost, 0);
+        ssl.listen(QHostAddress::LocalHost, 0);
+        *address = zuft::FileServerAddress(QStringLiteral("127.0.0.1"), tcp.serverPort(),
+                                           udp.serverPort(), ssl.serverPort());
+        tcp.close();
+        udp.close();
+        ssl.close();
+        std::unique_ptr<zuft::IFileSever> server(zuft::ZuFileTransfer::CreateServer(
+            "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *makeDevice(), threadPoolMax));
+        if (server || attempt == 2)
+            return server;
+    }
 }
 
 } // namespace fttest

@@ -333,7 +333,7 @@ void TestFileTaskManager::uploadsAndDownloadsOverIce()
     QVERIFY(WriteAll(m_local + QStringLiteral("/up.bin"), up));
     QVERIFY(WriteAll(remote + QStringLiteral("/down.bin"), down));
     FileServerAddress address;
-    const std::unique_ptr<IFileSever> server = fttest::StartIceServer(new DiskFileDevice(remote), &address);
+    const std::unique_ptr<IFileSever> server = fttest::StartIceServer([&] { return new DiskFileDevice(remote); }, &address);
     QVERIFY2(server, ZuFileTransfer::message.c_str());
 
     auto uploads = std::make_shared<Log>();

@@ -187,7 +187,11 @@ Route TestFileTransfer::route(const QString &kind, const QByteArray &content)
         const bool upload = kind == QLatin1String("ice upload");
         FileServerAddress address;
         // The server's device; its reads are recorded for downloads.
-        r.server = fttest::StartIceServer(upload ? new DiskFileDevice(remote) : new RecordingDiskDevice(remote, reads),
+        r.server = fttest::StartIceServer([&]() -> IIODevice * {
+                                              if (upload)
+                                                  return new DiskFileDevice(remote);
+                                              return new RecordingDiskDevice(remote, reads);
+                                          },
                                           &address);
         if (!r.server)
             qWarning("no Ice server: %s", ZuFileTransfer::message.c_str());

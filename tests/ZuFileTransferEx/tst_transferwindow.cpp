@@ -210,7 +210,7 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     FileServerAddress address;
     // Enough dispatch threads for a full window.
     const std::unique_ptr<IFileSever> server =
-        fttest::StartIceServer(new GatedDiskDevice(remote, reads, gate), &address, 12);
+        fttest::StartIceServer([&] { return new GatedDiskDevice(remote, reads, gate); }, &address, 12);
     QVERIFY2(server, ZuFileTransfer::message.c_str());
     QSharedPointer<IIODevice> localDevice(new DiskFileDevice(local));
     auto opener = qScopeGuard([gate] { gate->Open(); });
@@ -388,7 +388,7 @@ void TestTransferWindow::faultsInTheWindowEndAsWithOneBlock()
     // The same source behind an Ice file server, read with blocks in flight.
     FileServerAddress address;
     auto windowFurthest = std::make_shared<std::atomic<qint64>>(0);
-    const std::unique_ptr<IFileSever> server = fttest::StartIceServer(makeSource(windowFurthest, true), &address, 12);
+    const std::unique_ptr<IFileSever> server = fttest::StartIceServer([&] { return makeSource(windowFurthest, true); }, &address, 12);
     QVERIFY2(server, ZuFileTransfer::message.c_str());
     const QString windowFolder = localFolder(QStringLiteral("window"));
     auto windowed = std::make_shared<Log>();

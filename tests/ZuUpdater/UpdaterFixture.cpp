@@ -181,7 +181,7 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
         }
     } else if (transport == Transport::Ice) {
         zuft::FileServerAddress address;
-        m_iceServer = fttest::StartIceServer(new zuft::DiskFileDevice(PublishFolder()), &address);
+        m_iceServer = fttest::StartIceServer([this] { return new zuft::DiskFileDevice(PublishFolder()); }, &address);
         if (!m_iceServer) {
             Fail(QStringLiteral("the Ice file server did not start"));
             return;
