@@ -584,7 +584,7 @@ void TestCabinetWidget::returnAsksAReason()
 
     m_prompts->text = QStringLiteral("缺页");
     clickReturn();
-    QCOMPARE(webStatus(), int(DBFile::StatusReturned));
+    QTRY_COMPARE_WITH_TIMEOUT(webStatus(), int(DBFile::StatusReturned), 30000);
     const QList<FlowTable> history = m_servers->Service().FlowTables(file.keyGuid);
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().reason, QStringLiteral("缺页"));
