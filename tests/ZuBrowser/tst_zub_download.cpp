@@ -102,6 +102,9 @@ void TestZuBDownload::initTestCase()
 
 void TestZuBDownload::init()
 {
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QDir(m_site.path()).removeRecursively();
     QDir().mkpath(m_site.filePath(QStringLiteral("browser_config/certs")));

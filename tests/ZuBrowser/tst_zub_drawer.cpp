@@ -114,6 +114,9 @@ private:
 void TestZuBDrawer::init()
 {
     qunsetenv("http_proxy");
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QVERIFY(ZuBTestFolder::write(m_folder->workFile("browser.xml"), browserFile()));
     for (const char *name : {"user.config", "guide.xml"})

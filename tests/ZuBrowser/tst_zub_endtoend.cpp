@@ -65,6 +65,9 @@ private:
 void TestZuBEndToEnd::initTestCase()
 {
     qunsetenv("http_proxy");
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QString error;
     QVERIFY2(zutest::MakeTestCerts(m_folder->workFile("certs"), &error), qPrintable(error));

@@ -124,6 +124,9 @@ void TestZuBMainWindow::init()
         return;
     }
     m_rowWindow.reset();
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QVERIFY(m_folder->copyFixture("browser.xml"));
     QVERIFY(m_folder->copyFixture("user.config"));

@@ -103,6 +103,9 @@ private:
 
 void TestNotice::initTestCase()
 {
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     m_kit = std::make_unique<ZuBWindowKit>(*m_folder);
     m_window = m_kit->makeWindow();

@@ -137,6 +137,9 @@ private:
 
 void TestOptionEditor::init()
 {
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     ZuBOOption option;
     zubtest::fillFullOptions(option);

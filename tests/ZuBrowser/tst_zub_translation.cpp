@@ -56,6 +56,9 @@ private:
 void TestZuBTranslation::initTestCase()
 {
     qunsetenv("http_proxy");
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     m_certs = std::make_unique<CertsWorkDir>();
     QVERIFY2(m_certs->isValid(), qPrintable(m_certs->error()));

@@ -101,6 +101,9 @@ void TestZuBWebPage::initTestCase()
     qunsetenv("http_proxy");
     qunsetenv("HTTP_PROXY");
     qunsetenv("all_proxy");
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QVERIFY(m_folder->isValid());
     m_server = std::make_unique<ZuBTestWebServer>([](const Request &request) {

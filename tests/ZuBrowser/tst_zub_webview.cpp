@@ -122,6 +122,9 @@ void TestZuBWebView::initTestCase()
 
 void TestZuBWebView::init()
 {
+    // The old folder goes first: it puts back the working folder it found, which must not undo
+    // the new one.
+    m_folder.reset();
     m_folder = std::make_unique<ZuBTestFolder>();
     QVERIFY(m_folder->isValid());
     m_option = std::make_unique<ZuBOOption>();
