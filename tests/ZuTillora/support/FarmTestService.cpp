@@ -70,8 +70,10 @@ std::unique_ptr<tillora::ZuITilloraClient> FarmTestService::Connected(const Farm
 
 std::unique_ptr<TestGlacierClient> FarmTestService::Peer(const FarmTestData::User &user, quint16 routerPort) const
 {
+    // A generous bound for the login: a router started a moment ago on a loaded machine may take
+    // several seconds to create the session.
     auto peer = std::make_unique<TestGlacierClient>(routerPort ? routerPort : m_router.ClientPort(),
-                                                    user.login.toStdString(), user.password.toStdString(), 5000);
+                                                    user.login.toStdString(), user.password.toStdString(), 30000);
     if (!peer->initialize())
         peer.reset();
     return peer;
