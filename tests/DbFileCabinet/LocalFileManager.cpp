@@ -139,7 +139,17 @@ QList<FileTask *> LocalFileManager::PickTasksByStatus(const QUuid *fileId, const
 
 QList<FileTask *> LocalFileManager::PickTasksByStatus(const QUuid *fileId, FlowKind kind, const QList<QUuid> &skipped)
 {
+    {
+        QMutexLocker locker(&m_lock);
+        ++m_picks[kind];
+    }
     return m_local->PickTasksByStatus(fileId, kind, skipped);
+}
+
+int LocalFileManager::PickCount(FlowKind kind) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_picks.value(kind);
 }
 
 int LocalFileManager::GetTaskCountByStatus(const QUuid *fileId, const QList<FlowKind> &kinds,

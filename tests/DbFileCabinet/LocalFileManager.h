@@ -4,6 +4,7 @@
 #include "FakeFileManager.h"
 #include "GuidLockList.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QStringList>
 
@@ -54,6 +55,8 @@ public:
 
     // The kinds of the file's stored tasks, oldest first.
     QList<file_browser::FlowKind> TaskKinds(const QUuid &fileId);
+    // How often a worker has asked for the tasks of one kind (one look per pass).
+    int PickCount(file_browser::FlowKind kind) const;
 
 private:
     void Note(const QString &line);
@@ -63,4 +66,5 @@ private:
     zuft::FileServerAddress m_server;
     mutable QMutex m_lock;
     QStringList m_notices;
+    QHash<int, int> m_picks;
 };

@@ -16,19 +16,14 @@ public:
         if (m_log.pauseMs > 0)
             QThread::msleep(ulong(m_log.pauseMs.load()));
         const int index = m_log.blocks++;
-        QDeadlineTimer limit(60000);
-        while (Held(index) && !limit.hasExpired())
-            QThread::msleep(5);
+        const QDeadlineTimer limit(60000);
+        QMutexLocker locker(&m_log.holdLock);
+        while (m_log.Holds(index) && m_log.released.wait(&m_log.holdLock, limit)) {
+        }
     }
     ~Block() { --m_log.inFlight; }
 
 private:
-    bool Held(int index) const
-    {
-        const int from = m_log.holdFrom;
-        return from >= 0 && index >= from;
-    }
-
     Log &m_log;
 };
 
@@ -64,6 +59,24 @@ void ObservedDevice::Log::Clear()
     QMutexLocker locker(&lock);
     calls.clear();
     mostInFlight = 0;
+}
+
+void ObservedDevice::Log::HoldFrom(int first)
+{
+    QMutexLocker locker(&holdLock);
+    holdFrom = first;
+}
+
+void ObservedDevice::Log::Release()
+{
+    QMutexLocker locker(&holdLock);
+    holdFrom = -1;
+    released.wakeAll();
+}
+
+bool ObservedDevice::Log::Holds(int index) const
+{
+    return holdFrom >= 0 && index >= holdFrom;
 }
 
 ObservedDevice::ObservedDevice(std::unique_ptr<zuft::IIODevice> inner, std::shared_ptr<Log> log)

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -21,11 +22,10 @@ public:
     {
         mutable QMutex lock;
         QStringList calls;
+        // A slow device: each block takes this long.
         std::atomic<int> pauseMs{0};
-        // Blocks are numbered from 0 as they come; from the number set here on they wait (for at
-        // most a minute) until it is set back to -1.
+        // Blocks are numbered from 0 as they come.
         std::atomic<int> blocks{0};
-        std::atomic<int> holdFrom{-1};
         std::atomic<bool> refuseReads{false};
         std::atomic<int> inFlight{0};
         std::atomic<int> mostInFlight{0};
@@ -35,6 +35,15 @@ public:
         QList<qint64> Offsets(const QString &kind) const;
         int Count(const QString &prefix) const;
         void Clear();
+        // From block number first on, blocks wait (for at most a minute) until Release.
+        void HoldFrom(int first);
+        void Release();
+        // Whether block number index is to wait (holdLock held).
+        bool Holds(int index) const;
+
+        mutable QMutex holdLock;
+        QWaitCondition released;
+        int holdFrom = -1;
     };
 
     ObservedDevice(std::unique_ptr<zuft::IIODevice> inner, std::shared_ptr<Log> log);

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace file_browser;
@@ -37,6 +38,8 @@ struct Reports
 {
     mutable QMutex lock;
     QStringList lines;
+    // Set when the transfer has deleted its listener: no report can come after.
+    std::atomic<bool> released{false};
 
     QStringList Lines() const
     {
@@ -55,9 +58,26 @@ struct Reports
     }
 };
 
+// Marks the reports released when the last copy of the listener's function goes with it.
+class ListenerLife
+{
+public:
+    explicit ListenerLife(std::shared_ptr<Reports> reports)
+        : m_reports(std::move(reports))
+    {
+    }
+    ListenerLife(const ListenerLife &) = delete;
+    ListenerLife &operator=(const ListenerLife &) = delete;
+    ~ListenerLife() { m_reports->released = true; }
+
+private:
+    std::shared_ptr<Reports> m_reports;
+};
+
 IFileTransListener *recorder(const std::shared_ptr<Reports> &reports)
 {
-    return new FileTransListenerT([reports](qint64 total, qint64 done, bool finished, bool failed) {
+    return new FileTransListenerT([reports, life = std::make_shared<ListenerLife>(reports)](
+                                      qint64 total, qint64 done, bool finished, bool failed) {
         QMutexLocker locker(&reports->lock);
         if (failed)
             reports->lines.append(QStringLiteral("failed"));
@@ -384,8 +404,8 @@ void TestCabinetTransfers::failuresReportOnce()
         WriteFile(m_dir->filePath(QStringLiteral("server/")) + file.GetDiskFileName(), RandomBytes(15000, 5));
     }
     const auto reports = startTransfer(file, upload, upload ? Upload : Download);
-    QTRY_VERIFY(reports->Ended());
-    QTest::qWait(100);
+    // Once the transfer has let its listener go, every report it made is in.
+    QTRY_VERIFY(reports->released);
     QCOMPARE(reports->Lines().filter(QStringLiteral("failed")).size(), 1);
     QCOMPARE(reports->Last(), QStringLiteral("failed"));
     QVERIFY(!QFile::exists(FileDownloadThread::PartPath(workingCopy)));
@@ -467,7 +487,8 @@ void TestCabinetTransfers::endStopsTransfersAndKeepsUploadTasks()
     RunningWorker<FileExchangeThread> exchange = startExchange();
     QTRY_VERIFY(m_server->Log().Count(QStringLiteral("write")) >= 3);
     exchange.reset();
-    // Every transfer has stopped once End's mutexes are free.
+    // Every transfer has stopped once End's mutexes are free: none is left to write. (The pause
+    // is a window in which a transfer still alive would show, not a wait for an event.)
     const int writes = m_server->Log().Count(QStringLiteral("write"));
     QTest::qWait(100);
     QCOMPARE(m_server->Log().Count(QStringLiteral("write")), writes);
@@ -504,7 +525,8 @@ void TestCabinetTransfers::submittedFileWaitsForItsStore()
     m_manager->PushTask(FileTask(file.keyGuid, DiskToLocalDb, 0, 0), &file);
     m_manager->PushTask(FileTask(file.keyGuid, UploadRequest, 0, 0), &file);
     RunningWorker<FileExchangeThread> exchange = startExchange();
-    QTest::qWait(700);
+    // A second look at the submitted files means the first one has passed this file by.
+    QTRY_VERIFY(m_manager->PickCount(UploadRequest) >= 2);
     QCOMPARE(m_manager->TaskKinds(file.keyGuid), (QList<FlowKind>{DiskToLocalDb, UploadRequest}));
     m_manager->DeleteTasksByStatus(&file.keyGuid, DiskToLocalDb);
     QTRY_VERIFY(m_manager->TaskKinds(file.keyGuid).isEmpty());

@@ -6,6 +6,7 @@
 #include "file_browser/IWebResponseListener.h"
 #include "file_browser/ZuDBException.h"
 #include "QtSoapType.h"
+#include "QtWebRequestReaper.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -452,9 +453,10 @@ void TestCabinetWebDb::lateAnswerTouchesNothing()
 {
     // The answer comes after the caller has given up; nothing of the finished call is touched
     // (run under the address sanitizer to see it).
+    QSemaphore gaveUp;
     QSemaphore answered;
-    SoapTestServer server([&answered](const QByteArray &request) {
-        QThread::msleep(700);
+    SoapTestServer server([&gaveUp, &answered](const QByteArray &request) {
+        gaveUp.tryAcquire(1, 30000);
         answered.release();
         return SoapTestServer::Answer{reply(methodOf(request), "<a:DBFile>" + fileContract(kKey, "late") + "</a:DBFile>")};
     });
@@ -464,8 +466,10 @@ void TestCabinetWebDb::lateAnswerTouchesNothing()
         db.SetTimeout(200);
         QVERIFY_EXCEPTION_THROWN(ZuSmartList<DBFile>(db.GetDBFiles(nullptr, 0, 0, {}, nullptr)), file_browser::ZuDBException);
     }
-    QVERIFY(answered.tryAcquire(1, 10000));
-    QTest::qWait(200);
+    gaveUp.release();
+    QVERIFY(answered.tryAcquire(1, 30000));
+    // Done once the call's request thread has been let go and has finished.
+    QTRY_COMPARE_WITH_TIMEOUT(QtWebRequestReaper::instance().PendingCount(), 0, 30000);
 }
 
 void TestCabinetWebDb::callsFromSeveralThreads()

@@ -206,6 +206,10 @@ void TestCabinetWebSync::scanCycles()
         QMutexLocker locker(&m_web->lock);
         return m_web->listedPages.contains(page);
     };
+    const auto listedCount = [this](long page) {
+        QMutexLocker locker(&m_web->lock);
+        return m_web->listedPages.count(page);
+    };
     const auto clearListed = [this] {
         QMutexLocker locker(&m_web->lock);
         m_web->listedPages.clear();
@@ -218,8 +222,8 @@ void TestCabinetWebSync::scanCycles()
     scan->SetCycleSleep(50);
     clearListed();
     scan->SetScanNow();
+    // Page 4, the empty one, ends the full cycle.
     QTRY_VERIFY(listed(4));
-    QTest::qWait(100);
     // Ordinary cycles stop at the first file that needs nothing: page 1 only.
     {
         QMutexLocker locker(&m_web->lock);
@@ -228,7 +232,8 @@ void TestCabinetWebSync::scanCycles()
         newer.rightCode = 9;
         m_web->files.insert(newer.keyGuid, newer);
     }
-    QTest::qWait(800);
+    // Several ordinary cycles, each listing page 1.
+    QTRY_VERIFY_WITH_TIMEOUT(listedCount(1) >= 3, 30000);
     {
         QMutexLocker locker(&m_web->lock);
         QVERIFY(!m_web->listedPages.isEmpty());

@@ -149,7 +149,7 @@ void TestCabinetWidget::init()
 
 void TestCabinetWidget::cleanup()
 {
-    m_servers->FileServer().Log().holdFrom = -1;
+    m_servers->FileServer().Log().Release();
     m_ui.reset();
     m_widget.reset();
     QTRY_COMPARE(IDBTaskThread::LiveCount(), 0);
@@ -523,7 +523,7 @@ void TestCabinetWidget::rowSubmitUploads()
 
     // The file server holds the transfer after its first block until the bars are seen.
     ObservedDevice::Log &server = m_servers->FileServer().Log();
-    server.holdFrom = server.blocks + 1;
+    server.HoldFrom(server.blocks + 1);
     ui().Click(ui().Find(QStringLiteral("rowUpload"), cell(QStringLiteral("big"))));
     QCOMPARE(m_prompts->questions, QStringList()); // the working copy is unchanged
     QTRY_VERIFY(m_widget->GetStatusStr().contains(QStringLiteral("上传中1个")));
@@ -534,7 +534,7 @@ void TestCabinetWidget::rowSubmitUploads()
     QVERIFY(fileRow(QStringLiteral("big"))->getProgressBar() > 0.0);
     QVERIFY(fileRow(QStringLiteral("big"))->getProgressBar() < 1.0);
     QVERIFY(m_widget->GetProcess() > 0.0 && m_widget->GetProcess() < 1.0);
-    server.holdFrom = -1;
+    server.Release();
     QTRY_VERIFY_WITH_TIMEOUT(m_widget->GetStatusStr().contains(QStringLiteral("已经上传1个")), 30000);
     QTRY_VERIFY(!shown(QStringLiteral("progressBar"), cell(QStringLiteral("big"))));
     QVERIFY(!shown(QStringLiteral("rowUpload"), cell(QStringLiteral("big"))));

@@ -41,6 +41,12 @@ void QtWebRequestReaper::Discard(QThread *thread)
     thread->deleteLater();
 }
 
+int QtWebRequestReaper::PendingCount() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_marks.size();
+}
+
 void QtWebRequestReaper::_Mark(QThread *thread, int mark)
 {
     QMutexLocker locker(&m_lock);

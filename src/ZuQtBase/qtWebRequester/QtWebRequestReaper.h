@@ -21,6 +21,8 @@ public:
     void Release(QThread *thread);
     // A thread that could not be started: deleted at once.
     void Discard(QThread *thread);
+    // The threads taken over and not yet handed to deletion (still running, or not yet let go).
+    int PendingCount() const;
 
 private:
     enum Mark { Finished = 1, Released = 2 };
@@ -28,6 +30,6 @@ private:
     QtWebRequestReaper();
     void _Mark(QThread *thread, int mark);
 
-    QMutex m_lock;
+    mutable QMutex m_lock;
     QHash<QThread *, int> m_marks;
 };
