@@ -257,11 +257,22 @@ void TestCabinetWebSync::deletionScanMakesLocalDeleteTasks()
         m_web->deleted.insert(file.keyGuid, file);
         ids.append(file.keyGuid);
     }
+    // A cycle lists the deleted files to the end, then the files: a file listing after a given
+    // call means a whole deletion scan has run since.
+    const auto filesListedSince = [this](int call) {
+        QMutexLocker locker(&m_web->lock);
+        return m_web->calls.indexOf(QStringLiteral("GetDBFiles"), call) >= 0;
+    };
     RunningWorker<WebScanThread> scan(new WebScanThread(&m_manager->Local(), m_web.get(), m_manager.get()));
     QTRY_COMPARE(taskFiles(LocalDelete).size(), 12);
+    QTRY_VERIFY(filesListedSince(0));
     // Files with a pending deletion are left out of the listing: nothing is made twice.
+    const int mark = [this] {
+        QMutexLocker locker(&m_web->lock);
+        return m_web->calls.size();
+    }();
     scan->SetScanNow();
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(filesListedSince(mark), 30000);
     scan.reset();
     QCOMPARE(setOf(taskFiles(LocalDelete)), setOf(ids));
 }
@@ -286,8 +297,9 @@ void TestCabinetWebSync::localDeletionsReachTheWeb()
     m_web->files.insert(first.keyGuid, first);
     m_web->files.insert(second.keyGuid, second);
     RunningWorker<LocalToWebThread> worker(new LocalToWebThread(&m_manager->Local(), m_web.get(), m_manager.get()));
-    QTest::qWait(600);
-    // Nothing to delete: no call, the worker pauses between passes.
+    // Nothing to delete: after two passes (a second look at the deletions means the first pass
+    // is over), still no call.
+    QTRY_VERIFY(m_manager->PickCount(WebDelete) >= 2);
     QCOMPARE(m_web->CallCount(QStringLiteral("DeleteDbFiles")), 0);
     StartFlow(first.keyGuid, WebDelete, *m_manager, &first, 0, 0, true);
     StartFlow(second.keyGuid, WebDelete, *m_manager, &second, 0, 0, true);

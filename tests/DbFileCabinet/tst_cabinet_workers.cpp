@@ -310,11 +310,14 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
     // The service is down from the first round: a round that ended well would count the priority
     // file as served, however early it ran.
     std::atomic<bool> webDown{true};
+    std::atomic<int> failedRounds{0};
     QStringList served;
     QMutex servedLock;
     RunningWorker<PassWorker> worker(new PassWorker(&m_manager->Local(), m_manager.get(), [&](PassWorker &self, const QUuid *fileId) {
-        if (webDown)
+        if (webDown) {
+            ++failedRounds;
             throw ZuDBException(QStringLiteral("网络调用失败"));
+        }
         return RunOneTask(self, fileId, {}, DiskToLocalDb, [&](const DBFile &record, const FileTask &task) {
             QMutexLocker locker(&servedLock);
             served.append(record.keyGuid.toString());
@@ -327,8 +330,10 @@ void TestCabinetWorkers::priorityFilesServedFirstAndKept()
     QCOMPARE(worker->WaitPriorityFile(wanted.keyGuid), 0);
     std::future<int> waiter =
         std::async(std::launch::async, [target = worker.get(), &wanted] { return target->WaitPriorityFile(wanted.keyGuid); });
-    QTest::qWait(800);
-    // Failing rounds keep the priority file listed.
+    // Failing rounds keep the priority file listed (three more failures: at least two whole
+    // failed rounds).
+    const int failedBefore = failedRounds;
+    QTRY_VERIFY_WITH_TIMEOUT(failedRounds >= failedBefore + 3, 30000);
     QVERIFY(!isReady(waiter));
     webDown = false;
     QCOMPARE(waiter.get(), 1);
@@ -424,15 +429,16 @@ void TestCabinetWorkers::unchangedCopyIsNotRewritten()
     const QFileInfo before(workingCopy(file));
     const QDateTime modified = before.lastModified();
     // Another thread holds the file: a restore that took the lock would wait for ever.
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
+    std::promise<void> release;
+    std::atomic<bool> holding{false};
+    std::thread holder([&, released = release.get_future()] {
         FileAutoLocker busy(file.keyGuid, m_manager.get());
-        while (!release)
-            QThread::msleep(5);
+        holding = true;
+        released.wait();
     });
-    QTest::qWait(20);
+    QTRY_VERIFY(holding);
     QVERIFY(DiskExchangeLocalDB(&m_manager->Local()).DbToFile(file, *m_manager));
-    release = true;
+    release.set_value();
     holder.join();
     QCOMPARE(QFileInfo(workingCopy(file)).lastModified(), modified);
 }
