@@ -16,7 +16,7 @@
 
 // The icons that have arrived, by icon address; read by the image provider, possibly in the
 // engine's image thread.
-struct ZuBWebComboBox::IconCache
+struct ZuBWebIconCache
 {
     QImage find(const QString &key) const
     {
@@ -47,17 +47,15 @@ const char ContextName[] = "ZuUrlsWidget";
 class IconProvider : public QQuickImageProvider
 {
 public:
-    template <typename Cache>
-    explicit IconProvider(std::shared_ptr<Cache> cache, std::function<QImage(const QString &)> find)
+    explicit IconProvider(std::shared_ptr<const ZuBWebIconCache> cache)
         : QQuickImageProvider(QQuickImageProvider::Image)
-        , m_keep(std::move(cache))
-        , m_find(std::move(find))
+        , m_cache(std::move(cache))
     {
     }
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
-        QImage image = m_find(QUrl::fromPercentEncoding(id.toUtf8()));
+        QImage image = m_cache->find(QUrl::fromPercentEncoding(id.toUtf8()));
         if (!image.isNull() && requestedSize.isValid())
             image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (size)
@@ -66,8 +64,7 @@ public:
     }
 
 private:
-    std::shared_ptr<void> m_keep;
-    std::function<QImage(const QString &)> m_find;
+    const std::shared_ptr<const ZuBWebIconCache> m_cache;
 };
 
 // The words of a text: the pieces between runs of non-word characters, empty pieces skipped.
@@ -113,7 +110,7 @@ bool holdsLineFeedAfterFirst(const QString &text)
 
 ZuBWebComboBox::ZuBWebComboBox(QObject *parent)
     : QObject(parent)
-    , m_icons(std::make_shared<IconCache>())
+    , m_icons(std::make_shared<ZuBWebIconCache>())
     , m_network(new QNetworkAccessManager(this))
 {
 }
@@ -125,8 +122,7 @@ void ZuBWebComboBox::publishTo(QQmlEngine *engine, QQmlContext *context)
     const QString name = QLatin1String(IconProviderName);
     if (engine->imageProvider(name))
         engine->removeImageProvider(name);
-    const std::shared_ptr<IconCache> cache = m_icons;
-    engine->addImageProvider(name, new IconProvider(cache, [cache](const QString &key) { return cache->find(key); }));
+    engine->addImageProvider(name, new IconProvider(m_icons));
     context->setContextProperty(QLatin1String(ContextName), this);
 }
 
@@ -325,7 +321,7 @@ void ZuBWebComboBox::fetchIcon(const QString &pageUrl)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(10000);
     QNetworkReply *reply = m_network->get(request);
-    const std::shared_ptr<IconCache> cache = m_icons;
+    const std::shared_ptr<ZuBWebIconCache> cache = m_icons;
     connect(reply, &QNetworkReply::finished, this, [this, reply, key, cache] {
         reply->deleteLater();
         QImage image;

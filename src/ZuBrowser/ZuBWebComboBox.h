@@ -15,6 +15,9 @@ class QNetworkAccessManager;
 class QQmlContext;
 class QQmlEngine;
 
+// The site icons that have arrived (ZuBWebComboBox.cpp); shared with the screen's image provider.
+struct ZuBWebIconCache;
+
 // An address field with a drop-down list of visited pages that completes the typed address in
 // place: the object behind the Qt Quick screen "qrc:/ZuBrowser/ZuBWebComboBox.qml", which reaches
 // it as the context property "ZuUrlsWidget" (publishTo). The list's entries are visit entries of
@@ -99,8 +102,6 @@ public slots:
     void dialogClosedToUpdateUrl();
 
 private:
-    struct IconCache;
-
     void setText(const QString &text);
     void setFillAndSelectEdit(bool value);
     void fetchIcon(const QString &pageUrl);
@@ -117,7 +118,7 @@ private:
     bool m_hasSelection = false;
     int m_iconRevision = 0;
 
-    std::shared_ptr<IconCache> m_icons;
+    std::shared_ptr<ZuBWebIconCache> m_icons;
     QSet<QString> m_askedIcons;
     QNetworkAccessManager *m_network = nullptr;
 };

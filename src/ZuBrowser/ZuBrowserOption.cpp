@@ -450,11 +450,8 @@ void ZuBrowserOption::onVarChangeClicked()
 void ZuBrowserOption::onVarDelClicked()
 {
     const QStringList names = m_option.varSheet().keys();
-    const QList<int> rows = selectedRows(m_varTable);
-    if (rows.isEmpty())
+    if (!removeSelected(m_varTable, [this, &names](int row) { m_option.varSheet().remove(names.at(row)); }))
         return;
-    for (const int row : rows)
-        m_option.varSheet().remove(names.at(row));
     onVarUpdateData();
     save();
 }

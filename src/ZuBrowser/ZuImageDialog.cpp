@@ -19,19 +19,12 @@ ZuImageDialog::ZuImageDialog(const QString &imagePath, QWidget *parent)
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
     m_scrollArea->setWidgetResizable(true);
-    m_scrollAreaWidgetContents = new QWidget();
-    m_scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    m_scrollAreaWidgetContents->setGeometry(QRect(0, 0, 379, 279));
-    m_scrollArea->setWidget(m_scrollAreaWidgetContents);
     m_horizontalLayout->addWidget(m_scrollArea);
     setWindowTitle(QStringLiteral("图片浏览"));
-    QMetaObject::connectSlotsByName(this);
 
     m_label = new QLabel(this);
     m_label->setPixmap(QPixmap::fromImage(QImage(imagePath)));
-    // The label replaces the contents widget, which the scroll area deletes.
     m_scrollArea->setWidget(m_label);
-    m_scrollAreaWidgetContents = nullptr;
     setWindowState(Qt::WindowMaximized);
 }
 

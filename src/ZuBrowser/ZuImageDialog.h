@@ -23,6 +23,5 @@ public:
 private:
     QHBoxLayout *m_horizontalLayout;
     QScrollArea *m_scrollArea;
-    QWidget *m_scrollAreaWidgetContents;
     QLabel *m_label;
 };

@@ -16,6 +16,22 @@ bool DiskFileChecksums::Version::operator==(const Version &other) const
            && modifiedNanoseconds == other.modifiedNanoseconds;
 }
 
+DiskFileChecksums::DiskFileChecksums(int maxEntries)
+    : _maxEntries(maxEntries)
+{
+}
+
+void DiskFileChecksums::Retain(const QSet<QString> &paths)
+{
+    QMutexLocker locker(&_mutex);
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (paths.contains(it.key()))
+            ++it;
+        else
+            it = _entries.erase(it);
+    }
+}
+
 std::string DiskFileChecksums::Md5(QFile &file, const QString &path)
 {
     Version version;
@@ -34,7 +50,7 @@ std::string DiskFileChecksums::Md5(QFile &file, const QString &path)
     if (md5.empty() || !versionOf(file, &after) || !(after == version))
         return md5;
     QMutexLocker locker(&_mutex);
-    if (_entries.size() >= MaxEntries)
+    if (_maxEntries > 0 && _entries.size() >= _maxEntries)
         _entries.clear();
     _entries.insert(path, Entry{version, md5});
     return md5;

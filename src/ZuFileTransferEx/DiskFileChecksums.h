@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -19,13 +20,19 @@ namespace zuft {
 class ZUFILETRANSFEREX_EXPORT DiskFileChecksums
 {
 public:
-    DiskFileChecksums() = default;
+    // Beyond maxEntries files the table is dropped all at once and each file is hashed again at
+    // its next read; 0 keeps every file (the owner then forgets files with Retain).
+    explicit DiskFileChecksums(int maxEntries = DefaultMaxEntries);
     DiskFileChecksums(const DiskFileChecksums &) = delete;
     DiskFileChecksums &operator=(const DiskFileChecksums &) = delete;
 
     // The lower-case MD5 hex text of everything in file, which is open for reading; path is the
     // name it is cached under. Empty when the file cannot be read. Moves the file position.
     std::string Md5(QFile &file, const QString &path);
+    // Forgets every file not in paths.
+    void Retain(const QSet<QString> &paths);
+
+    static constexpr int DefaultMaxEntries = 256;
 
 private:
     struct Version
@@ -44,12 +51,10 @@ private:
         std::string md5;
     };
 
-    // Entries beyond this are dropped all at once; the next read of each file hashes it again.
-    static constexpr int MaxEntries = 256;
-
     static bool versionOf(QFile &file, Version *version);
     static std::string hash(QFile &file);
 
+    const int _maxEntries;
     QMutex _mutex;
     QHash<QString, Entry> _entries;
 };

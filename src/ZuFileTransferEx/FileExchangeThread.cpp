@@ -31,8 +31,7 @@ FileExchangeThread::FileExchangeThread(QSharedPointer<IIODevice> device, const Q
 
 FileExchangeThread::~FileExchangeThread()
 {
-    EndAndWait();
-    wait();
+    EndAndFinish();
 }
 
 IFileExchangeStore *FileExchangeThread::GetStore() const

@@ -13,8 +13,7 @@ FileTransferThread::FileTransferThread(std::shared_ptr<File> file, QSharedPointe
 FileTransferThread::~FileTransferThread()
 {
     // The devices go with this object: the thread must be over first.
-    EndAndWait();
-    wait();
+    EndAndFinish();
 }
 
 void FileTransferThread::RunLoop()

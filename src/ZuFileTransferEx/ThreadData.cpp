@@ -14,8 +14,7 @@ ThreadData::ThreadData(QSharedPointer<IIODevice> local, std::shared_ptr<File> fi
 ThreadData::~ThreadData()
 {
     // The local device goes with this object: the thread must be over first.
-    EndAndWait();
-    wait();
+    EndAndFinish();
 }
 
 void ThreadData::RunLoop()

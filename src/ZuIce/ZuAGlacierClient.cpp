@@ -72,19 +72,12 @@ ZuAGlacierClient &ZuAGlacierClient::operator=(const ZuAGlacierClient &other)
 ZuAGlacierClient::~ZuAGlacierClient()
 {
     stopKeepAlive();
-    Glacier2::SessionPrx session;
+    discardSession();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        session.swap(m_session);
+        m_session = nullptr;
         m_router = nullptr;
         m_adapter = nullptr;
-    }
-    if (session) {
-        try {
-            session->ice_invocationTimeout(sessionCallTimeout())->destroy();
-        } catch (const IceUtil::Exception &) {
-            // The router drops the session with the connection anyway.
-        }
     }
     // The client base destroys the communicator.
 }

@@ -11,4 +11,8 @@ namespace zubasefunction {
 // inside are removed as links: nothing outside the folder is ever touched.
 ZUQTBASE_EXPORT bool RemoveDirWithContent(const QString &folderPath);
 
+// A byte count as the file views show it: "%1B" below 1024 (negative counts included), else in
+// KB, M or G (powers of 1024) with two decimals: 1024 gives "1.00KB", 1048576 "1.00M".
+ZUQTBASE_EXPORT QString FormatByteSize(qint64 bytes);
+
 } // namespace zubasefunction

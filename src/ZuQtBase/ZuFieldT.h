@@ -63,7 +63,5 @@ protected:
 template <typename T>
 inline ZuFieldPtr ZuMakeField(const QString &name, const T &member)
 {
-    // One allocation for the field and its reference count: records make their fields afresh
-    // for every pass over them.
-    return QSharedPointer<ZuFieldT<QJsonObject, QString, T>>::create(name, const_cast<T *>(&member));
+    return ZuFieldPtr(new ZuFieldT<QJsonObject, QString, T>(name, const_cast<T *>(&member)));
 }

@@ -23,9 +23,10 @@ void ZuFieldsObject::LoopObjectArrays(ArrayLooper) const
 {
 }
 
-void ZuFieldsObject::_ForEachField(const std::function<void(ZuFieldPtr &)> &fn) const
+void ZuFieldsObject::forEachField(const std::function<void(FieldsLooper::Field &)> &fn) const
 {
-    FieldsLooperF looper([&fn](ZuFieldPtr &field) {
+    // The fields are only used here: none is copied for keeping.
+    auto looper = ZuMakeInPlaceLooper([&fn](FieldsLooper::Field &field) {
         fn(field);
         return true;
     });
@@ -35,32 +36,37 @@ void ZuFieldsObject::_ForEachField(const std::function<void(ZuFieldPtr &)> &fn) 
 int ZuFieldsObject::FieldSize() const
 {
     int count = 0;
-    _ForEachField([&count](ZuFieldPtr &) { ++count; });
+    forEachField([&count](FieldsLooper::Field &) { ++count; });
     return count;
 }
 
 QList<QString> ZuFieldsObject::GetFieldNameList() const
 {
     QList<QString> names;
-    _ForEachField([&names](ZuFieldPtr &field) { names.append(field->GetName()); });
+    forEachField([&names](FieldsLooper::Field &field) { names.append(field.GetName()); });
     return names;
 }
 
 QString ZuFieldsObject::FormatFieldNameList() const
 {
     QString text;
-    _ForEachField([&text](ZuFieldPtr &field) {
+    forEachField([&text](FieldsLooper::Field &field) {
         if (!text.isEmpty())
             text += QLatin1Char(',');
-        text += field->GetName();
+        text += field.GetName();
     });
     return text;
 }
 
 QList<ZuFieldPtr> ZuFieldsObject::Fields() const
 {
+    // Kept fields: each is a copy bound to the member.
     QList<ZuFieldPtr> fields;
-    _ForEachField([&fields](ZuFieldPtr &field) { fields.append(field); });
+    FieldsLooperF looper([&fields](ZuFieldPtr &field) {
+        fields.append(field);
+        return true;
+    });
+    LoopFields(looper);
     return fields;
 }
 
@@ -89,26 +95,23 @@ void ZuFieldsObject::UpdateFields(const ZuFieldsObject &before, const ZuFieldsOb
 
 void ZuFieldsObject::BindToQuery(QSqlQuery &query) const
 {
-    _ForEachField([&query](ZuFieldPtr &field) {
-        query.addBindValue(QVariant(field->ToSqlString()), QSql::In);
+    forEachField([&query](FieldsLooper::Field &field) {
+        query.addBindValue(QVariant(field.ToSqlString()), QSql::In);
     });
 }
 
 void ZuFieldsObject::FromQSqlQuery(const QSqlQuery &query)
 {
-    _ForEachField([&query](ZuFieldPtr &field) {
-        field->FromString(query.value(field->GetName()).toString());
+    forEachField([&query](FieldsLooper::Field &field) {
+        field.FromString(query.value(field.GetName()).toString());
     });
 }
 
 bool ZuFieldsObject::ToXml(QDomElement &element) const
 {
-    // The fields are only read here: none is copied for keeping.
-    auto looper = ZuMakeInPlaceLooper([&element](FieldsLooper::Field &field) {
+    forEachField([&element](FieldsLooper::Field &field) {
         element.setAttribute(field.GetName(), field.ToString());
-        return true;
     });
-    LoopFields(looper);
 
     QDomDocument document = element.ownerDocument();
     LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator) {
@@ -138,11 +141,9 @@ bool ZuFieldsObject::ToXml(QDomElement &element) const
 
 bool ZuFieldsObject::FromXml(const QDomElement &element)
 {
-    auto looper = ZuMakeInPlaceLooper([&element](FieldsLooper::Field &field) {
+    forEachField([&element](FieldsLooper::Field &field) {
         field.FromString(element.attribute(field.GetName(), QString()));
-        return true;
     });
-    LoopFields(looper);
 
     LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator creator) {
         for (QDomElement child = element.firstChildElement(key); !child.isNull();

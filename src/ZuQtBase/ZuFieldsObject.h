@@ -65,6 +65,6 @@ public:
     void UpdateFields(const ZuFieldsObject &before, const ZuFieldsObject &after);
 
 protected:
-    // Calls fn for every field, in LoopFields order.
-    void _ForEachField(const std::function<void(ZuFieldPtr &)> &fn) const;
+    // Calls fn for every field, in LoopFields order. The field lives only during the call.
+    void forEachField(const std::function<void(FieldsLooper::Field &)> &fn) const;
 };

@@ -42,6 +42,13 @@ void ZuIThread::EndAndWait()
         mutex->Wait();
 }
 
+void ZuIThread::EndAndFinish()
+{
+    EndAndWait();
+    if (QThread::currentThread() != this)
+        wait();
+}
+
 bool ZuIThread::WeakSleep() const
 {
     return false;

@@ -36,6 +36,9 @@ public:
 
     // End, then wait on every returned mutex. From inside RunLoop it returns at once.
     virtual void EndAndWait();
+    // EndAndWait, then wait until the thread itself has finished (not from inside it), so that it
+    // can be started again at once and nothing of it runs any more.
+    void EndAndFinish();
 
     virtual void RunLoop() = 0;
 

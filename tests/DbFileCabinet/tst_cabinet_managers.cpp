@@ -10,7 +10,7 @@
 #include "FileManagerDBReader.h"
 #include "FileManagerDBWriter.h"
 #include "FileTask.h"
-#include "FormatSize.h"
+#include "ZuBaseFunction.h"
 #include "IDBTaskThread.h"
 #include "IFileTransferListener.h"
 #include "IRightCheck.h"
@@ -369,7 +369,7 @@ void TestCabinetManagers::formatSize()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
-    QCOMPARE(FormatSize(bytes), text);
+    QCOMPARE(zubasefunction::FormatByteSize(bytes), text);
 }
 
 void TestCabinetManagers::addFileStoresItAndNamesItWhole()

@@ -254,7 +254,7 @@ void TestCabinetRecords::diskFileName()
     QFETCH(bool, safe);
     DBFile file;
     file.extensionName = extension;
-    QCOMPARE(DBFile::IsSafeExtension(extension), safe);
+    QCOMPARE(DBFile::IsSafeNamePart(extension), safe);
     if (safe)
         QCOMPARE(file.GetDiskFileName(), file.keyGuid.toString() + QLatin1Char('.') + extension);
     else

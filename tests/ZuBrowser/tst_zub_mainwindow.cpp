@@ -694,12 +694,6 @@ void TestZuBMainWindow::doubleClick()
     if (!answer.isEmpty()) {
         ZuBOOption saved;
         QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
-        if (saved.userOption().isNote() != noteAfter || saved.userOption().isClose() != closeAfter) {
-            QFile file(ZuBOOption::userFilePath());
-            file.open(QIODevice::ReadOnly);
-            qWarning().noquote() << ZuBOOption::userFilePath() << QFileInfo(file).lastModified().toString(Qt::ISODateWithMs)
-                                 << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << file.readAll().left(600);
-        }
         QCOMPARE(saved.userOption().isNote(), noteAfter);
         QCOMPARE(saved.userOption().isClose(), closeAfter);
     }

@@ -63,12 +63,6 @@ FCommand ask(int id, int right, int state, const QByteArray &hasQml)
     return command;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QByteArray PlainNotice = "import QtQuick 2.0\nRectangle { objectName: \"notice\"; color: \"red\" }\n";
 
 } // namespace
@@ -208,11 +202,11 @@ void TestNotice::notices()
         QTRY_COMPARE(m_kit->shown, QStringList{QStringLiteral("ZuBNoticeView")});
         QCOMPARE(rootName, QStringLiteral("notice"));
         QCOMPARE(m_dialogSizes, QList<QSize>{QSize(320, 240)});
-        QCOMPARE(readFile(noticeFile), document);
+        QCOMPARE(ZuBTestFolder::read(noticeFile), document);
     } else {
         QCoreApplication::processEvents();
         QVERIFY(m_kit->shown.isEmpty());
-        QCOMPARE(readFile(noticeFile), QByteArray());
+        QCOMPARE(ZuBTestFolder::read(noticeFile), QByteArray());
     }
 }
 

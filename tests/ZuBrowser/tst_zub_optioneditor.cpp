@@ -441,10 +441,7 @@ void TestOptionEditor::readsEditedFileFirst()
     QCOMPARE(pageRows(m_editor->option(), QStringLiteral("web")), QStringList{"唯一|http://only.example/|0"});
     QCOMPARE(m_editor->findChild<QTableWidget *>(QStringLiteral("webTable"))->rowCount(), 1);
     // The published file is never written.
-    const QByteArray published = [] {
-        QFile file(ZuBOOption::browserFilePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray published = ZuBTestFolder::read(ZuBOOption::browserFilePath());
     setField(QStringLiteral("webTitle=第二"));
     m_editor->findChild<QPushButton *>(QStringLiteral("webAdd"))->click();
     QFile file(ZuBOOption::browserFilePath());

@@ -1,6 +1,13 @@
 #include "RecordingListener.h"
 
+#include <QTest>
+
 #include <algorithm>
+
+bool RecordingListener::Log::WaitDeleted(int timeoutMs) const
+{
+    return QTest::qWaitFor([this] { return deleted != 0; }, timeoutMs) && deleted == 1;
+}
 
 QList<RecordingListener::Report> RecordingListener::Log::Reports() const
 {

@@ -31,6 +31,9 @@ public:
         int Finished() const;
         int Failed() const;
         int Deleted() const { return deleted; }
+        // Runs the event loop until the engine has deleted the listener (a thread that deletes
+        // itself goes with it); false when that has not happened within timeoutMs.
+        bool WaitDeleted(int timeoutMs) const;
         // Set before the transfer starts; called with each report on the transfer's thread.
         std::function<void(const Report &)> onReport;
 

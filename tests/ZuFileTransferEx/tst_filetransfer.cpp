@@ -11,7 +11,6 @@
 #include "ZuIOException.h"
 #include "ZuTestNginx.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,15 +44,6 @@ struct Route
     std::unique_ptr<IFileSever> server;          // for the Ice routes
 };
 
-// Waits until the thread has deleted itself with its listener; false on time-out.
-bool WaitDeleted(const Log &log, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (log.Deleted() == 0 && !deadline.hasExpired())
-        QTest::qWait(5);
-    return log.Deleted() == 1;
-}
-
 // Starts thread and waits until it is gone. stopAfter > 0 raises the force-end flag once that
 // many blocks were stored.
 std::shared_ptr<Log> Run(const Route &route, int stopAfter = 0, QStringList *errors = nullptr)
@@ -72,7 +62,7 @@ std::shared_ptr<Log> Run(const Route &route, int stopAfter = 0, QStringList *err
                          qApp, [errors](const QString &e) { errors->append(e); });
     }
     thread->start();
-    if (!WaitDeleted(*log))
+    if (!log->WaitDeleted(20000))
         qWarning("the transfer did not end");
     QCoreApplication::processEvents();
     return log;

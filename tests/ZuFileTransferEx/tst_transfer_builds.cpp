@@ -5,7 +5,6 @@
 #include "TransferTestSupport.h"
 #include "ZuTestBuild.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,9 +33,7 @@ std::shared_ptr<Log> RunCopy(QSharedPointer<IIODevice> source, QSharedPointer<II
     // must not use them at all.
     thread->SetStallLimit(5, 1);
     thread->start();
-    const QDeadlineTimer deadline(10000);
-    while (log->Deleted() == 0 && !deadline.hasExpired())
-        QTest::qWait(5);
+    log->WaitDeleted(10000);
     return log;
 }
 

@@ -89,10 +89,7 @@ bool RunToTheEnd(FileTransferThreadBase *thread, const ZuForceEndFlag &flag, con
 {
     thread->SetForceEnd(flag);
     thread->start();
-    const QDeadlineTimer deadline(30000);
-    while (log.Deleted() == 0 && !deadline.hasExpired())
-        QTest::qWait(5);
-    return log.Deleted() == 1;
+    return log.WaitDeleted(30000);
 }
 
 // What a copy left behind, to compare two copies.

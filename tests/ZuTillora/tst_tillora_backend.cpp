@@ -2,6 +2,7 @@
 // driver and through the SQLite ODBC driver registered as "SQL SERVER", the latter built from the
 // back end's four connection texts exactly as a server builds it.
 #include "CountingDatabase.h"
+#include "FarmRecordViews.h"
 #include "FarmTestData.h"
 #include "ZuDatabaseSqlite.h"
 #include "ZuDatabaseSqlserver.h"
@@ -21,38 +22,9 @@
 
 using namespace tillora;
 
-namespace {
-
-QList<QUuid> Keys(const QList<ZuDevicePtr> &devices)
-{
-    QList<QUuid> keys;
-    for (const ZuDevicePtr &device : devices)
-        keys << device->getKeyGuid();
-    return keys;
-}
-
-QList<int> Seconds(const QList<ZuDeviceDataPtr> &samples)
-{
-    QList<int> seconds;
-    for (const ZuDeviceDataPtr &sample : samples)
-        seconds << int(FarmTestData::Base.secsTo(sample->getDatetime()));
-    return seconds;
-}
-
-QList<int> Seconds(const QList<ZuOperateLogPtr> &logs)
-{
-    QList<int> seconds;
-    for (const ZuOperateLogPtr &log : logs)
-        seconds << int(FarmTestData::Base.secsTo(log->getDateTime()));
-    return seconds;
-}
-
-QDateTime At(int second, int msec = 0)
-{
-    return FarmTestData::Base.addSecs(second).addMSecs(msec);
-}
-
-} // namespace
+using farmtest::At;
+using farmtest::Keys;
+using farmtest::Seconds;
 
 class TestTilloraBackend : public QObject
 {

@@ -4,6 +4,7 @@
 // paging, the ownership of rows, relays, failures, the router's addresses and the confinement of
 // sessions, and the ownership of the server's database.
 #include "CountingFarmDatabase.h"
+#include "FarmRecordViews.h"
 #include "FarmTestService.h"
 #include "ZuDBSqlserver.h"
 #include "ZuFarmPushStore.h"
@@ -25,39 +26,11 @@ using namespace tillora;
 typedef std::function<QString(ZuITilloraClient &)> Attempt;
 Q_DECLARE_METATYPE(Attempt)
 
+using farmtest::At;
+using farmtest::Keys;
+using farmtest::Seconds;
+
 namespace {
-
-QDateTime At(int second)
-{
-    return FarmTestData::Base.addSecs(second);
-}
-
-template <typename Record>
-QList<int> Seconds(const QList<QSharedPointer<Record>> &records, const std::function<QDateTime(const Record &)> &time)
-{
-    QList<int> seconds;
-    for (const QSharedPointer<Record> &record : records)
-        seconds << int(FarmTestData::Base.secsTo(time(*record)));
-    return seconds;
-}
-
-QList<int> SampleSeconds(const QList<ZuDeviceDataPtr> &samples)
-{
-    return Seconds<ZuDeviceData>(samples, [](const ZuDeviceData &d) { return d.getDatetime(); });
-}
-
-QList<int> LogSeconds(const QList<ZuOperateLogPtr> &logs)
-{
-    return Seconds<ZuOperateLog>(logs, [](const ZuOperateLog &l) { return l.getDateTime(); });
-}
-
-QList<QUuid> Keys(const QList<ZuDevicePtr> &devices)
-{
-    QList<QUuid> keys;
-    for (const ZuDevicePtr &device : devices)
-        keys << device->getKeyGuid();
-    return keys;
-}
 
 // The message of the ZuIceException that call throws; empty when it throws none.
 QString IceFailure(const std::function<void()> &call)
@@ -260,7 +233,7 @@ void TestTilloraFarm::operationsWithPaging()
     const ZuListPair<ZuDeviceData> samples =
         a.getDeviceDatasByDevice(data.devicesA[0], At(0), At(10), zSampleDensity2, 4, 2);
     QCOMPARE(samples.first, 9);
-    QCOMPARE(SampleSeconds(samples.second), (QList<int>{5, 6, 7, 8}));
+    QCOMPARE(Seconds(samples.second), (QList<int>{5, 6, 7, 8}));
     QCOMPARE(samples.second[0]->getData(), 25.5);
     // A page number beyond the 32-bit range is held to it, not cut to its low bits (which would
     // give the first page).
@@ -271,13 +244,13 @@ void TestTilloraFarm::operationsWithPaging()
 
     const ZuListPair<ZuOperateLog> logs = a.getOperateLogsByDevice(data.devicesA[0], At(0), At(8), 2, 2);
     QCOMPARE(logs.first, 4);
-    QCOMPARE(LogSeconds(logs.second), (QList<int>{5, 7}));
+    QCOMPARE(Seconds(logs.second), (QList<int>{5, 7}));
     QCOMPARE(logs.second[0]->getOperate(), QStringLiteral("op '5'"));
     // The entries of all of A's devices, merged in time order and paged.
     const ZuListPair<ZuOperateLog> byTime = a.getOperateLogsByTime(At(0), At(8), 3, 2);
     QCOMPARE(byTime.first, 7);
-    QCOMPARE(LogSeconds(byTime.second), (QList<int>{4, 5, 6}));
-    QCOMPARE(LogSeconds(a.getOperateLogsByTime(At(0), At(8), 0, 0).second), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(Seconds(byTime.second), (QList<int>{4, 5, 6}));
+    QCOMPARE(Seconds(a.getOperateLogsByTime(At(0), At(8), 0, 0).second), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
     QCOMPARE(a.getOperateLogsByTime(At(0), At(8), 3, 4).first, 7);
     QVERIFY(a.getOperateLogsByTime(At(0), At(8), 3, 4).second.isEmpty());
 
@@ -286,7 +259,7 @@ void TestTilloraFarm::operationsWithPaging()
     // Inserts, renames and updates.
     QVERIFY(a.insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesA[6], 1.5, SensorDataType1, At(40)),
                                  ZuDeviceDataPtr::create(data.devicesA[6], -2.0, SensorDataType0, At(41))}));
-    QCOMPARE(SampleSeconds(a.getDeviceDatasByDevice(data.devicesA[6], At(0), At(50), zSampleDensity0, 0, 0).second),
+    QCOMPARE(Seconds(a.getDeviceDatasByDevice(data.devicesA[6], At(0), At(50), zSampleDensity0, 0, 0).second),
              (QList<int>{40, 41}));
     QVERIFY(a.insertDeviceDatas(QList<ZuDeviceDataPtr>()));
     QVERIFY(a.insertOperateLog(

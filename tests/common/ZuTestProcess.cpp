@@ -45,12 +45,12 @@ void KeepDescriptorsFromChildren()
     }
 }
 
-void EndProcess(QProcess &process)
+void EndProcess(QProcess &process, int terminateWaitMs)
 {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(5000)) {
+    if (!process.waitForFinished(terminateWaitMs)) {
         process.kill();
         process.waitForFinished(5000);
     }

@@ -17,8 +17,8 @@ bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs = 1
 // port taken once the server is gone, and queue connections to it that nobody accepts.
 void KeepDescriptorsFromChildren();
 
-// Asks process to end (SIGTERM) and kills it when it has not ended within 5 s; returns once it
-// has ended (at most 10 s).
-void EndProcess(QProcess &process);
+// Asks process to end (SIGTERM) and kills it when it has not ended within terminateWaitMs;
+// returns once it has ended (at most 5 s after the kill).
+void EndProcess(QProcess &process, int terminateWaitMs = 5000);
 
 } // namespace zutest

@@ -1,5 +1,7 @@
 #include "ZuTestXServer.h"
 
+#include "ZuTestProcess.h"
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
@@ -9,13 +11,8 @@ ZuTestXServer::ZuTestXServer() = default;
 
 ZuTestXServer::~ZuTestXServer()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    // The server gets longer than most to leave on its own.
+    EndProcess(m_process, 10000);
 }
 
 bool ZuTestXServer::Start(QString *error, int timeoutMs)

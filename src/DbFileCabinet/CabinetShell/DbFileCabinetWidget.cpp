@@ -6,7 +6,7 @@
 #include "DBFile.h"
 #include "FileManagerDBReader.h"
 #include "FileManagerDBWriter.h"
-#include "FormatSize.h"
+#include "ZuBaseFunction.h"
 #include "UiFileFillerT.h"
 #include "UiTreeFillerT.h"
 #include "ZuDeclarativeView.h"
@@ -493,7 +493,7 @@ bool DbFileCabinetWidget::AddFiles(const QStringList &paths)
 
         if (info.size() > m_maxFileSize) {
             note(path, (replaced ? QStringLiteral("修改失败！(文件过大-最大") : QStringLiteral("添加失败！(文件过大-最大"))
-                           + FormatSize(m_maxFileSize) + QStringLiteral(")\n"));
+                           + zubasefunction::FormatByteSize(m_maxFileSize) + QStringLiteral(")\n"));
             ++failed;
         } else if (replaced) {
             if (!m_manager->CanModifyFile(*fileOf(replaced))) {

@@ -11,7 +11,7 @@
 #include "FileTask.h"
 #include "FlowOperations.h"
 #include "FlowTable.h"
-#include "FormatSize.h"
+#include "ZuBaseFunction.h"
 #include "IFileTransferListener.h"
 #include "IRightCheck.h"
 #include "IUiFileFiller.h"
@@ -761,7 +761,7 @@ QString FileManagerDB::GetFileTips(DBFile *file)
     if (!historyText.isEmpty())
         historyText.prepend(QStringLiteral("\n"));
     return QStringLiteral("文件更新日期：%1\n\n大小：%2       状态：%3")
-               .arg(record.registerDate.toString(TipDateFormat), FormatSize(record.fileSize),
+               .arg(record.registerDate.toString(TipDateFormat), zubasefunction::FormatByteSize(record.fileSize),
                     record.GetFlowStatusText())
            + historyText;
 }

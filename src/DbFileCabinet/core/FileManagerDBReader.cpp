@@ -4,7 +4,7 @@
 #include "DBFile.h"
 #include "DataBaseLocalMdb.h"
 #include "DataBaseWebService.h"
-#include "FormatSize.h"
+#include "ZuBaseFunction.h"
 #include "IRightCheck.h"
 #include "file_browser/ZuDBException.h"
 
@@ -12,21 +12,6 @@
 #include <QFile>
 
 namespace file_browser {
-
-namespace {
-
-bool isSafeId(const QString &id)
-{
-    if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : id) {
-        if (c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 FileManagerDBReader::FileManagerDBReader(const InitParam &param)
     : FileManagerDB(ReaderParam(param))
@@ -60,7 +45,8 @@ InitParam FileManagerDBReader::ReaderParam(const InitParam &param)
 
 bool FileManagerDBReader::AreSafeIds(const QString &userId, const QString &moduleId)
 {
-    return isSafeId(userId) && isSafeId(moduleId) && !(userId + moduleId).contains(QLatin1String(".."));
+    // The two make one file name together.
+    return DBFile::IsSafeNamePart(userId + moduleId);
 }
 
 QString FileManagerDBReader::FilesFolder()
@@ -100,7 +86,7 @@ QString FileManagerDBReader::GetStatusText()
     const qint64 size = Local().GetFileSize(nullptr, nullptr);
     return QStringLiteral("总共%1个文件（%2），已经下载%3个，下载中%4个")
         .arg(total)
-        .arg(FormatSize(size))
+        .arg(zubasefunction::FormatByteSize(size))
         .arg(total - pending)
         .arg(pending);
 }

@@ -2,7 +2,7 @@
 
 #include "DBFile.h"
 #include "DataBaseLocalMdb.h"
-#include "FormatSize.h"
+#include "ZuBaseFunction.h"
 #include "IRightCheck.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ QString FileManagerDBWriter::GetStatusText()
 {
     const auto count = [this](const DBFile::FileStatus *status) { return Local().GetFileCount(status, nullptr); };
     const auto size = [this](const DBFile::FileStatus *status) {
-        return FormatSize(Local().GetFileSize(status, nullptr));
+        return zubasefunction::FormatByteSize(Local().GetFileSize(status, nullptr));
     };
     const DBFile::FileStatus uploaded = DBFile::StatusUploaded;
     const DBFile::FileStatus uploading = DBFile::StatusUploading;

@@ -40,7 +40,7 @@ void MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QU
 
 bool IsAcceptableWebRecord(const DBFile &record)
 {
-    if (record.keyGuid.isNull() || !DBFile::IsSafeExtension(record.extensionName)) {
+    if (record.keyGuid.isNull() || !DBFile::IsSafeNamePart(record.extensionName)) {
         ZU_CABINET_DEBUG() << QStringLiteral("远程文件记录无效，已忽略：") << record.keyGuid.toString()
                            << record.extensionName;
         return false;

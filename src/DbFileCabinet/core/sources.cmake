@@ -34,7 +34,6 @@ list(APPEND DBFILECABINET_SOURCES
   core/WebScanThread.h core/WebScanThread.cpp
   core/LocalToWebThread.h core/LocalToWebThread.cpp
   core/CabinetPrompts.h core/CabinetPrompts.cpp
-  core/FormatSize.h core/FormatSize.cpp
   core/FileManagerDB.h core/FileManagerDB.cpp
   core/FileManagerDBWriter.h core/FileManagerDBWriter.cpp
   core/FileManagerDBReader.h core/FileManagerDBReader.cpp

@@ -46,12 +46,11 @@ void DBFile::LoopFields(FieldsLooper &looper) const
         && looper.Visit(QStringLiteral("DownloadCount"), downloadCount);
 }
 
-bool DBFile::IsSafeExtension(const QString &extension)
+bool DBFile::IsSafeNamePart(const QString &piece)
 {
-    if (extension.contains(QLatin1Char('/')) || extension.contains(QLatin1Char('\\'))
-        || extension.contains(QLatin1String("..")))
+    if (piece.contains(QLatin1Char('/')) || piece.contains(QLatin1Char('\\')) || piece.contains(QLatin1String("..")))
         return false;
-    for (const QChar c : extension) {
+    for (const QChar c : piece) {
         if (c.category() == QChar::Other_Control)
             return false;
     }
@@ -60,7 +59,7 @@ bool DBFile::IsSafeExtension(const QString &extension)
 
 QString DBFile::GetDiskFileName() const
 {
-    if (!IsSafeExtension(extensionName))
+    if (!IsSafeNamePart(extensionName))
         return QString();
     return keyGuid.toString() + QLatin1Char('.') + extensionName;
 }

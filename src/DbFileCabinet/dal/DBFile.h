@@ -38,8 +38,9 @@ public:
     // name: one holding "/", "\", "..", or a control character. Every caller treats an empty name
     // as a failed step.
     QString GetDiskFileName() const;
-    // Whether an extension is safe inside a file name (see GetDiskFileName).
-    static bool IsSafeExtension(const QString &extension);
+    // Whether a piece of a file name (an extension, an id) keeps the name inside its folder: no
+    // "/", "\", ".." or control character (see GetDiskFileName).
+    static bool IsSafeNamePart(const QString &piece);
     // MD5 := md5, FileSize := the low 32 bits of the file's size.
     void SetDiskFileInfo(const QFileInfo &info, const QString &md5);
     // Whether the MD5 of the working copy in the manager's folder equals MD5 (false without a

@@ -1,7 +1,7 @@
 #include "ZuAChannel.h"
 
 #include "ZuATask.h"
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 #include "ZuException.h"
 #include "ZuIO/ZuIIO.h"
 #include "ZuIO/ZuIPackage.h"
@@ -186,13 +186,6 @@ ZuFailureFilter &ZuAChannel::Failures()
     return m_failures;
 }
 
-void ZuAChannel::EndAndFinish()
-{
-    EndAndWait();
-    if (QThread::currentThread() != this)
-        wait();
-}
-
 void ZuAChannel::SetIdentify(const QString &identify)
 {
     ZuMutexLocker locker(m_mutex);
@@ -217,12 +210,12 @@ ZuMutex &ZuAChannel::GetMutex() const
 
 bool ZuAChannel::storToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("Channel"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("Channel"));
 }
 
 bool ZuAChannel::loadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 } // namespace zuconfiguration

@@ -78,10 +78,6 @@ protected:
     void ReportFailure(const QString &source, const QString &text);
     ZuFailureFilter &Failures();
 
-    // Ends the thread and returns once it has finished: each destructor of a derived channel
-    // calls it first, before its own part goes.
-    void EndAndFinish();
-
 private:
     void RunTask(ZuITask &task);
     void CountWaiting();

@@ -1,6 +1,6 @@
 #include "ZuATask.h"
 
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 
 namespace zuconfiguration {
 
@@ -28,12 +28,12 @@ ZuIdentify ZuATask::GetIdentify() const
 
 bool ZuATask::LoadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuATask::storeToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("Task"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("Task"));
 }
 
 } // namespace zuconfiguration

@@ -2,7 +2,7 @@
 
 #include "FlowExecuter.h"
 #include "ZuBytePackage.h"
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 #include "ZuIProgramControl.h"
 #include "ZuKindFactories.h"
 #include "ZuWorkSite/ZuIDevice.h"
@@ -126,12 +126,12 @@ ZuMutex &ZuAIO::ListMutex() const
 
 bool ZuAIO::loadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuAIO::storeToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("IO"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("IO"));
 }
 
 } // namespace zuconfiguration

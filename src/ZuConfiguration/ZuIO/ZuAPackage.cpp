@@ -1,6 +1,6 @@
 #include "ZuAPackage.h"
 
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 
 namespace zuconfiguration {
 
@@ -22,12 +22,12 @@ void ZuAPackage::SetIOId(const ZuIdentify &id)
 
 bool ZuAPackage::loadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuAPackage::storeToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("Package"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("Package"));
 }
 
 } // namespace zuconfiguration

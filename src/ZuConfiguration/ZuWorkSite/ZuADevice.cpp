@@ -1,7 +1,7 @@
 #include "ZuADevice.h"
 
 #include "SlotParam.h"
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 #include "ZuException.h"
 #include "ZuIO/ZuIIO.h"
 #include "ZuIProperty.h"
@@ -176,12 +176,12 @@ QList<QSharedPointer<ZuIProperty>> ZuADevice::GetProperties() const
 
 bool ZuADevice::loadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuADevice::storeToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("Device"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("Device"));
 }
 
 } // namespace zuconfiguration

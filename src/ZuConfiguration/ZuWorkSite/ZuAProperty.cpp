@@ -1,6 +1,6 @@
 #include "ZuAProperty.h"
 
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 
 namespace zuconfiguration {
 
@@ -21,12 +21,12 @@ void ZuAProperty::setDevice(const ZuIDevice *device)
 
 bool ZuAProperty::loadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuAProperty::storeToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("Property"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("Property"));
 }
 
 } // namespace zuconfiguration

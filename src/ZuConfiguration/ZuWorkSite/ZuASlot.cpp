@@ -1,6 +1,6 @@
 #include "ZuASlot.h"
 
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 #include "tool/FunctionDeclaration.h"
 
 namespace zuconfiguration {
@@ -40,12 +40,12 @@ QString ZuASlot::CreateFunctionFor(const ZuIdentify &id)
 
 bool ZuASlot::loadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuASlot::storeToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("Slote"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("Slote"));
 }
 
 } // namespace zuconfiguration

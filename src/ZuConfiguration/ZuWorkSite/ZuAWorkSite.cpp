@@ -2,7 +2,7 @@
 
 #include "SlotParam.h"
 #include "ZuChannel/ZuIChannel.h"
-#include "ZuElementDocument.h"
+#include "ZuFieldObjXml.h"
 #include "ZuException.h"
 #include "ZuIDevice.h"
 #include "ZuIO/ZuIIO.h"
@@ -38,11 +38,8 @@ void ZuAWorkSite::EndThreads()
     EndClock();
     m_programControlThreads.EndAll();
     for (const QSharedPointer<ZuIChannel> &channel : GetChannels()) {
-        if (auto *thread = dynamic_cast<ZuIThread *>(channel.data())) {
-            thread->EndAndWait();
-            if (QThread::currentThread() != thread)
-                thread->wait();
-        }
+        if (auto *thread = dynamic_cast<ZuIThread *>(channel.data()))
+            thread->EndAndFinish();
     }
 }
 
@@ -84,9 +81,7 @@ bool ZuAWorkSite::StartClock()
 bool ZuAWorkSite::EndClock()
 {
     QMutexLocker locker(&m_clockControl);
-    EndAndWait();
-    if (QThread::currentThread() != this)
-        wait();
+    EndAndFinish();
     return true;
 }
 
@@ -262,12 +257,12 @@ QList<QSharedPointer<ZuIChannel>> ZuAWorkSite::GetChannels() const
 
 bool ZuAWorkSite::LoadFromFile(const QString &path)
 {
-    return ZuElementDocument::Load(path, *this);
+    return ZuFieldObjXml::loadFromXml(path, *this);
 }
 
 bool ZuAWorkSite::StoreToFile(const QString &path) const
 {
-    return ZuElementDocument::Store(path, *this, QStringLiteral("WorkSite"));
+    return ZuFieldObjXml::saveToXml(path, *this, QStringLiteral("WorkSite"));
 }
 
 } // namespace zuconfiguration

@@ -21,7 +21,5 @@ void ZuFieldsObject::ToQtSoapStruct(QtSoapStruct &target, const QString &prefix)
 
 void ZuFieldsObject::FromQtSoapStruct(const QtSoapStruct &source)
 {
-    _ForEachField([&source](ZuFieldPtr &field) {
-        field->FromString(source[field->GetName()].toString());
-    });
+    forEachField([&source](FieldsLooper::Field &field) { field.FromString(source[field.GetName()].toString()); });
 }

@@ -70,12 +70,7 @@ qint64 ZuHttpClient::maxResponseSize() const
 
 int ZuHttpClient::request(const ZuHttpRequestHeader &header, const QByteArray &data)
 {
-    abort();
-
-    const int id = ++m_lastId;
-    m_body.clear();
-    m_errorString.clear();
-
+    const int id = _beginRequest();
     if (m_mode == ConnectionModeHttps) {
         _failLater(id, QStringLiteral("HTTPS is not supported"));
         return id;
@@ -116,12 +111,17 @@ int ZuHttpClient::request(const ZuHttpRequestHeader &header, const QByteArray &d
 
 int ZuHttpClient::refuse(const QString &reason)
 {
-    abort();
-    const int id = ++m_lastId;
-    m_body.clear();
-    m_errorString.clear();
+    const int id = _beginRequest();
     _failLater(id, reason);
     return id;
+}
+
+int ZuHttpClient::_beginRequest()
+{
+    abort();
+    m_body.clear();
+    m_errorString.clear();
+    return ++m_lastId;
 }
 
 void ZuHttpClient::abort()

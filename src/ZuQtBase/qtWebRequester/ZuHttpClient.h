@@ -74,6 +74,8 @@ private:
     bool _consume();
     bool _consumeHead();
     bool _consumeChunks();
+    // Aborts any running exchange and clears the last answer; returns the new request's id.
+    int _beginRequest();
     // Ends the running exchange without reporting it; returns its id.
     int _tearDown();
     // Ends the running exchange and reports it at once (called from the socket's signals).

@@ -1,6 +1,7 @@
 #include "ZuFileBrowserWidget.h"
 
 #include "FileTransferListener.h"
+#include "ZuBaseFunction.h"
 #include "ZuDeclarativeView.h"
 #include "ZuFileBrowserPrompts.h"
 #include "ZuIFileManager.h"
@@ -435,13 +436,7 @@ void ZuFileBrowserWidget::onAddFileClicked()
 
 QString ZuFileBrowserWidget::FormatFileSize(qint64 bytes)
 {
-    if (bytes < 1024)
-        return QStringLiteral("%1B").arg(bytes);
-    if (bytes < 1048576)
-        return QStringLiteral("%1KB").arg(QString::number(bytes / 1024.0, 'f', 2));
-    if (bytes < 1073741824)
-        return QStringLiteral("%1M").arg(QString::number(bytes / 1048576.0, 'f', 2));
-    return QStringLiteral("%1G").arg(QString::number(bytes / 1073741824.0, 'f', 2));
+    return zubasefunction::FormatByteSize(bytes);
 }
 
 bool ZuFileBrowserWidget::__AddFiles(const QStringList &paths)

@@ -50,12 +50,12 @@ void FileExchangeThread::RunLoop()
 bool FileExchangeThread::RunDbLoop(const QUuid *fileId)
 {
     ReleaseFinishedTransfers();
-    const bool downloadsDone = StartTransfers(fileId, m_downloadTasks, m_downloadLane, Download, false,
-                                              [](DBFile &file) { ++file.downloadCount; });
+    const bool downloadsDone =
+        StartTransfers(fileId, m_downloadTasks, m_downloadLane, Download, [](DBFile &file) { ++file.downloadCount; });
     if (!downloadsDone)
         return false;
     AdvanceUploadRequests(fileId);
-    return StartTransfers(fileId, m_uploadTasks, m_uploadLane, Upload, true,
+    return StartTransfers(fileId, m_uploadTasks, m_uploadLane, Upload,
                           [](DBFile &file) { file.flowStatus = DBFile::StatusUploaded; });
 }
 
@@ -89,7 +89,7 @@ void FileExchangeThread::run()
 }
 
 bool FileExchangeThread::StartTransfers(const QUuid *fileId, QList<QUuid> &inProgress, ZuMutex &lane, FlowKind kind,
-                                        bool upload, const Mark &mark)
+                                        const Mark &mark)
 {
     ZuMutexLocker locker(lane);
     if (inProgress.size() >= m_limit)
@@ -100,20 +100,20 @@ bool FileExchangeThread::StartTransfers(const QUuid *fileId, QList<QUuid> &inPro
         excluded += m_failedTransfers;
     }
     return RunOneTask(*this, fileId, excluded, kind, [&](const DBFile &file, const FileTask &task) {
-        return StartStep(file, task, inProgress, lane, kind, upload, mark);
+        return StartStep(file, task, inProgress, lane, kind, mark);
     });
 }
 
 bool FileExchangeThread::StartStep(const DBFile &file, const FileTask &task, QList<QUuid> &inProgress, ZuMutex &lane,
-                                   FlowKind kind, bool upload, const Mark &mark)
+                                   FlowKind kind, const Mark &mark)
 {
     ZU_CABINET_DEBUG() << QStringLiteral("开始传输文件") << file.GetDiskFileName();
     QList<QUuid> *const running = &inProgress;
     ZuMutex *const laneMutex = &lane;
     auto listener = std::make_unique<FileTransListenerT>(
-        [this, file, task, running, laneMutex, kind, upload, mark,
+        [this, file, task, running, laneMutex, kind, mark,
          token = m_transferToken](qint64 total, qint64 done, bool finished, bool failed) {
-            OnReport(file, task, *running, *laneMutex, kind, upload, mark, total, done, finished, failed);
+            OnReport(file, task, *running, *laneMutex, kind, mark, total, done, finished, failed);
         });
     QMutexLocker guard(&m_startGuard);
     if (IsEnding() || m_forceEnd->load())
@@ -121,16 +121,16 @@ bool FileExchangeThread::StartStep(const DBFile &file, const FileTask &task, QLi
     const FileTransfer transfer(GetWeb(), GetLocal());
     // The transfer thread owns the listener and deletes itself when it has finished.
     const QSharedPointer<ZuMutex> runMutex =
-        upload ? transfer.StartUpload(file, GetManager(), m_forceEnd, listener.release(), task)
-               : transfer.StartDownload(file, GetManager(), m_forceEnd, listener.release(), task);
+        kind == Upload ? transfer.StartUpload(file, GetManager(), m_forceEnd, listener.release(), task)
+                       : transfer.StartDownload(file, GetManager(), m_forceEnd, listener.release(), task);
     m_runMutexes.append(runMutex);
     inProgress.append(task.keyGuid);
     return true;
 }
 
 void FileExchangeThread::OnReport(const DBFile &file, const FileTask &task, QList<QUuid> &inProgress, ZuMutex &lane,
-                                  FlowKind kind, bool upload, const Mark &mark, qint64 total, qint64 done,
-                                  bool finished, bool failed)
+                                  FlowKind kind, const Mark &mark, qint64 total, qint64 done, bool finished,
+                                  bool failed)
 {
     ZuMutexLocker locker(lane);
     IFileManager &manager = *GetManager();
@@ -140,7 +140,7 @@ void FileExchangeThread::OnReport(const DBFile &file, const FileTask &task, QLis
         mark(updated);
         bool marked = false;
         try {
-            marked = MarkRemote(file, updated, upload);
+            marked = MarkRemote(file, updated, kind == Upload);
         } catch (const ZuDBException &) {
             ZU_CABINET_DEBUG() << QStringLiteral("网络调用失败");
         }

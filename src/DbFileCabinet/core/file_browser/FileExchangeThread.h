@@ -50,14 +50,14 @@ public:
 private:
     using Mark = std::function<void(DBFile &)>;
 
-    // One pass of one direction; true when nothing more can be started now.
-    bool StartTransfers(const QUuid *fileId, QList<QUuid> &inProgress, ZuMutex &lane, FlowKind kind, bool upload,
-                        const Mark &mark);
+    // One pass of one direction (kind Upload or Download); true when nothing more can be started
+    // now.
+    bool StartTransfers(const QUuid *fileId, QList<QUuid> &inProgress, ZuMutex &lane, FlowKind kind, const Mark &mark);
     bool StartStep(const DBFile &file, const FileTask &task, QList<QUuid> &inProgress, ZuMutex &lane, FlowKind kind,
-                   bool upload, const Mark &mark);
+                   const Mark &mark);
     // The handler of one transfer's reports.
     void OnReport(const DBFile &file, const FileTask &task, QList<QUuid> &inProgress, ZuMutex &lane, FlowKind kind,
-                  bool upload, const Mark &mark, qint64 total, qint64 done, bool finished, bool failed);
+                  const Mark &mark, qint64 total, qint64 done, bool finished, bool failed);
     // Writes the finished transfer's mark into the remote database; false when it refused.
     bool MarkRemote(const DBFile &file, const DBFile &updated, bool upload) const;
     void AdvanceUploadRequests(const QUuid *fileId);
