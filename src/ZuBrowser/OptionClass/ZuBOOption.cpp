@@ -37,14 +37,13 @@ public:
         if (secrets.isEmpty())
             return true;
         const ZuBSecretBox box;
-        QDomElement vars = element.firstChildElement(QStringLiteral("VarSheet"));
-        const int size = vars.attribute(QStringLiteral("VarListSize")).toInt();
-        for (int i = 0; i < size; ++i) {
-            const QString index = QString::number(i);
-            const QString name = vars.attribute(QStringLiteral("VarListKey") + index);
-            const QString valueKey = QStringLiteral("VarListValue") + index;
-            const QString value = vars.attribute(valueKey);
-            if (!secrets.contains(name) || value.isEmpty())
+        const ZuBOVarSheet &sheet = m_options.varSheet();
+        ZuBOVarSheet sealed;
+        for (const QString &name : sheet.keys())
+            sealed.insert(name, sheet.value(name));
+        for (const QString &name : secrets) {
+            const QString value = sealed.value(name);
+            if (value.isEmpty())
                 continue;
             QString stored;
             if (!box.protect(name, value, &stored)) {
@@ -52,8 +51,13 @@ public:
                        box.keyFile().toUtf8().constData(), name.toUtf8().constData());
                 stored.clear();
             }
-            vars.setAttribute(valueKey, stored);
+            sealed.insert(name, stored);
         }
+        // The sheet writes itself again, with the protected values.
+        const QDomElement written = element.firstChildElement(QStringLiteral("VarSheet"));
+        QDomElement replacement = element.ownerDocument().createElement(written.tagName());
+        sealed.ToXml(replacement);
+        element.replaceChild(replacement, written);
         return true;
     }
 
