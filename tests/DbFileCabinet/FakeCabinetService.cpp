@@ -231,10 +231,13 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
         if (!m_files.contains(file.keyGuid))
             m_files.insert(file.keyGuid, file);
     } else if (name == QLatin1String("UpdateDbFile")) {
-        DBFile file = recordOf<DBFile>(child(method, QStringLiteral("dbFile")));
-        if (m_files.contains(file.keyGuid)) {
-            file.rightCode = qMax(file.rightCode, m_files.value(file.keyGuid).rightCode) + 1;
-            m_files.insert(file.keyGuid, file);
+        const DBFile before = recordOf<DBFile>(child(method, QStringLiteral("oldDbFile")));
+        const DBFile after = recordOf<DBFile>(child(method, QStringLiteral("dbFile")));
+        const auto stored = m_files.find(after.keyGuid);
+        if (stored != m_files.end()) {
+            const int rightCode = qMax(after.rightCode, stored->rightCode) + 1;
+            stored->UpdateFields(before, after);
+            stored->rightCode = rightCode;
             result = "1";
         } else {
             result = "0";

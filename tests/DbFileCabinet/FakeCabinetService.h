@@ -15,8 +15,10 @@
 
 // The cabinet's web service as a test runs it: SoapTestServer on 127.0.0.1 answering the cabinet's
 // SOAP methods from records kept in memory. Files are listed newest first and paged as the cabinet
-// asks; an update stores the new record and raises its RightCode above both the stored and the sent
-// one (the revision counter), an insert stores the record as sent. Methods can be made to fail
+// asks; an update writes the fields in which the new record differs from the old one (as the local
+// database does, so callers changing different fields of one file keep each other's change) and
+// raises its RightCode above both the stored and the sent one (the revision counter), an insert
+// stores the record as sent. Methods can be made to fail
 // (a SOAP fault) one by one or all at once.
 class FakeCabinetService
 {

@@ -25,7 +25,6 @@
 #include "file_browser/FileTransferListener.h"
 #include "file_browser/FileTransferListenerSender.h"
 
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPointer>
 #include <QQmlContext>
@@ -584,6 +583,7 @@ void TestCabinetWidget::returnAsksAReason()
 
     m_prompts->text = QStringLiteral("缺页");
     clickReturn();
+    QCOMPARE(m_prompts->textInputs.size(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(webStatus(), int(DBFile::StatusReturned), 30000);
     const QList<FlowTable> history = m_servers->Service().FlowTables(file.keyGuid);
     QCOMPARE(history.size(), 1);
