@@ -6,6 +6,8 @@
 
 #include <Ice/Ice.h>
 
+#include <chrono>
+
 namespace zuice {
 
 ZuAClient::ZuAClient(DeliveryMode mode, int timeout)
@@ -55,6 +57,8 @@ bool ZuAClient::initialize()
         m_flushCallback = nullptr;
     }
     // A replaced communicator would keep its threads and connections.
+    if (previous)
+        waitForCalls();
     ZuIceRuntime::destroy(previous);
 
     try {
@@ -148,6 +152,32 @@ void ZuAClient::handleInIceThread(const IceUtil::Exception &exception) const
     } catch (...) {
         writeLog(ZuIceRuntime::describe(exception));
     }
+}
+
+ZuAClient::CallScope::CallScope(const ZuAClient &client)
+    : m_client(client)
+{
+    std::lock_guard<std::mutex> lock(client.m_mutex);
+    m_open = bool(client.m_communicator);
+    if (m_open)
+        ++client.m_calls;
+}
+
+ZuAClient::CallScope::~CallScope()
+{
+    if (!m_open)
+        return;
+    std::lock_guard<std::mutex> lock(m_client.m_mutex);
+    if (--m_client.m_calls == 0)
+        m_client.m_callsEnded.notify_all();
+}
+
+void ZuAClient::waitForCalls() const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A call without a time-out of its own may last for ever: then the communicator goes anyway.
+    const std::chrono::milliseconds bound((m_timeout > 0 ? m_timeout : 10000) + 1000);
+    m_callsEnded.wait_for(lock, bound, [this] { return m_calls == 0; });
 }
 
 Ice::CommunicatorPtr ZuAClient::currentCommunicator() const

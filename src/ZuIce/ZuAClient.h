@@ -9,6 +9,7 @@
 #include <Ice/Communicator.h>
 #include <Ice/Initialize.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -62,6 +63,26 @@ public:
     void handleInIceThread(const IceUtil::Exception &exception) const;
 
 protected:
+    // Holds the client's communicator for the length of one call. initialize destroys a
+    // communicator it replaces only once no call holds it any more (at the latest once the calls'
+    // time-out has passed): Ice can lose a call that is still connecting while its communicator is
+    // destroyed, and the caller would then wait for ever. A scope opened while the communicator is
+    // being replaced stays closed, and the call is not to be made.
+    class CallScope
+    {
+    public:
+        explicit CallScope(const ZuAClient &client);
+        ~CallScope();
+        CallScope(const CallScope &) = delete;
+        CallScope &operator=(const CallScope &) = delete;
+
+        bool isOpen() const { return m_open; }
+
+    private:
+        const ZuAClient &m_client;
+        bool m_open;
+    };
+
     // The current communicator (null before the first initialize).
     Ice::CommunicatorPtr currentCommunicator() const;
     // Writes text to the log, if the client has one.
@@ -74,6 +95,13 @@ protected:
     DeliveryMode m_deliveryMode;
     int m_timeout;
     LogIPtr m_log;
+
+private:
+    // Waits until no call holds a communicator, at most a little longer than a call may last.
+    void waitForCalls() const;
+
+    mutable int m_calls = 0;
+    mutable std::condition_variable m_callsEnded;
 };
 
 } // namespace zuice

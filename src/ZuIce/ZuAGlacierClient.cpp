@@ -340,7 +340,8 @@ void ZuAGlacierClient::keepAliveLoop()
             session = m_session;
         }
         try {
-            if (!session)
+            const CallScope scope(*this);
+            if (!session || !scope.isOpen())
                 throw IceUtil::NullHandleException(__FILE__, __LINE__);
             session->ice_invocationTimeout(sessionCallTimeout())->ice_ping();
             continue;

@@ -121,7 +121,8 @@ ZuTilloraClient::Callbacks ZuTilloraClient::callbacks() const
 template <typename Result, typename Sync, typename Async>
 Result ZuTilloraClient::invoke(const Result &empty, Sync sync, Async async) const
 {
-    ServerSessionPrx session = getSessionProxy();
+    const CallScope scope(*this);
+    ServerSessionPrx session = scope.isOpen() ? getSessionProxy() : nullptr;
     if (!session)
         return empty;
     try {

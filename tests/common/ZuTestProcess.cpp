@@ -2,18 +2,53 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpSocket>
+#include <QFile>
+#include <QSet>
 #include <QThread>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace zutest {
 
-bool Accepts(quint16 port)
+namespace {
+
+// The inodes of the listening TCP sockets on port, from the kernel's table of IPv4 sockets.
+QSet<QByteArray> ListeningInodes(quint16 port)
 {
-    QTcpSocket probe;
-    probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return probe.waitForConnected(200);
+    QSet<QByteArray> inodes;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return inodes;
+    // Each row: slot, local address:port (hex), remote address, state (0A: listening), queues,
+    // timers, retransmits, uid, time-out, inode; the first line names the columns.
+    const QByteArray wanted = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QList<QByteArray> rows = table.readAll().split('\n');
+    for (int i = 1; i < rows.size(); ++i) {
+        const QList<QByteArray> columns = rows.at(i).simplified().split(' ');
+        if (columns.size() > 9 && columns.at(1).endsWith(wanted) && columns.at(3) == "0A")
+            inodes.insert(columns.at(9));
+    }
+    return inodes;
+}
+
+} // namespace
+
+bool ListensOn(qint64 pid, quint16 port)
+{
+    const QSet<QByteArray> inodes = ListeningInodes(port);
+    if (inodes.isEmpty() || pid <= 0)
+        return false;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        // A socket's descriptor links to "socket:[inode]".
+        char target[64];
+        const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(name)).constData(), target, sizeof target);
+        const QByteArray link(target, length > 0 ? int(length) : 0);
+        if (link.startsWith("socket:[") && link.endsWith(']') && inodes.contains(link.mid(8).chopped(1)))
+            return true;
+    }
+    return false;
 }
 
 bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs)
@@ -23,7 +58,7 @@ bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs)
     while (timer.elapsed() < timeoutMs) {
         if (process.state() == QProcess::NotRunning)
             return false;
-        if (Accepts(port))
+        if (ListensOn(process.processId(), port))
             return true;
         QThread::msleep(20);
     }

@@ -4,11 +4,13 @@
 
 namespace zutest {
 
-// True when a TCP connection to 127.0.0.1:port is accepted within 200 ms.
-bool Accepts(quint16 port);
+// True when the process with that id holds a listening IPv4 TCP socket on port.
+bool ListensOn(qint64 pid, quint16 port);
 
-// Waits until process accepts connections on 127.0.0.1:port, at most timeoutMs; false when the
-// time is up or the process ended first.
+// Waits until process itself listens on port, at most timeoutMs; false when the time is up or the
+// process ended first. A port chosen free may be taken by another program before the process
+// binds it (the process then retries or gives up): a connection that is accepted does not tell
+// whose it is.
 bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs = 10000);
 
 // Marks every open descriptor of this process above standard error close-on-exec, so that a
