@@ -8,8 +8,13 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -37,6 +42,9 @@ public:
     }
 
     Ice::ObjectPrx proxy(const std::string &identity) const { return _createProxy(identity); }
+    // A call in progress, held as the client's own calls hold their communicator.
+    std::unique_ptr<CallScope> startCall() const { return std::make_unique<CallScope>(*this); }
+    Ice::CommunicatorPtr communicator() const { return currentCommunicator(); }
 
     zuice::ZuListenerPtr lastListener;
     std::atomic<int> responses{0};
@@ -57,6 +65,7 @@ private slots:
     void initialize();
     void repeatedInitializeKeepsThreadsBounded_data();
     void repeatedInitializeKeepsThreadsBounded();
+    void replacingWaitsForCallsInProgress();
     void getLogBeforeInitializeThrows();
     void handleExceptionThrows();
     void exceptionIsLoggedNotThrown_data();
@@ -163,6 +172,61 @@ void TestZuIceClient::repeatedInitializeKeepsThreadsBounded()
         QCOMPARE(client.initialize(), succeeds);
     // Each run replaces the communicator of the one before, threads and all.
     QVERIFY2(zutest::ThreadCount() <= first + 2, qPrintable(QString("%1 -> %2").arg(first).arg(zutest::ThreadCount())));
+}
+
+namespace {
+
+// False once the communicator has been destroyed.
+bool Alive(const Ice::CommunicatorPtr &communicator)
+{
+    try {
+        communicator->stringToProxy("x:tcp -h 127.0.0.1 -p 1");
+        return true;
+    } catch (const Ice::CommunicatorDestroyedException &) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Ice can lose a call that is still connecting while its communicator is destroyed: a repeated
+// initialize destroys the communicator it replaces only once the calls holding it have ended, and
+// no call starts on it meanwhile. A call that never ends holds it no longer than the calls'
+// time-out and a second.
+void TestZuIceClient::replacingWaitsForCallsInProgress()
+{
+    enter("valid");
+    for (const int timeout : {0, 500}) {
+        CountingClient client(1, timeout);
+        QVERIFY(client.initialize());
+        const Ice::CommunicatorPtr first = client.communicator();
+        auto call = client.startCall();
+        QVERIFY(call->isOpen());
+
+        std::atomic<bool> replaced{false};
+        // Joined however the case leaves.
+        const std::unique_ptr<QThread> reconnect(QThread::create([&] {
+            client.initialize();
+            replaced = true;
+        }));
+        reconnect->start();
+        const auto joined = qScopeGuard([&] {
+            call.reset();
+            reconnect->wait();
+        });
+        if (timeout == 0) {
+            // Waiting for the call: the old communicator is out of reach but alive.
+            QTRY_VERIFY(!client.communicator());
+            QVERIFY(!client.startCall()->isOpen());
+            QVERIFY(Alive(first));
+            QVERIFY(!replaced);
+            call.reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(replaced, 30000);
+        QVERIFY(!Alive(first));
+        QVERIFY(client.communicator() && client.communicator() != first);
+        QVERIFY(client.startCall()->isOpen());
+    }
 }
 
 void TestZuIceClient::getLogBeforeInitializeThrows()
