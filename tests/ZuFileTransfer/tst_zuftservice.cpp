@@ -119,11 +119,15 @@ Running TestZuftService::startServer(const QString &root)
 {
     Running running;
     running.probe = std::make_shared<TestDiskDevice::Probe>();
-    FreePorts(running.tcpPort, running.udpPort, running.sslPort);
-    auto device = std::make_unique<TestDiskDevice>(root, running.probe);
-    running.server.reset(ZuFileTransfer::CreateServer("127.0.0.1", running.tcpPort,
-                                                      running.udpPort, running.sslPort,
-                                                      *device.release(), 4));
+    // The ports are free when chosen but may be taken before the server binds them: a few tries,
+    // each with a new device (a server that did not start has deleted its own).
+    for (int attempt = 0; attempt < 3 && !running.server; ++attempt) {
+        FreePorts(running.tcpPort, running.udpPort, running.sslPort);
+        auto device = std::make_unique<TestDiskDevice>(root, running.probe);
+        running.server.reset(ZuFileTransfer::CreateServer("127.0.0.1", running.tcpPort,
+                                                          running.udpPort, running.sslPort,
+                                                          *device.release(), 4));
+    }
     if (!running.server)
         qWarning("server did not start: %s", ZuFileTransfer::message.c_str());
     return running;
