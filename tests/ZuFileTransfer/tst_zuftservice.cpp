@@ -119,15 +119,16 @@ Running TestZuftService::startServer(const QString &root)
 {
     Running running;
     running.probe = std::make_shared<TestDiskDevice::Probe>();
-    // The ports are free when chosen but may be taken before the server binds them: a few tries,
-    // each with a new device (a server that did not start has deleted its own).
-    for (int attempt = 0; attempt < 3 && !running.server; ++attempt) {
-        FreePorts(running.tcpPort, running.udpPort, running.sslPort);
+    // Each try with a new device: a server that did not start has deleted its own.
+    zutest::StartOnFreePorts(3, [&](const QList<quint16> &ports) {
+        running.tcpPort = ports[0];
+        running.udpPort = ports[1];
+        running.sslPort = ports[2];
         auto device = std::make_unique<TestDiskDevice>(root, running.probe);
-        running.server.reset(ZuFileTransfer::CreateServer("127.0.0.1", running.tcpPort,
-                                                          running.udpPort, running.sslPort,
-                                                          *device.release(), 4));
-    }
+        running.server.reset(ZuFileTransfer::CreateServer("127.0.0.1", running.tcpPort, running.udpPort,
+                                                          running.sslPort, *device.release(), 4));
+        return bool(running.server);
+    });
     if (!running.server)
         qWarning("server did not start: %s", ZuFileTransfer::message.c_str());
     return running;

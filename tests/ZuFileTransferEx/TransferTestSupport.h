@@ -6,6 +6,7 @@
 #include "ZuFileTransfer.h"
 #include "ZuTestCerts.h"
 #include "ZuTestNginx.h"
+#include "ZuTestSupport.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -105,23 +105,15 @@ inline std::unique_ptr<zuft::IFileSever> StartIceServer(const std::function<zuft
                                                         zuft::FileServerAddress *address,
                                                         long threadPoolMax = 4)
 {
-    // The ports are free when chosen but may be taken before the server binds them: a few tries,
-    // each with a new device (a server that did not start has deleted its own).
-    for (int attempt = 0;; ++attempt) {
-        QTcpServer tcp, udp, ssl;
-        tcp.listen(QHostAddress::LocalHost, 0);
-        udp.listen(QHostAddress::LocalHost, 0);
-        ssl.listen(QHostAddress::LocalHost, 0);
-        *address = zuft::FileServerAddress(QStringLiteral("127.0.0.1"), tcp.serverPort(),
-                                           udp.serverPort(), ssl.serverPort());
-        tcp.close();
-        udp.close();
-        ssl.close();
-        std::unique_ptr<zuft::IFileSever> server(zuft::ZuFileTransfer::CreateServer(
-            "127.0.0.1", address->tcpPort, address->udpPort, address->sslPort, *makeDevice(), threadPoolMax));
-        if (server || attempt == 2)
-            return server;
-    }
+    // Each try with a new device: a server that did not start has deleted its own.
+    std::unique_ptr<zuft::IFileSever> server;
+    zutest::StartOnFreePorts(3, [&](const QList<quint16> &ports) {
+        *address = zuft::FileServerAddress(QStringLiteral("127.0.0.1"), ports[0], ports[1], ports[2]);
+        server.reset(zuft::ZuFileTransfer::CreateServer("127.0.0.1", address->tcpPort, address->udpPort,
+                                                        address->sslPort, *makeDevice(), threadPoolMax));
+        return bool(server);
+    });
+    return server;
 }
 
 } // namespace fttest

@@ -22,7 +22,6 @@
 #include "ZuZipFile.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -31,7 +30,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
-
 
 #include <csignal>
 #include <sys/types.h>

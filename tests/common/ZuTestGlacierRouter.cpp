@@ -25,13 +25,10 @@ bool ZuTestGlacierRouter::Start(const Settings &settings, QString *error)
 {
     Stop();
     m_settings = settings;
-    // The port is free when chosen but may be taken before the router binds it: try a few.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        m_clientPort = FreePort();
-        if (_Launch(error))
-            return true;
-    }
-    return false;
+    return StartOnFreePorts(1, [&](const QList<quint16> &ports) {
+        m_clientPort = ports.first();
+        return _Launch(error);
+    });
 }
 
 bool ZuTestGlacierRouter::Restart(QString *error)

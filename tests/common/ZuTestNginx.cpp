@@ -71,12 +71,10 @@ ZuTestNginx::~ZuTestNginx()
 bool ZuTestNginx::Start(const QString &root, const QString &serverDirectives, QString *error)
 {
     Stop();
-    // The port is free when chosen but may be taken before nginx binds it: try a few.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (startOnce(root, serverDirectives, error))
-            return true;
-    }
-    return false;
+    return StartOnFreePorts(1, [&](const QList<quint16> &ports) {
+        m_port = ports.first();
+        return startOnce(root, serverDirectives, error);
+    });
 }
 
 void ZuTestNginx::Stop()
@@ -160,7 +158,6 @@ QStringList ZuTestNginx::logLines() const
 bool ZuTestNginx::startOnce(const QString &root, const QString &serverDirectives, QString *error)
 {
     const QString prefix = m_prefix.path();
-    m_port = FreePort();
     QFile config(m_prefix.filePath(QStringLiteral("nginx.conf")));
     if (!m_prefix.isValid() || !config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error)

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,18 @@ inline QList<quint16> FreePorts(int count)
         ports.append(probes.back()->listen(QHostAddress::LocalHost, 0) ? probes.back()->serverPort() : 0);
     }
     return ports;
+}
+
+// Starts a server that must be told its ports up front: start gets count ports that were free a
+// moment ago and answers whether the server came up. Another program may take a port before the
+// server binds it, so a failed start is tried again with new ports, three times in all.
+inline bool StartOnFreePorts(int count, const std::function<bool(const QList<quint16> &ports)> &start)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (start(FreePorts(count)))
+            return true;
+    }
+    return false;
 }
 
 // The threads of this process now (Linux: the entries of /proc/self/task).
