@@ -4,13 +4,16 @@
 #include "UpdaterFixture.h"
 #include "ZuLocalXmlConfig.h"
 #include "ZuTestSupport.h"
+#include "ZuTestXServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace updatertest;
@@ -66,6 +69,8 @@ class TestUpdaterFaults : public QObject
 private slots:
     void initTestCase();
     void copyFailureThenRerun();
+    void abandonedDownloadsAreNotInstalled_data();
+    void abandonedDownloadsAreNotInstalled();
     void damagedDownloadIsFetchedAgain();
     void configStoreFailureKeepsTheRecords();
     void unreadableConfigIsNotRewritten();
@@ -76,6 +81,10 @@ private slots:
     void unusablePublications();
     void missingPublication();
     void missingUpdateFile();
+    void failingCommandEndsUnattendedRuns_data();
+    void failingCommandEndsUnattendedRuns();
+    void highlightsWithoutOpenGL_data();
+    void highlightsWithoutOpenGL();
     void secondInstance();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
@@ -123,6 +132,50 @@ void TestUpdaterFaults::copyFailureThenRerun()
     QCOMPARE(fixture.Installed("f2.txt"), QByteArray("new 2"));
     QCOMPARE(fixture.Installed("f3.txt"), QByteArray("new 3"));
     QCOMPARE(fixture.Marks(), QStringList({"before-once", "before", "before", "after"}));
+    QVERIFY(fixture.RecordsGone());
+    QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
+             UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
+}
+
+void TestUpdaterFaults::abandonedDownloadsAreNotInstalled_data()
+{
+    QTest::addColumn<QList<ReleaseFile>>("third");
+    // x.txt is copied under the second publication, a.txt fails, w.txt is downloaded only.
+    QTest::newRow("w.txt withdrawn") << QList<ReleaseFile>{File("x.txt", "x2", 2), File("a.txt", "a3", 3)};
+    QTest::newRow("the same versions republished")
+        << QList<ReleaseFile>{File("x.txt", "x3", 2), File("a.txt", "a3", 2), File("w.txt", "w3", 1)};
+}
+
+// Installed 1; the copy of 2 fails after its downloads (a folder stands where a.txt goes); 3 is
+// published before the next run. Only what 3 lists, with its versions and MD5s, is installed:
+// a download or a copy made for 2 that 3 does not list so is dropped.
+void TestUpdaterFaults::abandonedDownloadsAreNotInstalled()
+{
+    QFETCH(QList<ReleaseFile>, third);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    fixture.Publish(Published({File("x.txt", "x2", 2), File("a.txt", "a2", 2), File("w.txt", "w2", 1)}));
+    QVERIFY(QFile::remove(fixture.InstallPath("a.txt")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("a.txt/inside")));
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY2(fixture.Log().contains("更新文件替换失败！"), qPrintable(fixture.Log()));
+    QCOMPARE(fixture.Installed("x.txt"), QByteArray("x2"));
+    QVERIFY(fixture.Installed("download_config.xml").contains("w.txt"));
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("w.txt")));
+
+    QVERIFY(QDir(fixture.InstallPath("a.txt")).removeRecursively());
+    Release published = Published(third);
+    published.version = 3;
+    fixture.Publish(published);
+    QCOMPARE(fixture.Run(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    for (const ReleaseFile &file : published.files)
+        QCOMPARE(Md5Of(fixture.Installed(file.name)), Md5Of(file.content));
+    const bool withdrawn = std::none_of(third.cbegin(), third.cend(), [](const ReleaseFile &f) { return f.name == "w.txt"; });
+    QCOMPARE(QFileInfo::exists(fixture.InstallPath("w.txt")), !withdrawn);
     QVERIFY(fixture.RecordsGone());
     QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
              UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
@@ -265,6 +318,14 @@ void TestUpdaterFaults::hostilePublications_data()
     }()} << refused;
     QTest::newRow("case twins") << QList<ReleaseFile>{File("Twin.txt", "one", 1), File("twin.TXT", "two", 1)}
                                 << refused;
+    ReleaseFile noMd5 = File("a.txt", "new a", 2);
+    noMd5.withMd5 = false;
+    QTest::newRow("no md5") << QList<ReleaseFile>{noMd5} << refused;
+    ReleaseFile zipChildWithoutMd5 = File("z.zip", QByteArray(), 1);
+    zipChildWithoutMd5.kind = zudeployer::FileZip;
+    zipChildWithoutMd5.children = {File("z/a.txt", "za", 1)};
+    zipChildWithoutMd5.children.first().withMd5 = false;
+    QTest::newRow("zip child without md5") << QList<ReleaseFile>{zipChildWithoutMd5} << refused;
     ReleaseFile wrongMd5 = File("a.txt", "new a", 2);
     wrongMd5.md5Override = "0123456789abcdef0123456789abcdef";
     QTest::newRow("wrong md5") << QList<ReleaseFile>{wrongMd5} << "更新文件下载失败！";
@@ -386,7 +447,93 @@ void TestUpdaterFaults::missingUpdateFile()
     QVERIFY(fixture.Seen().isEmpty());
 }
 
-// While one updater works in a folder, a second one started there leaves at once with 3.
+void TestUpdaterFaults::failingCommandEndsUnattendedRuns_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failure");
+    for (const char *answer : {"first", "second"}) {
+        QTest::addRow("%s: no such program", answer)
+            << answer << int(zudeployer::CommandText) << "zu-no-such-program" << "zu-no-such-program执行失败！";
+        QTest::addRow("%s: a remove-command name that is refused", answer)
+            << answer << int(zudeployer::CommandRemove) << "../outside.txt" << "../outside.txt删除失败！";
+    }
+}
+
+// Whatever the automatic answer, the retry box of a failing command is answered by "取消" once:
+// the command fails, the replacement stops, the program starts and the run ends (an unattended
+// "重试" would run it again for ever).
+void TestUpdaterFaults::failingCommandEndsUnattendedRuns()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, failure);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(Installed());
+    Release published = Published({File("a.txt", "new a", 2)});
+    published.before = {{command, true, zudeployer::CommandKind(kind)}};
+    fixture.Publish(published);
+
+    QProcessEnvironment environment;
+    environment.insert("ZU_UPDATER_AUTO_ANSWER", answer);
+    QCOMPARE(fixture.Run(environment, 60000), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新文件替换失败！"), qPrintable(log));
+    QCOMPARE(log.count("automatic answer to the box"), 1);
+    QVERIFY2(log.contains(QStringLiteral("\"%1\" [重试|取消] -> 取消").arg(failure)), qPrintable(log));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("download_config.xml")));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
+}
+
+void TestUpdaterFaults::highlightsWithoutOpenGL_data()
+{
+    QTest::addColumn<bool>("xServer");
+    QTest::newRow("offscreen") << false;
+    QTest::newRow("an X server without GLX") << true;
+}
+
+// With QT_QUICK_BACKEND unset, where no OpenGL context can be made: the highlight pages are
+// shown after the update and the run ends as always.
+void TestUpdaterFaults::highlightsWithoutOpenGL()
+{
+    QFETCH(bool, xServer);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.SetUnsetInRuns({"QT_QUICK_BACKEND", "QMLSCENE_DEVICE"});
+    QProcessEnvironment environment;
+    zutest::ZuTestXServer server;
+    if (xServer) {
+        QString error;
+        if (!server.Start(&error, 30000, {"-extension", "GLX"}))
+            QSKIP(qPrintable(error));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", server.Display());
+    }
+    fixture.Install(Installed());
+    Release published = Published({File("a.txt", "new a", 2)});
+    published.showAdvantage = true;
+    for (int order : {2, 1}) {
+        ReleaseFile page = File(QStringLiteral("news/%1.png").arg(order), "picture", 1);
+        page.kind = zudeployer::FileAdvantage;
+        page.order = order;
+        published.files.append(page);
+    }
+    fixture.Publish(published);
+
+    QCOMPARE(fixture.Run(environment), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新完成！") && log.contains("共发现2个亮点文件"), qPrintable(log));
+    QCOMPARE(log.count("automatic close of the page shower"), 1);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+}
+
+// While one updater works in a folder, a second one started for that folder leaves at once with 3.
 void TestUpdaterFaults::secondInstance()
 {
     UpdaterFixture fixture(Transport::Http);
@@ -402,7 +549,11 @@ void TestUpdaterFaults::secondInstance()
     ::kill(pid_t(first->processId()), SIGSTOP);
     QElapsedTimer timer;
     timer.start();
-    const std::unique_ptr<QProcess> second = fixture.Start();
+    // Started from another folder, which it leaves as it was: everything it writes (its log line)
+    // goes below its own folder.
+    QTemporaryDir caller;
+    QVERIFY(caller.isValid());
+    const std::unique_ptr<QProcess> second = fixture.Start(QProcessEnvironment(), QString(), caller.path());
     QVERIFY(second->waitForFinished(20000));
     const qint64 elapsed = timer.elapsed();
     ::kill(pid_t(first->processId()), SIGCONT);
@@ -410,6 +561,7 @@ void TestUpdaterFaults::secondInstance()
     qInfo("the second instance ended after %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QVERIFY(fixture.Log().contains("只运行一个实例，该进程退出"));
+    QCOMPARE(QDir(caller.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(first->state(), QProcess::Running);
 
     fixture.SetSlow(false);
