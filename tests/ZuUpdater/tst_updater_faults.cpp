@@ -480,7 +480,11 @@ void TestUpdaterFaults::failingCommandEndsUnattendedRuns()
 
     QProcessEnvironment environment;
     environment.insert("ZU_UPDATER_AUTO_ANSWER", answer);
+    QElapsedTimer clock;
+    clock.start();
+    // A bound for a run that would never end, not a measure of speed.
     QCOMPARE(fixture.Run(environment, 60000), 3);
+    qInfo("the run ended after %lld ms", clock.elapsed());
     const QString log = fixture.Log();
     QVERIFY2(log.contains("更新文件替换失败！"), qPrintable(log));
     QCOMPARE(log.count("automatic answer to the box"), 1);

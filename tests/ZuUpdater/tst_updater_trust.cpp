@@ -61,6 +61,8 @@ void TestUpdaterTrust::iceGoesToTheSslPortOnly()
     zuft::FileServerAddress address = fixture.IceServerAddress();
     address.tcpPort = trap.serverPort();
     fixture.SetPublishedIceAddress(address);
+    qInfo("the file server's ssl port %ld; its tcp port as published: %ld (the trap)", address.sslPort,
+          address.tcpPort);
     fixture.Install(Installed());
     fixture.Publish(Published());
 
