@@ -125,6 +125,24 @@ ReleaseFile File(const QString &name, const QByteArray &content, long version)
     return file;
 }
 
+Release InstalledRelease(const QList<ReleaseFile> &more)
+{
+    Release release;
+    release.version = 1;
+    release.showAdvantage = false;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
+    return release;
+}
+
+Release PublishedRelease(const QList<ReleaseFile> &files)
+{
+    Release release;
+    release.version = 2;
+    release.showAdvantage = false;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1)} + files;
+    return release;
+}
+
 QByteArray ServedProgram(const QString &version)
 {
     return deployertest::ReadFile(QStringLiteral(ZU_SERVED_PROGRAM)) + "\nZU-SERVED-VERSION:" + version.toUtf8() + "\n";

@@ -74,6 +74,11 @@ struct Release
 
 // A plain file of a release.
 ReleaseFile File(const QString &name, const QByteArray &content, long version);
+// Version 1 installed, without highlights to show: the served program "app" of version 1, "a.txt"
+// ("old a", version 1) and more.
+Release InstalledRelease(const QList<ReleaseFile> &more = {});
+// Version 2 published, without highlights to show: "app" as installed, and files.
+Release PublishedRelease(const QList<ReleaseFile> &files);
 // The served program of a version (an ELF file).
 QByteArray ServedProgram(const QString &version);
 // A text command that appends word to "marks.txt" of the install folder.

@@ -20,24 +20,6 @@ using namespace updatertest;
 
 namespace {
 
-Release Installed(const QList<ReleaseFile> &more = {})
-{
-    Release release;
-    release.version = 1;
-    release.showAdvantage = false;
-    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
-    return release;
-}
-
-Release Published(const QList<ReleaseFile> &files)
-{
-    Release release;
-    release.version = 2;
-    release.showAdvantage = false;
-    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1)} + files;
-    return release;
-}
-
 quint64 Inode(const QString &path)
 {
     struct stat info;
@@ -104,9 +86,9 @@ void TestUpdaterFaults::copyFailureThenRerun()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1), File("f3.txt", "old 3", 1)}));
+    fixture.Install(InstalledRelease({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1), File("f3.txt", "old 3", 1)}));
     Release published =
-        Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2), File("f3.txt", "new 3", 2)});
+        PublishedRelease({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2), File("f3.txt", "new 3", 2)});
     published.before = {{MarkCommand("before-once"), true}, {MarkCommand("before"), false}};
     published.after = {{MarkCommand("after"), false}};
     fixture.Publish(published);
@@ -155,8 +137,8 @@ void TestUpdaterFaults::abandonedDownloadsAreNotInstalled()
 
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("x.txt", "x2", 2), File("a.txt", "a2", 2), File("w.txt", "w2", 1)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("x.txt", "x2", 2), File("a.txt", "a2", 2), File("w.txt", "w2", 1)}));
     QVERIFY(QFile::remove(fixture.InstallPath("a.txt")));
     QVERIFY(QDir().mkpath(fixture.InstallPath("a.txt/inside")));
     QCOMPARE(fixture.Run(), 3);
@@ -166,7 +148,7 @@ void TestUpdaterFaults::abandonedDownloadsAreNotInstalled()
     QVERIFY(!QFileInfo::exists(fixture.InstallPath("w.txt")));
 
     QVERIFY(QDir(fixture.InstallPath("a.txt")).removeRecursively());
-    Release published = Published(third);
+    Release published = PublishedRelease(third);
     published.version = 3;
     fixture.Publish(published);
     QCOMPARE(fixture.Run(), 3);
@@ -187,8 +169,8 @@ void TestUpdaterFaults::damagedDownloadIsFetchedAgain()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1)}));
-    Release published = Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2)});
+    fixture.Install(InstalledRelease({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1)}));
+    Release published = PublishedRelease({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2)});
     published.before = {{MarkCommand("before-once"), true}};
     fixture.Publish(published);
     QVERIFY(QFile::remove(fixture.InstallPath("f2.txt")));
@@ -220,8 +202,8 @@ void TestUpdaterFaults::configStoreFailureKeepsTheRecords()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     const QByteArray oldConfig = fixture.Installed("config.xml");
 
     // Stopped once the file is copied and recorded, the last step before config.xml is stored.
@@ -257,8 +239,8 @@ void TestUpdaterFaults::unreadableConfigIsNotRewritten()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
 
     const std::unique_ptr<QProcess> run = fixture.StartStoppingAt(fixture.InstallPath("config.xml"));
     QVERIFY(UpdaterFixture::WaitStopped(*run));
@@ -280,13 +262,13 @@ void TestUpdaterFaults::replacedFilesAndTheirModes()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed({File("private.txt", "old", 1)}));
+    fixture.Install(InstalledRelease({File("private.txt", "old", 1)}));
     QVERIFY(QFile::setPermissions(fixture.InstallPath("private.txt"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString outside = fixture.Root() + "/outside.txt";
     QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(outside, fixture.InstallPath("a.txt.zuupdating")));
-    fixture.Publish(Published({File("a.txt", "new a", 2), File("private.txt", "new", 2),
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2), File("private.txt", "new", 2),
                                File("tool.sh", "#!/bin/sh\nexit 0\n", 1), File("data.txt", "data", 1)}));
 
     QCOMPARE(fixture.Run(), 3);
@@ -340,14 +322,14 @@ void TestUpdaterFaults::hostilePublications()
 
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
+    fixture.Install(InstalledRelease());
     const QString sentinel = fixture.Root() + "/sentinel";
     QVERIFY(QDir().mkpath(sentinel));
     QVERIFY(QFile(sentinel + "/keep.txt").open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(sentinel, fixture.InstallPath("out")));
     for (ReleaseFile &file : files)
         file.name.replace("@ROOT@", fixture.Root());
-    fixture.Publish(Published(files));
+    fixture.Publish(PublishedRelease(files));
     const QMap<QString, QByteArray> before = zutest::FolderSnapshot(sentinel);
     const QByteArray config = fixture.Installed("config.xml");
 
@@ -364,7 +346,7 @@ void TestUpdaterFaults::hostilePublications()
     if (QTest::currentDataTag() != QLatin1String("wrong md5"))
         return;
     files.first().md5Override.clear();
-    fixture.Publish(Published(files));
+    fixture.Publish(PublishedRelease(files));
     QCOMPARE(fixture.Run(), 3);
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QVERIFY(fixture.RecordsGone());
@@ -391,8 +373,8 @@ void TestUpdaterFaults::unusablePublications()
 
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     const QString path = file == "config.xml" ? fixture.InstallPath(file) : fixture.PublishedPath(file);
     QFile edited(path);
     QVERIFY(edited.open(QIODevice::ReadOnly));
@@ -418,7 +400,7 @@ void TestUpdaterFaults::missingPublication()
 {
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
+    fixture.Install(InstalledRelease());
     const QMap<QString, QByteArray> before = InstallSnapshot(fixture);
 
     QCOMPARE(fixture.Run(), 3);
@@ -434,8 +416,8 @@ void TestUpdaterFaults::missingUpdateFile()
 {
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2), File("missing.txt", "never", 1)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2), File("missing.txt", "never", 1)}));
     QVERIFY(QFile::remove(fixture.PublishedPath("missing.txt")));
 
     QCOMPARE(fixture.Run(QProcessEnvironment(), 240000), 3);
@@ -473,8 +455,8 @@ void TestUpdaterFaults::failingCommandEndsUnattendedRuns()
 
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    Release published = Published({File("a.txt", "new a", 2)});
+    fixture.Install(InstalledRelease());
+    Release published = PublishedRelease({File("a.txt", "new a", 2)});
     published.before = {{command, true, zudeployer::CommandKind(kind)}};
     fixture.Publish(published);
 
@@ -519,8 +501,8 @@ void TestUpdaterFaults::highlightsWithoutOpenGL()
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", server.Display());
     }
-    fixture.Install(Installed());
-    Release published = Published({File("a.txt", "new a", 2)});
+    fixture.Install(InstalledRelease());
+    Release published = PublishedRelease({File("a.txt", "new a", 2)});
     published.showAdvantage = true;
     for (int order : {2, 1}) {
         ReleaseFile page = File(QStringLiteral("news/%1.png").arg(order), "picture", 1);
@@ -542,8 +524,8 @@ void TestUpdaterFaults::secondInstance()
 {
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     fixture.LengthenPublication(400 * 1024);
     fixture.SetSlow(true);
 
@@ -582,8 +564,8 @@ void TestUpdaterFaults::twoFoldersSideBySide()
     QVERIFY2(one.IsReady() && two.IsReady(), qPrintable(one.Error() + two.Error()));
     std::vector<std::unique_ptr<QProcess>> runs;
     for (UpdaterFixture *fixture : {&one, &two}) {
-        fixture->Install(Installed());
-        fixture->Publish(Published({File("a.txt", "new a", 2)}));
+        fixture->Install(InstalledRelease());
+        fixture->Publish(PublishedRelease({File("a.txt", "new a", 2)}));
         fixture->LengthenPublication(400 * 1024);
         fixture->SetSlow(true);
     }
@@ -615,8 +597,8 @@ void TestUpdaterFaults::replacesItsOwnProgram()
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
     const QByteArray program = fixture.Installed("ZuUpdater");
     const QByteArray newProgram = program + "\nZU-NEW-UPDATER\n";
-    fixture.Install(Installed({File("ZuUpdater", program, 1)}));
-    fixture.Publish(Published({File("ZuUpdater", newProgram, 2), File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease({File("ZuUpdater", program, 1)}));
+    fixture.Publish(PublishedRelease({File("ZuUpdater", newProgram, 2), File("a.txt", "new a", 2)}));
 
     QCOMPARE(fixture.Run(), 3);
     QVERIFY2(fixture.Log().contains("更新完成！"), qPrintable(fixture.Log()));

@@ -9,28 +9,6 @@
 
 using namespace updatertest;
 
-namespace {
-
-Release Installed()
-{
-    Release release;
-    release.version = 1;
-    release.showAdvantage = false;
-    release.files = {File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)};
-    return release;
-}
-
-Release Published()
-{
-    Release release;
-    release.version = 2;
-    release.showAdvantage = false;
-    release.files = {File("app", ServedProgram("1"), 1), File("a.txt", "new a", 2)};
-    return release;
-}
-
-} // namespace
-
 class TestUpdaterTrust : public QObject
 {
     Q_OBJECT
@@ -63,8 +41,8 @@ void TestUpdaterTrust::iceGoesToTheSslPortOnly()
     fixture.SetPublishedIceAddress(address);
     qInfo("the file server's ssl port %ld; its tcp port as published: %ld (the trap)", address.sslPort,
           address.tcpPort);
-    fixture.Install(Installed());
-    fixture.Publish(Published());
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
 
     QCOMPARE(fixture.Run(), 3);
     QVERIFY2(fixture.Log().contains("更新完成！"), qPrintable(fixture.Log()));
@@ -93,8 +71,8 @@ void TestUpdaterTrust::serverOfAnotherAuthorityIsRefused()
 
     UpdaterFixture fixture{Transport(transport)};
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published());
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     const QString other = fixture.Root() + "/other";
     QString error;
     QVERIFY2(zutest::MakeTestCerts(other, &error), qPrintable(error));
@@ -127,8 +105,8 @@ void TestUpdaterTrust::plainHttpIsUnauthenticated()
 
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published());
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     if (refuse) {
         QFile ini(fixture.InstallPath("ZuUpdater.ini"));
         QVERIFY(ini.open(QIODevice::Append));
