@@ -1,39 +1,49 @@
 #!/usr/bin/env bash
-# Runs the updater (build/bin/ZuUpdater) against an update published on this machine.
+# Runs the installed updater against an update published on this machine.
 #
 #   scripts/run-updater.sh demo <folder>
-#       Makes <folder>/install (version 1 of a small program, its config.xml and ZuUpdater.ini) and
-#       <folder>/published (version 2, fetched by local copy), then runs the updater in the install
-#       folder. Run it again to see "nothing to update" (the install folder is kept); edit
-#       <folder>/published (raise configversion and a file's fileversion) to publish more.
+#       Makes <folder>/install in the installed layout: bin/ holds the updater, version 1 of a
+#       small program, its config.xml and ZuUpdater.ini; lib/ the updater's libraries. Makes
+#       <folder>/published, version 2 (fetched by local copy). Then runs the updater in
+#       <folder>/install/bin. Run it again to see "nothing to update" (the install folder is
+#       kept); edit <folder>/published (raise configversion, and a file's fileversion and md5) to
+#       publish more.
 #   scripts/run-updater.sh run <install folder> [<published folder>]
-#       Copies the built updater into an install folder that holds a config.xml and runs it there.
-#       With a published folder, ZuUpdater.ini names it, so a local copy transfer
-#       (transferKind="3") fetches web_config.xml and the files from it.
+#       Copies the installed updater into an install folder that holds a config.xml and runs it
+#       there with the installed libraries. With a published folder, ZuUpdater.ini names it, so a
+#       local copy transfer (transferKind="3") fetches web_config.xml and the files from it.
 #
+# The updater comes from an installed suite: ZU_SUITE=<folder> names one that
+# `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the suite is
+# built (scripts/build.sh) and installed into build/updater-suite.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
-# The program always ends with exit code 3; its log is <install folder>/log/zulog_*.log.
+# The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository="$PWD"
 
 usage() {
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  # The comment block at the top of this file, without its "#".
+  sed -n '2,/^[^#]/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
   exit 2
 }
 
-build_updater() {
-  if [[ ! -d build ]]; then
-    cmake -S . -B build -G Ninja >/dev/null
+# The installed suite's folder, installing it first when ZU_SUITE is unset.
+suite_folder() {
+  if [[ -n "${ZU_SUITE:-}" ]]; then
+    [[ -x "$ZU_SUITE/bin/ZuUpdater" ]] || { echo "$ZU_SUITE holds no bin/ZuUpdater" >&2; exit 1; }
+    (cd "$ZU_SUITE" && pwd)
+    return
   fi
-  cmake --build build -j3 --target ZuUpdater >/dev/null
+  scripts/build.sh >&2
+  cmake --install build --prefix "$repository/build/updater-suite" >/dev/null
+  echo "$repository/build/updater-suite"
 }
 
-run_in() {
-  local install
-  install="$(cd "$1" && pwd)"
-  cp "$repository/build/bin/ZuUpdater" "$install/ZuUpdater"
+# Runs the updater in its folder ($1); environment already set by the caller as needed.
+run_updater() {
+  local folder="$1"
   if [[ -z "${DISPLAY:-}" ]]; then
     export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
     export ZU_UPDATER_AUTO_ANSWER="${ZU_UPDATER_AUTO_ANSWER:-first}"
@@ -41,13 +51,13 @@ run_in() {
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   local before code
-  before=$( (cat "$install"/log/zulog_*.log 2>/dev/null || true) | wc -l)
+  before=$( (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | wc -l)
   set +e
-  (cd "$install" && ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'; exit "${PIPESTATUS[0]}")
+  (cd "$folder" && ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'; exit "${PIPESTATUS[0]}")
   code=$?
   set -e
   echo "ZuUpdater ended with exit code $code. What it logged:"
-  (cat "$install"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 | tail -n +"$((before + 1))" |
+  (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 | tail -n +"$((before + 1))" |
     cut -d' ' -f2,4-
 }
 
@@ -55,7 +65,8 @@ write_ini() {
   printf '[FileServer]\nhost=%s\n' "$(cd "$2" && pwd)" >"$1/ZuUpdater.ini"
 }
 
-# config.xml or web_config.xml of the demo program: version $1, its program's version $2.
+# config.xml or web_config.xml of the demo program: version $1, its files' version $2, their
+# MD5s $3 and $4.
 demo_config() {
   cat <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
@@ -78,29 +89,42 @@ EOF
 }
 
 demo() {
-  local folder="$1"
-  if [[ -f "$folder/install/config.xml" ]]; then
-    build_updater
-    run_in "$folder/install"
-    return
+  local folder="$1" suite
+  suite=$(suite_folder)
+  local install="$folder/install" bin="$folder/install/bin"
+  # The updater and its libraries as the suite's installation has them (run path $ORIGIN/../lib),
+  # copied anew on every run.
+  mkdir -p "$bin" "$install/lib" "$folder/published"
+  cp "$suite/bin/ZuUpdater" "$bin/ZuUpdater"
+  cp -L "$suite"/lib/libZuUpdate_*.so* "$install/lib/"
+  if [[ ! -f "$bin/config.xml" ]]; then
+    printf '#!/bin/sh\necho "app version 1 started" >> seen.txt\n' >"$bin/app"
+    printf 'version 1\n' >"$bin/readme.txt"
+    printf '#!/bin/sh\necho "app version 2 started" >> seen.txt\n' >"$folder/published/app"
+    printf 'version 2\n' >"$folder/published/readme.txt"
+    chmod 755 "$bin/app"
+    md5() { md5sum "$1" | cut -c1-32; }
+    demo_config 1 1 "$(md5 "$bin/app")" "$(md5 "$bin/readme.txt")" >"$bin/config.xml"
+    demo_config 2 2 "$(md5 "$folder/published/app")" "$(md5 "$folder/published/readme.txt")" \
+      >"$folder/published/web_config.xml"
+    write_ini "$bin" "$folder/published"
   fi
-  mkdir -p "$folder/install" "$folder/published"
-  printf '#!/bin/sh\necho "app version 1 started" >> seen.txt\n' >"$folder/install/app"
-  printf 'version 1\n' >"$folder/install/readme.txt"
-  printf '#!/bin/sh\necho "app version 2 started" >> seen.txt\n' >"$folder/published/app"
-  printf 'version 2\n' >"$folder/published/readme.txt"
-  chmod 755 "$folder/install/app"
-  md5() { md5sum "$1" | cut -c1-32; }
-  demo_config 1 1 "$(md5 "$folder/install/app")" "$(md5 "$folder/install/readme.txt")" \
-    >"$folder/install/config.xml"
-  demo_config 2 2 "$(md5 "$folder/published/app")" "$(md5 "$folder/published/readme.txt")" \
-    >"$folder/published/web_config.xml"
-  write_ini "$folder/install" "$folder/published"
-  build_updater
-  run_in "$folder/install"
-  sleep 1
+  run_updater "$bin"
+  # The program the start-up command opened writes its line on its own.
+  for _ in $(seq 50); do
+    [[ -s "$bin/seen.txt" ]] && break
+    sleep 0.1
+  done
   echo "seen.txt (one line per start of the program):"
-  cat "$folder/install/seen.txt" 2>/dev/null || true
+  cat "$bin/seen.txt" 2>/dev/null || true
+}
+
+run() {
+  local folder="$1" suite
+  suite=$(suite_folder)
+  cp "$suite/bin/ZuUpdater" "$folder/ZuUpdater"
+  export LD_LIBRARY_PATH="$suite/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+  run_updater "$(cd "$folder" && pwd)"
 }
 
 case "${1:-}" in
@@ -114,8 +138,7 @@ run)
   if [[ $# -eq 3 ]]; then
     write_ini "$2" "$3"
   fi
-  build_updater
-  run_in "$2"
+  run "$2"
   ;;
 *)
   usage

@@ -6,6 +6,7 @@
 #include "ClientTranslater.h"
 #include "FTcpClient.h"
 #include "FTcpClientManger.h"
+#include "ZuQuickRendering.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ZuQuickRendering::Setup();
     const ZuBSettings settings;
     if (!settings.skipUpdater())
         ZuBUpdaterLauncher::start(QCoreApplication::applicationDirPath());

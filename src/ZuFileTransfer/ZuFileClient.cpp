@@ -15,7 +15,9 @@ auto ZuFileClient::remoteCall(Call call) -> decltype(call())
 {
     try {
         return call();
-    } catch (const IceUtil::Exception &) {
+    } catch (const IceUtil::Exception &e) {
+        if (_log)
+            _log->warning(ZuIceRuntime::Describe(e));
         throw ZuFTException(ServerProblem);
     }
 }

@@ -49,9 +49,10 @@ private:
     // The proxies; a client whose proxies could not be made fails every call.
     const FileWriterPrx &writer() const;
     const FileReaderPrx &reader() const;
-    // Runs one remote call; every Ice failure becomes ZuFTException.
+    // Runs one remote call; every Ice failure becomes ZuFTException, Ice's text going to the log
+    // (getLog), so the owner can tell why.
     template<class Call>
-    static auto remoteCall(Call call) -> decltype(call());
+    auto remoteCall(Call call) -> decltype(call());
 
     Ice::CommunicatorPtr _communicator;
     const DeliveryMode _mode;

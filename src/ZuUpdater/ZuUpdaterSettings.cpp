@@ -9,6 +9,7 @@ void ZuUpdaterSettings::Load(const QString &programFolder)
     const QString host = ini.value(QStringLiteral("FileServer/host")).toString().trimmed();
     if (!host.isEmpty())
         settings.m_defaultHost = host;
+    settings.m_refusePlainHttp = ini.value(QStringLiteral("Security/refusePlainHttp"), false).toBool();
 
     const QByteArray answer = qgetenv("ZU_UPDATER_AUTO_ANSWER").trimmed().toLower();
     if (answer == "first")
@@ -20,6 +21,11 @@ void ZuUpdaterSettings::Load(const QString &programFolder)
 QString ZuUpdaterSettings::DefaultHost()
 {
     return Instance().m_defaultHost;
+}
+
+bool ZuUpdaterSettings::RefusesPlainHttp()
+{
+    return Instance().m_refusePlainHttp;
 }
 
 ZuUpdaterSettings::AutoAnswer ZuUpdaterSettings::GetAutoAnswer()

@@ -6,9 +6,12 @@
 // - "ZuUpdater.ini" beside the program: the default file-server host ("FileServer/host"), used by
 //   an Ice transfer that names no server and, as a folder, by the local copy. Missing file or key:
 //   "127.0.0.1".
+//   "Security/refusePlainHttp" (true or false, false when missing): whether an HTTP transfer whose
+//   url is not https is refused; either way it is logged as unauthenticated.
 // - the environment variable ZU_UPDATER_AUTO_ANSWER ("first" or "second"): when set, every box and
-//   the page shower answer by themselves with that button (the page shower closes at once) and log
-//   what they showed. Meant for unattended runs and tests; unset, the user answers.
+//   the page shower answer by themselves with that button (the page shower closes at once), a box
+//   that offers to retry a failing command with its cancel button, and log what they showed.
+//   Meant for unattended runs and tests; unset, the user answers.
 class ZuUpdaterSettings
 {
 public:
@@ -22,11 +25,13 @@ public:
     static void Load(const QString &programFolder);
 
     static QString DefaultHost();
+    static bool RefusesPlainHttp();
     static AutoAnswer GetAutoAnswer();
 
 private:
     static ZuUpdaterSettings &Instance();
 
     QString m_defaultHost = QStringLiteral("127.0.0.1");
+    bool m_refusePlainHttp = false;
     AutoAnswer m_autoAnswer = AutoAnswer::None;
 };

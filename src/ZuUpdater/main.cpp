@@ -1,6 +1,8 @@
 // The updater program: one update road per start, one running instance per program folder, exit
 // code 3 in every case. It reads no arguments.
+#include "ZuInstallationAuthority.h"
 #include "ZuLog.h"
+#include "ZuQuickRendering.h"
 #include "ZuSingleInstance.h"
 #include "ZuUpdater.h"
 #include "ZuUpdaterSettings.h"
@@ -8,13 +10,23 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // The highlight pages are Qt Quick: without OpenGL they are drawn in software.
+    ZuQuickRendering::Setup();
     // The program ends when its window is closed, never because a dialog was the last window:
     // that would also cut short a page shower or a box still to be shown.
     QApplication::setQuitOnLastWindowClosed(false);
     const QString programFolder = QCoreApplication::applicationDirPath();
+    // Before anything is logged: every file the program writes, its log included (also that of a
+    // second instance), goes below its own folder, never into the folder it was started from.
+    if (!QDir::setCurrent(programFolder)) {
+        std::fprintf(stderr, "ZuUpdater: cannot enter its folder %s\n", qUtf8Printable(programFolder));
+        return 3;
+    }
     ZuUpdaterSettings::Load(programFolder);
 
     const ZuSingleInstance instance(programFolder);
@@ -22,7 +34,7 @@ int main(int argc, char *argv[])
         ZU_LOG(zulog::KindInfo, "只运行一个实例，该进程退出");
         return 3;
     }
-    QDir::setCurrent(programFolder);
+    ZuInstallationAuthority::TrustForHttps(programFolder);
     g_GetUpdater();
     while (QApplication::exec() != 3) {
     }

@@ -147,7 +147,11 @@ void TestZuBDownload::series_data()
 
     const LocalFiles untouched{{"a.xml", "old a"}, {"b.xml", "old b"}, {"c.xml", ""},
                                            {"user.config", "old user"}, {"e.xml", ""}, {"abs.xml", ""},
-                                           {"ZuUpdater", ""}, {"certs/cacert.pem", "old cacert"}};
+                                           {"ZuUpdater", ""}, {"certs/cacert.pem", "old cacert"},
+                                           {"config.xml", "old config"}, {"web_config.xml", "old web_config"},
+                                           {"download_config.xml", "old download_config"},
+                                           {"replace_config.xml", "old replace_config"},
+                                           {"browser.xml.option", "old browser"}};
     QTest::newRow("empty list: only the index") << QList<Entry>{} << true << QStringList{} << untouched;
     QTest::newRow("three files, the second missing")
         << QList<Entry>{{"a.xml", ""}, {"missing.xml", ""}, {"c.xml", ""}} << false
@@ -157,8 +161,11 @@ void TestZuBDownload::series_data()
                                  << QStringList{"/browser_config/a.xml", "/browser_config/b.xml", "/browser_config/c.xml"}
                                  << LocalFiles{{"a.xml", "new a"}, {"b.xml", "new b"}, {"c.xml", "new c"}};
     // A name or address the index must not give ends the series as a failure and writes nothing.
+    // The updater's files and the options editor's file: the browser may run in the installation
+    // folder.
     const QStringList hostile{"../e.xml", "/abs.xml", "user.config", "certs/cacert.pem", "ZuUpdater", "a.xml/",
-                              "a.xml\n", ".xml/../a.xml"};
+                              "a.xml\n", ".xml/../a.xml", "config.xml", "web_config.xml", "download_config.xml",
+                              "replace_config.xml", "browser.xml.option", "Config.xml"};
     for (const QString &name : hostile) {
         QTest::newRow(qPrintable("name " + name)) << QList<Entry>{{name, ""}, {"c.xml", ""}} << false << QStringList{}
                                                   << untouched;
@@ -185,8 +192,12 @@ void TestZuBDownload::series()
     writeSite("browser_config/user.config", "new user");
     writeSite("browser_config/ZuUpdater", "new updater");
     writeSite("browser_config/certs/cacert.pem", "new ca");
+    for (const char *name : {"config.xml", "web_config.xml", "download_config.xml", "replace_config.xml",
+                             "browser.xml.option", "Config.xml"})
+        writeSite(QStringLiteral("browser_config/") + name, "new updater file");
     QDir().mkpath(m_folder->workFile("certs"));
-    for (const char *name : {"a.xml", "b.xml", "missing.xml", "user.config", "certs/cacert.pem"})
+    for (const char *name : {"a.xml", "b.xml", "missing.xml", "user.config", "certs/cacert.pem", "config.xml",
+                             "web_config.xml", "download_config.xml", "replace_config.xml", "browser.xml.option"})
         QVERIFY(ZuBTestFolder::write(m_folder->workFile(name),
                                      "old " + QByteArray(name).left(QByteArray(name).indexOf('.')).replace("certs/", "")));
 

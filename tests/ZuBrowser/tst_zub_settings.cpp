@@ -149,6 +149,10 @@ void TestZuBSettings::plainConfigNames_data()
     QTest::newRow("history.txt") << "history.txt" << false;
     QTest::newRow("certs/cacert.pem") << "certs/cacert.pem" << false;
     QTest::newRow("ZuUpdater") << "ZuUpdater" << false;
+    for (const char *updaterFile : {"config.xml", "web_config.xml", "download_config.xml", "replace_config.xml",
+                                    "Config.xml", "browser.xml.option"})
+        QTest::newRow(updaterFile) << updaterFile << false;
+    QTest::newRow("my_config.xml") << "my_config.xml" << true;
     QTest::newRow("a.xml.exe") << "a.xml.exe" << false;
     QTest::newRow("A.XML") << "A.XML" << false;
     QTest::newRow(".xml") << ".xml" << false;

@@ -16,6 +16,7 @@
 #include "ZuZipFile.h"
 #include "ZuZipTool.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,7 +33,17 @@ using deployertest::CurrentFolder;
 using deployertest::FakeUserExecute;
 using deployertest::FolderInfoHelper;
 using deployertest::FolderTransferHelper;
+using deployertest::ReadFile;
 using deployertest::WriteFile;
+
+namespace {
+
+QString Md5Of(const QString &path)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
 
 class TestDeployerEscape : public QObject
 {
@@ -130,6 +141,7 @@ void TestDeployerEscape::namesLeavingTheFolderAreRefused()
     QVERIFY(!ZuZipFile(name).OnDownloaded(info));
     QCOMPARE(refusals(name), 1);
     ZuZipFile zip("pack.zip");
+    zip.SetFileMD5Str(Md5Of(path("install/pack.zip")));
     zip.AddChildFile(new ZuNormalFile(name, QString()));
     QVERIFY(!zip.OnDownloaded(info));
     QCOMPARE(refusals(name), 1);
@@ -182,7 +194,7 @@ void TestDeployerEscape::namesInsideAreTaken()
     ZuDiskFileTransfer disk;
     disk.Initialize(helper, nullptr, nullptr);
     QVERIFY(disk.DownloadFile("inside.txt", helper));
-    QVERIFY(ZuNormalFile("inside.txt", QString()).OnDownloaded(FolderInfoHelper(path("install"))));
+    QVERIFY(ZuNormalFile("inside.txt", Md5Of(path("install/inside.txt"))).OnDownloaded(FolderInfoHelper(path("install"))));
     QVERIFY(user.failures.isEmpty());
     QCOMPARE(refusals("inside.txt"), 0);
 }

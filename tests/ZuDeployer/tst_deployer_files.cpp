@@ -9,7 +9,7 @@
 #include <QtTest>
 
 
-// What a file does once it was downloaded: it must be there and, with an md5, have that MD5; a
+// What a file does once it was downloaded: it must list an md5, be there and have that MD5; a
 // zip unpacks into the download folder and checks its children the same way.
 using namespace zudeployer;
 using deployertest::FolderInfoHelper;
@@ -24,6 +24,13 @@ using Entries = QList<QPair<QString, QByteArray>>;
 QString Md5(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// The zip inside a zip, made once so that its MD5 holds for every row.
+const QByteArray &InnerZip()
+{
+    static const QByteArray zip = MakeZip({{"c.txt", "c"}});
+    return zip;
 }
 
 ZuIFile *Child(ZuIFile *file, const QString &md5 = QString())
@@ -73,7 +80,7 @@ void TestDeployerFiles::downloadedFileIsChecked_data()
         QTest::addRow("%s: right md5", kind) << advantage << true << right << true;
         QTest::addRow("%s: right md5, capitals", kind) << advantage << true << right.toUpper() << true;
         QTest::addRow("%s: wrong md5", kind) << advantage << true << Md5("other") << false;
-        QTest::addRow("%s: no md5", kind) << advantage << true << QString() << true;
+        QTest::addRow("%s: no md5", kind) << advantage << true << QString() << false;
         QTest::addRow("%s: missing", kind) << advantage << false << QString() << false;
         QTest::addRow("%s: missing, with md5", kind) << advantage << false << right << false;
     }
@@ -100,23 +107,26 @@ void TestDeployerFiles::zipUnpacksAndChecks_data()
     QTest::addColumn<bool>("nested");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QStringList>("unpacked");
-    const QByteArray inner = MakeZip({{"c.txt", "c"}});
     const QByteArray plain = MakeZip({{"a.txt", "a"}, {"sub/b.txt", "b"}});
-    const QByteArray withInner = MakeZip({{"a.txt", "a"}, {"sub/b.txt", "b"}, {"inner.zip", inner}});
+    const QByteArray withInner = MakeZip({{"a.txt", "a"}, {"sub/b.txt", "b"}, {"inner.zip", InnerZip()}});
     const QStringList all = {"a.txt", "sub/b.txt"};
-    QTest::newRow("unpacked and checked") << plain << Md5(plain) << Md5("b") << false << true << all;
-    QTest::newRow("no md5 anywhere") << plain << QString() << QString() << false << true << all;
-    QTest::newRow("archive md5 wrong") << plain << Md5("x") << QString() << false << false << QStringList();
-    QTest::newRow("child md5 wrong") << plain << QString() << Md5("x") << false << false << all;
+    // "=": the archive's own MD5.
+    const QString right = QStringLiteral("=");
+    QTest::newRow("unpacked and checked") << plain << right << Md5("b") << false << true << all;
+    QTest::newRow("no md5 anywhere") << plain << QString() << QString() << false << false << QStringList();
+    QTest::newRow("archive without md5") << plain << QString() << Md5("b") << false << false << QStringList();
+    QTest::newRow("child without md5") << plain << right << QString() << false << false << all;
+    QTest::newRow("archive md5 wrong") << plain << Md5("x") << Md5("b") << false << false << QStringList();
+    QTest::newRow("child md5 wrong") << plain << right << Md5("x") << false << false << all;
     QTest::newRow("a zip in the zip unpacks too")
-        << withInner << QString() << QString() << true << true
-        << QStringList({"a.txt", "sub/b.txt", "inner.zip", "c.txt"});
+        << withInner << right << Md5("b") << true << true << QStringList({"a.txt", "sub/b.txt", "inner.zip", "c.txt"});
+    const QByteArray withoutB = MakeZip({{"a.txt", "a"}});
     QTest::newRow("child missing from the archive")
-        << MakeZip({{"a.txt", "a"}}) << QString() << QString() << false << false << QStringList({"a.txt"});
+        << withoutB << right << Md5("b") << false << false << QStringList({"a.txt"});
     QTest::newRow("an entry leaving the folder")
-        << MakeZip({{"a.txt", "a"}, {"../x", "x"}, {"sub/b.txt", "b"}}) << QString() << QString() << false << false
+        << MakeZip({{"a.txt", "a"}, {"../x", "x"}, {"sub/b.txt", "b"}}) << right << Md5("b") << false << false
         << QStringList({"a.txt"});
-    QTest::newRow("not a zip") << QByteArray("plain text") << QString() << QString() << false << false << QStringList();
+    QTest::newRow("not a zip") << QByteArray("plain text") << right << Md5("b") << false << false << QStringList();
 }
 
 void TestDeployerFiles::zipUnpacksAndChecks()
@@ -132,11 +142,11 @@ void TestDeployerFiles::zipUnpacksAndChecks()
     const auto outside = zutest::FolderSnapshot(m_dir->path());
 
     ZuZipFile zip("pack.zip");
-    zip.SetFileMD5Str(archiveMd5);
+    zip.SetFileMD5Str(archiveMd5 == QLatin1String("=") ? Md5(archive) : archiveMd5);
     zip.AddChildFile(Child(new ZuNormalFile("a.txt", QString()), Md5("a")));
     zip.AddChildFile(Child(new ZuAdvantageFile("sub/b.txt", QString(), 1), childMd5));
     if (nested) {
-        auto *innerZip = new ZuZipFile("inner.zip");
+        auto *innerZip = static_cast<ZuZipFile *>(Child(new ZuZipFile("inner.zip"), Md5(InnerZip())));
         innerZip->AddChildFile(Child(new ZuNormalFile("c.txt", QString()), Md5("c")));
         zip.AddChildFile(innerZip);
     }

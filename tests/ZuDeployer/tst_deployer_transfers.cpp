@@ -7,8 +7,11 @@
 #include "ZuFtpFileTransfer.h"
 #include "ZuHttpFileTransfer.h"
 #include "ZuIceFileTransfer.h"
+#include "ZuTestCerts.h"
+#include "ZuTestLogCapture.h"
 #include "ZuTestNginx.h"
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +53,8 @@ private slots:
     void callerListenersStayTheCallers();
     void httpUploadGoesThroughItsUploadTransfer();
     void iceTransferTakesTheDefaultServer();
+    void iceTransferGoesOverSslOnly();
+    void iceServerOfAnotherAuthorityIsRefused();
     void localCopyReplacesAndReports();
 
 private:
@@ -244,6 +249,78 @@ void TestDeployerTransfers::iceTransferTakesTheDefaultServer()
     QCOMPARE(ReadFile(path("remote/p/up.txt.xml")), QByteArray("up"));
     QCOMPARE(downloads.Reports().last().path, QString("p/a/b.txt.xml"));
     ice.EndTransfer();
+}
+
+// Both directions reach the server on its ssl port only: the record's tcp port leads to a socket
+// that takes connections and never answers, which Ice would pick first over plain tcp.
+void TestDeployerTransfers::iceTransferGoesOverSslOnly()
+{
+    QString error;
+    QVERIFY2(fttest::EnterIceFolder(path("ice"), &m_oldCurrent, &error), qPrintable(error));
+    QVERIFY(WriteFile(path("remote/a.txt.xml"), fttest::RandomBytes(300000, 5)));
+    QVERIFY(WriteFile(path("root/up.txt"), "up"));
+    zuft::FileServerAddress address;
+    const std::unique_ptr<zuft::IFileSever> server(
+        fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); }, &address));
+    QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
+    QTcpServer trap;
+    QVERIFY(trap.listen(QHostAddress::LocalHost));
+
+    CallerListener uploads;
+    CallerListener downloads;
+    ZuIceFileTransfer ice;
+    ice.SetServerAddress(FixedServerAddress(
+        zuft::FileServerAddress(QStringLiteral("127.0.0.1"), trap.serverPort(), address.udpPort, address.sslPort)));
+    const FolderTransferHelper helper(path("root"), "");
+    ice.Initialize(helper, &uploads, &downloads);
+    QVERIFY(ice.DownloadFile("a.txt", helper));
+    QVERIFY(ice.UploadFile("up.txt", helper));
+    QTRY_COMPARE_WITH_TIMEOUT(downloads.Finished(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.Finished(), 1, 20000);
+    ice.EndTransfer();
+    QCOMPARE(ReadFile(path("root/a.txt")), ReadFile(path("remote/a.txt.xml")));
+    QCOMPARE(ReadFile(path("remote/up.txt.xml")), QByteArray("up"));
+    QCOMPARE(downloads.Failed() + uploads.Failed(), 0);
+    // The kernel takes a connection into the queue without accept: none came.
+    QVERIFY(!trap.waitForNewConnection(0));
+    QVERIFY(!trap.hasPendingConnections());
+}
+
+// A server whose certificate another authority signed is never used: the client's authority file
+// is of that other authority (its own key pair still one the server takes), every attempt fails
+// with Ice's reason in the log, and nothing is written.
+void TestDeployerTransfers::iceServerOfAnotherAuthorityIsRefused()
+{
+    QString error;
+    QVERIFY2(fttest::EnterIceFolder(path("ice"), &m_oldCurrent, &error), qPrintable(error));
+    QVERIFY(WriteFile(path("remote/a.txt.xml"), "remote a"));
+    zuft::FileServerAddress address;
+    const std::unique_ptr<zuft::IFileSever> server(
+        fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); }, &address));
+    QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
+    QVERIFY2(zutest::MakeTestCerts(path("other/authority"), &error), qPrintable(error));
+    QDir().mkpath(path("client/certs"));
+    QVERIFY(QFile::copy(path("other/authority/cacert.pem"), path("client/certs/cacert.pem")));
+    for (const char *name : {"c_rsa1024_pub.pem", "c_rsa1024_priv.pem"})
+        QVERIFY(QFile::copy(path("ice/certs/") + name, path("client/certs/") + name));
+    QVERIFY(QDir::setCurrent(path("client")));
+
+    const zutest::ZuTestLogCapture log;
+    CallerListener downloads;
+    {
+        ZuIceFileTransfer ice;
+        ice.SetServerAddress(FixedServerAddress(address));
+        const FolderTransferHelper helper(path("root"), "");
+        ice.Initialize(helper, nullptr, &downloads);
+        QVERIFY(ice.DownloadFile("a.txt", helper));
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.Failed() >= 1, 20000);
+    }
+    QCOMPARE(downloads.Finished(), 0);
+    QVERIFY(!QFileInfo::exists(path("root/a.txt")));
+    const QString refusal = log.messages(zulog::KindError).filter("IceSSL transfer").value(0);
+    QVERIFY2(refusal.contains(QStringLiteral("ssl port %1").arg(address.sslPort)) && refusal.contains("a.txt.xml")
+                 && refusal.contains("certificate verification failed"),
+             qPrintable(refusal));
 }
 
 // The local copy replaces what is there (a second run works as the first) and reports at once;

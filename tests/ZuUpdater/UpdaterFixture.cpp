@@ -6,6 +6,7 @@
 #include "TransferTestSupport.h"
 #include "ZuAdvantageFile.h"
 #include "ZuCommandOpen.h"
+#include "ZuCommandRemove.h"
 #include "ZuCommandTextCommand.h"
 #include "ZuCouldUpdate.h"
 #include "ZuDiskFileTransfer.h"
@@ -17,6 +18,7 @@
 #include "ZuNormalFile.h"
 #include "ZuStartupActive.h"
 #include "ZuTestCerts.h"
+#include "ZuTestSupport.h"
 #include "ZuWaitUpdate.h"
 #include "ZuWebXmlConfig.h"
 #include "ZuZipFile.h"
@@ -48,10 +50,16 @@ QString &CertsFolder()
     return folder;
 }
 
-// A text command whose key follows from its text, so a publication written again keeps its keys.
-ZuICommand *TextCommand(const ReleaseCommand &described)
+// A command whose key follows from its text, so a publication written again keeps its keys.
+ZuICommand *MakeCommand(const ReleaseCommand &described)
 {
-    auto *command = new ZuCommandTextCommand(described.text, described.once);
+    ZuICommand *command = nullptr;
+    if (described.kind == CommandText)
+        command = new ZuCommandTextCommand(described.text, described.once);
+    else if (described.kind == CommandRemove)
+        command = new ZuCommandRemove(described.text);
+    else
+        command = new ZuCommandOpen(described.text);
     QDomDocument document;
     QDomElement element = document.createElement(QStringLiteral("cmd"));
     command->ToFieldsObject()->ToXml(element);
@@ -103,6 +111,8 @@ Transport TransportFromText(const QString &text)
         return Transport::Ice;
     if (text == QLatin1String("disk"))
         return Transport::Disk;
+    if (text == QLatin1String("https"))
+        return Transport::Https;
     return Transport::Http;
 }
 
@@ -113,6 +123,24 @@ ReleaseFile File(const QString &name, const QByteArray &content, long version)
     file.content = content;
     file.version = version;
     return file;
+}
+
+Release InstalledRelease(const QList<ReleaseFile> &more)
+{
+    Release release;
+    release.version = 1;
+    release.showAdvantage = false;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
+    return release;
+}
+
+Release PublishedRelease(const QList<ReleaseFile> &files)
+{
+    Release release;
+    release.version = 2;
+    release.showAdvantage = false;
+    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1)} + files;
+    return release;
 }
 
 QByteArray ServedProgram(const QString &version)
@@ -166,14 +194,27 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
     const QString host = transport == Transport::Disk ? PublishFolder() : QStringLiteral("127.0.0.1");
     deployertest::WriteFile(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n");
 
-    if (transport == Transport::Http) {
+    if (transport == Transport::Http || transport == Transport::Https) {
         // Written in small pieces, so that the rate holds within each ranged request too.
         const QString directives = QStringLiteral("sendfile off;\noutput_buffers 1 16k;\n"
                                                   "if (-f %1) { set $limit_rate 200k; }\n")
                                        .arg(m_root.filePath(QStringLiteral("slow")))
                                    + serverDirectives;
         QString error;
-        if (!m_nginx.Start(PublishFolder(), directives, &error)) {
+        // Over TLS on a second port of the same server; the plain one stays for the fixture's marks.
+        bool started = false;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            QString tls;
+            if (transport == Transport::Https) {
+                m_httpsPort = zutest::FreePort();
+                tls = QStringLiteral("listen 127.0.0.1:%1 ssl;\nssl_certificate %2/s_rsa1024_pub.pem;\n"
+                                     "ssl_certificate_key %2/s_rsa1024_priv.pem;\n")
+                          .arg(m_httpsPort)
+                          .arg(CertsFolder());
+            }
+            started = m_nginx.Start(PublishFolder(), tls + directives, &error);
+        }
+        if (!started) {
             Fail(QStringLiteral("nginx: ") + error);
             return;
         }
@@ -184,6 +225,7 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
             Fail(QStringLiteral("the Ice file server did not start"));
             return;
         }
+        m_iceServerAddress = address;
         m_iceAddress = address;
     }
 }
@@ -271,9 +313,11 @@ void UpdaterFixture::WriteConfig(const Release &release, const QString &path, Co
     else
         config->SetUpdateKind(new ZuWaitUpdate);
 
-    if (m_transport == Transport::Http) {
+    if (m_transport == Transport::Http || m_transport == Transport::Https) {
         auto *http = new ZuHttpFileTransfer;
-        http->SetServerAddress(deployertest::FixedServerAddress(m_nginx.BaseUrl()));
+        const QString url = m_transport == Transport::Http ? m_nginx.BaseUrl()
+                                                           : QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort);
+        http->SetServerAddress(deployertest::FixedServerAddress(url));
         config->SetTransfer(http);
     } else if (m_transport == Transport::Ice) {
         auto *ice = new ZuIceFileTransfer;
@@ -283,9 +327,9 @@ void UpdaterFixture::WriteConfig(const Release &release, const QString &path, Co
         config->SetTransfer(new ZuDiskFileTransfer);
     }
     for (const ReleaseCommand &command : release.before)
-        config->InsertBeforeCommand(TextCommand(command));
+        config->InsertBeforeCommand(MakeCommand(command));
     for (const ReleaseCommand &command : release.after)
-        config->InsertAfterCommand(TextCommand(command));
+        config->InsertAfterCommand(MakeCommand(command));
     for (const ReleaseFile &file : release.files)
         config->InsertFile(MakeFile(file));
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -302,14 +346,17 @@ QProcessEnvironment UpdaterFixture::Environment(const QProcessEnvironment &extra
     environment.remove(QStringLiteral("LD_PRELOAD"));
     for (const QString &key : extra.keys())
         environment.insert(key, extra.value(key));
+    for (const QString &name : m_unset)
+        environment.remove(name);
     return environment;
 }
 
-std::unique_ptr<QProcess> UpdaterFixture::Start(const QProcessEnvironment &extra, const QString &program) const
+std::unique_ptr<QProcess> UpdaterFixture::Start(const QProcessEnvironment &extra, const QString &program,
+                                                const QString &workingFolder) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program.isEmpty() ? InstallPath(QStringLiteral("ZuUpdater")) : program);
-    process->setWorkingDirectory(InstallFolder());
+    process->setWorkingDirectory(workingFolder.isEmpty() ? InstallFolder() : workingFolder);
     process->setProcessEnvironment(Environment(extra));
     // Not the test's own output: the served programs inherit it and live on.
     const QString output = m_root.filePath(QStringLiteral("run-%1.out").arg(++m_runs));

@@ -29,11 +29,13 @@ namespace updatertest {
 
 enum class Transport {
     Http,
+    // nginx over TLS, with the server certificate of the test authority.
+    Https,
     Ice,
     Disk
 };
 
-// "http", "ice" or "disk" (the test programs take theirs from ZU_UPDATER_TEST_TRANSPORT).
+// "http", "https", "ice" or "disk" (the test programs take theirs from ZU_UPDATER_TEST_TRANSPORT).
 Transport TransportFromText(const QString &text);
 
 // One file of a release. A zip's content is made from its children.
@@ -49,11 +51,13 @@ struct ReleaseFile
     QList<ReleaseFile> children;
 };
 
-// A text command of a release and whether it runs only once.
+// A command of a release: a text command (text, and whether it runs only once) or, with another
+// kind, a command on the file named by text.
 struct ReleaseCommand
 {
     QString text;
     bool once = false;
+    zudeployer::CommandKind kind = zudeployer::CommandText;
 };
 
 // One version of the served program: its configuration and files.
@@ -70,6 +74,11 @@ struct Release
 
 // A plain file of a release.
 ReleaseFile File(const QString &name, const QByteArray &content, long version);
+// Version 1 installed, without highlights to show: the served program "app" of version 1, "a.txt"
+// ("old a", version 1) and more.
+Release InstalledRelease(const QList<ReleaseFile> &more = {});
+// Version 2 published, without highlights to show: "app" as installed, and files.
+Release PublishedRelease(const QList<ReleaseFile> &files);
 // The served program of a version (an ELF file).
 QByteArray ServedProgram(const QString &version);
 // A text command that appends word to "marks.txt" of the install folder.
@@ -110,12 +119,19 @@ public:
     // download takes a while when slow.
     void LengthenPublication(int bytes);
 
+    // The Ice file server's address, and the one the configurations name (the server's by default).
+    zuft::FileServerAddress IceServerAddress() const { return m_iceServerAddress; }
+    void SetPublishedIceAddress(const zuft::FileServerAddress &address) { m_iceAddress = address; }
+    // The variables the updater's runs go without (QT_QUICK_BACKEND, ...).
+    void SetUnsetInRuns(const QStringList &names) { m_unset = names; }
+
     // The environment of the updater's runs: offscreen, the automatic answer, a runtime folder of
-    // the fixture's own, and extra (which wins).
+    // the fixture's own, and extra (which wins), without the variables of SetUnsetInRuns.
     QProcessEnvironment Environment(const QProcessEnvironment &extra = QProcessEnvironment()) const;
-    // Starts the updater in the install folder (its output goes to a file beside it).
+    // Starts the updater (its output goes to a file beside the install folder) from workingFolder,
+    // the install folder unless given.
     std::unique_ptr<QProcess> Start(const QProcessEnvironment &extra = QProcessEnvironment(),
-                                    const QString &program = QString()) const;
+                                    const QString &program = QString(), const QString &workingFolder = QString()) const;
     // Starts it stopping itself right after the count-th time a file is put at path.
     std::unique_ptr<QProcess> StartStoppingAt(const QString &path, int count = 1,
                                               const QProcessEnvironment &extra = QProcessEnvironment()) const;
@@ -149,7 +165,10 @@ private:
     QTemporaryDir m_root;
     zutest::ZuTestNginx m_nginx;
     std::unique_ptr<zuft::IFileSever> m_iceServer;
+    zuft::FileServerAddress m_iceServerAddress;
     zuft::FileServerAddress m_iceAddress;
+    quint16 m_httpsPort = 0;
+    QStringList m_unset;
     QString m_error;
     mutable int m_runs = 0;
 };

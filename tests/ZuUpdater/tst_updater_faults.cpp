@@ -4,36 +4,21 @@
 #include "UpdaterFixture.h"
 #include "ZuLocalXmlConfig.h"
 #include "ZuTestSupport.h"
+#include "ZuTestXServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace updatertest;
 
 namespace {
-
-Release Installed(const QList<ReleaseFile> &more = {})
-{
-    Release release;
-    release.version = 1;
-    release.showAdvantage = false;
-    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1), File("a.txt", "old a", 1)} + more;
-    return release;
-}
-
-Release Published(const QList<ReleaseFile> &files)
-{
-    Release release;
-    release.version = 2;
-    release.showAdvantage = false;
-    release.files = QList<ReleaseFile>{File("app", ServedProgram("1"), 1)} + files;
-    return release;
-}
 
 quint64 Inode(const QString &path)
 {
@@ -66,6 +51,8 @@ class TestUpdaterFaults : public QObject
 private slots:
     void initTestCase();
     void copyFailureThenRerun();
+    void abandonedDownloadsAreNotInstalled_data();
+    void abandonedDownloadsAreNotInstalled();
     void damagedDownloadIsFetchedAgain();
     void configStoreFailureKeepsTheRecords();
     void unreadableConfigIsNotRewritten();
@@ -76,6 +63,10 @@ private slots:
     void unusablePublications();
     void missingPublication();
     void missingUpdateFile();
+    void failingCommandEndsUnattendedRuns_data();
+    void failingCommandEndsUnattendedRuns();
+    void highlightsWithoutOpenGL_data();
+    void highlightsWithoutOpenGL();
     void secondInstance();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
@@ -95,9 +86,9 @@ void TestUpdaterFaults::copyFailureThenRerun()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1), File("f3.txt", "old 3", 1)}));
+    fixture.Install(InstalledRelease({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1), File("f3.txt", "old 3", 1)}));
     Release published =
-        Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2), File("f3.txt", "new 3", 2)});
+        PublishedRelease({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2), File("f3.txt", "new 3", 2)});
     published.before = {{MarkCommand("before-once"), true}, {MarkCommand("before"), false}};
     published.after = {{MarkCommand("after"), false}};
     fixture.Publish(published);
@@ -128,14 +119,58 @@ void TestUpdaterFaults::copyFailureThenRerun()
              UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
 }
 
+void TestUpdaterFaults::abandonedDownloadsAreNotInstalled_data()
+{
+    QTest::addColumn<QList<ReleaseFile>>("third");
+    // x.txt is copied under the second publication, a.txt fails, w.txt is downloaded only.
+    QTest::newRow("w.txt withdrawn") << QList<ReleaseFile>{File("x.txt", "x2", 2), File("a.txt", "a3", 3)};
+    QTest::newRow("the same versions republished")
+        << QList<ReleaseFile>{File("x.txt", "x3", 2), File("a.txt", "a3", 2), File("w.txt", "w3", 1)};
+}
+
+// Installed 1; the copy of 2 fails after its downloads (a folder stands where a.txt goes); 3 is
+// published before the next run. Only what 3 lists, with its versions and MD5s, is installed:
+// a download or a copy made for 2 that 3 does not list so is dropped.
+void TestUpdaterFaults::abandonedDownloadsAreNotInstalled()
+{
+    QFETCH(QList<ReleaseFile>, third);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("x.txt", "x2", 2), File("a.txt", "a2", 2), File("w.txt", "w2", 1)}));
+    QVERIFY(QFile::remove(fixture.InstallPath("a.txt")));
+    QVERIFY(QDir().mkpath(fixture.InstallPath("a.txt/inside")));
+    QCOMPARE(fixture.Run(), 3);
+    QVERIFY2(fixture.Log().contains("更新文件替换失败！"), qPrintable(fixture.Log()));
+    QCOMPARE(fixture.Installed("x.txt"), QByteArray("x2"));
+    QVERIFY(fixture.Installed("download_config.xml").contains("w.txt"));
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("w.txt")));
+
+    QVERIFY(QDir(fixture.InstallPath("a.txt")).removeRecursively());
+    Release published = PublishedRelease(third);
+    published.version = 3;
+    fixture.Publish(published);
+    QCOMPARE(fixture.Run(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    for (const ReleaseFile &file : published.files)
+        QCOMPARE(Md5Of(fixture.Installed(file.name)), Md5Of(file.content));
+    const bool withdrawn = std::none_of(third.cbegin(), third.cend(), [](const ReleaseFile &f) { return f.name == "w.txt"; });
+    QCOMPARE(QFileInfo::exists(fixture.InstallPath("w.txt")), !withdrawn);
+    QVERIFY(fixture.RecordsGone());
+    QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
+             UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
+}
+
 // A downloaded file that went bad before it was installed is never installed: the check before the
 // first command strikes it from the record, and the next run fetches it again.
 void TestUpdaterFaults::damagedDownloadIsFetchedAgain()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1)}));
-    Release published = Published({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2)});
+    fixture.Install(InstalledRelease({File("f1.txt", "old 1", 1), File("f2.txt", "old 2", 1)}));
+    Release published = PublishedRelease({File("f1.txt", "new 1", 2), File("f2.txt", "new 2", 2)});
     published.before = {{MarkCommand("before-once"), true}};
     fixture.Publish(published);
     QVERIFY(QFile::remove(fixture.InstallPath("f2.txt")));
@@ -167,8 +202,8 @@ void TestUpdaterFaults::configStoreFailureKeepsTheRecords()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     const QByteArray oldConfig = fixture.Installed("config.xml");
 
     // Stopped once the file is copied and recorded, the last step before config.xml is stored.
@@ -204,8 +239,8 @@ void TestUpdaterFaults::unreadableConfigIsNotRewritten()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
 
     const std::unique_ptr<QProcess> run = fixture.StartStoppingAt(fixture.InstallPath("config.xml"));
     QVERIFY(UpdaterFixture::WaitStopped(*run));
@@ -227,13 +262,13 @@ void TestUpdaterFaults::replacedFilesAndTheirModes()
 {
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed({File("private.txt", "old", 1)}));
+    fixture.Install(InstalledRelease({File("private.txt", "old", 1)}));
     QVERIFY(QFile::setPermissions(fixture.InstallPath("private.txt"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QString outside = fixture.Root() + "/outside.txt";
     QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(outside, fixture.InstallPath("a.txt.zuupdating")));
-    fixture.Publish(Published({File("a.txt", "new a", 2), File("private.txt", "new", 2),
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2), File("private.txt", "new", 2),
                                File("tool.sh", "#!/bin/sh\nexit 0\n", 1), File("data.txt", "data", 1)}));
 
     QCOMPARE(fixture.Run(), 3);
@@ -265,6 +300,14 @@ void TestUpdaterFaults::hostilePublications_data()
     }()} << refused;
     QTest::newRow("case twins") << QList<ReleaseFile>{File("Twin.txt", "one", 1), File("twin.TXT", "two", 1)}
                                 << refused;
+    ReleaseFile noMd5 = File("a.txt", "new a", 2);
+    noMd5.withMd5 = false;
+    QTest::newRow("no md5") << QList<ReleaseFile>{noMd5} << refused;
+    ReleaseFile zipChildWithoutMd5 = File("z.zip", QByteArray(), 1);
+    zipChildWithoutMd5.kind = zudeployer::FileZip;
+    zipChildWithoutMd5.children = {File("z/a.txt", "za", 1)};
+    zipChildWithoutMd5.children.first().withMd5 = false;
+    QTest::newRow("zip child without md5") << QList<ReleaseFile>{zipChildWithoutMd5} << refused;
     ReleaseFile wrongMd5 = File("a.txt", "new a", 2);
     wrongMd5.md5Override = "0123456789abcdef0123456789abcdef";
     QTest::newRow("wrong md5") << QList<ReleaseFile>{wrongMd5} << "更新文件下载失败！";
@@ -279,14 +322,14 @@ void TestUpdaterFaults::hostilePublications()
 
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
+    fixture.Install(InstalledRelease());
     const QString sentinel = fixture.Root() + "/sentinel";
     QVERIFY(QDir().mkpath(sentinel));
     QVERIFY(QFile(sentinel + "/keep.txt").open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(sentinel, fixture.InstallPath("out")));
     for (ReleaseFile &file : files)
         file.name.replace("@ROOT@", fixture.Root());
-    fixture.Publish(Published(files));
+    fixture.Publish(PublishedRelease(files));
     const QMap<QString, QByteArray> before = zutest::FolderSnapshot(sentinel);
     const QByteArray config = fixture.Installed("config.xml");
 
@@ -303,7 +346,7 @@ void TestUpdaterFaults::hostilePublications()
     if (QTest::currentDataTag() != QLatin1String("wrong md5"))
         return;
     files.first().md5Override.clear();
-    fixture.Publish(Published(files));
+    fixture.Publish(PublishedRelease(files));
     QCOMPARE(fixture.Run(), 3);
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QVERIFY(fixture.RecordsGone());
@@ -330,8 +373,8 @@ void TestUpdaterFaults::unusablePublications()
 
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     const QString path = file == "config.xml" ? fixture.InstallPath(file) : fixture.PublishedPath(file);
     QFile edited(path);
     QVERIFY(edited.open(QIODevice::ReadOnly));
@@ -357,7 +400,7 @@ void TestUpdaterFaults::missingPublication()
 {
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
+    fixture.Install(InstalledRelease());
     const QMap<QString, QByteArray> before = InstallSnapshot(fixture);
 
     QCOMPARE(fixture.Run(), 3);
@@ -373,8 +416,8 @@ void TestUpdaterFaults::missingUpdateFile()
 {
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2), File("missing.txt", "never", 1)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2), File("missing.txt", "never", 1)}));
     QVERIFY(QFile::remove(fixture.PublishedPath("missing.txt")));
 
     QCOMPARE(fixture.Run(QProcessEnvironment(), 240000), 3);
@@ -386,13 +429,103 @@ void TestUpdaterFaults::missingUpdateFile()
     QVERIFY(fixture.Seen().isEmpty());
 }
 
-// While one updater works in a folder, a second one started there leaves at once with 3.
+void TestUpdaterFaults::failingCommandEndsUnattendedRuns_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failure");
+    for (const char *answer : {"first", "second"}) {
+        QTest::addRow("%s: no such program", answer)
+            << answer << int(zudeployer::CommandText) << "zu-no-such-program" << "zu-no-such-program执行失败！";
+        QTest::addRow("%s: a remove-command name that is refused", answer)
+            << answer << int(zudeployer::CommandRemove) << "../outside.txt" << "../outside.txt删除失败！";
+    }
+}
+
+// Whatever the automatic answer, the retry box of a failing command is answered by "取消" once:
+// the command fails, the replacement stops, the program starts and the run ends (an unattended
+// "重试" would run it again for ever).
+void TestUpdaterFaults::failingCommandEndsUnattendedRuns()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, failure);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    Release published = PublishedRelease({File("a.txt", "new a", 2)});
+    published.before = {{command, true, zudeployer::CommandKind(kind)}};
+    fixture.Publish(published);
+
+    QProcessEnvironment environment;
+    environment.insert("ZU_UPDATER_AUTO_ANSWER", answer);
+    QElapsedTimer clock;
+    clock.start();
+    // A bound for a run that would never end, not a measure of speed.
+    QCOMPARE(fixture.Run(environment, 60000), 3);
+    qInfo("the run ended after %lld ms", clock.elapsed());
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新文件替换失败！"), qPrintable(log));
+    QCOMPARE(log.count("automatic answer to the box"), 1);
+    QVERIFY2(log.contains(QStringLiteral("\"%1\" [重试|取消] -> 取消").arg(failure)), qPrintable(log));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QVERIFY(QFileInfo::exists(fixture.InstallPath("download_config.xml")));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
+}
+
+void TestUpdaterFaults::highlightsWithoutOpenGL_data()
+{
+    QTest::addColumn<bool>("xServer");
+    QTest::newRow("offscreen") << false;
+    QTest::newRow("an X server without GLX") << true;
+}
+
+// With QT_QUICK_BACKEND unset, where no OpenGL context can be made: the highlight pages are
+// shown after the update and the run ends as always.
+void TestUpdaterFaults::highlightsWithoutOpenGL()
+{
+    QFETCH(bool, xServer);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.SetUnsetInRuns({"QT_QUICK_BACKEND", "QMLSCENE_DEVICE"});
+    QProcessEnvironment environment;
+    zutest::ZuTestXServer server;
+    if (xServer) {
+        QString error;
+        if (!server.Start(&error, 30000, {"-extension", "GLX"}))
+            QSKIP(qPrintable(error));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", server.Display());
+    }
+    fixture.Install(InstalledRelease());
+    Release published = PublishedRelease({File("a.txt", "new a", 2)});
+    published.showAdvantage = true;
+    for (int order : {2, 1}) {
+        ReleaseFile page = File(QStringLiteral("news/%1.png").arg(order), "picture", 1);
+        page.kind = zudeployer::FileAdvantage;
+        page.order = order;
+        published.files.append(page);
+    }
+    fixture.Publish(published);
+
+    QCOMPARE(fixture.Run(environment), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新完成！") && log.contains("共发现2个亮点文件"), qPrintable(log));
+    QCOMPARE(log.count("automatic close of the page shower"), 1);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+}
+
+// While one updater works in a folder, a second one started for that folder leaves at once with 3.
 void TestUpdaterFaults::secondInstance()
 {
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
-    fixture.Install(Installed());
-    fixture.Publish(Published({File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
     fixture.LengthenPublication(400 * 1024);
     fixture.SetSlow(true);
 
@@ -402,7 +535,11 @@ void TestUpdaterFaults::secondInstance()
     ::kill(pid_t(first->processId()), SIGSTOP);
     QElapsedTimer timer;
     timer.start();
-    const std::unique_ptr<QProcess> second = fixture.Start();
+    // Started from another folder, which it leaves as it was: everything it writes (its log line)
+    // goes below its own folder.
+    QTemporaryDir caller;
+    QVERIFY(caller.isValid());
+    const std::unique_ptr<QProcess> second = fixture.Start(QProcessEnvironment(), QString(), caller.path());
     QVERIFY(second->waitForFinished(20000));
     const qint64 elapsed = timer.elapsed();
     ::kill(pid_t(first->processId()), SIGCONT);
@@ -410,6 +547,7 @@ void TestUpdaterFaults::secondInstance()
     qInfo("the second instance ended after %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QVERIFY(fixture.Log().contains("只运行一个实例，该进程退出"));
+    QCOMPARE(QDir(caller.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(first->state(), QProcess::Running);
 
     fixture.SetSlow(false);
@@ -426,8 +564,8 @@ void TestUpdaterFaults::twoFoldersSideBySide()
     QVERIFY2(one.IsReady() && two.IsReady(), qPrintable(one.Error() + two.Error()));
     std::vector<std::unique_ptr<QProcess>> runs;
     for (UpdaterFixture *fixture : {&one, &two}) {
-        fixture->Install(Installed());
-        fixture->Publish(Published({File("a.txt", "new a", 2)}));
+        fixture->Install(InstalledRelease());
+        fixture->Publish(PublishedRelease({File("a.txt", "new a", 2)}));
         fixture->LengthenPublication(400 * 1024);
         fixture->SetSlow(true);
     }
@@ -459,8 +597,8 @@ void TestUpdaterFaults::replacesItsOwnProgram()
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
     const QByteArray program = fixture.Installed("ZuUpdater");
     const QByteArray newProgram = program + "\nZU-NEW-UPDATER\n";
-    fixture.Install(Installed({File("ZuUpdater", program, 1)}));
-    fixture.Publish(Published({File("ZuUpdater", newProgram, 2), File("a.txt", "new a", 2)}));
+    fixture.Install(InstalledRelease({File("ZuUpdater", program, 1)}));
+    fixture.Publish(PublishedRelease({File("ZuUpdater", newProgram, 2), File("a.txt", "new a", 2)}));
 
     QCOMPARE(fixture.Run(), 3);
     QVERIFY2(fixture.Log().contains("更新完成！"), qPrintable(fixture.Log()));

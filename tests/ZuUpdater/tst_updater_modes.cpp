@@ -1,5 +1,5 @@
 // The update modes end to end, over the transport named by ZU_UPDATER_TEST_TRANSPORT ("http",
-// "ice" or "disk"): the built updater runs in a fresh install folder against a publication on
+// "https", "ice" or "disk"): the built updater runs in a fresh install folder against a publication on
 // loopback, and everything is judged from outside (files, logs, the served program's seen.txt).
 #include "UpdaterFixture.h"
 #include "ZuLocalXmlConfig.h"
@@ -140,6 +140,8 @@ void TestUpdaterModes::modes()
     QCOMPARE(UpdaterFixture::Canonical(fixture.InstallPath("config.xml")),
              UpdaterFixture::Canonical(fixture.PublishedPath("web_config.xml")));
     QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    // Only plain HTTP goes unauthenticated.
+    QCOMPARE(log.contains("unauthenticated"), m_transport == Transport::Http);
     // The highlight pages of the new version, by their order, shown once.
     QCOMPARE(log.count("automatic close of the page shower"), 1);
     QVERIFY2(log.contains(PageList(fixture, {"news/1.png", "news/2.png"})), qPrintable(log));

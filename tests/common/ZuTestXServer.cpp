@@ -15,7 +15,7 @@ ZuTestXServer::~ZuTestXServer()
     EndProcess(m_process, 10000);
 }
 
-bool ZuTestXServer::Start(QString *error, int timeoutMs)
+bool ZuTestXServer::Start(QString *error, int timeoutMs, const QStringList &moreArguments)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -29,9 +29,10 @@ bool ZuTestXServer::Start(QString *error, int timeoutMs)
     // With -displayfd Xvfb takes the first free display and writes its number to the descriptor
     // (here its standard output) once it accepts clients.
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+    m_process.start(program, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")}
+                                 + moreArguments);
     if (!m_process.waitForStarted(timeoutMs))
         return fail(QStringLiteral("Xvfb did not start: ") + m_process.errorString());
     QByteArray number;

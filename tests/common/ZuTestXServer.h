@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace zutest {
 
@@ -17,7 +18,9 @@ public:
     ZuTestXServer &operator=(const ZuTestXServer &) = delete;
 
     // False with the reason in error (Xvfb missing, or it did not come up within timeoutMs).
-    bool Start(QString *error = nullptr, int timeoutMs = 30000);
+    // moreArguments go to Xvfb as they are (for example "-extension", "GLX" for a server
+    // without GLX).
+    bool Start(QString *error = nullptr, int timeoutMs = 30000, const QStringList &moreArguments = QStringList());
     // ":<number>", for DISPLAY; empty until started.
     QString Display() const { return m_display; }
 

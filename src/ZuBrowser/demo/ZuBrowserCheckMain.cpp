@@ -12,6 +12,7 @@
 #include "ZuBrowser.h"
 
 #include "ClientTranslater.h"
+#include "ZuQuickRendering.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -22,6 +23,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ZuQuickRendering::Setup();
     QTextStream err(stderr);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 3) {

@@ -115,12 +115,16 @@ bool ZuAFile::CheckDownloaded(const ZuIFileInfoHelper &helper) const
     if (!ZuInstallPath::CheckName(m_fileName, folder, "downloaded file"))
         return false;
     const QString path = helper.GetLocalFilePath(m_fileName);
+    // The MD5 is the only check of what arrived: a file without one is never taken.
+    if (m_md5.isEmpty()) {
+        ZU_LOG(zulog::KindError, "the downloaded file %s is listed without an MD5 and is refused",
+               qUtf8Printable(path));
+        return false;
+    }
     if (!QFileInfo(path).isFile()) {
         ZU_LOG(zulog::KindError, "the downloaded file %s is missing", qUtf8Printable(path));
         return false;
     }
-    if (m_md5.isEmpty())
-        return true;
     const QString actual = FileMD5(path).GetMD5Str();
     if (actual.compare(m_md5, Qt::CaseInsensitive) == 0)
         return true;

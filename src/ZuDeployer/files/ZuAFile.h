@@ -34,7 +34,7 @@ public:
     void LoopFields(FieldsLooper &looper) const override;
 
 protected:
-    // The downloaded file is there and, when an md5 is given, has that MD5 (hex, any letter
+    // The file lists an md5, the downloaded file is there and has that MD5 (hex, any letter
     // case). The name must stay inside the helper's folder. Each failure is logged.
     bool CheckDownloaded(const ZuIFileInfoHelper &helper) const;
 };

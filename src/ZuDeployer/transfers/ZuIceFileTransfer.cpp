@@ -5,6 +5,7 @@
 #include "ZuIFileServerInitHelper.h"
 #include "ZuIFileTransferHelper.h"
 #include "ZuKindXml.h"
+#include "ZuSecureIceTransferTool.h"
 
 namespace zudeployer {
 
@@ -46,6 +47,8 @@ void ZuIceFileTransfer::Initialize(const ZuIFileTransferHelper &helper, zuft::IF
         m_address = helper.GetDefaultServerAddress();
     if (IsRunning())
         return;
+    // Over IceSSL only, the server's certificate checked against the installation's authority.
+    Manager().SetTransferTool(std::make_shared<ZuSecureIceTransferTool>());
     Manager().Start(MakeLocalDevice(helper), m_address, ZuForwardingTransListener::ForwardTo(uploadListener),
                     ZuForwardingTransListener::ForwardTo(downloadListener));
 }

@@ -6,8 +6,11 @@
 
 namespace zudeployer {
 
-// Transfers over the Ice file service (kind 0), both directions. Without a host it takes the
-// helper's default file server (host and ports) when it is initialised.
+// Transfers over the Ice file service (kind 0), both directions, over IceSSL only: the server's
+// ssl port, its certificate checked against the installation's authority ("certs/cacert.pem"
+// below the working directory; ZuSecureIceTransferThread). The tcp and udp ports are kept in the
+// record but not used. Without a host it takes the helper's default file server (host and ports)
+// when it is initialised.
 class ZUDEPLOYER_EXPORT ZuIceFileTransfer : public ZuAFileTransfer
 {
 public:

@@ -3,6 +3,7 @@
 #include "FileTransferHelper.h"
 #include "ZuIFileTransfer.h"
 #include "ZuLog.h"
+#include "ZuTransferTrust.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ ConfigInitHelper_webConfig::~ConfigInitHelper_webConfig()
 
 bool ConfigInitHelper_webConfig::OnBeforeLoad(const QString &name) const
 {
-    if (!m_transfer)
+    if (!m_transfer || !ZuTransferTrust::MayFetch(*m_transfer))
         return false;
     // A copy left from an earlier run must never be read as the new one.
     const QString path = GetFilePath(name);

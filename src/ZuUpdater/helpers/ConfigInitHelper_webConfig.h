@@ -21,8 +21,9 @@ public:
     ConfigInitHelper_webConfig &operator=(const ConfigInitHelper_webConfig &) = delete;
 
     // Deletes the copy a former run left, downloads the file and waits, without time-out, until
-    // the transfer reports it finished. False without a transfer, or when the transfer does not
-    // take the file (or a local copy fails). A failed download ends the process.
+    // the transfer reports it finished. False without a transfer, with one that may not be used
+    // (ZuTransferTrust), or when the transfer does not take the file (or a local copy fails). A
+    // failed download ends the process.
     bool OnBeforeLoad(const QString &name) const override;
     bool OnAfterStore(const QString &name) const override;
 

@@ -21,10 +21,12 @@
 #include "ZuIStartupExecuter.h"
 #include "ZuIUpdate.h"
 #include "ZuInstallPath.h"
+#include "ZuLivePublication.h"
 #include "ZuLog.h"
 #include "ZuPublicationCheck.h"
 #include "ZuSingletonFactory.h"
 #include "ZuThreadAutoEnd.h"
+#include "ZuTransferTrust.h"
 #include "ZuUpdater.h"
 
 #include <QDir>
@@ -189,6 +191,8 @@ void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
 
     const ConfigInitHelper_Download downloadHelper;
     const std::unique_ptr<ZuIConfig> downloadRecord = MakeRecord(downloadHelper);
+    if (downloadRecord)
+        _StrikeUnlistedDownloads(*published, *downloadRecord);
     emit curTaskShow(QStringLiteral("准备下载文件"));
     emit progressBarStep(1);
     ZU_LOG(zulog::KindInfo, "获取下载文件，开始下载任务");
@@ -201,6 +205,12 @@ void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     emit progressBarStep(1);
     ZU_LOG(zulog::KindInfo, "下载完成，开始执行命令及替换文件");
     const std::unique_ptr<ZuIConfig> replaceRecord = MakeRecord(ConfigInitHelper_Replace());
+    // A file copied for an abandoned publication does not count as installed.
+    if (replaceRecord && !ZuLivePublication::StrikeUnlisted(*published, *replaceRecord, "replace_config.xml").isEmpty()
+        && !_StoreReplaceRecord(*replaceRecord)) {
+        ZU_LOG(zulog::KindTrace, "更新文件替换失败！");
+        return;
+    }
     emit curTaskShow(QStringLiteral("准备更新文件"));
     emit progressBarStep(1);
     if (!replaceRecord || !_ReplaceFiles(*published, *replaceRecord, local)) {
@@ -243,6 +253,8 @@ bool UpdateThread::_DownloadFiles(ZuIConfig &published, ZuIConfig &local, ZuICon
     const FileTransferHelper helper(ConfigInitHelper_Download::DownloadFolder(), published.GetProjectName());
     transfer->Initialize(helper, nullptr, &listener);
     const TransferEnd end(*transfer);
+    if (!ZuTransferTrust::MayFetch(*transfer))
+        return false;
 
     emit addProgressbarMaxValue(files.size());
     listener.SetTotal(files.size());
@@ -264,7 +276,7 @@ bool UpdateThread::_ReplaceFiles(ZuIConfig &published, ZuIConfig &replaceRecord,
     if (!downloadRecord)
         return false;
     const QList<ZuIFile *> toCopy = downloadRecord->GetFinalLeafDownloadFiles(replaceRecord);
-    if (!_CheckFilesToCopy(*downloadRecord, toCopy))
+    if (!_CheckFilesToCopy(published, *downloadRecord, toCopy))
         return false;
     const CommandUserExecute user;
 
@@ -337,13 +349,28 @@ bool UpdateThread::_StoreReplaceRecord(const ZuIConfig &replaceRecord)
     return false;
 }
 
-bool UpdateThread::_CheckFilesToCopy(ZuIConfig &downloadRecord, const QList<ZuIFile *> &files)
+void UpdateThread::_StrikeUnlistedDownloads(const ZuIConfig &published, ZuIConfig &downloadRecord)
+{
+    const QStringList struck = ZuLivePublication::StrikeUnlisted(published, downloadRecord, "download_config.xml");
+    if (struck.isEmpty())
+        return;
+    const ZuFileOnDownloadHelper folder(ConfigInitHelper_Download::DownloadFolder());
+    for (const QString &name : struck)
+        folder.RemoveDownloaded(name);
+    // Unwritten, the file keeps them; the check before the copy refuses them again.
+    if (!downloadRecord.Store(ConfigInitHelper_Download()))
+        ZU_LOG(zulog::KindError, "download_config.xml cannot be written");
+}
+
+bool UpdateThread::_CheckFilesToCopy(const ZuIConfig &published, ZuIConfig &downloadRecord,
+                                     const QList<ZuIFile *> &files)
 {
     const QString installFolder = ConfigInitHelper_localConfig::InWorkingDirectory(QString());
     const ZuFileOnDownloadHelper folder(ConfigInitHelper_Download::DownloadFolder());
     QList<ZuIFile *> badTops;
     for (const ZuIFile *file : files) {
-        if (ZuInstallPath::CheckName(file->GetName(), installFolder, "file to install") && file->OnDownloaded(folder))
+        if (ZuLivePublication::Lists(published, *file)
+            && ZuInstallPath::CheckName(file->GetName(), installFolder, "file to install") && file->OnDownloaded(folder))
             continue;
         ZU_LOG(zulog::KindError, "the downloaded file %s cannot be installed and will be fetched again",
                qUtf8Printable(file->GetName()));

@@ -56,9 +56,16 @@ private:
                               InsertCommand insert);
     // Stores the replacement record; false, with the log line, when it cannot.
     static bool _StoreReplaceRecord(const zudeployer::ZuIConfig &replaceRecord);
-    // Checks every file to copy in the download folder before anything is changed; a bad one is
+    // Takes the files that the live publication does not list (same kind, version and MD5) out of
+    // the download record and deletes their downloaded copies, so they are never installed and
+    // what the publication lists is fetched anew.
+    static void _StrikeUnlistedDownloads(const zudeployer::ZuIConfig &published,
+                                         zudeployer::ZuIConfig &downloadRecord);
+    // Checks every file to copy in the download folder before anything is changed: listed so by
+    // the live publication, named inside the install folder, whole (OnDownloaded); a bad one is
     // struck from the download record. True when all are good.
-    bool _CheckFilesToCopy(zudeployer::ZuIConfig &downloadRecord, const QList<zudeployer::ZuIFile *> &files);
+    bool _CheckFilesToCopy(const zudeployer::ZuIConfig &published, zudeployer::ZuIConfig &downloadRecord,
+                           const QList<zudeployer::ZuIFile *> &files);
     // Deletes "download_config.xml", "replace_config.xml" and the download folder.
     static void _RemoveRecords();
     static bool _HasRecords();

@@ -12,14 +12,19 @@ using namespace zudeployer;
 
 namespace {
 
-// Every name of the tree below files, zips and their children alike; false at the first name
-// refused or met twice.
-bool CheckNames(const QList<ZuIFile *> &files, const QString &installFolder, QSet<QString> &seen)
+// Every file of the tree below files, zips and their children alike; false at the first name
+// refused or met twice, or the first file without an MD5.
+bool CheckFiles(const QList<ZuIFile *> &files, const QString &installFolder, QSet<QString> &seen)
 {
     for (const ZuIFile *file : files) {
         const QString name = file->GetName();
         if (!ZuInstallPath::CheckName(name, installFolder, "published file"))
             return false;
+        if (file->GetFileMD5Str().trimmed().isEmpty()) {
+            ZU_LOG(zulog::KindError, "the published file \"%s\" has no MD5: nothing could check it",
+                   qUtf8Printable(name));
+            return false;
+        }
         const QString folded = name.toCaseFolded();
         if (seen.contains(folded)) {
             ZU_LOG(zulog::KindError, "the published file \"%s\" is named twice (letter case aside)",
@@ -28,7 +33,7 @@ bool CheckNames(const QList<ZuIFile *> &files, const QString &installFolder, QSe
         }
         seen.insert(folded);
         if (const auto *zip = dynamic_cast<const ZuZipFile *>(file)) {
-            if (!CheckNames(zip->GetChildFiles(), installFolder, seen))
+            if (!CheckFiles(zip->GetChildFiles(), installFolder, seen))
                 return false;
         }
     }
@@ -49,5 +54,5 @@ bool ZuPublicationCheck::IsAcceptable(const ZuIConfig &published, const QString 
         return false;
     }
     QSet<QString> seen;
-    return CheckNames(published.GetDownloadFiles(), installFolder, seen);
+    return CheckFiles(published.GetDownloadFiles(), installFolder, seen);
 }

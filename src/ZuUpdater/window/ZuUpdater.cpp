@@ -100,7 +100,7 @@ void ZuUpdater::_onShowMsgAndWait_ok(MsgWaitObject *pSender, QString msg, QWaitC
 void ZuUpdater::_onShowMsgAndWait_retry(MsgWaitObject *pSender, QString msg, QWaitCondition *pWaitCondition)
 {
     const int chosen = ZuUpdaterPrompts::Ask(QMessageBox::Warning, QStringLiteral("提示"), msg,
-                                             {QStringLiteral("重试"), QStringLiteral("取消")});
+                                             {QStringLiteral("重试"), QStringLiteral("取消")}, 1);
     pSender->SetAnswer(chosen == 0, pWaitCondition);
 }
 

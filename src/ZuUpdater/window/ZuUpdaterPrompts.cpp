@@ -9,7 +9,7 @@
 #include <QTimer>
 
 int ZuUpdaterPrompts::Ask(QMessageBox::Icon icon, const QString &title, const QString &text,
-                          const QStringList &buttons)
+                          const QStringList &buttons, int cancelButton)
 {
     QMessageBox box(icon, title, text);
     QList<QAbstractButton *> made;
@@ -21,7 +21,9 @@ int ZuUpdaterPrompts::Ask(QMessageBox::Icon icon, const QString &title, const QS
 
     const ZuUpdaterSettings::AutoAnswer automatic = ZuUpdaterSettings::GetAutoAnswer();
     if (automatic != ZuUpdaterSettings::AutoAnswer::None && !made.isEmpty()) {
-        QAbstractButton *chosen = automatic == ZuUpdaterSettings::AutoAnswer::First ? made.first() : made.last();
+        QAbstractButton *chosen = cancelButton >= 0 && cancelButton < made.size() ? made.at(cancelButton)
+                                  : automatic == ZuUpdaterSettings::AutoAnswer::First ? made.first()
+                                                                                      : made.last();
         ZU_LOG(zulog::KindInfo, "automatic answer to the box \"%s\": \"%s\" [%s] -> %s", qUtf8Printable(title),
                qUtf8Printable(text), qUtf8Printable(buttons.join(QLatin1Char('|'))), qUtf8Printable(chosen->text()));
         QTimer::singleShot(0, chosen, &QAbstractButton::click);

@@ -18,8 +18,11 @@ class ZuUpdaterPrompts
 {
 public:
     // Shows a box with the buttons in order and returns the index of the one chosen; a box closed
-    // without a button counts as its last button.
-    static int Ask(QMessageBox::Icon icon, const QString &title, const QString &text, const QStringList &buttons);
+    // without a button counts as its last button. A box with a cancel button (its index in
+    // cancelButton) is answered by that button under either automatic answer: an unattended run
+    // that answered "retry" would repeat a failing command for ever.
+    static int Ask(QMessageBox::Icon icon, const QString &title, const QString &text, const QStringList &buttons,
+                   int cancelButton = -1);
 
     // Shows the pages one after another in the page shower (taking them over), modal.
     static void ShowPages(const QList<zupage_shower::PageInfo *> &pages, const QString &title,

@@ -17,6 +17,7 @@
 #include "QuickDriver.h"
 #include "ZuDeclarativeView.h"
 #include "ZuQuickFileItem.h"
+#include "ZuQuickRendering.h"
 #include "ZuQuickTreeFileModel.h"
 
 #include <QApplication>
@@ -225,6 +226,7 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ZuQuickRendering::Setup();
     QTextStream err(stderr);
     if (argc > 2) {
         err << "usage: dbfilecabinet_showcase [<file.png>]\n";

@@ -6,6 +6,7 @@
 #include "ZuFileBrowserWidget.h"
 #include "ZuIFileTransferListener.h"
 #include "ZuQuickFileCmdItem.h"
+#include "ZuQuickRendering.h"
 #include "ZuQuickTreeFileCmdModel.h"
 #include "ZuTestFileManager.h"
 #include "ZuTestFolder.h"
@@ -57,6 +58,7 @@ bool writePicture(const QString &path, const QColor &color)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ZuQuickRendering::Setup();
     QTextStream err(stderr);
     if (argc != 2) {
         err << "usage: zuqtui_filebrowser_showcase <file.png>\n";

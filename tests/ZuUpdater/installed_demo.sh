@@ -1,0 +1,31 @@
+#!/bin/sh
+# The updater as `cmake --install` leaves it: installed in bin/ with the other programs, its run
+# path $ORIGIN/../lib; scripts/run-updater.sh's demo runs that installed updater, in the installed
+# layout, without anything of the build folder, headless and with QT_QUICK_BACKEND unset (the test
+# gives that environment). The usage text is the comment block only.
+#
+# usage: installed_demo.sh <source folder> <build folder>
+set -eu
+source=$1
+build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$work/suite" >/dev/null
+[ -x "$work/suite/bin/ZuUpdater" ] || fail "no bin/ZuUpdater in the installed suite"
+readelf -d "$work/suite/bin/ZuUpdater" | grep -q 'RUNPATH.*\[\$ORIGIN/\.\./lib\]' || fail "the run path is not \$ORIGIN/../lib"
+
+usage=$("$source/scripts/run-updater.sh" 2>&1 || true)
+echo "$usage" | grep -q 'scripts/run-updater.sh demo <folder>' || fail "no usage text: $usage"
+if echo "$usage" | grep -q 'set -euo'; then fail "the usage text holds a line of the script"; fi
+
+output=$(ZU_SUITE="$work/suite" "$source/scripts/run-updater.sh" demo "$work/demo" 2>&1) || fail "the demo failed: $output"
+echo "$output"
+echo "$output" | grep -q 'ZuUpdater ended with exit code 3' || fail "no end of the updater"
+echo "$output" | grep -q '更新完成！' || fail "no update"
+grep -q 'app version 2 started' "$work/demo/install/bin/seen.txt" || fail "version 2 did not start"
+# Every library of the suite it loads comes from the demo's own lib/.
+ldd "$work/demo/install/bin/ZuUpdater" | grep 'libZu' | grep -v "$work/demo/install/bin/../lib/" &&
+  fail "a library from elsewhere"
+echo "PASS"
