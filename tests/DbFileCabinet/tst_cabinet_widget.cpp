@@ -818,14 +818,31 @@ void TestCabinetWidget::progressArithmetic()
     m_widget->OnFileTransfer(0, first, 99, 50);
     QCOMPARE(m_widget->GetProcess(), 0.5); // 50 / (1 + 99)
     QVERIFY(shown(QStringLiteral("statusProgress")));
-    m_widget->OnFileTransfer(0, first, 0, 0); // no size: ignored
+    QSignalSpy processChanged(m_widget.get(), &DbFileCabinetWidget::onProcessChanged);
+    m_widget->OnFileTransfer(0, QUuid::createUuid(), 0, 0); // a failure of a file without progress
     QCOMPARE(m_widget->GetProcess(), 0.5);
+    QCOMPARE(processChanged.count(), 0);
 
     m_widget->OnFileTransfer(handle, second, 200, 50);
     QCOMPARE(m_widget->GetProcess(), 100.0 / 300.0);
     QCOMPARE(row->getProgressBar(), 0.25);
     QVERIFY(row->hasProgressBar());
     QVERIFY(shown(QStringLiteral("progressBar"), cell(QStringLiteral("a"))));
+
+    // A failure (reported without a size) clears the file's progress, overall and in its row,
+    // until it is transferred again.
+    m_widget->OnFileTransfer(handle, second, 0, 0);
+    QCOMPARE(m_widget->GetProcess(), 0.5);
+    QCOMPARE(row->getProgressBar(), 0.0);
+    QVERIFY(!row->hasProgressBar());
+    QVERIFY(!shown(QStringLiteral("progressBar"), cell(QStringLiteral("a"))));
+    m_widget->OnFileTransfer(0, first, 0, 0);
+    QVERIFY(!m_widget->IsShowProcess());
+    QVERIFY(!shown(QStringLiteral("statusProgress")));
+    m_widget->OnFileTransfer(0, first, 99, 50);
+    m_widget->OnFileTransfer(handle, second, 200, 50);
+    QCOMPARE(m_widget->GetProcess(), 100.0 / 300.0);
+    QVERIFY(row->hasProgressBar());
 
     // Done: out of the overall progress; the bar full, and hidden.
     m_widget->OnFileTransfer(handle, second, 200, 200);

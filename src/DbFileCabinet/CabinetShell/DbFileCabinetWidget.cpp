@@ -561,12 +561,16 @@ double DbFileCabinetWidget::GetProcess() const
 
 void DbFileCabinetWidget::OnFileTransfer(qint64 dataId, QUuid id, qlonglong fileSize, qlonglong transSize)
 {
-    if (fileSize <= 0)
-        return;
-    if (transSize < fileSize)
+    // A failed transfer reports no size: the file has no progress until it is transferred again.
+    const bool failed = fileSize <= 0;
+    if (failed) {
+        if (m_progress.remove(id) == 0)
+            return;
+    } else if (transSize < fileSize) {
         m_progress.insert(id, qMakePair(long(fileSize), long(transSize)));
-    else
+    } else {
         m_progress.remove(id);
+    }
     emit onProcessChanged();
     if (dataId == 0)
         return;
@@ -575,8 +579,8 @@ void DbFileCabinetWidget::OnFileTransfer(qint64 dataId, QUuid id, qlonglong file
         ZU_CABINET_DEBUG() << "error cant find file item";
         return;
     }
-    row->SetProgressBar(double(transSize) / double(fileSize));
-    row->SetHasProgressBar(transSize < fileSize);
+    row->SetProgressBar(failed ? 0.0 : double(transSize) / double(fileSize));
+    row->SetHasProgressBar(!failed && transSize < fileSize);
 }
 
 void DbFileCabinetWidget::OnStatusBarChanged()

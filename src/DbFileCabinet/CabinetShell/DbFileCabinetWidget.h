@@ -126,6 +126,7 @@ signals:
     void onProcessChanged();
 
 public slots:
+    // A transfer's progress (fileSize 0 or less: it failed, and its progress is cleared).
     void OnFileTransfer(qint64 dataId, QUuid id, qlonglong fileSize, qlonglong transSize);
     void OnStatusBarChanged();
     void OnTreeWarningCountChanged(qint64 treeId, long count);
