@@ -52,6 +52,7 @@ private slots:
     void deletionScanMakesLocalDeleteTasks();
     void pendingDeletionIsNotBroughtBack();
     void localDeletionsReachTheWeb();
+    void deletionCutShortIsFinished();
 
 private:
     DBFile remoteFile(int index, int rightCode = 1);
@@ -364,6 +365,24 @@ void TestCabinetWebSync::localDeletionsReachTheWeb()
     QTRY_VERIFY(taskFiles(WebDelete).isEmpty());
     worker.reset();
     QCOMPARE(m_web->deleted.size(), 2);
+}
+
+void TestCabinetWebSync::deletionCutShortIsFinished()
+{
+    // The user's deletion stored its task and was cut short before the row and the copy went.
+    const DBFile file = remoteFile(0);
+    m_web->files.insert(file.keyGuid, file);
+    m_manager->Local().InsertDBFile(file);
+    const QString copy = m_manager->GetDiskPath(file.GetDiskFileName());
+    QVERIFY(WriteFile(copy, "1"));
+    StartFlow(file.keyGuid, WebDelete, *m_manager, &file, 0, 0, true);
+    RunningWorker<LocalToWebThread> worker(new LocalToWebThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_VERIFY(taskFiles(WebDelete).isEmpty());
+    worker.reset();
+    QVERIFY(m_web->files.isEmpty());
+    QCOMPARE(m_manager->Local().GetDBFile(file.keyGuid, nullptr), nullptr);
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(m_manager->NoticeCount(QStringLiteral("deleted")), 1);
 }
 
 QTEST_MAIN(TestCabinetWebSync)

@@ -609,15 +609,26 @@ bool FileManagerDB::DeleteFile(CatalogTreeItem *, DBFile *file)
 {
     ZuMutexLocker op(m_opMutex);
     DBFile record;
-    if (!CopyCachedFile(file, &record) || !m_local->DeleteDbFile(record.keyGuid))
+    if (!CopyCachedFile(file, &record))
         return false;
+    // A submitted file is deleted on the server by its WebDelete task. The task is stored before
+    // the row goes: a deletion cut short after the row would otherwise leave the server's record,
+    // and the next web scan would bring the file back.
+    const bool submitted = record.flowStatus != DBFile::StatusNotUploaded;
+    if (submitted) {
+        ClearWarning(record);
+        StartFlow(record.keyGuid, WebDelete, *this, &record, 0, 0, true);
+        if (GetTaskCountByStatus(&record.keyGuid, {WebDelete}, {}) == 0)
+            return false;
+    }
+    if (!m_local->DeleteDbFile(record.keyGuid)) {
+        if (submitted)
+            DeleteTasksByStatus(&record.keyGuid, WebDelete);
+        return false;
+    }
     const QString workingCopy = WorkingCopyPath(record);
     if (!workingCopy.isEmpty())
         QFile::remove(workingCopy);
-    if (record.flowStatus != DBFile::StatusNotUploaded) {
-        ClearWarning(record);
-        StartFlow(record.keyGuid, WebDelete, *this, &record, 0, 0, true);
-    }
     NotifyFilesDeleted({record.keyGuid});
     NotifyStatusChanged();
     return true;
