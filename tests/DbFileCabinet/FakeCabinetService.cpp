@@ -148,6 +148,7 @@ void FakeCabinetService::Clear()
     m_flows.clear();
     m_failing.clear();
     m_held.clear();
+    m_refused.clear();
     m_delayMs = 0;
     m_keepsRightCode = false;
     m_calls.clear();
@@ -176,6 +177,12 @@ void FakeCabinetService::SetFailing(const QSet<QString> &methods)
 {
     QMutexLocker locker(&m_lock);
     m_failing = methods;
+}
+
+void FakeCabinetService::SetRefused(const QSet<QString> &methods)
+{
+    QMutexLocker locker(&m_lock);
+    m_refused = methods;
 }
 
 void FakeCabinetService::SetHeld(const QSet<QString> &methods)
@@ -231,7 +238,9 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
 
     QByteArray result;
     const auto key = [&method](const char *parameter) { return QUuid(child(method, QLatin1String(parameter)).text()); };
-    if (name == QLatin1String("GetDBFiles")) {
+    if (m_refused.contains(name)) {
+        result = "0";
+    } else if (name == QLatin1String("GetDBFiles")) {
         m_listedPages.append(child(method, QStringLiteral("pageNumber")).text().toInt());
         result = listOf(page(m_files, method), "DBFile");
     } else if (name == QLatin1String("GetDeletedDBFiles")) {

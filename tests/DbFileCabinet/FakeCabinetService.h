@@ -19,7 +19,7 @@
 // database does, so callers changing different fields of one file keep each other's change) and
 // raises its RightCode above both the stored and the sent one (the revision counter), or keeps the
 // sent one when told to; an insert stores the record as sent. Methods can be made to fail (a SOAP
-// fault) or to never answer, one by one or all at once, and every answer can be delayed.
+// fault), to refuse (answer 0) or to never answer, and every answer can be delayed.
 class FakeCabinetService
 {
 public:
@@ -39,6 +39,8 @@ public:
     void PutFlowTable(const file_browser::FlowTable &entry);
     // Methods that answer with a fault ("*" for all).
     void SetFailing(const QSet<QString> &methods);
+    // Methods that answer 0 without doing anything (the refusal of an insert, update or delete).
+    void SetRefused(const QSet<QString> &methods);
     // Methods that never answer ("*" for all); the caller waits for its time-out.
     void SetHeld(const QSet<QString> &methods);
     // Every answer goes out this long after its request (0: at once).
@@ -59,6 +61,7 @@ private:
     QMap<QUuid, file_browser::FlowTable> m_flows;
     QSet<QString> m_failing;
     QSet<QString> m_held;
+    QSet<QString> m_refused;
     int m_delayMs = 0;
     bool m_keepsRightCode = false;
     QMap<QString, int> m_calls;

@@ -528,14 +528,17 @@ void TestCabinetManagers::uploadFile()
 
 void TestCabinetManagers::gobackFile_data()
 {
-    QTest::addColumn<bool>("webDown");
-    QTest::newRow("web down") << true;
-    QTest::newRow("web up") << false;
+    QTest::addColumn<QString>("web"); // "up", "down", or the method the service refuses
+    QTest::newRow("web down") << "down";
+    QTest::newRow("web up") << "up";
+    QTest::newRow("reason refused") << "InsertFlowTable";
+    QTest::newRow("return refused") << "UpdateDbFile";
 }
 
 void TestCabinetManagers::gobackFile()
 {
-    QFETCH(bool, webDown);
+    QFETCH(QString, web);
+    const bool webDown = web != QLatin1String("up");
     auto manager = reader();
     const QString mdb = manager->GetFilesFolder() + QStringLiteral("/readerm.mdb");
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
@@ -549,8 +552,10 @@ void TestCabinetManagers::gobackFile()
         db.InsertDBFile(file);
     }
     m_service->PutFile(file);
-    if (webDown)
+    if (web == QLatin1String("down"))
         m_service->SetFailing({QStringLiteral("*")});
+    else if (webDown)
+        m_service->SetRefused({web});
     const qint64 handle = filesOf(*manager, docs).first().handle;
     QCOMPARE(manager->GobackFile(FromHandle<DBFile>(handle), QStringLiteral("字迹不清"), nullptr), !webDown);
     const DBFile after = stored(mdb, file.keyGuid);
@@ -688,9 +693,9 @@ void TestCabinetManagers::statusTexts()
     const qint64 known = m_service->Files().size();
     QCOMPARE(manager->GetStatusText(),
              QStringLiteral("总共%1个文件（100B），已经下载%2个，下载中1个").arg(known).arg(known - 1));
-    // The server cannot be reached: the files here are counted.
+    // The server cannot be reached: the files here are counted, and the line says so.
     m_service->SetFailing({QStringLiteral("GetFileCount")});
-    QCOMPARE(manager->GetStatusText(), QStringLiteral("总共1个文件（100B），已经下载0个，下载中1个"));
+    QCOMPARE(manager->GetStatusText(), QStringLiteral("总共1个文件（100B），已经下载0个，下载中1个（网络调用失败）"));
 }
 
 void TestCabinetManagers::refusedReaderIds_data()

@@ -15,6 +15,7 @@ list(APPEND DBFILECABINET_SOURCES
   core/IDBTaskThread.h core/IDBTaskThread.cpp
   core/IDBAndWebTaskThread.h core/IDBAndWebTaskThread.cpp
   core/RunOneTask.h core/RunOneTask.cpp
+  core/RemoteCallThread.h core/RemoteCallThread.cpp
   core/CabinetArchive.h core/CabinetArchive.cpp
   core/DiskExchangeLocalDB.h core/DiskExchangeLocalDB.cpp
   core/DiskToLocalDBThread.h core/DiskToLocalDBThread.cpp
