@@ -20,6 +20,7 @@
 #include "LocalToWebThread.h"
 #include "RemoteCallThread.h"
 #include "WebScanThread.h"
+#include "WebRevision.h"
 #include "WebToLocalThread.h"
 #include "ZuSmartList.h"
 #include "file_browser/FileExchangeThread.h"
@@ -716,11 +717,12 @@ bool FileManagerDB::GobackRecord(DBFile &file, const QString &reason, IUiFileFil
     // The web service first, holding none of the manager's locks: the widget's thread may wait
     // for them. Only a return the service took is written here.
     const DBFile old = file;
-    DBFile returned = file;
+    DBFile returned = NextRevision(file);
     returned.flowStatus = DBFile::StatusReturned;
     const FlowTable history(file.keyGuid, QDateTime::currentDateTime(), reason, 0);
     if (!ReturnOnServer(old, returned, history))
         return false;
+    returned = AsHeldByServer(*m_userWeb, returned);
     ZuMutexLocker op(m_opMutex);
     file = returned;
     m_local->UpdateDBFile(old, file);

@@ -31,6 +31,7 @@ list(APPEND DBFILECABINET_SOURCES
   core/FileTransfer.h core/FileTransfer.cpp
   core/file_browser/FileExchangeThread.h core/file_browser/FileExchangeThread.cpp
   core/MirrorFlowTables.h core/MirrorFlowTables.cpp
+  core/WebRevision.h core/WebRevision.cpp
   core/WebToLocalThread.h core/WebToLocalThread.cpp
   core/WebScanThread.h core/WebScanThread.cpp
   core/LocalToWebThread.h core/LocalToWebThread.cpp
