@@ -187,7 +187,7 @@ DataBaseWebService::DataBaseWebService(const QString &userId, const QString &mod
 DataBaseWebService::DataBaseWebService(const DataBaseWebService &other)
     : IDataBase(other)
     , m_service(other.m_service)
-    , m_timeout(other.m_timeout)
+    , m_timeout(other.m_timeout.load())
     , m_userId(other.m_userId)
     , m_moduleId(other.m_moduleId)
     , m_gate(std::make_shared<CallGate>())
@@ -197,7 +197,7 @@ DataBaseWebService::DataBaseWebService(const DataBaseWebService &other)
 DataBaseWebService &DataBaseWebService::operator=(const DataBaseWebService &other)
 {
     m_service = other.m_service;
-    m_timeout = other.m_timeout;
+    m_timeout = other.m_timeout.load();
     m_userId = other.m_userId;
     m_moduleId = other.m_moduleId;
     return *this;
@@ -219,7 +219,7 @@ void DataBaseWebService::SetTimeout(int msecs)
 
 int DataBaseWebService::GetTimeout() const
 {
-    return m_timeout;
+    return m_timeout.load();
 }
 
 template <typename Result, typename Convert>
@@ -228,7 +228,7 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
 {
     QtWebRequesterSoap requester(m_service.host, m_service.port, m_service.contract, m_service.path,
                                  m_service.nameSpace);
-    requester.SetTimeout(m_timeout);
+    requester.SetTimeout(m_timeout.load());
     if (listener) {
         auto deliver = [listener](bool ok, const QtSoapType &value) { listener->DeliverResponse(ok, value); };
         requester.Request(method, arguments, new QtWebResultListenerT<decltype(deliver)>(deliver));

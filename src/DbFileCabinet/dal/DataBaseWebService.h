@@ -5,6 +5,7 @@
 
 #include <QSharedPointer>
 
+#include <atomic>
 #include <memory>
 
 class IQtWebArgument;
@@ -28,8 +29,9 @@ using WebService = zuft::WebServiceAddress;
 // well-formed list (an empty result element, or one record element per entry) is taken and any
 // other reply fails the call.
 //
-// The object holds no connection and is read-only after it is set up (but for AbortCalls), so any
-// thread may call it, also several at once. A copy shares the address and the ids, not the abort.
+// The object holds no connection and is read-only after it is set up (but for its time-out and
+// AbortCalls), so any thread may call it, also several at once. A copy shares the address, the
+// ids and the time-out, not the abort.
 class DBFILECABINET_EXPORT DataBaseWebService : public IDataBase
 {
 public:
@@ -89,8 +91,8 @@ private:
     struct CallGate;
 
     WebService m_service;
-    // Time-out of each call in ms.
-    int m_timeout;
+    // Time-out of each call in ms (set while other threads call).
+    std::atomic<int> m_timeout;
     QString m_userId;
     QString m_moduleId;
     std::shared_ptr<CallGate> m_gate;
