@@ -147,6 +147,10 @@ void FakeCabinetService::Clear()
     m_deleted.clear();
     m_flows.clear();
     m_failing.clear();
+    m_held.clear();
+    m_refused.clear();
+    m_delayMs = 0;
+    m_keepsRightCode = false;
     m_calls.clear();
     m_listedPages.clear();
 }
@@ -175,6 +179,30 @@ void FakeCabinetService::SetFailing(const QSet<QString> &methods)
     m_failing = methods;
 }
 
+void FakeCabinetService::SetRefused(const QSet<QString> &methods)
+{
+    QMutexLocker locker(&m_lock);
+    m_refused = methods;
+}
+
+void FakeCabinetService::SetHeld(const QSet<QString> &methods)
+{
+    QMutexLocker locker(&m_lock);
+    m_held = methods;
+}
+
+void FakeCabinetService::SetDelay(int msecs)
+{
+    QMutexLocker locker(&m_lock);
+    m_delayMs = msecs;
+}
+
+void FakeCabinetService::SetKeepsRightCode(bool keeps)
+{
+    QMutexLocker locker(&m_lock);
+    m_keepsRightCode = keeps;
+}
+
 int FakeCabinetService::Calls(const QString &method) const
 {
     QMutexLocker locker(&m_lock);
@@ -199,15 +227,20 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
 
     QMutexLocker locker(&m_lock);
     ++m_calls[name];
+    if (m_held.contains(name) || m_held.contains(QStringLiteral("*")))
+        return {QByteArray(), SoapTestServer::Answer::Silent};
     if (m_failing.contains(name) || m_failing.contains(QStringLiteral("*"))) {
         return {SoapTestServer::HttpAnswer(
-            500, "Internal Server Error",
-            envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>refused</faultstring></s:Fault>"))};
+                    500, "Internal Server Error",
+                    envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>refused</faultstring></s:Fault>")),
+                SoapTestServer::Answer::Reply, m_delayMs};
     }
 
     QByteArray result;
     const auto key = [&method](const char *parameter) { return QUuid(child(method, QLatin1String(parameter)).text()); };
-    if (name == QLatin1String("GetDBFiles")) {
+    if (m_refused.contains(name)) {
+        result = "0";
+    } else if (name == QLatin1String("GetDBFiles")) {
         m_listedPages.append(child(method, QStringLiteral("pageNumber")).text().toInt());
         result = listOf(page(m_files, method), "DBFile");
     } else if (name == QLatin1String("GetDeletedDBFiles")) {
@@ -235,7 +268,7 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
         const DBFile after = recordOf<DBFile>(child(method, QStringLiteral("dbFile")));
         const auto stored = m_files.find(after.keyGuid);
         if (stored != m_files.end()) {
-            const int rightCode = qMax(after.rightCode, stored->rightCode) + 1;
+            const int rightCode = m_keepsRightCode ? after.rightCode : qMax(after.rightCode, stored->rightCode) + 1;
             stored->UpdateFields(before, after);
             stored->rightCode = rightCode;
             result = "1";
@@ -269,5 +302,5 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
     const QByteArray reply = "<" + name.toUtf8() + "Response xmlns=\"" + Namespace.toUtf8() + "\"><" + name.toUtf8()
                              + "Result xmlns:a=\"urn:model\">" + result + "</" + name.toUtf8() + "Result></"
                              + name.toUtf8() + "Response>";
-    return {SoapTestServer::HttpAnswer(200, "OK", envelope(reply))};
+    return {SoapTestServer::HttpAnswer(200, "OK", envelope(reply)), SoapTestServer::Answer::Reply, m_delayMs};
 }

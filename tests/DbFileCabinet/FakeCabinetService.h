@@ -17,9 +17,9 @@
 // SOAP methods from records kept in memory. Files are listed newest first and paged as the cabinet
 // asks; an update writes the fields in which the new record differs from the old one (as the local
 // database does, so callers changing different fields of one file keep each other's change) and
-// raises its RightCode above both the stored and the sent one (the revision counter), an insert
-// stores the record as sent. Methods can be made to fail
-// (a SOAP fault) one by one or all at once.
+// raises its RightCode above both the stored and the sent one (the revision counter), or keeps the
+// sent one when told to; an insert stores the record as sent. Methods can be made to fail (a SOAP
+// fault), to refuse (answer 0) or to never answer, and every answer can be delayed.
 class FakeCabinetService
 {
 public:
@@ -39,6 +39,14 @@ public:
     void PutFlowTable(const file_browser::FlowTable &entry);
     // Methods that answer with a fault ("*" for all).
     void SetFailing(const QSet<QString> &methods);
+    // Methods that answer 0 without doing anything (the refusal of an insert, update or delete).
+    void SetRefused(const QSet<QString> &methods);
+    // Methods that never answer ("*" for all); the caller waits for its time-out.
+    void SetHeld(const QSet<QString> &methods);
+    // Every answer goes out this long after its request (0: at once).
+    void SetDelay(int msecs);
+    // Updates keep the RightCode they are sent with, instead of raising it.
+    void SetKeepsRightCode(bool keeps);
     // How often each method was called.
     int Calls(const QString &method) const;
     // The page numbers the file listing was asked for, in order.
@@ -52,6 +60,10 @@ private:
     QMap<QUuid, file_browser::DBFile> m_deleted;
     QMap<QUuid, file_browser::FlowTable> m_flows;
     QSet<QString> m_failing;
+    QSet<QString> m_held;
+    QSet<QString> m_refused;
+    int m_delayMs = 0;
+    bool m_keepsRightCode = false;
     QMap<QString, int> m_calls;
     QList<int> m_listedPages;
     std::unique_ptr<SoapTestServer> m_server;

@@ -12,11 +12,13 @@ MemoryWebDatabase::~MemoryWebDatabase() = default;
 
 void MemoryWebDatabase::Enter(const QString &name) const
 {
+    bool fails = failing;
     {
         QMutexLocker locker(&lock);
         calls.append(name);
+        fails = fails || failingCalls.contains(name);
     }
-    if (failing)
+    if (fails)
         throw ZuDBException(QStringLiteral("网络调用失败"));
 }
 
@@ -123,7 +125,8 @@ bool MemoryWebDatabase::UpdateDBFile(const DBFile &, const DBFile &after) const
     if (refusing || !files.contains(after.keyGuid))
         return false;
     DBFile stored = after;
-    stored.rightCode = qMax(after.rightCode, files.value(after.keyGuid).rightCode) + 1;
+    if (!keepsRightCode)
+        stored.rightCode = qMax(after.rightCode, files.value(after.keyGuid).rightCode) + 1;
     files.insert(after.keyGuid, stored);
     return true;
 }

@@ -6,14 +6,16 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
 
 // A remote cabinet database kept in memory, for the workers' tests. Files are listed newest first
 // and paged like the web service's; every call is noted by name. With failing set every call
-// throws ZuDBException("网络调用失败"); with refusing set, inserts, updates and deletes answer
-// false. An update stores the new record and raises its RightCode above the stored one.
+// throws ZuDBException("网络调用失败"), and so do the calls named in failingCalls; with refusing
+// set, inserts, updates and deletes answer false. An update stores the new record and raises its
+// RightCode above the stored and the sent one, or, with keepsRightCode set, keeps it as sent.
 class MemoryWebDatabase : public file_browser::IDataBase
 {
 public:
@@ -59,8 +61,10 @@ public:
     // The page numbers GetDBFiles was asked for, in order.
     mutable QList<long> listedPages;
 
+    mutable QSet<QString> failingCalls;
     std::atomic<bool> failing{false};
     std::atomic<bool> refusing{false};
+    std::atomic<bool> keepsRightCode{false};
 
     int CallCount(const QString &name) const;
 

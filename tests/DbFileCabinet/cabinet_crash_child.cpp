@@ -5,8 +5,12 @@
 //   cabinet_crash_child writer <folder> <service port> <tcp> <udp> <ssl> [<disk file>]
 //       adds the disk file (first run only), waits until it is stored, submits it, waits until it
 //       is uploaded; prints "added <key>", "stored", "submitted", "uploaded".
-//   cabinet_crash_child reader <folder> <service port> <tcp> <udp> <ssl> <key>
-//       waits until the file has been downloaded and written out whole; prints "done".
+//   cabinet_crash_child reader <folder> <service port> <tcp> <udp> <ssl> <key> [<md5>]
+//       waits until the file has been downloaded and written out whole (in the version with that
+//       MD5, when given); prints "done".
+//   cabinet_crash_child delete <folder> <service port> <tcp> <udp> <ssl> <key>
+//       a writing cabinet that deletes the file, when it still has it ("deleted"), then asks for
+//       web scans again and again and prints "settled" once no deletion is pending.
 #include "CabinetPrompts.h"
 #include "DataBaseLocalMdb.h"
 #include "DBFile.h"
@@ -85,6 +89,7 @@ int main(int argc, char *argv[])
     if (args.size() < 7)
         return 2;
     const bool isReader = args.at(1) == QLatin1String("reader");
+    const bool deleting = args.at(1) == QLatin1String("delete");
     QDir::setCurrent(args.at(2));
 
     InitParam param;
@@ -115,6 +120,17 @@ int main(int argc, char *argv[])
     QUuid key;
     if (isReader) {
         key = QUuid(args.value(7));
+    } else if (deleting) {
+        key = QUuid(args.value(7));
+        const std::unique_ptr<DBFile> known(db.GetDBFile(key, nullptr));
+        if (known) {
+            FileHandles rows(known->keyGuid);
+            manager->FillFolder(reinterpret_cast<CatalogTreeItem *>(quintptr(folder.handle)), rows);
+            if (!manager->DeleteFile(reinterpret_cast<CatalogTreeItem *>(quintptr(folder.handle)),
+                                     reinterpret_cast<DBFile *>(quintptr(rows.handle))))
+                return 3;
+            say(QStringLiteral("deleted"));
+        }
     } else {
         const std::unique_ptr<DBFile> known(db.GetDBFiles(nullptr, 1, 1, {}, nullptr).value(0));
         if (known) {
@@ -131,13 +147,23 @@ int main(int argc, char *argv[])
     QString stage;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (deleting) {
+            manager->ScanWebNow();
+            if (stage.isEmpty() && db.GetTaskCountByStatus(nullptr, {WebDelete}, {}) == 0) {
+                stage = QStringLiteral("settled");
+                say(stage);
+            }
+            return;
+        }
         const std::unique_ptr<DBFile> file(db.GetDBFile(key, nullptr));
         if (!file)
             return;
         const int pending = db.GetTaskCountByStatus(&key, {}, {});
         if (isReader) {
             const QString copy = manager->GetDiskPath(file->GetDiskFileName());
-            if (file->downloadCount >= 1 && db.GetTaskCountByStatus(&key, {Download, LocalDbToDisk}, {}) == 0
+            const QString wanted = args.value(8);
+            if (file->downloadCount >= 1 && (wanted.isEmpty() || file->md5 == wanted)
+                && db.GetTaskCountByStatus(&key, {WebToLocal, Download, LocalDbToDisk}, {}) == 0
                 && FileMD5(copy).GetMD5Str() == file->md5) {
                 say(QStringLiteral("done"));
                 app.quit();

@@ -3,7 +3,10 @@
 // a 50 MB working copy, in the middle of the upload, in the middle of the download and while it
 // writes the working copy out; each time the working and stored copies are the old or the new
 // one, whole, and when it is started again its tasks finish and its transfers go on where they
-// stopped (the server's log of offsets shows where).
+// stopped (the server's log of offsets shows where). The reading side is also killed between
+// storing a new or changed file's record and moving its task on (while the service holds the
+// history call that comes in between), and the writing side right after deleting a submitted
+// file (stopped by a preloaded shim once the working copy is gone).
 #include "CabinetArchive.h"
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,18 +69,32 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void killAndReopen();
+    void killBetweenStoringAndAdvancing_data();
+    void killBetweenStoringAndAdvancing();
+    void killRightAfterDeleting();
 
 private:
-    // Starts the child in mode for folder; its lines are read as they come.
-    void start(const QString &mode, const QString &folder, const QString &last);
+    // Starts the child in mode for folder with further arguments; its lines are read as they
+    // come. With stopAt, it stops itself right after removing the file at that path.
+    void start(const QString &mode, const QString &folder, const QStringList &more,
+               const QString &stopAt = QString());
+    void start(const QString &mode, const QString &folder, const QString &last)
+    {
+        start(mode, folder, QStringList{last});
+    }
+    // A folder for one side with certificates and a template database holding one folder.
+    QString sideFolder(const QTemporaryDir &workDir, const QString &name);
+    // Puts a version of a file on the file server and its record on the web service.
+    void publish(const QUuid &key, const QByteArray &content, int rightCode);
     // Waits until the child printed line (true) or ended or the time ran out (false).
     bool waitForLine(const QString &line, int timeoutMs = 60000);
     // Polls until ready answers true (true) or the child ended or the time ran out (false).
     bool waitUntil(const std::function<bool()> &ready, int timeoutMs = 60000);
     void kill();
-    // The stored copy of the key in a database: null, or an archive whose entry is content.
-    void checkStoredCopy(const QString &mdb, const QUuid &key);
-    void checkWorkingCopy(const QString &path);
+    // The stored copy of the key in a database: null, or an archive whose entry is content (the
+    // big one unless given).
+    void checkStoredCopy(const QString &mdb, const QUuid &key, const QByteArray &content = QByteArray());
+    void checkWorkingCopy(const QString &path, const QByteArray &content = QByteArray());
 
     std::unique_ptr<CabinetTestServers> m_servers;
     std::unique_ptr<QProcess> m_child;
@@ -98,16 +116,51 @@ void TestCabinetCrash::cleanupTestCase()
     m_servers.reset();
 }
 
-void TestCabinetCrash::start(const QString &mode, const QString &folder, const QString &last)
+void TestCabinetCrash::start(const QString &mode, const QString &folder, const QStringList &more,
+                             const QString &stopAt)
 {
     m_lines.clear();
     m_child = std::make_unique<QProcess>();
     m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!stopAt.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZU_CABINET_STOP_SHIM));
+        environment.insert(QStringLiteral("ZU_CABINET_STOP_AT"), stopAt);
+        m_child->setProcessEnvironment(environment);
+    }
     const zuft::FileServerAddress server = m_servers->FileServer().Address();
     m_child->start(QCoreApplication::applicationDirPath() + QStringLiteral("/cabinet_crash_child"),
-                   {mode, folder, QString::number(m_servers->Service().Address().port), QString::number(server.tcpPort),
-                    QString::number(server.udpPort), QString::number(server.sslPort), last});
+                   QStringList{mode, folder, QString::number(m_servers->Service().Address().port),
+                               QString::number(server.tcpPort), QString::number(server.udpPort),
+                               QString::number(server.sslPort)}
+                       + more);
     QVERIFY(m_child->waitForStarted());
+}
+
+QString TestCabinetCrash::sideFolder(const QTemporaryDir &workDir, const QString &name)
+{
+    const QString folder = workDir.filePath(name);
+    QDir().mkpath(folder);
+    QFile::link(m_servers->Certs().CertsPath(), folder + QStringLiteral("/certs"));
+    const QString base = folder + QStringLiteral("/template.mdb");
+    CabinetSchema::CreateDatabaseFile(base);
+    DataBaseLocalMdb(base, QString(), QString())
+        .InsertDBTree(CatalogTreeItem(QUuid::createUuid(), QUuid(), QStringLiteral("Docs"), 0));
+    return folder;
+}
+
+void TestCabinetCrash::publish(const QUuid &key, const QByteArray &content, int rightCode)
+{
+    QTemporaryDir staging;
+    const QString path = staging.filePath(QStringLiteral("content.bin"));
+    QVERIFY(WriteFile(path, content));
+    QByteArray archive;
+    QString message;
+    QVERIFY2(CabinetArchive::Pack(path, &archive, &message), qPrintable(message));
+    DBFile record(key, QUuid::createUuid(), QStringLiteral("report"), QStringLiteral("bin"), QDateTime::currentDateTime(),
+                  content.size(), DBFile::StatusUploaded, Md5Of(content), rightCode, 0);
+    QVERIFY(WriteFile(m_servers->FileServerRoot() + QLatin1Char('/') + record.GetDiskFileName(), archive));
+    m_servers->Service().PutFile(record);
 }
 
 bool TestCabinetCrash::waitUntil(const std::function<bool()> &ready, int timeoutMs)
@@ -146,8 +199,9 @@ void TestCabinetCrash::kill()
     m_child.reset();
 }
 
-void TestCabinetCrash::checkStoredCopy(const QString &mdb, const QUuid &key)
+void TestCabinetCrash::checkStoredCopy(const QString &mdb, const QUuid &key, const QByteArray &content)
 {
+    const QByteArray &wanted = content.isNull() ? m_content : content;
     DataBaseLocalMdb db(mdb, QString(), QString());
     const std::unique_ptr<DBFile> file(db.GetDBFile(key, nullptr));
     QVERIFY(file);
@@ -159,13 +213,13 @@ void TestCabinetCrash::checkStoredCopy(const QString &mdb, const QUuid &key)
     unpacked.open(QIODevice::WriteOnly);
     QString message;
     QCOMPARE(CabinetArchive::UnpackFirst(archive, unpacked, &message), CabinetArchive::UnpackResult::Written);
-    QCOMPARE(sha256(unpacked.data()), sha256(m_content));
+    QCOMPARE(sha256(unpacked.data()), sha256(wanted));
 }
 
-void TestCabinetCrash::checkWorkingCopy(const QString &path)
+void TestCabinetCrash::checkWorkingCopy(const QString &path, const QByteArray &content)
 {
     if (QFile::exists(path))
-        QCOMPARE(sha256(ReadFile(path)), sha256(m_content));
+        QCOMPARE(sha256(ReadFile(path)), sha256(content.isNull() ? m_content : content));
 }
 
 void TestCabinetCrash::killAndReopen()
@@ -272,6 +326,107 @@ void TestCabinetCrash::killAndReopen()
     QCOMPARE(QDir(readerFolder + QStringLiteral("/downloadfiles")).entryList({key.toString() + QStringLiteral("*")}, QDir::Files),
              QStringList{key.toString() + QStringLiteral(".bin")});
     QCOMPARE(m_servers->Service().Files().value(key).downloadCount, 1);
+}
+
+void TestCabinetCrash::killBetweenStoringAndAdvancing_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("new file") << false;
+    QTest::newRow("changed file") << true;
+}
+
+void TestCabinetCrash::killBetweenStoringAndAdvancing()
+{
+    QFETCH(bool, changed);
+    QTemporaryDir workDir;
+    QVERIFY(workDir.isValid());
+    const QString folder = sideFolder(workDir, QStringLiteral("reader"));
+    const QString mdb = folder + QStringLiteral("/downloadfiles/crashtest.mdb");
+    FakeCabinetService &service = m_servers->Service();
+    service.Clear();
+    m_servers->FileServer().Log().pauseMs = 0;
+    const QUuid key = QUuid::createUuid();
+    const QByteArray first = RandomBytes(300000, 21);
+    const QByteArray second = RandomBytes(200000, 22);
+    publish(key, first, 1);
+    if (changed) {
+        // The first version arrives whole; then the server has a newer one.
+        start(QStringLiteral("reader"), folder, {key.toString(), Md5Of(first)});
+        QVERIFY(waitForLine(QStringLiteral("done")));
+        m_child->waitForFinished(30000);
+        publish(key, second, service.Files().value(key).rightCode + 1);
+    }
+    const QByteArray wanted = changed ? second : first;
+
+    // Killed while the history call that follows the stored record waits.
+    service.SetHeld({QStringLiteral("GetFlowTables")});
+    const int historyCalls = service.Calls(QStringLiteral("GetFlowTables"));
+    start(QStringLiteral("reader"), folder, {key.toString(), Md5Of(wanted)});
+    QVERIFY(waitUntil([&] { return service.Calls(QStringLiteral("GetFlowTables")) > historyCalls; }));
+    kill();
+    service.SetHeld({});
+    {
+        // The record is the new one, its content is not.
+        DataBaseLocalMdb db(mdb, QString(), QString());
+        const std::unique_ptr<DBFile> stored(db.GetDBFile(key, nullptr));
+        QVERIFY(stored);
+        QCOMPARE(stored->md5, Md5Of(wanted));
+        QCOMPARE(db.IsFileDataEmpty(key), !changed);
+        QCOMPARE(db.GetTaskCountByStatus(&key, {WebToLocal}, {}), 1);
+    }
+    if (changed)
+        checkStoredCopy(mdb, key, first);
+
+    // Reopened: the new content is fetched, stored and written out.
+    start(QStringLiteral("reader"), folder, {key.toString(), Md5Of(wanted)});
+    QVERIFY(waitForLine(QStringLiteral("done")));
+    m_child->waitForFinished(30000);
+    m_child.reset();
+    checkStoredCopy(mdb, key, wanted);
+    const QString copy = folder + QStringLiteral("/downloadfiles/") + key.toString() + QStringLiteral(".bin");
+    QVERIFY(QFile::exists(copy));
+    checkWorkingCopy(copy, wanted);
+}
+
+void TestCabinetCrash::killRightAfterDeleting()
+{
+    QTemporaryDir workDir;
+    QVERIFY(workDir.isValid());
+    const QString folder = sideFolder(workDir, QStringLiteral("writer"));
+    QVERIFY(QFile::copy(folder + QStringLiteral("/template.mdb"), folder + QStringLiteral("/writer.mdb")));
+    FakeCabinetService &service = m_servers->Service();
+    service.Clear();
+    m_servers->FileServer().Log().pauseMs = 0;
+    const QString source = workDir.filePath(QStringLiteral("small.bin"));
+    QVERIFY(WriteFile(source, RandomBytes(50000, 23)));
+
+    // A submitted and uploaded file.
+    start(QStringLiteral("writer"), folder, source);
+    QVERIFY(waitForLine(QStringLiteral("uploaded")));
+    const QUuid key(m_lines.filter(QStringLiteral("added ")).first().mid(6));
+    m_child->waitForFinished(30000);
+    QVERIFY(service.Files().contains(key));
+
+    // Deleted, and killed as soon as the working copy is gone.
+    const QString copy = folder + QStringLiteral("/uploadfiles/") + key.toString() + QStringLiteral(".bin");
+    start(QStringLiteral("delete"), folder, {key.toString()}, copy);
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(m_child->processId());
+    QVERIFY2(waitUntil([&] { return ReadFile(stat).contains(") T "); }), "the child never stopped");
+    kill();
+    QVERIFY(!QFile::exists(copy));
+    const QString mdb = folder + QStringLiteral("/writer.mdb");
+    QCOMPARE(DataBaseLocalMdb(mdb, QString(), QString()).GetDBFile(key, nullptr), nullptr);
+
+    // Reopened: the deletion reaches the server, and the scans that follow do not bring it back.
+    start(QStringLiteral("delete"), folder, {key.toString()});
+    QVERIFY(waitForLine(QStringLiteral("settled")));
+    QVERIFY2(waitUntil([&] { return !service.Files().contains(key); }), "the server kept the file");
+    const int listings = service.Calls(QStringLiteral("GetDBFiles"));
+    QVERIFY(waitUntil([&] { return service.Calls(QStringLiteral("GetDBFiles")) >= listings + 2; }));
+    kill();
+    QCOMPARE(DataBaseLocalMdb(mdb, QString(), QString()).GetDBFile(key, nullptr), nullptr);
+    QVERIFY(!service.Files().contains(key));
+    QVERIFY(!QFile::exists(copy));
 }
 
 QTEST_MAIN(TestCabinetCrash)

@@ -33,6 +33,19 @@ std::shared_ptr<zuft::File> identity(const DBFile &file, std::int64_t size = 0)
     return identity(file, file.md5, size);
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QByteArray readStored(const DataBaseLocalMdb &db, const DBFile &file)
+{
+    QByteArray data;
+    db.ReadFileData(file, data);
+    return data;
+}
+
 QByteArray bytesOf(const zuft::Buffer &buffer)
 {
     return QByteArray(reinterpret_cast<const char *>(buffer.data.data()), int(buffer.data.size()));
@@ -56,6 +69,8 @@ private slots:
     void wholeReadStagesNothing_data();
     void wholeReadStagesNothing();
     void partialReadsComeFromTheStagedArchive();
+    void leftoversOfEarlierDevicesGoAtStart();
+    void unreadStagedArchivesGo();
     void refusedReads_data();
     void refusedReads();
     void writeIsStoredWhenComplete();
@@ -143,6 +158,50 @@ void TestCabinetDbFileDevice::partialReadsComeFromTheStagedArchive()
         QCOMPARE(rootFiles(), offset < 20480 ? QStringList{m_device->ReadName(file.keyGuid)} : QStringList());
     }
     QCOMPARE(joined, archive);
+}
+
+void TestCabinetDbFileDevice::leftoversOfEarlierDevicesGoAtStart()
+{
+    // A download given up after its first block, and a write that never completed.
+    const DBFile file = addRecord(RandomBytes(25000, 5));
+    QCOMPARE(m_device->Read(0, 10240, identity(file))->result, zuft::ResultOk);
+    const auto written = identity(file, 20000);
+    QVERIFY(m_device->BeginWrite(written));
+    QCOMPARE(m_device->Write(package(*written, 0, RandomBytes(10240, 6))), zuft::ResultOk);
+    const QString staged = m_device->ReadName(file.keyGuid);
+    const QString unfinished = m_device->WriteName(file.keyGuid) + QStringLiteral(".zuupload");
+    QVERIFY(rootFiles().contains(staged));
+    QVERIFY(rootFiles().contains(unfinished));
+    const QString root = m_dir->filePath(QStringLiteral("root"));
+    QVERIFY(WriteFile(root + QStringLiteral("/kept.reader"), "not ours"));
+    m_device.reset();
+
+    // The restarted host's device: new names, and the old ones are gone.
+    m_device = std::make_unique<DBFileDevice>(*m_db, root);
+    QCOMPARE(rootFiles(), QStringList{QStringLiteral("kept.reader")});
+    // The download begins anew and goes through.
+    QByteArray joined;
+    for (const qint64 offset : {0, 10240, 20480})
+        joined += bytesOf(*m_device->Read(offset, 10240, identity(file)));
+    QCOMPARE(joined, readStored(*m_db, file));
+}
+
+void TestCabinetDbFileDevice::unreadStagedArchivesGo()
+{
+    m_device->SetStagedReadLifetime(0);
+    const DBFile given = addRecord(RandomBytes(25000, 7));
+    const DBFile next = addRecord(RandomBytes(25001, 8));
+    QCOMPARE(m_device->Read(0, 10240, identity(given))->result, zuft::ResultOk);
+    QCOMPARE(rootFiles(), QStringList{m_device->ReadName(given.keyGuid)});
+    // The next download that stages its archive removes the one not read since.
+    QCOMPARE(m_device->Read(0, 10240, identity(next))->result, zuft::ResultOk);
+    QCOMPARE(rootFiles(), QStringList{m_device->ReadName(next.keyGuid)});
+    QCOMPARE(m_device->Read(10240, 10240, identity(given))->result, zuft::ResultFail);
+    // Within its lifetime a staged archive stays.
+    m_device->SetStagedReadLifetime(DBFileDevice::DefaultStagedReadLifetimeMs);
+    QCOMPARE(m_device->Read(0, 10240, identity(given))->result, zuft::ResultOk);
+    QCOMPARE(sorted(rootFiles()), sorted({m_device->ReadName(given.keyGuid), m_device->ReadName(next.keyGuid)}));
+    QCOMPARE(m_device->Read(10240, 10240, identity(next))->result, zuft::ResultOk);
 }
 
 void TestCabinetDbFileDevice::refusedReads_data()

@@ -265,16 +265,26 @@ void TestCabinetFlow::webToLocalMapping_data()
     QTest::addColumn<bool>("hasLocal");
     QTest::addColumn<DBFile>("local");
     QTest::addColumn<DBFile>("remote");
+    QTest::addColumn<QString>("stored"); // the MD5 of the stored content; empty: nothing stored
     QTest::addColumn<Kinds>("after");
     const DBFile remote = recordWith(QStringLiteral("new"), 5, 2);
-    QTest::newRow("no local record") << false << DBFile() << remote << Kinds{Download, Warning};
-    QTest::newRow("content changed") << true << recordWith(QStringLiteral("old"), 4, 1) << remote << Kinds{Download, Warning};
+    const QString content = QStringLiteral("new");
+    QTest::newRow("no local record") << false << DBFile() << remote << QString() << Kinds{Download, Warning};
+    QTest::newRow("content changed") << true << recordWith(QStringLiteral("old"), 4, 1) << remote << "old"
+                                     << Kinds{Download, Warning};
     QTest::newRow("same content, other fields changed")
-        << true << recordWith(QStringLiteral("new"), 4, 1, QStringLiteral("renamed")) << remote << Kinds{Warning};
-    QTest::newRow("same content, only the counters") << true << recordWith(QStringLiteral("new"), 4, 1) << remote << Kinds{};
-    QTest::newRow("same content, one counter") << true << recordWith(QStringLiteral("new"), 4, 2) << remote << Kinds{Warning};
-    QTest::newRow("MD5 differs in case only") << true << recordWith(QStringLiteral("NEW"), 4, 1) << remote
+        << true << recordWith(QStringLiteral("new"), 4, 1, QStringLiteral("renamed")) << remote << content << Kinds{Warning};
+    QTest::newRow("same content, only the counters") << true << recordWith(QStringLiteral("new"), 4, 1) << remote
+                                                     << content << Kinds{};
+    QTest::newRow("same content, one counter") << true << recordWith(QStringLiteral("new"), 4, 2) << remote << content
+                                               << Kinds{Warning};
+    QTest::newRow("MD5 differs in case only") << true << recordWith(QStringLiteral("NEW"), 4, 1) << remote << "NEW"
                                               << Kinds{Download, Warning};
+    // A record stored by a pass that was cut short before its task moved on: the record is the
+    // remote one, the content is not.
+    QTest::newRow("record stored, nothing stored") << true << remote << remote << QString() << Kinds{Download, Warning};
+    QTest::newRow("record stored, old content stored") << true << remote << remote << "old" << Kinds{Download, Warning};
+    QTest::newRow("record stored, content stored") << true << remote << remote << content << Kinds{Warning};
 }
 
 void TestCabinetFlow::webToLocalMapping()
@@ -282,12 +292,13 @@ void TestCabinetFlow::webToLocalMapping()
     QFETCH(bool, hasLocal);
     QFETCH(DBFile, local);
     QFETCH(DBFile, remote);
+    QFETCH(QString, stored);
     QFETCH(Kinds, after);
     FakeFileManager manager;
     const FileTask task(remote.keyGuid, WebToLocal, 0, 0);
     manager.tasks = {task};
     AdvanceTask(*MakeFlowNode(WebToLocal), task, remote.keyGuid, manager, &remote,
-                                WebToLocalFlowMapping(hasLocal ? &local : nullptr, remote), 0, 0, false);
+                WebToLocalFlowMapping(hasLocal ? &local : nullptr, remote, stored), 0, 0, false);
     QCOMPARE(ints(manager.KindsOf(remote.keyGuid)), after);
 }
 

@@ -2,6 +2,7 @@
 // service and an Ice file server on loopback: the user operations and their rights, handles, the
 // folder cache and its notices, status texts, shutdown, two cabinets in one process, and a file's
 // whole road from one side to the other and back.
+#include "CabinetArchive.h"
 #include "CabinetPrompts.h"
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
@@ -20,10 +21,14 @@
 #include "ZuTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace file_browser;
 using namespace cabinettest;
@@ -210,6 +215,10 @@ private slots:
     void endThreadsTwice();
     void twoCabinetsEachSeeAllPages();
     void fileTravelsBothWays();
+    void serverKeepingRightCodeAsSent_data();
+    void serverKeepingRightCodeAsSent();
+    void heldDownloadLeavesTheWorkingCopy();
+    void sizesOf2GiBAndMore();
 
 private:
     InitParam param(const QString &user, bool reader);
@@ -222,6 +231,8 @@ private:
     QString diskFile(const QString &name, const QByteArray &content);
     DBFile stored(const QString &mdbPath, const QUuid &key);
     void setStatus(const QString &mdbPath, const QUuid &key, int status);
+    // Puts a version of a file on the file server and its record on the web service.
+    void publish(DBFile record, const QByteArray &content);
     // Adds a file "a.txt" holding content to the folder, ends the workers (nothing moves any more)
     // and gives the file the status; its handle, 0 when it could not be added.
     qint64 addStillFile(FileManagerDB &manager, qint64 folder, const QByteArray &content, int status);
@@ -337,6 +348,18 @@ void TestCabinetManagers::setStatus(const QString &mdbPath, const QUuid &key, in
     DBFile after = before;
     after.flowStatus = status;
     db.UpdateDBFile(before, after);
+}
+
+void TestCabinetManagers::publish(DBFile record, const QByteArray &content)
+{
+    const QString path = diskFile(QStringLiteral("published.bin"), content);
+    QByteArray archive;
+    QString message;
+    QVERIFY2(CabinetArchive::Pack(path, &archive, &message), qPrintable(message));
+    record.md5 = Md5Of(content);
+    record.fileSize = content.size();
+    QVERIFY(WriteFile(m_servers->FileServerRoot() + QLatin1Char('/') + record.GetDiskFileName(), archive));
+    m_service->PutFile(record);
 }
 
 qint64 TestCabinetManagers::addStillFile(FileManagerDB &manager, qint64 folder, const QByteArray &content, int status)
@@ -528,14 +551,17 @@ void TestCabinetManagers::uploadFile()
 
 void TestCabinetManagers::gobackFile_data()
 {
-    QTest::addColumn<bool>("webDown");
-    QTest::newRow("web down") << true;
-    QTest::newRow("web up") << false;
+    QTest::addColumn<QString>("web"); // "up", "down", or the method the service refuses
+    QTest::newRow("web down") << "down";
+    QTest::newRow("web up") << "up";
+    QTest::newRow("reason refused") << "InsertFlowTable";
+    QTest::newRow("return refused") << "UpdateDbFile";
 }
 
 void TestCabinetManagers::gobackFile()
 {
-    QFETCH(bool, webDown);
+    QFETCH(QString, web);
+    const bool webDown = web != QLatin1String("up");
     auto manager = reader();
     const QString mdb = manager->GetFilesFolder() + QStringLiteral("/readerm.mdb");
     const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
@@ -549,8 +575,10 @@ void TestCabinetManagers::gobackFile()
         db.InsertDBFile(file);
     }
     m_service->PutFile(file);
-    if (webDown)
+    if (web == QLatin1String("down"))
         m_service->SetFailing({QStringLiteral("*")});
+    else if (webDown)
+        m_service->SetRefused({web});
     const qint64 handle = filesOf(*manager, docs).first().handle;
     QCOMPARE(manager->GobackFile(FromHandle<DBFile>(handle), QStringLiteral("字迹不清"), nullptr), !webDown);
     const DBFile after = stored(mdb, file.keyGuid);
@@ -688,9 +716,9 @@ void TestCabinetManagers::statusTexts()
     const qint64 known = m_service->Files().size();
     QCOMPARE(manager->GetStatusText(),
              QStringLiteral("总共%1个文件（100B），已经下载%2个，下载中1个").arg(known).arg(known - 1));
-    // The server cannot be reached: the files here are counted.
+    // The server cannot be reached: the files here are counted, and the line says so.
     m_service->SetFailing({QStringLiteral("GetFileCount")});
-    QCOMPARE(manager->GetStatusText(), QStringLiteral("总共1个文件（100B），已经下载0个，下载中1个"));
+    QCOMPARE(manager->GetStatusText(), QStringLiteral("总共1个文件（100B），已经下载0个，下载中1个（网络调用失败）"));
 }
 
 void TestCabinetManagers::refusedReaderIds_data()
@@ -793,6 +821,129 @@ void TestCabinetManagers::fileTravelsBothWays()
     QTRY_COMPARE(DataBaseLocalMdb(senderMdb, QString(), QString()).GetTaskCountByStatus(&record.keyGuid, {Warning}, {}), 1);
     // The returned file may be submitted again.
     QCOMPARE(sender->GetFileActions(stored(senderMdb, record.keyGuid)), (QList<int>{0, 2}));
+}
+
+void TestCabinetManagers::serverKeepingRightCodeAsSent_data()
+{
+    QTest::addColumn<bool>("returned");
+    QTest::newRow("after a download") << false;
+    QTest::newRow("after a return") << true;
+}
+
+// A server that stores RightCode as it is sent, instead of raising it on every update: the
+// reading side's own updates (the download count, a return) must leave it neither ahead of the
+// server, which would hide the next change, nor behind it.
+void TestCabinetManagers::serverKeepingRightCodeAsSent()
+{
+    QFETCH(bool, returned);
+    m_service->SetKeepsRightCode(true);
+    const QByteArray first = RandomBytes(30000, 31);
+    const QByteArray second = RandomBytes(20000, 32);
+    DBFile record = RecordFor(first);
+    record.rightCode = 1;
+    const ZuSmartList<CatalogTreeItem> folders(DataBaseLocalMdb(m_template, QString(), QString()).GetTreeList(nullptr, nullptr));
+    record.catalogTreeGuid = folders.list.first()->keyGuid;
+    publish(record, first);
+    auto manager = reader();
+    const QString mdb = manager->GetFilesFolder() + QStringLiteral("/readerm.mdb");
+    const QString workingCopy = manager->GetDiskPath(record.GetDiskFileName());
+    QTRY_VERIFY_WITH_TIMEOUT(stored(mdb, record.keyGuid).downloadCount == 1, 20000);
+    QTRY_COMPARE(ReadFile(workingCopy), first);
+    if (returned) {
+        const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
+        QList<FileRow> rows = filesOf(*manager, docs);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(manager->GobackFile(FromHandle<DBFile>(rows.first().handle), QStringLiteral("缺页"), nullptr));
+        QCOMPARE(m_service->Files().value(record.keyGuid).flowStatus, int(DBFile::StatusReturned));
+    }
+    // This side and the server agree on the revision.
+    const DBFile onServer = m_service->Files().value(record.keyGuid);
+    QCOMPARE(stored(mdb, record.keyGuid).rightCode, onServer.rightCode);
+    QVERIFY(onServer.rightCode > record.rightCode);
+
+    // The writer's next change, one revision on from what the server holds, arrives.
+    DBFile changed = onServer;
+    changed.rightCode = onServer.rightCode + 1;
+    changed.flowStatus = DBFile::StatusUploaded;
+    publish(changed, second);
+    manager->ScanWebNow();
+    QTRY_VERIFY_WITH_TIMEOUT(stored(mdb, record.keyGuid).md5 == Md5Of(second), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(workingCopy), second, 20000);
+}
+
+// A changed file whose download cannot go on (the file server refuses it): the working copy is
+// the old version, untouched, until the new one comes.
+void TestCabinetManagers::heldDownloadLeavesTheWorkingCopy()
+{
+    const QByteArray first = RandomBytes(30000, 33);
+    const QByteArray second = RandomBytes(30000, 34);
+    DBFile record = RecordFor(first);
+    publish(record, first);
+    auto manager = reader();
+    const QString mdb = manager->GetFilesFolder() + QStringLiteral("/readerm.mdb");
+    const QString workingCopy = manager->GetDiskPath(record.GetDiskFileName());
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(workingCopy) == first && stored(mdb, record.keyGuid).downloadCount == 1, 20000);
+
+    ObservedDevice::Log &server = m_servers->FileServer().Log();
+    server.refuseReads = true;
+    const auto serverGuard = qScopeGuard([&server] { server.refuseReads = false; });
+    DBFile changed = m_service->Files().value(record.keyGuid);
+    ++changed.rightCode;
+    publish(changed, second);
+    manager->ScanWebNow();
+    // The new record is here, its content is not.
+    QTRY_VERIFY_WITH_TIMEOUT(stored(mdb, record.keyGuid).md5 == Md5Of(second), 20000);
+    QTRY_VERIFY(server.Count(QStringLiteral("read")) >= 2);
+    const auto identity = [&workingCopy] {
+        struct stat info = {};
+        ::stat(QFile::encodeName(workingCopy).constData(), &info);
+        return qMakePair(qint64(info.st_ino), QFileInfo(workingCopy).lastModified());
+    };
+    const auto before = identity();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 10000) {
+        QCOMPARE(identity(), before);
+        QTest::qWait(100);
+    }
+    QCOMPARE(ReadFile(workingCopy), first);
+
+    server.refuseReads = false;
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFile(workingCopy), second, 20000);
+}
+
+// FileSize holds the low 32 bits of a size: what is shown comes from the working copy, or reads
+// the 32 bits as the unsigned number they are.
+void TestCabinetManagers::sizesOf2GiBAndMore()
+{
+    auto manager = writer();
+    manager->EndThreads();
+    const QString mdb = m_work->filePath(QStringLiteral("writer.mdb"));
+    const ZuSmartList<CatalogTreeItem> folders(DataBaseLocalMdb(mdb, QString(), QString()).GetTreeList(nullptr, nullptr));
+    const auto add = [&](qint64 size, int status, bool copy) {
+        DBFile file = RecordFor(QByteArray::number(size), status);
+        file.catalogTreeGuid = folders.list.first()->keyGuid;
+        file.fileSize = int(quint32(quint64(size)));
+        DataBaseLocalMdb(mdb, QString(), QString()).InsertDBFile(file);
+        if (copy) {
+            // Sparse: no disk is used.
+            QFile working(manager->GetDiskPath(file.GetDiskFileName()));
+            if (!working.open(QIODevice::WriteOnly) || !working.resize(size))
+                return QUuid();
+        }
+        return file.keyGuid;
+    };
+    const QUuid big = add(qint64(5) << 30, DBFile::StatusNotUploaded, true);
+    const QUuid large = add(qint64(3) << 30, DBFile::StatusUploaded, false);
+    QVERIFY(!big.isNull() && !large.isNull());
+    const qint64 docs = folderHandle(*manager, QStringLiteral("Docs"));
+    QMap<QUuid, QString> tips;
+    for (const FileRow &row : filesOf(*manager, docs))
+        tips.insert(FromHandle<DBFile>(row.handle)->keyGuid, manager->GetFileTips(FromHandle<DBFile>(row.handle)));
+    QVERIFY2(tips.value(big).contains(QStringLiteral("大小：5.00G ")), qPrintable(tips.value(big)));
+    QVERIFY2(tips.value(large).contains(QStringLiteral("大小：3.00G ")), qPrintable(tips.value(large)));
+    QCOMPARE(manager->GetStatusText(),
+             QStringLiteral("总共2个文件（8.00G），已经上传1个（3.00G），上传中0个（0B），未上传1个（5.00G）"));
 }
 
 QTEST_MAIN(TestCabinetManagers)

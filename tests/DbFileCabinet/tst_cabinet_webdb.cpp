@@ -167,6 +167,7 @@ private slots:
     void listenerForm();
     void listenerFormFailure();
     void silentServerTimesOut();
+    void abortEndsWaitingCalls();
     void lateAnswerTouchesNothing();
     void callsFromSeveralThreads();
 
@@ -307,7 +308,11 @@ void TestCabinetWebDb::goldenRequests()
     SoapTestServer server([](const QByteArray &request) { return SoapTestServer::Answer{reply(methodOf(request), "1")}; });
     QVERIFY(server.Start());
     const DataBaseWebService db(QStringLiteral("user 1"), QStringLiteral("module <2>"), address(server.Port()));
-    operation(db);
+    try {
+        operation(db);
+    } catch (const file_browser::ZuDBException &) {
+        // "1" is no history list; the request is what counts here.
+    }
     QCOMPARE(server.Requests().size(), 1);
     QCOMPARE(bodyOf(server.Requests().first()), body);
 }
@@ -336,7 +341,19 @@ void TestCabinetWebDb::replies_data()
     QTest::newRow("yes/no struct") << "yesno" << QByteArray("<a:x>1</a:x>") << "false";
     QTest::newRow("number past 32 bits") << "number" << QByteArray("6442450941") << "6442450941";
     QTest::newRow("number abc") << "number" << QByteArray("abc") << "0";
-    for (const char *call : {"record", "list", "yesno", "number"})
+    // A history list empties the local history it is mirrored to: only a well-formed one is taken.
+    const auto entry = [](const QByteArray &reason) {
+        return "<a:FlowTable><a:KeyGuid>" + bare(QUuid::createUuid()) + "</a:KeyGuid><a:ParentGuid>" + bare(kKey)
+               + "</a:ParentGuid><a:Reason>" + reason + "</a:Reason></a:FlowTable>";
+    };
+    QTest::newRow("history of two") << "history" << entry("缺页") + entry("重复") << "缺页,重复";
+    QTest::newRow("history, empty") << "history" << QByteArray() << "";
+    QTest::newRow("history, white space only") << "history" << QByteArray("\n  ") << "";
+    QTest::newRow("history from a text") << "history" << QByteArray("abc") << "throws";
+    QTest::newRow("history with an item that is no record") << "history" << entry("a") + "<a:FlowTable>x</a:FlowTable>"
+                                                            << "throws";
+    QTest::newRow("history without a result") << "history" << QByteArray("no result") << "throws";
+    for (const char *call : {"record", "list", "yesno", "number", "history"})
         QTest::newRow(qPrintable(QStringLiteral("%1, fault").arg(QLatin1String(call)))) << call << QByteArray("fault") << "throws";
 }
 
@@ -346,6 +363,10 @@ void TestCabinetWebDb::replies()
     QFETCH(QByteArray, result);
     QFETCH(QString, expected);
     SoapTestServer server([result](const QByteArray &request) {
+        if (result == "no result") {
+            return SoapTestServer::Answer{SoapTestServer::HttpAnswer(
+                200, "OK", envelope("<" + methodOf(request) + "Response xmlns=\"urn:cabinet/\"/>"))};
+        }
         return SoapTestServer::Answer{result == "fault" ? fault() : reply(methodOf(request), result)};
     });
     QVERIFY(server.Start());
@@ -366,6 +387,12 @@ void TestCabinetWebDb::replies()
             for (const DBFile *file : files.list)
                 names.append(file->fileName);
             outcome = names.join(QLatin1Char(','));
+        } else if (call == QLatin1String("history")) {
+            ZuSmartList<FlowTable> entries(db.GetFlowTables(kKey, nullptr));
+            QStringList reasons;
+            for (const FlowTable *entry : entries.list)
+                reasons.append(entry->reason);
+            outcome = reasons.join(QLatin1Char(','));
         } else if (call == QLatin1String("yesno")) {
             outcome = db.DeleteDbFile(kKey) ? QStringLiteral("true") : QStringLiteral("false");
         } else {
@@ -447,6 +474,42 @@ void TestCabinetWebDb::silentServerTimesOut()
     QVERIFY_EXCEPTION_THROWN(db.GetFileCount(nullptr, nullptr), file_browser::ZuDBException);
     QVERIFY(clock.elapsed() >= 250);
     QVERIFY2(clock.elapsed() < 30000, "the call ended with its time-out");
+}
+
+void TestCabinetWebDb::abortEndsWaitingCalls()
+{
+    // A service that never answers, and a time-out far away.
+    SoapTestServer server([](const QByteArray &) { return SoapTestServer::Answer{QByteArray(), SoapTestServer::Answer::Silent}; });
+    QVERIFY(server.Start());
+    DataBaseWebService db(QStringLiteral("u"), QStringLiteral("m"), address(server.Port()));
+    std::atomic<int> failed{0};
+    std::vector<std::unique_ptr<QThread>> callers;
+    for (int i = 0; i < 3; ++i) {
+        callers.emplace_back(QThread::create([&db, &failed] {
+            try {
+                ZuSmartList<DBFile>(db.GetDBFiles(nullptr, 0, 0, {}, nullptr));
+            } catch (const file_browser::ZuDBException &) {
+                ++failed;
+            }
+        }));
+        callers.back()->start();
+    }
+    QTRY_COMPARE(server.Requests().size(), 3);
+    QElapsedTimer clock;
+    clock.start();
+    db.AbortCalls();
+    for (const auto &caller : callers)
+        QVERIFY(caller->wait(30000));
+    QCOMPARE(failed.load(), 3);
+    QVERIFY2(clock.elapsed() < db.GetTimeout(), qPrintable(QString::number(clock.elapsed())));
+    // Later calls fail at once, and nothing more is sent.
+    QVERIFY_EXCEPTION_THROWN(db.DeleteDbFile(kKey), file_browser::ZuDBException);
+    QCOMPARE(server.Requests().size(), 3);
+    // A copy waits for its own answers.
+    DataBaseWebService copy(db);
+    copy.SetTimeout(200);
+    QVERIFY_EXCEPTION_THROWN(copy.DeleteDbFile(kKey), file_browser::ZuDBException);
+    QCOMPARE(server.Requests().size(), 4);
 }
 
 void TestCabinetWebDb::lateAnswerTouchesNothing()

@@ -1,6 +1,7 @@
 // The remote synchronisation workers against a remote database kept in memory: records and
 // deletions carried into the local database, histories mirrored, the scan's ordinary and full
 // cycles and its scan-now request, and local deletions carried to the remote database.
+#include "CabinetArchive.h"
 #include "CabinetTestFiles.h"
 #include "FileTask.h"
 #include "FlowOperations.h"
@@ -13,6 +14,7 @@
 #include "WebScanThread.h"
 #include "WebToLocalThread.h"
 #include "ZuSmartList.h"
+#include "file_browser/FileDownloadThread.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,16 +45,19 @@ private slots:
     void webRecordIsStored();
     void unusableWebRecordDropsItsTask_data();
     void unusableWebRecordDropsItsTask();
+    void failedHistoryChangesNothing();
     void remoteDeletionDeletesLocally();
     void mirrorKeepsEntriesOnBothSides();
     void scanCycles();
     void deletionScanMakesLocalDeleteTasks();
     void pendingDeletionIsNotBroughtBack();
     void localDeletionsReachTheWeb();
+    void deletionCutShortIsFinished();
 
 private:
     DBFile remoteFile(int index, int rightCode = 1);
     QList<QUuid> taskFiles(FlowKind kind);
+    void storeContent(const DBFile &file, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalFileManager> m_manager;
@@ -95,16 +100,22 @@ QList<QUuid> TestCabinetWebSync::taskFiles(FlowKind kind)
 
 void TestCabinetWebSync::webRecordIsStored_data()
 {
-    QTest::addColumn<QString>("local");     // "none", "older copy", "counters only"
+    QTest::addColumn<QString>("local");     // the local record: "none", "older", "counters only", "as remote"
+    QTest::addColumn<QString>("content");   // the stored content: "none", "older", "remote"
     QTest::addColumn<QList<int>>("kinds");  // the file's tasks afterwards
-    QTest::newRow("new file") << "none" << QList<int>{Download, Warning};
-    QTest::newRow("new content") << "older copy" << QList<int>{Download, Warning};
-    QTest::newRow("only the counters changed") << "counters only" << QList<int>{};
+    QTest::newRow("new file") << "none" << "none" << QList<int>{Download, Warning};
+    QTest::newRow("new content") << "older" << "older" << QList<int>{Download, Warning};
+    QTest::newRow("only the counters changed") << "counters only" << "remote" << QList<int>{};
+    // Stored by a pass that ended before its task moved on: the content is what decides.
+    QTest::newRow("new file, record stored before") << "as remote" << "none" << QList<int>{Download, Warning};
+    QTest::newRow("new content, record stored before") << "as remote" << "older" << QList<int>{Download, Warning};
+    QTest::newRow("content here, record stored before") << "as remote" << "remote" << QList<int>{Warning};
 }
 
 void TestCabinetWebSync::webRecordIsStored()
 {
     QFETCH(QString, local);
+    QFETCH(QString, content);
     QFETCH(QList<int>, kinds);
     DBFile remote = remoteFile(1, 5);
     remote.downloadCount = 3;
@@ -112,11 +123,15 @@ void TestCabinetWebSync::webRecordIsStored()
     m_web->flows.insert(QUuid(), FlowTable(remote.keyGuid, remote.registerDate, QStringLiteral("理由"), 0));
     if (local != QLatin1String("none")) {
         DBFile stored = remote;
-        stored.rightCode = 2;
-        stored.downloadCount = 1;
-        if (local == QLatin1String("older copy"))
-            stored.md5 = QStringLiteral("older");
+        if (local != QLatin1String("as remote")) {
+            stored.rightCode = 2;
+            stored.downloadCount = 1;
+        }
+        if (local == QLatin1String("older"))
+            stored.md5 = Md5Of("older");
         m_manager->Local().InsertDBFile(stored);
+        if (content != QLatin1String("none"))
+            storeContent(stored, content == QLatin1String("older") ? QByteArray("older") : QByteArray("1"));
     }
     FinishStep(nullptr, remote.keyGuid, WebChanged, *m_manager, &remote, 0, 0, true);
     RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), m_web.get(), m_manager.get()));
@@ -132,7 +147,42 @@ void TestCabinetWebSync::webRecordIsStored()
     const ZuSmartList<FlowTable> history(m_manager->Local().GetFlowTables(remote.keyGuid, nullptr));
     QCOMPARE(history.list.size(), 1);
     QCOMPARE(history.list.first()->reason, QStringLiteral("理由"));
-    QCOMPARE(m_manager->NoticeCount(local == QLatin1String("none") ? QStringLiteral("added") : QStringLiteral("changed")), 1);
+    QCOMPARE(m_manager->NoticeCount(QStringLiteral("added")), local == QLatin1String("none") ? 1 : 0);
+    QCOMPARE(m_manager->NoticeCount(QStringLiteral("changed")), local == QLatin1String("none") ? 0 : 1);
+}
+
+void TestCabinetWebSync::failedHistoryChangesNothing()
+{
+    DBFile remote = remoteFile(1, 5);
+    m_web->files.insert(remote.keyGuid, remote);
+    const FlowTable kept(remote.keyGuid, remote.registerDate, QStringLiteral("留下"), 0);
+    m_manager->Local().InsertFlowTable(kept);
+    m_web->failingCalls.insert(QStringLiteral("GetFlowTables"));
+    FinishStep(nullptr, remote.keyGuid, WebChanged, *m_manager, &remote, 0, 0, true);
+    RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_VERIFY(m_web->CallCount(QStringLiteral("GetFlowTables")) >= 2);
+    // The history stays, and so does the task: the sync is tried again.
+    const ZuSmartList<FlowTable> history(m_manager->Local().GetFlowTables(remote.keyGuid, nullptr));
+    QCOMPARE(history.list.size(), 1);
+    QCOMPARE(history.list.first()->reason, QStringLiteral("留下"));
+    QCOMPARE(m_manager->TaskKinds(remote.keyGuid), QList<FlowKind>{WebToLocal});
+    {
+        QMutexLocker locker(&m_web->lock);
+        m_web->failingCalls.clear();
+    }
+    QTRY_COMPARE(m_manager->TaskKinds(remote.keyGuid), (QList<FlowKind>{Download, Warning}));
+    worker.reset();
+    QVERIFY(ZuSmartList<FlowTable>(m_manager->Local().GetFlowTables(remote.keyGuid, nullptr)).list.isEmpty());
+}
+
+void TestCabinetWebSync::storeContent(const DBFile &file, const QByteArray &content)
+{
+    const QString path = m_dir->filePath(QStringLiteral("content.bin"));
+    QVERIFY(WriteFile(path, content));
+    QByteArray archive;
+    QString message;
+    QVERIFY2(CabinetArchive::Pack(path, &archive, &message), qPrintable(message));
+    QVERIFY(m_manager->Local().WriteFileData(file, archive));
 }
 
 void TestCabinetWebSync::unusableWebRecordDropsItsTask_data()
@@ -160,7 +210,14 @@ void TestCabinetWebSync::unusableWebRecordDropsItsTask()
 void TestCabinetWebSync::remoteDeletionDeletesLocally()
 {
     const DBFile file = remoteFile(1);
+    const DBFile other = remoteFile(2);
     m_manager->Local().InsertDBFile(file);
+    m_manager->Local().InsertDBFile(other);
+    // The working copy, a download begun, and a file that stays.
+    const QString copy = m_manager->GetDiskPath(file.GetDiskFileName());
+    const QString otherCopy = m_manager->GetDiskPath(other.GetDiskFileName());
+    for (const QString &path : {copy, FileDownloadThread::PartPath(copy), FileDownloadThread::MarkerPath(copy), otherCopy})
+        QVERIFY(WriteFile(path, "1"));
     m_manager->PushTask(FileTask(file.keyGuid, Warning, 0, 0), &file);
     FinishStep(nullptr, file.keyGuid, WebDeleted, *m_manager, &file, 0, 0, true);
     RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), m_web.get(), m_manager.get()));
@@ -168,6 +225,7 @@ void TestCabinetWebSync::remoteDeletionDeletesLocally()
     worker.reset();
     QCOMPARE(m_manager->Local().GetDBFile(file.keyGuid, nullptr), nullptr);
     QCOMPARE(m_manager->NoticeCount(QStringLiteral("deleted")), 1);
+    QCOMPARE(QDir(m_manager->GetFilesFolder()).entryList(QDir::Files), QStringList{QFileInfo(otherCopy).fileName()});
 }
 
 void TestCabinetWebSync::mirrorKeepsEntriesOnBothSides()
@@ -307,6 +365,24 @@ void TestCabinetWebSync::localDeletionsReachTheWeb()
     QTRY_VERIFY(taskFiles(WebDelete).isEmpty());
     worker.reset();
     QCOMPARE(m_web->deleted.size(), 2);
+}
+
+void TestCabinetWebSync::deletionCutShortIsFinished()
+{
+    // The user's deletion stored its task and was cut short before the row and the copy went.
+    const DBFile file = remoteFile(0);
+    m_web->files.insert(file.keyGuid, file);
+    m_manager->Local().InsertDBFile(file);
+    const QString copy = m_manager->GetDiskPath(file.GetDiskFileName());
+    QVERIFY(WriteFile(copy, "1"));
+    StartFlow(file.keyGuid, WebDelete, *m_manager, &file, 0, 0, true);
+    RunningWorker<LocalToWebThread> worker(new LocalToWebThread(&m_manager->Local(), m_web.get(), m_manager.get()));
+    QTRY_VERIFY(taskFiles(WebDelete).isEmpty());
+    worker.reset();
+    QVERIFY(m_web->files.isEmpty());
+    QCOMPARE(m_manager->Local().GetDBFile(file.keyGuid, nullptr), nullptr);
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(m_manager->NoticeCount(QStringLiteral("deleted")), 1);
 }
 
 QTEST_MAIN(TestCabinetWebSync)

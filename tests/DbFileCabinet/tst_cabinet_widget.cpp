@@ -25,6 +25,7 @@
 #include "file_browser/FileTransferListener.h"
 #include "file_browser/FileTransferListenerSender.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPointer>
 #include <QQmlContext>
@@ -69,6 +70,7 @@ private slots:
     void folderMenu();
     void rowSubmitUploads();
     void returnAsksAReason();
+    void slowServiceFreezesNothing();
     void allButtons_data();
     void allButtons();
     void addButton();
@@ -285,6 +287,8 @@ void TestCabinetWidget::sceneLoadsWithoutWarnings()
     QVERIFY(shown(QStringLiteral("refreshButton")));
     for (const char *name : {"uploadButton", "gobackButton", "deleteButton", "statusProgress", "tips"})
         QVERIFY2(!shown(QLatin1String(name)), name);
+    // The status text is made on the manager's call thread and shown when it is there.
+    QTRY_VERIFY(!m_widget->GetStatusStr().isEmpty());
     QCOMPARE(ui().Text(nullptr, QStringLiteral("statusText")), m_widget->GetStatusStr());
     if (!reader) {
         QCOMPARE(m_widget->GetStatusStr(),
@@ -305,7 +309,7 @@ void TestCabinetWidget::refusedReaderSaysWhy()
     m_ui = std::make_unique<QuickDriver>(m_widget->GetDeclarativeView());
     QVERIFY(!m_widget->GetManager()->IsOpen());
     QCOMPARE(treeNames(), QStringList());
-    QCOMPARE(ui().Text(nullptr, QStringLiteral("statusText")), QStringLiteral("用户或模块标识无效，文件柜未打开"));
+    QTRY_COMPARE(ui().Text(nullptr, QStringLiteral("statusText")), QStringLiteral("用户或模块标识无效，文件柜未打开"));
     QCOMPARE(IDBTaskThread::LiveCount(), 0);
 }
 
@@ -592,6 +596,66 @@ void TestCabinetWidget::returnAsksAReason()
     QCOMPARE(m_prompts->warnings.size(), 1);
 }
 
+void TestCabinetWidget::slowServiceFreezesNothing()
+{
+    // The reading side has a file; the service has a newer version of it.
+    const InitParam param = m_work->Param(true, 1000);
+    QVERIFY(QDir().mkpath(m_work->FilePath(QStringLiteral("downloadfiles"))));
+    QVERIFY(QFile::copy(param.templateMdbPath, m_work->ReaderDatabase()));
+    DBFile file = m_work->StoreRecord(true, QStringLiteral("Docs"), QStringLiteral("doc"), QStringLiteral("txt"),
+                                      DBFile::StatusUploaded, 1);
+    file.md5 = Md5Of("doc, second version");
+    file.rightCode = 5;
+    FakeCabinetService &service = m_servers->Service();
+    service.PutFile(file);
+    // The history call that follows the stored record never comes back.
+    service.SetHeld({QStringLiteral("GetFlowTables")});
+    open(true, false);
+    QVERIFY(openFolder(QStringLiteral("Docs")));
+    QTRY_VERIFY(cell(QStringLiteral("doc")));
+    QTRY_VERIFY_WITH_TIMEOUT(service.Calls(QStringLiteral("GetFlowTables")) > 0, 30000);
+
+    // From now on every call is answered after 30 s, and gives up after 3.
+    constexpr int TimeoutMs = 3000;
+    service.SetDelay(30000);
+    m_widget->GetManager()->SetWebTimeout(TimeoutMs);
+    QElapsedTimer clock;
+
+    // Opening waits for nobody.
+    clock.start();
+    ui().DoubleClick(cell(QStringLiteral("doc")));
+    const qint64 opening = clock.elapsed();
+    QVERIFY2(opening < 1000, qPrintable(QStringLiteral("opening took %1 ms").arg(opening)));
+    QCOMPARE(m_prompts->opened, QStringList{m_widget->GetManager()->GetDiskPath(file.GetDiskFileName())});
+
+    // A return neither: it fails when the service gives up, and the user is told.
+    m_prompts->text = QStringLiteral("缺页");
+    clock.restart();
+    ui().Click(ui().Find(QStringLiteral("rowGoback"), cell(QStringLiteral("doc"))));
+    const qint64 returning = clock.elapsed();
+    QVERIFY2(returning < 1000, qPrintable(QStringLiteral("the return took %1 ms").arg(returning)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->warnings, QStringList{"退回失败|文件：doc.txt退回失败！"}, 20000);
+    QCOMPARE(DataBaseLocalMdb(m_work->ReaderDatabase(), QString(), QString()).GetDBFile(file.keyGuid, nullptr)->flowStatus,
+             int(DBFile::StatusUploaded));
+
+    // Nor the status line, which says the service could not be reached.
+    clock.restart();
+    m_widget->ResetStatusStr();
+    QVERIFY(clock.elapsed() < 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_widget->GetStatusStr().endsWith(QStringLiteral("（网络调用失败）")), 20000);
+    QCOMPARE(ui().Text(nullptr, QStringLiteral("statusText")), m_widget->GetStatusStr());
+
+    // Ending the cabinet waits for no answer.
+    m_widget->ResetStatusStr();
+    clock.restart();
+    m_widget->CloseThreads();
+    m_ui.reset();
+    m_widget.reset();
+    const qint64 ending = clock.elapsed();
+    QVERIFY2(ending < TimeoutMs, qPrintable(QStringLiteral("ending took %1 ms").arg(ending)));
+    qInfo("opening %lld ms, return %lld ms, ending %lld ms", opening, returning, ending);
+}
+
 void TestCabinetWidget::allButtons_data()
 {
     QTest::addColumn<bool>("reader");
@@ -635,7 +699,8 @@ void TestCabinetWidget::allButtons()
         QCOMPARE(m_prompts->questions, QStringList{"确认操作|确认上传所有文件吗？"});
     }
     QCOMPARE(m_prompts->warnings, warnings);
-    QCOMPARE(m_prompts->reports, reports);
+    // Returns are made on the manager's call thread: their report comes when they are done.
+    QTRY_COMPARE(m_prompts->reports, reports);
     const std::unique_ptr<DBFile> stored(
         DataBaseLocalMdb(reader ? m_work->ReaderDatabase() : m_work->WriterDatabase(), QString(), QString())
             .GetDBFile(record.keyGuid, nullptr));
@@ -818,14 +883,31 @@ void TestCabinetWidget::progressArithmetic()
     m_widget->OnFileTransfer(0, first, 99, 50);
     QCOMPARE(m_widget->GetProcess(), 0.5); // 50 / (1 + 99)
     QVERIFY(shown(QStringLiteral("statusProgress")));
-    m_widget->OnFileTransfer(0, first, 0, 0); // no size: ignored
+    QSignalSpy processChanged(m_widget.get(), &DbFileCabinetWidget::onProcessChanged);
+    m_widget->OnFileTransfer(0, QUuid::createUuid(), 0, 0); // a failure of a file without progress
     QCOMPARE(m_widget->GetProcess(), 0.5);
+    QCOMPARE(processChanged.count(), 0);
 
     m_widget->OnFileTransfer(handle, second, 200, 50);
     QCOMPARE(m_widget->GetProcess(), 100.0 / 300.0);
     QCOMPARE(row->getProgressBar(), 0.25);
     QVERIFY(row->hasProgressBar());
     QVERIFY(shown(QStringLiteral("progressBar"), cell(QStringLiteral("a"))));
+
+    // A failure (reported without a size) clears the file's progress, overall and in its row,
+    // until it is transferred again.
+    m_widget->OnFileTransfer(handle, second, 0, 0);
+    QCOMPARE(m_widget->GetProcess(), 0.5);
+    QCOMPARE(row->getProgressBar(), 0.0);
+    QVERIFY(!row->hasProgressBar());
+    QVERIFY(!shown(QStringLiteral("progressBar"), cell(QStringLiteral("a"))));
+    m_widget->OnFileTransfer(0, first, 0, 0);
+    QVERIFY(!m_widget->IsShowProcess());
+    QVERIFY(!shown(QStringLiteral("statusProgress")));
+    m_widget->OnFileTransfer(0, first, 99, 50);
+    m_widget->OnFileTransfer(handle, second, 200, 50);
+    QCOMPARE(m_widget->GetProcess(), 100.0 / 300.0);
+    QVERIFY(row->hasProgressBar());
 
     // Done: out of the overall progress; the bar full, and hidden.
     m_widget->OnFileTransfer(handle, second, 200, 200);

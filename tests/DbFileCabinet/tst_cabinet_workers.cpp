@@ -496,6 +496,11 @@ void TestCabinetWorkers::scanOfUploadedCopies_data()
         << int(DBFile::StatusUploaded) << "changed" << int(DiskToLocalDb) << true << false;
     QTest::newRow("uploaded, changed, restore pending")
         << int(DBFile::StatusUploaded) << "changed" << int(LocalDbToDisk) << true << false;
+    // The record names a newer version that is still to come: the stored copy is the old one.
+    QTest::newRow("uploaded, newer version, download pending")
+        << int(DBFile::StatusUploaded) << "changed" << int(Download) << true << false;
+    QTest::newRow("uploaded, newer version, record being stored")
+        << int(DBFile::StatusUploaded) << "changed" << int(WebToLocal) << true << false;
     QTest::newRow("uploaded, changed, nothing stored") << int(DBFile::StatusUploaded) << "changed" << -1 << false << false;
     QTest::newRow("not uploaded, changed") << int(DBFile::StatusNotUploaded) << "changed" << -1 << true << false;
     QTest::newRow("uploading, changed") << int(DBFile::StatusUploading) << "changed" << -1 << true << false;

@@ -350,6 +350,13 @@ void TestSoapRequester::unsendableRequestRefused_data()
     QTest::newRow("unpaired high surrogate in an argument") << "urn:t/" << "/" << "price " + loneHigh + "!";
     QTest::newRow("unpaired low surrogate in an argument") << "urn:t/" << "/" << loneLow + "price";
     QTest::newRow("surrogates reversed") << "urn:t/" << "/" << loneLow + loneHigh;
+    // XML 1.0 has no form for these, not even a character reference.
+    QTest::newRow("U+0001 in an argument") << "urn:t/" << "/" << "a" + QString(QChar(0x01)) + "b";
+    QTest::newRow("U+0000 in an argument") << "urn:t/" << "/" << QString(QChar(0x00));
+    QTest::newRow("U+001F in an argument") << "urn:t/" << "/" << QString(QChar(0x1F));
+    QTest::newRow("U+000B in an argument") << "urn:t/" << "/" << "tab" + QString(QChar(0x0B));
+    QTest::newRow("U+FFFE in an argument") << "urn:t/" << "/" << QString(QChar(0xFFFE));
+    QTest::newRow("U+FFFF in an argument") << "urn:t/" << "/" << QString(QChar(0xFFFF));
 }
 
 // A request that would not go out as the caller wrote it fails, and nothing is sent.
@@ -371,8 +378,9 @@ void TestSoapRequester::unsendableRequestRefused()
     QCOMPARE(outcome->text, QStringLiteral("SOAP-ENV:Client"));
     QCOMPARE(server.Requests().size(), 0);
 
-    // A proper pair of surrogates is one character and goes out whole.
-    const QString smile = QStringLiteral("\U0001F600");
+    // A proper pair of surrogates is one character and goes out whole, and so do tab, line feed
+    // and U+FFFD.
+    const QString smile = QStringLiteral("\U0001F600\t\n\uFFFD");
     auto sent = std::make_shared<Outcome>();
     QtWebRequesterSoap fine(QStringLiteral("127.0.0.1"), server.Port(), QString(), QStringLiteral("/"), QStringLiteral("urn:t/"));
     fine.Request(QStringLiteral("Echo"), {Arguments::value_type(new QtWebArgumentStr(QStringLiteral("text"), smile))},

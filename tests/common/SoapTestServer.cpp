@@ -98,8 +98,13 @@ void SoapTestServer::OnData(QTcpSocket *socket, QByteArray &buffer)
         m_requests.append(request);
     }
     const Answer answer = m_responder(request);
-    if (answer.mode == Answer::Close)
+    if (answer.mode == Answer::Close) {
         socket->disconnectFromHost();
-    else if (answer.mode == Answer::Reply)
+    } else if (answer.mode == Answer::Reply && answer.delayMs > 0) {
+        const QPointer<QTcpSocket> later(socket);
+        const int pieceSize = m_pieceSize;
+        QTimer::singleShot(answer.delayMs, socket, [later, answer, pieceSize]() { WriteInPieces(later, answer.bytes, pieceSize); });
+    } else if (answer.mode == Answer::Reply) {
         WriteInPieces(socket, answer.bytes, m_pieceSize);
+    }
 }

@@ -19,6 +19,9 @@ public:
         enum Mode { Reply, Silent, Close };
         QByteArray bytes;
         Mode mode = Reply;
+        // A reply goes out this long after the request came (other connections are served
+        // meanwhile).
+        int delayMs = 0;
     };
     using Responder = std::function<Answer(const QByteArray &request)>;
 

@@ -55,6 +55,13 @@ QList<qint64> handlesOf(const QList<ZuQuickTreeItem_File *> &rows)
     return handles;
 }
 
+// A row's file name with its extension, as a report names it.
+QString fullNameOf(const ZuQuickTreeItem_File *row)
+{
+    const QString extension = row->getFileExt();
+    return extension.isEmpty() ? row->getFileName() : row->getFileName() + QLatin1Char('.') + extension;
+}
+
 } // namespace
 
 DbFileCabinetWidget::DbFileCabinetWidget(const InitParam &param, WId parent, QObject *parentObject,
@@ -356,13 +363,35 @@ bool DbFileCabinetWidget::AskGobackReason(QString *reason)
 void DbFileCabinetWidget::GobackFiles(const FileRows &rows)
 {
     const QList<qint64> handles = handlesOf(rows);
+    QStringList names;
+    for (const ZuQuickTreeItem_File *row : rows)
+        names.append(fullNameOf(row));
     QString reason;
     if (!AskGobackReason(&reason))
         return;
-    for (const qint64 handle : handles)
-        m_manager->GobackFile(fileOf(handle), reason, nullptr);
+    // A return asks the web service: it runs on the manager's call thread, and the outcome is
+    // shown when it comes.
+    FileManagerDB *manager = m_manager.get();
+    manager->RunLater([this, manager, handles, names, reason] {
+        QStringList failed;
+        for (int i = 0; i < handles.size(); ++i) {
+            if (!manager->GobackFile(fileOf(handles.at(i)), reason, nullptr))
+                failed.append(names.at(i));
+        }
+        QMetaObject::invokeMethod(this, [this, failed] { OnFilesReturned(failed); }, Qt::QueuedConnection);
+    });
+}
+
+void DbFileCabinetWidget::OnFilesReturned(const QStringList &failed)
+{
     ArmTimer(RefreshListKey);
     ArmTimer(ResetStatusKey);
+    if (failed.isEmpty())
+        return;
+    QStringList lines;
+    for (const QString &name : failed)
+        lines.append(QStringLiteral("文件：") + name + QStringLiteral("退回失败！"));
+    m_prompts->Warn(QStringLiteral("退回失败"), lines.join(QLatin1Char('\n')));
 }
 
 void DbFileCabinetWidget::onGobackAllFileClicked()
@@ -370,8 +399,17 @@ void DbFileCabinetWidget::onGobackAllFileClicked()
     QString reason;
     if (!AskGobackReason(&reason))
         return;
-    m_manager->GobackAll(reason);
-    ArmTimer(RefreshListKey);
+    FileManagerDB *manager = m_manager.get();
+    manager->RunLater([this, manager, reason] {
+        const QString report = manager->GobackAllText(reason);
+        QMetaObject::invokeMethod(
+            this,
+            [this, report] {
+                m_prompts->Inform(QStringLiteral("上传结果"), report);
+                ArmTimer(RefreshListKey);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void DbFileCabinetWidget::onUploadAllFileClicked()
@@ -530,7 +568,27 @@ void DbFileCabinetWidget::SetStatusStr(const QString &status)
 
 void DbFileCabinetWidget::ResetStatusStr()
 {
-    SetStatusStr(m_manager->GetStatusText());
+    // The reading side's text asks the web service: it is made on the manager's call thread. One
+    // at a time; a request meanwhile makes one more when it is there.
+    if (m_statusPending) {
+        m_statusAgain = true;
+        return;
+    }
+    FileManagerDB *manager = m_manager.get();
+    m_statusPending = manager->RunLater([this, manager] {
+        const QString text = manager->GetStatusText();
+        QMetaObject::invokeMethod(this, [this, text] { OnStatusText(text); }, Qt::QueuedConnection);
+    });
+}
+
+void DbFileCabinetWidget::OnStatusText(const QString &text)
+{
+    m_statusPending = false;
+    SetStatusStr(text);
+    if (m_statusAgain) {
+        m_statusAgain = false;
+        ResetStatusStr();
+    }
 }
 
 bool DbFileCabinetWidget::IsShowAllFileUpdate() const
@@ -561,12 +619,16 @@ double DbFileCabinetWidget::GetProcess() const
 
 void DbFileCabinetWidget::OnFileTransfer(qint64 dataId, QUuid id, qlonglong fileSize, qlonglong transSize)
 {
-    if (fileSize <= 0)
-        return;
-    if (transSize < fileSize)
+    // A failed transfer reports no size: the file has no progress until it is transferred again.
+    const bool failed = fileSize <= 0;
+    if (failed) {
+        if (m_progress.remove(id) == 0)
+            return;
+    } else if (transSize < fileSize) {
         m_progress.insert(id, qMakePair(long(fileSize), long(transSize)));
-    else
+    } else {
         m_progress.remove(id);
+    }
     emit onProcessChanged();
     if (dataId == 0)
         return;
@@ -575,8 +637,8 @@ void DbFileCabinetWidget::OnFileTransfer(qint64 dataId, QUuid id, qlonglong file
         ZU_CABINET_DEBUG() << "error cant find file item";
         return;
     }
-    row->SetProgressBar(double(transSize) / double(fileSize));
-    row->SetHasProgressBar(transSize < fileSize);
+    row->SetProgressBar(failed ? 0.0 : double(transSize) / double(fileSize));
+    row->SetHasProgressBar(!failed && transSize < fileSize);
 }
 
 void DbFileCabinetWidget::OnStatusBarChanged()

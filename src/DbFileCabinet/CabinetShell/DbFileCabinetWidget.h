@@ -32,7 +32,9 @@ class FileManagerDB;
 // dataId for files) as their item data. The user's clicks, drops and keys become manager
 // operations; the manager's change notices, raised on its workers' threads, arrive here queued
 // through one relay object living in this widget's thread. Bursts of notices become one refresh
-// through the process-wide keyed timer (300 ms).
+// through the process-wide keyed timer (300 ms). What asks the web service (a return, the reading
+// side's status text) runs on the manager's call thread; its outcome is shown when it comes, a
+// failure included ("退回失败", "网络调用失败"), so the widget never waits for the service.
 //
 // The host builds the widget, lets the user work, calls CloseThreads and deletes the widget.
 class DBFILECABINET_EXPORT DbFileCabinetWidget : public QWinQuickWidget
@@ -71,7 +73,7 @@ public:
 
     QString GetStatusStr() const { return m_statusStr; }
     void SetStatusStr(const QString &status);
-    // The manager's status text.
+    // Asks for the manager's status text, which replaces the status line when it is there.
     void ResetStatusStr();
 
     // The folder menu's operations on a folder (its handle).
@@ -126,6 +128,7 @@ signals:
     void onProcessChanged();
 
 public slots:
+    // A transfer's progress (fileSize 0 or less: it failed, and its progress is cleared).
     void OnFileTransfer(qint64 dataId, QUuid id, qlonglong fileSize, qlonglong transSize);
     void OnStatusBarChanged();
     void OnTreeWarningCountChanged(qint64 treeId, long count);
@@ -171,7 +174,11 @@ private:
     // The selected file rows (folders left out).
     FileRows GetSelectFiles() const;
     void UploadFiles(const FileRows &rows);
+    // Asks for a reason, then returns the files on the manager's call thread.
     void GobackFiles(const FileRows &rows);
+    // The outcome of a return: the list and the status line are refreshed, failures reported.
+    void OnFilesReturned(const QStringList &failed);
+    void OnStatusText(const QString &text);
     void DelFiles(const FileRows &rows);
     // Asks for a return reason; false when cancelled or empty (the empty one with a warning).
     bool AskGobackReason(QString *reason);
@@ -189,6 +196,9 @@ private:
     int m_treeWidth = 0;
     qint64 m_maxFileSize = 0;
     QMap<QUuid, QPair<long, long>> m_progress;
+    // A status text is being made; another was asked for meanwhile.
+    bool m_statusPending = false;
+    bool m_statusAgain = false;
     std::shared_ptr<CabinetPrompts> m_prompts;
     // The listener the host put into the start parameters: not called, deleted after the manager.
     std::unique_ptr<IFileTransferListener> m_hostListener;

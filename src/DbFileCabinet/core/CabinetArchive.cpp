@@ -5,6 +5,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,6 +32,29 @@ bool isEmptyArchive(const QByteArray &data)
     return data.size() >= 22 && data.startsWith(QByteArray("PK\x05\x06", 4)) && data.at(8) == 0 && data.at(9) == 0
            && data.at(10) == 0 && data.at(11) == 0;
 }
+
+// Takes bytes and keeps only their MD5.
+class Md5Sink : public QIODevice
+{
+public:
+    Md5Sink()
+        : m_hash(QCryptographicHash::Md5)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    QString Hex() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_hash.addData(data, int(size));
+        return size;
+    }
+
+private:
+    QCryptographicHash m_hash;
+};
 
 } // namespace
 
@@ -126,6 +150,13 @@ bool CabinetArchive::IsWhole(const QByteArray &archive)
             return false;
     } while (zip.goToNextFile());
     return zip.getZipError() == UNZ_OK;
+}
+
+QString CabinetArchive::ContentMd5(const QByteArray &archive)
+{
+    Md5Sink sink;
+    QString message;
+    return UnpackFirst(archive, sink, &message) == UnpackResult::Written ? sink.Hex() : QString();
 }
 
 } // namespace file_browser

@@ -28,6 +28,9 @@ public:
     // True when data is an archive with at least one entry and every entry reads back with the
     // CRC it records.
     static bool IsWhole(const QByteArray &data);
+    // The MD5 of the first entry's content as lower-case hex (the form of a record's MD5); empty
+    // when archive has no entry or it cannot be read whole.
+    static QString ContentMd5(const QByteArray &archive);
 
     static constexpr qint64 BlockSize = 1048576;
 };

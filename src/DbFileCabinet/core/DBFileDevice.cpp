@@ -4,8 +4,10 @@
 #include "DBFile.h"
 #include "IDataBaseLocal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <memory>
@@ -46,9 +48,58 @@ DBFileDevice::DBFileDevice(IDataBaseLocal &local, const QString &rootFolder)
     , m_readerId(QUuid::createUuid())
     , m_writerId(QUuid::createUuid())
 {
+    m_clock.start();
+    RemoveLeftovers();
 }
 
 DBFileDevice::~DBFileDevice() = default;
+
+void DBFileDevice::SetStagedReadLifetime(qint64 msecs)
+{
+    QMutexLocker locker(&m_stagedLock);
+    m_stagedLifetime = qMax<qint64>(0, msecs);
+}
+
+void DBFileDevice::RemoveLeftovers() const
+{
+    // Only names this class makes: "{device}_{key}.reader", "{device}_{key}.write", and the base
+    // device's temporary file of a write name and verify file of a key ("{key}.zuuploadver").
+    static const QRegularExpression leftover(QStringLiteral(
+        "^(\\{[0-9a-f-]{36}\\}_\\{[0-9a-f-]{36}\\}\\.(reader|write|write\\.zuupload)|\\{[0-9a-f-]{36}\\}\\.zuuploadver)$"));
+    const QDir root(GetFileDiskPath(QString()));
+    for (const QString &name : root.entryList(QDir::Files | QDir::Hidden)) {
+        if (leftover.match(name).hasMatch() && !QFile::remove(root.filePath(name)))
+            ZU_CABINET_DEBUG() << QStringLiteral("无法删除文件") << root.filePath(name);
+    }
+}
+
+void DBFileDevice::NoteStagedRead(const QUuid &key)
+{
+    QMutexLocker locker(&m_stagedLock);
+    m_stagedReads.insert(key, m_clock.elapsed());
+}
+
+void DBFileDevice::RemoveStaleStagedReads()
+{
+    QList<QUuid> stale;
+    {
+        QMutexLocker locker(&m_stagedLock);
+        const qint64 now = m_clock.elapsed();
+        for (auto it = m_stagedReads.cbegin(); it != m_stagedReads.cend(); ++it) {
+            if (now - it.value() >= m_stagedLifetime)
+                stale.append(it.key());
+        }
+    }
+    for (const QUuid &key : qAsConst(stale)) {
+        KeyLocker locker(m_readKeys, key);
+        QMutexLocker stagedLocker(&m_stagedLock);
+        // Read again while this thread waited for the key: still in use.
+        if (m_clock.elapsed() - m_stagedReads.value(key) < m_stagedLifetime)
+            continue;
+        m_stagedReads.remove(key);
+        QFile::remove(GetFileDiskPath(ReadName(key)));
+    }
+}
 
 QUuid DBFileDevice::KeyOf(const zuft::File &file)
 {
@@ -152,6 +203,8 @@ std::shared_ptr<zuft::Buffer> DBFileDevice::Read(std::int64_t offset, std::int64
     if (record->md5.toStdString() != file->verify)
         return refused(record->md5);
 
+    if (offset == 0)
+        RemoveStaleStagedReads();
     KeyLocker locker(m_readKeys, key);
     const QString readName = ReadName(key);
     const QString staged = GetFileDiskPath(readName);
@@ -169,12 +222,16 @@ std::shared_ptr<zuft::Buffer> DBFileDevice::Read(std::int64_t offset, std::int64
             return refused(record->md5);
         }
     }
+    NoteStagedRead(key);
     std::shared_ptr<zuft::Buffer> buffer = DiskFileDevice::Read(
         offset, length, std::make_shared<zuft::File>(key.toString().toStdString(), readName.toStdString(),
                                                      file->size, file->verify));
     buffer->text = record->md5.toStdString();
-    if (buffer->result == zuft::ResultOk && buffer->offset + std::int64_t(buffer->data.size()) == buffer->total)
+    if (buffer->result == zuft::ResultOk && buffer->offset + std::int64_t(buffer->data.size()) == buffer->total) {
         QFile::remove(staged);
+        QMutexLocker stagedLocker(&m_stagedLock);
+        m_stagedReads.remove(key);
+    }
     return buffer;
 }
 

@@ -4,6 +4,9 @@
 #include "GuidLockList.h"
 #include "dbfilecabinet_global.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
 #include <QUuid>
 
 namespace file_browser {
@@ -24,12 +27,22 @@ class IDataBaseLocal;
 // written files are guarded per key, so reads and writes of different files run side by side and
 // never see each other's bytes. A host makes the device and hands it to
 // zuft::ZuFileTransfer::CreateServer.
+//
+// A client that gives up a download leaves its staged archive behind, and names are new with every
+// device: a new device therefore removes the staged reads and the unfinished writes that earlier
+// devices left in its root folder (a root folder serves one device at a time), and a device
+// removes a staged read of its own once it has not been read for StagedReadLifetime (a client
+// that comes back later begins that download anew).
 class DBFILECABINET_EXPORT DBFileDevice : public zuft::DiskFileDevice
 {
 public:
     // local must outlive the device.
     DBFileDevice(IDataBaseLocal &local, const QString &rootFolder);
     ~DBFileDevice() override;
+
+    // How long a staged read may go unread before it is removed (ms; one hour to start with).
+    void SetStagedReadLifetime(qint64 msecs);
+    static constexpr qint64 DefaultStagedReadLifetimeMs = 60 * 60 * 1000;
 
     bool BeginWrite(const std::shared_ptr<zuft::File> &file) override;
     bool RemoveWrite(const std::shared_ptr<zuft::File> &file) override;
@@ -46,6 +59,13 @@ public:
 private:
     // The file key of an identity; null for a key that is no file key.
     static QUuid KeyOf(const zuft::File &file);
+    // Removes what earlier devices left in the root folder: staged reads and unfinished writes.
+    void RemoveLeftovers() const;
+    // Notes that the key's staged read was used now.
+    void NoteStagedRead(const QUuid &key);
+    // Removes the staged reads that were not used for the lifetime, each under its key's guard;
+    // the caller holds no key.
+    void RemoveStaleStagedReads();
     // The identity as the base device sees it for writing: the canonical key, the write name.
     std::shared_ptr<zuft::File> WriteIdentity(const zuft::File &file, const QUuid &key) const;
 
@@ -54,6 +74,11 @@ private:
     const QUuid m_writerId;
     GuidLockList m_readKeys;
     GuidLockList m_writeKeys;
+    mutable QMutex m_stagedLock;
+    // The keys with a staged read, and when each was last read (ms since the device was made).
+    QHash<QUuid, qint64> m_stagedReads;
+    QElapsedTimer m_clock;
+    qint64 m_stagedLifetime = DefaultStagedReadLifetimeMs;
 };
 
 } // namespace file_browser

@@ -18,7 +18,9 @@
 #include "IUiTreeFiller.h"
 #include "LocalDBToDiskThread.h"
 #include "LocalToWebThread.h"
+#include "RemoteCallThread.h"
 #include "WebScanThread.h"
+#include "WebRevision.h"
 #include "WebToLocalThread.h"
 #include "ZuSmartList.h"
 #include "file_browser/FileExchangeThread.h"
@@ -63,6 +65,7 @@ FileManagerDB::FileManagerDB(const InitParam &param)
     : m_webService(param.webService)
     , m_local(std::make_unique<DataBaseLocalMdb>(param.mdbPath, QString(), QString()))
     , m_web(std::make_unique<DataBaseWebService>(param.userId, param.moduleId, param.webService))
+    , m_userWeb(std::make_unique<DataBaseWebService>(*m_web))
     , m_listener(param.listener)
     , m_rightCheck(param.rightCheck)
     , m_userId(param.userId)
@@ -70,13 +73,32 @@ FileManagerDB::FileManagerDB(const InitParam &param)
     , m_fileServer(param.fileServer)
     , m_prompts(std::make_shared<CabinetPrompts>())
     , m_transferLimit(FileExchangeThread::DefaultTransferLimit)
+    , m_callThread(std::make_unique<RemoteCallThread>())
 {
     m_local->MakesureTaskTable();
 }
 
 FileManagerDB::~FileManagerDB()
 {
+    EndAll();
+}
+
+void FileManagerDB::EndAll()
+{
+    m_userWeb->AbortCalls();
+    m_callThread->End();
     EndThreads();
+}
+
+bool FileManagerDB::RunLater(std::function<void()> job)
+{
+    return m_callThread->Post(std::move(job));
+}
+
+void FileManagerDB::SetWebTimeout(int msecs)
+{
+    m_web->SetTimeout(msecs);
+    m_userWeb->SetTimeout(msecs);
 }
 
 void FileManagerDB::StartWorkers(bool withLocalToWeb)
@@ -125,9 +147,9 @@ DataBaseLocalMdb &FileManagerDB::Local() const
     return *m_local;
 }
 
-DataBaseWebService &FileManagerDB::Web() const
+DataBaseWebService &FileManagerDB::UserWeb() const
 {
-    return *m_web;
+    return *m_userWeb;
 }
 
 IRightCheck *FileManagerDB::RightCheck() const
@@ -161,6 +183,8 @@ void FileManagerDB::EndThreads()
     end(m_localToDiskThread);
     end(m_diskToLocalThread);
     end(m_exchangeThread);
+    // Told to end, the workers need not wait for the web service any longer.
+    m_web->AbortCalls();
     WaitAllFilesIdle();
     for (const QSharedPointer<ZuMutex> &mutex : qAsConst(runMutexes))
         mutex->Wait();
@@ -346,6 +370,24 @@ QString FileManagerDB::WorkingCopyPath(const DBFile &file) const
 {
     const QString name = file.GetDiskFileName();
     return name.isEmpty() ? QString() : GetDiskPath(name);
+}
+
+qint64 FileManagerDB::ShownFileSize(const DBFile &file) const
+{
+    const QFileInfo copy(WorkingCopyPath(file));
+    return copy.isFile() ? copy.size() : qint64(quint32(file.fileSize));
+}
+
+FileManagerDB::SizeSums FileManagerDB::ShownSizeSums() const
+{
+    SizeSums sums;
+    const ZuSmartList<DBFile> files(m_local->GetDBFiles(nullptr, 0, 0, {}, nullptr));
+    for (const DBFile *file : files.list) {
+        const qint64 size = ShownFileSize(*file);
+        sums.all += size;
+        sums.byStatus[file->flowStatus] += size;
+    }
+    return sums;
 }
 
 // ---- notices ----
@@ -609,15 +651,26 @@ bool FileManagerDB::DeleteFile(CatalogTreeItem *, DBFile *file)
 {
     ZuMutexLocker op(m_opMutex);
     DBFile record;
-    if (!CopyCachedFile(file, &record) || !m_local->DeleteDbFile(record.keyGuid))
+    if (!CopyCachedFile(file, &record))
         return false;
+    // A submitted file is deleted on the server by its WebDelete task. The task is stored before
+    // the row goes: a deletion cut short after the row would otherwise leave the server's record,
+    // and the next web scan would bring the file back.
+    const bool submitted = record.flowStatus != DBFile::StatusNotUploaded;
+    if (submitted) {
+        ClearWarning(record);
+        StartFlow(record.keyGuid, WebDelete, *this, &record, 0, 0, true);
+        if (GetTaskCountByStatus(&record.keyGuid, {WebDelete}, {}) == 0)
+            return false;
+    }
+    if (!m_local->DeleteDbFile(record.keyGuid)) {
+        if (submitted)
+            DeleteTasksByStatus(&record.keyGuid, WebDelete);
+        return false;
+    }
     const QString workingCopy = WorkingCopyPath(record);
     if (!workingCopy.isEmpty())
         QFile::remove(workingCopy);
-    if (record.flowStatus != DBFile::StatusNotUploaded) {
-        ClearWarning(record);
-        StartFlow(record.keyGuid, WebDelete, *this, &record, 0, 0, true);
-    }
     NotifyFilesDeleted({record.keyGuid});
     NotifyStatusChanged();
     return true;
@@ -655,35 +708,56 @@ bool FileManagerDB::UploadRecord(DBFile &file, IUiFileFiller *filler)
 
 bool FileManagerDB::GobackFile(DBFile *file, const QString &reason, IUiFileFiller *filler)
 {
-    ZuMutexLocker op(m_opMutex);
     DBFile record;
     return CopyCachedFile(file, &record) && GobackRecord(record, reason, filler);
 }
 
 bool FileManagerDB::GobackRecord(DBFile &file, const QString &reason, IUiFileFiller *filler)
 {
-    ZuMutexLocker op(m_opMutex);
+    // The web service first, holding none of the manager's locks: the widget's thread may wait
+    // for them. Only a return the service took is written here.
     const DBFile old = file;
-    file.flowStatus = DBFile::StatusReturned;
+    DBFile returned = NextRevision(file);
+    returned.flowStatus = DBFile::StatusReturned;
     const FlowTable history(file.keyGuid, QDateTime::currentDateTime(), reason, 0);
-    try {
-        if (!m_web->UpdateDBFile(old, file)) {
-            ZU_CABINET_DEBUG() << QStringLiteral("退回失败：") << file.GetDiskFileName();
-            file = old;
-            return false;
-        }
-        if (!m_web->InsertFlowTable(history))
-            ZU_CABINET_DEBUG() << QStringLiteral("退回理由未能保存：") << file.GetDiskFileName();
-    } catch (const ZuDBException &) {
-        file = old;
+    if (!ReturnOnServer(old, returned, history))
         return false;
-    }
+    returned = AsHeldByServer(*m_userWeb, returned);
+    ZuMutexLocker op(m_opMutex);
+    file = returned;
     m_local->UpdateDBFile(old, file);
     m_local->InsertFlowTable(history);
     NotifyFileChanged(&old, file);
     ClearWarning(file);
     AddFileRow(filler, file, FileUiState{false, false, 0, 0});
     return true;
+}
+
+bool FileManagerDB::ReturnOnServer(const DBFile &old, const DBFile &returned, const FlowTable &history)
+{
+    // The reason before the status: a return the service has is never without its reason.
+    bool historyStored = false;
+    try {
+        historyStored = m_userWeb->InsertFlowTable(history);
+        if (!historyStored) {
+            ZU_CABINET_DEBUG() << QStringLiteral("退回理由未能保存：") << returned.GetDiskFileName();
+            return false;
+        }
+        if (m_userWeb->UpdateDBFile(old, returned))
+            return true;
+        ZU_CABINET_DEBUG() << QStringLiteral("退回失败：") << returned.GetDiskFileName();
+    } catch (const ZuDBException &) {
+        ZU_CABINET_DEBUG() << QStringLiteral("退回失败：") << returned.GetDiskFileName();
+    }
+    if (historyStored) {
+        // The file was not returned: its reason goes again, or a later return would show two.
+        try {
+            m_userWeb->DeleteFlowTable(history.keyGuid);
+        } catch (const ZuDBException &) {
+            ZU_CABINET_DEBUG() << QStringLiteral("退回理由未能撤回：") << returned.GetDiskFileName();
+        }
+    }
+    return false;
 }
 
 bool FileManagerDB::OpenFile(DBFile *file)
@@ -708,9 +782,9 @@ bool FileManagerDB::OpenFile(DBFile *file)
     return true;
 }
 
-void FileManagerDB::RunOnAll(const std::function<bool(const DBFile &)> &allowed,
-                             const std::function<bool(DBFile &)> &act, const QString &doneText,
-                             const QString &noneText)
+QString FileManagerDB::RunOnAll(const std::function<bool(const DBFile &)> &allowed,
+                                const std::function<bool(DBFile &)> &act, const QString &doneText,
+                                const QString &noneText)
 {
     const ZuSmartList<DBFile> records(m_local->GetDBFiles(nullptr, 0, 0, {}, nullptr));
     int count = 0;
@@ -722,28 +796,30 @@ void FileManagerDB::RunOnAll(const std::function<bool(const DBFile &)> &allowed,
         if (act(*record))
             ++done;
     }
-    QString text;
-    if (count > 0) {
-        text = doneText.arg(count).arg(done).arg(count - done);
-        NotifyStatusChanged();
-    } else {
-        text = noneText;
-    }
-    m_prompts->Inform(QStringLiteral("上传结果"), text);
+    if (count == 0)
+        return noneText;
+    NotifyStatusChanged();
+    return doneText.arg(count).arg(done).arg(count - done);
 }
 
 void FileManagerDB::UploadAll()
 {
-    RunOnAll([this](const DBFile &file) { return CanUploadFile(file); },
-             [this](DBFile &file) { return UploadRecord(file, nullptr); },
-             QStringLiteral("上传%1个文件，成功%2个，失败%3个"), QStringLiteral("没有需要上传的文件"));
+    const QString text = RunOnAll([this](const DBFile &file) { return CanUploadFile(file); },
+                                  [this](DBFile &file) { return UploadRecord(file, nullptr); },
+                                  QStringLiteral("上传%1个文件，成功%2个，失败%3个"), QStringLiteral("没有需要上传的文件"));
+    m_prompts->Inform(QStringLiteral("上传结果"), text);
 }
 
 void FileManagerDB::GobackAll(const QString &reason)
 {
-    RunOnAll([this](const DBFile &file) { return CanGobackFile(file); },
-             [this, &reason](DBFile &file) { return GobackRecord(file, reason, nullptr); },
-             QStringLiteral("退回%1个文件，成功%2个，失败%3个"), QStringLiteral("没有需要退回的文件"));
+    m_prompts->Inform(QStringLiteral("上传结果"), GobackAllText(reason));
+}
+
+QString FileManagerDB::GobackAllText(const QString &reason)
+{
+    return RunOnAll([this](const DBFile &file) { return CanGobackFile(file); },
+                    [this, &reason](DBFile &file) { return GobackRecord(file, reason, nullptr); },
+                    QStringLiteral("退回%1个文件，成功%2个，失败%3个"), QStringLiteral("没有需要退回的文件"));
 }
 
 QString FileManagerDB::GetFileTips(DBFile *file)
@@ -761,7 +837,7 @@ QString FileManagerDB::GetFileTips(DBFile *file)
     if (!historyText.isEmpty())
         historyText.prepend(QStringLiteral("\n"));
     return QStringLiteral("文件更新日期：%1\n\n大小：%2       状态：%3")
-               .arg(record.registerDate.toString(TipDateFormat), zubasefunction::FormatByteSize(record.fileSize),
+               .arg(record.registerDate.toString(TipDateFormat), zubasefunction::FormatByteSize(ShownFileSize(record)),
                     record.GetFlowStatusText())
            + historyText;
 }

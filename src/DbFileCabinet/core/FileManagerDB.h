@@ -9,6 +9,7 @@
 #include "WebServiceAddress.h"
 #include "ZuMutex.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <functional>
@@ -25,8 +26,10 @@ class DataBaseWebService;
 class DiskToLocalDBThread;
 class FileExchangeThread;
 class FileScanLocalDBMD5Thread;
+class FlowTable;
 class LocalDBToDiskThread;
 class LocalToWebThread;
+class RemoteCallThread;
 class WebScanThread;
 class WebToLocalThread;
 
@@ -44,8 +47,14 @@ class WebToLocalThread;
 // NotifyFileChanged.
 //
 // Locks: treeMutex guards the cache and the listener calls made from it; opMutex serialises the
-// user's file operations. Only the widget's thread takes opMutex; workers take treeMutex and never
-// wait for opMutex. Neither is held while an operation waits for a worker.
+// user's file operations. The widget's thread and the manager's call thread take opMutex, always
+// before treeMutex; workers take treeMutex and never wait for opMutex. Neither is held while an
+// operation waits for a worker or for the web service.
+//
+// Remote calls: the workers use one remote database object, the user's operations (returns, the
+// reading side's status text) another. The widget runs those operations on the manager's call
+// thread (RunLater), never on its own. EndThreads ends the workers' waiting calls at once; the
+// user's calls and the call thread end with the manager.
 class DBFILECABINET_EXPORT FileManagerDB : public IFileManager
 {
 public:
@@ -58,6 +67,17 @@ public:
     void SetPrompts(std::shared_ptr<CabinetPrompts> prompts);
     // The most transfers per direction at a time (default 4).
     void SetTransferLimit(int limit);
+    // The time-out of each web service call made from now on, in ms (60 s to start with).
+    void SetWebTimeout(int msecs);
+    // Runs job on the manager's call thread, after the jobs posted before it; false (job
+    // dropped) once the manager is ending. Jobs not begun when it ends are dropped.
+    bool RunLater(std::function<void()> job);
+    // Returns every file that may be returned, with reason, and gives the text of GobackAll's
+    // report (which GobackAll shows); remote calls are made on the calling thread.
+    QString GobackAllText(const QString &reason);
+    // The size of a file as shown: its working copy's size, or without one the recorded size read
+    // as the low 32 bits it holds (the record cannot hold more).
+    qint64 ShownFileSize(const DBFile &file) const;
 
     void ScanWebNow() override;
     void UploadAll() override;
@@ -112,8 +132,20 @@ protected:
     // Marks the manager as not open (see IsOpen); no workers are started afterwards.
     void Refuse();
 
+    // Ends the call thread, then the workers: the sides' destructors call it first, since both
+    // call the sides' operations.
+    void EndAll();
+    // The shown sizes of the local database's files, in all and by FlowStatus.
+    struct SizeSums
+    {
+        qint64 all = 0;
+        QMap<int, qint64> byStatus;
+    };
+    SizeSums ShownSizeSums() const;
+
     DataBaseLocalMdb &Local() const;
-    DataBaseWebService &Web() const;
+    // The remote database of the user's operations.
+    DataBaseWebService &UserWeb() const;
     IRightCheck *RightCheck() const;
     CabinetPrompts &Prompts() const;
     ZuMutex &OpMutex();
@@ -140,14 +172,18 @@ private:
     bool RefreshFromDisk(const QString &diskPath, DBFile &file, bool copy);
     bool UploadRecord(DBFile &file, IUiFileFiller *filler);
     bool GobackRecord(DBFile &file, const QString &reason, IUiFileFiller *filler);
-    // Every record of the local database that allows the action, each handed to act; the counts
-    // of tried and done ones in the notice.
-    void RunOnAll(const std::function<bool(const DBFile &)> &allowed, const std::function<bool(DBFile &)> &act,
-                  const QString &doneText, const QString &noneText);
+    // Writes a return to the web service: the history entry, then the returned record (an entry
+    // whose record could not follow is taken back). False when either was refused or failed.
+    bool ReturnOnServer(const DBFile &old, const DBFile &returned, const FlowTable &history);
+    // Every record of the local database that allows the action, each handed to act; the text
+    // of the counts of tried and done ones.
+    QString RunOnAll(const std::function<bool(const DBFile &)> &allowed, const std::function<bool(DBFile &)> &act,
+                     const QString &doneText, const QString &noneText);
 
     const zuft::WebServiceAddress m_webService;
     std::unique_ptr<DataBaseLocalMdb> m_local;
     std::unique_ptr<DataBaseWebService> m_web;
+    std::unique_ptr<DataBaseWebService> m_userWeb;
     CatalogTree m_tree;
     GuidLockList m_busyFiles;
     std::unique_ptr<IFileTransferListener> m_listener;
@@ -166,6 +202,7 @@ private:
     WebToLocalThread *m_webToLocalThread = nullptr;
     LocalToWebThread *m_localToWebThread = nullptr;
     FileExchangeThread *m_exchangeThread = nullptr;
+    std::unique_ptr<RemoteCallThread> m_callThread;
 
     ZuMutex m_treeMutex;
     ZuMutex m_opMutex;

@@ -26,8 +26,8 @@ FileManagerDBReader::FileManagerDBReader(const InitParam &param)
 
 FileManagerDBReader::~FileManagerDBReader()
 {
-    // The workers call this side's operations: they end before it goes.
-    EndThreads();
+    // The workers and the call thread call this side's operations: they end before it goes.
+    EndAll();
 }
 
 InitParam FileManagerDBReader::ReaderParam(const InitParam &param)
@@ -76,19 +76,23 @@ QString FileManagerDBReader::GetStatusText()
     if (!IsOpen())
         return QStringLiteral("用户或模块标识无效，文件柜未打开");
     qint64 total = 0;
+    bool reached = true;
     try {
-        total = Web().GetFileCount(nullptr, nullptr);
+        total = UserWeb().GetFileCount(nullptr, nullptr);
     } catch (const ZuDBException &) {
-        // The server cannot be reached: the files here are what can be counted.
+        // The server cannot be reached: the files here are what can be counted, and the line
+        // says so.
         total = Local().GetFileCount(nullptr, nullptr);
+        reached = false;
     }
     const qint64 pending = GetTaskCountByStatus(nullptr, {Download}, {}) + GetTaskCountByStatus(nullptr, {WebToLocal}, {});
-    const qint64 size = Local().GetFileSize(nullptr, nullptr);
-    return QStringLiteral("总共%1个文件（%2），已经下载%3个，下载中%4个")
-        .arg(total)
-        .arg(zubasefunction::FormatByteSize(size))
-        .arg(total - pending)
-        .arg(pending);
+    const qint64 size = ShownSizeSums().all;
+    const QString text = QStringLiteral("总共%1个文件（%2），已经下载%3个，下载中%4个")
+                             .arg(total)
+                             .arg(zubasefunction::FormatByteSize(size))
+                             .arg(total - pending)
+                             .arg(pending);
+    return reached ? text : text + QStringLiteral("（网络调用失败）");
 }
 
 bool FileManagerDBReader::CanAddFile()

@@ -26,8 +26,8 @@ FileManagerDBWriter::FileManagerDBWriter(const InitParam &param)
 
 FileManagerDBWriter::~FileManagerDBWriter()
 {
-    // The workers call this side's operations: they end before it goes.
-    EndThreads();
+    // The workers and the call thread call this side's operations: they end before it goes.
+    EndAll();
 }
 
 bool FileManagerDBWriter::CanUploadAll()
@@ -50,8 +50,9 @@ QString FileManagerDBWriter::GetFilesFolder() const
 QString FileManagerDBWriter::GetStatusText()
 {
     const auto count = [this](const DBFile::FileStatus *status) { return Local().GetFileCount(status, nullptr); };
-    const auto size = [this](const DBFile::FileStatus *status) {
-        return zubasefunction::FormatByteSize(Local().GetFileSize(status, nullptr));
+    const SizeSums sums = ShownSizeSums();
+    const auto size = [&sums](const DBFile::FileStatus *status) {
+        return zubasefunction::FormatByteSize(status ? sums.byStatus.value(*status) : sums.all);
     };
     const DBFile::FileStatus uploaded = DBFile::StatusUploaded;
     const DBFile::FileStatus uploading = DBFile::StatusUploading;

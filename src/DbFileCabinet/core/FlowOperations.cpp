@@ -121,10 +121,11 @@ FlowKindMapping IdentityFlowMapping()
     return [](FlowKind kind) { return kind; };
 }
 
-FlowKindMapping WebToLocalFlowMapping(const DBFile *localFile, const DBFile &remoteFile)
+FlowKindMapping WebToLocalFlowMapping(const DBFile *localFile, const DBFile &remoteFile,
+                                      const QString &storedContentMd5)
 {
     const bool hasLocal = localFile != nullptr;
-    const bool sameContent = hasLocal && localFile->md5 == remoteFile.md5;
+    const bool sameContent = !storedContentMd5.isEmpty() && storedContentMd5 == remoteFile.md5;
     bool onlyCounters = false;
     if (hasLocal) {
         QSet<QString> changed;

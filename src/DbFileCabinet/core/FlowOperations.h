@@ -57,10 +57,13 @@ DBFILECABINET_EXPORT void AdvanceTask(const FlowNode &node, const FileTask &task
 
 // Every kind to itself.
 DBFILECABINET_EXPORT FlowKindMapping IdentityFlowMapping();
-// The mapping for advancing a WebToLocal task, from the local record (null when there is none) and
-// the remote one: Download ends when the local MD5 text equals the remote one (the content is here
-// already); Warning ends when the records differ in exactly RightCode and DownloadCount (only the
-// counters changed).
-DBFILECABINET_EXPORT FlowKindMapping WebToLocalFlowMapping(const DBFile *localFile, const DBFile &remoteFile);
+// The mapping for advancing a WebToLocal task, from the local record (null when there is none), the
+// remote one and the MD5 of the content stored locally (CabinetArchive::ContentMd5; empty when
+// nothing is stored): Download ends when the stored content's MD5 text equals the remote one (the
+// content is here already; the local record alone does not say so, since it may have been stored
+// before its content came); Warning ends when the records differ in exactly RightCode and
+// DownloadCount (only the counters changed).
+DBFILECABINET_EXPORT FlowKindMapping WebToLocalFlowMapping(const DBFile *localFile, const DBFile &remoteFile,
+                                                           const QString &storedContentMd5);
 
 } // namespace file_browser

@@ -1,12 +1,16 @@
 #include "LocalToWebThread.h"
 
 #include "CatalogTreeItem.h"
+#include "DBFile.h"
+#include "FileAutoLocker.h"
 #include "FileTask.h"
 #include "FlowOperations.h"
 #include "IDataBaseLocal.h"
 #include "IFileManager.h"
 #include "MirrorFlowTables.h"
 #include "ZuSmartList.h"
+
+#include <QFile>
 
 #include <memory>
 
@@ -33,10 +37,31 @@ bool LocalToWebThread::RunDbLoop(const QUuid *fileId)
     if (!GetWeb()->DeleteDbFiles(ids))
         return true;
     const QSharedPointer<FlowNode> node = MakeFlowNode(WebDelete);
-    for (const FileTask *task : tasks.list)
-        AdvanceTask(*node, *task, task->fileGuid, manager, nullptr, IdentityFlowMapping(), 0, 0, false);
+    for (const FileTask *task : tasks.list) {
+        if (FinishLocalDeletion(task->fileGuid))
+            AdvanceTask(*node, *task, task->fileGuid, manager, nullptr, IdentityFlowMapping(), 0, 0, false);
+    }
     SyncFolderToWeb(fileId);
     return tasks.list.isEmpty();
+}
+
+bool LocalToWebThread::FinishLocalDeletion(const QUuid &id)
+{
+    // The task is stored before the row is deleted: a deletion cut short in between left the row.
+    const std::unique_ptr<DBFile> file(GetLocal()->GetDBFile(id, nullptr));
+    if (!file)
+        return true;
+    IFileManager &manager = *GetManager();
+    if (!GetLocal()->DeleteDbFile(id))
+        return false;
+    const QString name = file->GetDiskFileName();
+    if (!name.isEmpty()) {
+        FileAutoLocker busy(id, &manager);
+        QFile::remove(manager.GetDiskPath(name));
+    }
+    manager.NotifyFilesDeleted({id});
+    manager.NotifyStatusChanged();
+    return true;
 }
 
 void LocalToWebThread::SyncFolderToWeb(const QUuid *id)

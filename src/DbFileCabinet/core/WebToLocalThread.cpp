@@ -1,5 +1,6 @@
 #include "WebToLocalThread.h"
 
+#include "CabinetArchive.h"
 #include "CabinetLog.h"
 #include "DBFile.h"
 #include "FileAutoLocker.h"
@@ -9,6 +10,10 @@
 #include "IFileManager.h"
 #include "MirrorFlowTables.h"
 #include "ZuSmartList.h"
+#include "file_browser/FileDownloadThread.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -54,15 +59,28 @@ bool WebToLocalThread::RunDbLoop(const QUuid *fileId)
         return false;
     }
     const std::unique_ptr<DBFile> localFile(GetLocal()->GetDBFile(task->fileGuid, nullptr));
+    // Whether the content is here is read from what is stored: a record stored by a pass that did
+    // not get as far as advancing its task names content that never came.
+    const QString storedMd5 = localFile && localFile->md5 == remote->md5 ? StoredContentMd5(*localFile) : QString();
     ZU_CABINET_DEBUG() << QStringLiteral("开始下载数据") + remote->GetDiskFileName();
     if (!StoreWebRecord(localFile.get(), *remote)) {
         NoteFailedTask(task->keyGuid);
         return false;
     }
+    // Outside the file's busy entry: the user's OpenFile waits for that entry, and this is a remote
+    // call. When it fails the task stays, and the next round stores the record and mirrors again.
+    MirrorFlowTables(*GetWeb(), *GetLocal(), remote->keyGuid);
     AdvanceTask(*MakeFlowNode(WebToLocal), *task, remote->keyGuid, manager, remote.get(),
-                WebToLocalFlowMapping(localFile.get(), *remote), 0, 0, false);
+                WebToLocalFlowMapping(localFile.get(), *remote, storedMd5), 0, 0, false);
     manager.NotifyStatusChanged();
     return false;
+}
+
+QString WebToLocalThread::StoredContentMd5(const DBFile &file) const
+{
+    QByteArray archive;
+    GetLocal()->ReadFileData(file, archive);
+    return archive.isEmpty() ? QString() : CabinetArchive::ContentMd5(archive);
 }
 
 bool WebToLocalThread::DeleteLocalFiles(const QList<QUuid> &ids)
@@ -70,8 +88,23 @@ bool WebToLocalThread::DeleteLocalFiles(const QList<QUuid> &ids)
     IFileManager &manager = *GetManager();
     for (const QUuid &id : ids) {
         const std::unique_ptr<DBFile> file(GetLocal()->GetDBFile(id, nullptr));
-        if (file)
-            manager.ClearWarning(*file);
+        if (!file)
+            continue;
+        manager.ClearWarning(*file);
+        // The working copy and a download begun go before the row that names them: once the row
+        // is gone nothing would know their names.
+        const QString name = file->GetDiskFileName();
+        if (name.isEmpty())
+            continue;
+        const QString workingCopy = manager.GetDiskPath(name);
+        FileAutoLocker busy(file->keyGuid, &manager);
+        for (const QString &path : {workingCopy, FileDownloadThread::PartPath(workingCopy),
+                                    FileDownloadThread::MarkerPath(workingCopy)}) {
+            if (QFileInfo::exists(path) && !QFile::remove(path)) {
+                ZU_CABINET_DEBUG() << path + QStringLiteral("被占用了");
+                return false;
+            }
+        }
     }
     if (!GetLocal()->DeleteDbFiles(ids))
         return false;
@@ -92,7 +125,6 @@ bool WebToLocalThread::StoreWebRecord(const DBFile *localFile, const DBFile &rem
             return false;
         manager.NotifyFileAdded(remote);
     }
-    MirrorFlowTables(*GetWeb(), *GetLocal(), remote.keyGuid);
     return true;
 }
 

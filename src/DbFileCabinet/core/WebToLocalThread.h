@@ -3,17 +3,21 @@
 #include "IDBAndWebTaskThread.h"
 
 #include <QList>
+#include <QString>
 
 namespace file_browser {
 
 class DBFile;
 
 // Carries the remote database's changes into the local one: LocalDelete tasks delete the local
-// records of files deleted remotely (each task then rests as LocalDeleted); WebToLocal tasks write
-// the remote record and its return history into the local database and advance with the
-// web-to-local mapping (a Download follows unless the content is here, a Warning unless only
-// the counters changed). A remote record that is gone, has no key or an unsafe extension drops
-// its task. A failed local write leaves the task for the next round. Starts itself.
+// records of files deleted remotely, with their working copies and begun downloads (each task then
+// rests as LocalDeleted); WebToLocal tasks write the remote record into the local database (under
+// the file's busy entry), then mirror its return history (no entry held: a remote call) and
+// advance with the web-to-local mapping (a Download follows unless the stored content is that of
+// the remote record, a Warning unless only the counters changed). A remote record that is gone,
+// has no key or an unsafe extension drops its task. A failed local write, a failed history
+// reply or a pass cut short leaves the task for the next round, which stores the record again
+// and decides the download from what is stored. Starts itself.
 class DBFILECABINET_EXPORT WebToLocalThread : public IDBAndWebTaskThread
 {
 public:
@@ -25,6 +29,8 @@ public:
 private:
     bool DeleteLocalFiles(const QList<QUuid> &ids);
     bool StoreWebRecord(const DBFile *localFile, const DBFile &remote);
+    // The MD5 of the file's stored content; empty when nothing is stored.
+    QString StoredContentMd5(const DBFile &file) const;
 };
 
 } // namespace file_browser

@@ -50,7 +50,11 @@ void WorkingCopyScan::Check(const DBFile &file)
     // The cheap test first: most working copies are unchanged.
     if (m_checksums.Md5(m_manager->GetDiskPath(name)) == file.md5)
         return;
-    for (const FlowKind pending : {LocalDbToDisk, DiskToLocalDb}) {
+    // A pending restore or store is left to run. While a newer version is on its way (its record
+    // being stored, or its content being downloaded) the record's MD5 is that of content not
+    // stored yet: restoring now would write the old stored copy over the working copy again and
+    // again.
+    for (const FlowKind pending : {LocalDbToDisk, DiskToLocalDb, WebToLocal, Download}) {
         const std::unique_ptr<FileTask> task(m_manager->PickTaskByStatus(&file.keyGuid, pending, {}));
         if (task)
             return;

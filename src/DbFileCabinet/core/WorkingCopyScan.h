@@ -15,8 +15,9 @@ class IFileManager;
 
 // Watches the working copies of uploaded files: one whose content no longer has the record's MD5
 // (changed, replaced or deleted on disk) gets a LocalDbToDisk task, which writes it back from its
-// stored copy, unless a restore or the user's own replacement of it is already pending or nothing
-// is stored. A working copy is hashed again only when its file changed.
+// stored copy, unless a restore or the user's own replacement of it is already pending, a newer
+// version is on its way from the web (a WebToLocal or Download task) or nothing is stored. A
+// working copy is hashed again only when its file changed.
 class DBFILECABINET_EXPORT WorkingCopyScan
 {
 public:

@@ -15,6 +15,7 @@ list(APPEND DBFILECABINET_SOURCES
   core/IDBTaskThread.h core/IDBTaskThread.cpp
   core/IDBAndWebTaskThread.h core/IDBAndWebTaskThread.cpp
   core/RunOneTask.h core/RunOneTask.cpp
+  core/RemoteCallThread.h core/RemoteCallThread.cpp
   core/CabinetArchive.h core/CabinetArchive.cpp
   core/DiskExchangeLocalDB.h core/DiskExchangeLocalDB.cpp
   core/DiskToLocalDBThread.h core/DiskToLocalDBThread.cpp
@@ -30,6 +31,7 @@ list(APPEND DBFILECABINET_SOURCES
   core/FileTransfer.h core/FileTransfer.cpp
   core/file_browser/FileExchangeThread.h core/file_browser/FileExchangeThread.cpp
   core/MirrorFlowTables.h core/MirrorFlowTables.cpp
+  core/WebRevision.h core/WebRevision.cpp
   core/WebToLocalThread.h core/WebToLocalThread.cpp
   core/WebScanThread.h core/WebScanThread.cpp
   core/LocalToWebThread.h core/LocalToWebThread.cpp

@@ -12,10 +12,12 @@
 #include "QtWebResultListenerT.h"
 #include "WebDBFile.h"
 #include "WebDBTree.h"
-#include "ZuDBException.h"
-#include "ZuWebService.h"
+#include "ZuSmartList.h"
 #include "file_browser/IWebResponseListener.h"
 #include "file_browser/ZuDBException.h"
+
+#include <QMutex>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -24,17 +26,6 @@ namespace file_browser {
 namespace {
 
 using Arguments = QList<QSharedPointer<IQtWebArgument>>;
-
-ZuWebServiceAddress toServiceAddress(const WebService &service)
-{
-    ZuWebServiceAddress address;
-    address.host = service.host;
-    address.port = service.port;
-    address.contract = service.contract;
-    address.path = service.path;
-    address.nameSpace = service.nameSpace;
-    return address;
-}
 
 // A key as text; a missing key is the null key.
 QString keyText(const QUuid *key)
@@ -108,6 +99,59 @@ QList<T *> g_AnalysisResult(const QtSoapType &value)
     return records;
 }
 
+// A history list from a reply that must be one: an empty result element gives an empty list, a
+// struct gives one record per member; anything else (no result, text, a member that is no record)
+// throws, which fails the call.
+template <typename T>
+QList<T *> g_WellFormedList(const QtSoapType &value)
+{
+    const auto *list = value.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&value) : nullptr;
+    if (!list) {
+        if (value.isValid() && value.count() == 0 && value.toString().trimmed().isEmpty())
+            return {};
+        ZU_CABINET_DEBUG() << QStringLiteral("no list in the reply:") << value.toString();
+        throw ZuDBException(QStringLiteral("网络调用失败"));
+    }
+    ZuSmartList<T> records;
+    for (int i = 0; i < list->count(); ++i) {
+        const QtSoapType &item = (*list)[i];
+        const auto *member = item.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&item) : nullptr;
+        if (!member) {
+            ZU_CABINET_DEBUG() << QStringLiteral("no record in the list item:") << item.toString();
+            throw ZuDBException(QStringLiteral("网络调用失败"));
+        }
+        auto result = std::make_unique<T>();
+        result->FromQtSoapStruct(*member);
+        records.list.append(result.release());
+    }
+    QList<T *> taken;
+    taken.swap(records.list);
+    return taken;
+}
+
+// What a call left without a caller made: records are deleted, values dropped.
+template <typename T>
+void g_Discard(QList<T *> &records)
+{
+    qDeleteAll(records);
+    records.clear();
+}
+
+template <typename T>
+void g_Discard(T *&record)
+{
+    delete record;
+    record = nullptr;
+}
+
+void g_Discard(bool &)
+{
+}
+
+void g_Discard(qint64 &)
+{
+}
+
 // The reply's text as a decimal number; 0 when it is none.
 qint64 toNumber(const QtSoapType &value)
 {
@@ -124,17 +168,49 @@ bool toYesNo(const QtSoapType &value)
 
 } // namespace
 
+struct DataBaseWebService::CallGate
+{
+    QMutex lock;
+    QWaitCondition changed;
+    bool aborted = false;
+};
+
 DataBaseWebService::DataBaseWebService(const QString &userId, const QString &moduleId, const WebService &service)
     : m_service(service)
     , m_timeout(QtSoapHttpTransport::DefaultTimeout)
     , m_userId(userId)
     , m_moduleId(moduleId)
+    , m_gate(std::make_shared<CallGate>())
 {
 }
 
-DataBaseWebService::DataBaseWebService(const DataBaseWebService &other) = default;
-DataBaseWebService &DataBaseWebService::operator=(const DataBaseWebService &other) = default;
+DataBaseWebService::DataBaseWebService(const DataBaseWebService &other)
+    : IDataBase(other)
+    , m_service(other.m_service)
+    , m_timeout(other.m_timeout.load())
+    , m_userId(other.m_userId)
+    , m_moduleId(other.m_moduleId)
+    , m_gate(std::make_shared<CallGate>())
+{
+}
+
+DataBaseWebService &DataBaseWebService::operator=(const DataBaseWebService &other)
+{
+    m_service = other.m_service;
+    m_timeout = other.m_timeout.load();
+    m_userId = other.m_userId;
+    m_moduleId = other.m_moduleId;
+    return *this;
+}
+
 DataBaseWebService::~DataBaseWebService() = default;
+
+void DataBaseWebService::AbortCalls()
+{
+    QMutexLocker locker(&m_gate->lock);
+    m_gate->aborted = true;
+    m_gate->changed.wakeAll();
+}
 
 void DataBaseWebService::SetTimeout(int msecs)
 {
@@ -143,28 +219,68 @@ void DataBaseWebService::SetTimeout(int msecs)
 
 int DataBaseWebService::GetTimeout() const
 {
-    return m_timeout;
+    return m_timeout.load();
 }
 
 template <typename Result, typename Convert>
 Result DataBaseWebService::CallWeb(const QString &method, const Arguments &arguments, Convert convert, Result initial,
                                    IWebResponseListener *listener) const
 {
+    QtWebRequesterSoap requester(m_service.host, m_service.port, m_service.contract, m_service.path,
+                                 m_service.nameSpace);
+    requester.SetTimeout(m_timeout.load());
     if (listener) {
-        QtWebRequesterSoap requester(m_service.host, m_service.port, m_service.contract, m_service.path,
-                                     m_service.nameSpace);
-        requester.SetTimeout(m_timeout);
         auto deliver = [listener](bool ok, const QtSoapType &value) { listener->DeliverResponse(ok, value); };
         requester.Request(method, arguments, new QtWebResultListenerT<decltype(deliver)>(deliver));
         return initial;
     }
-    ZuWebService service(toServiceAddress(m_service));
-    service.SetTimeout(m_timeout);
-    try {
-        return service.Call(method, arguments, convert);
-    } catch (const ::ZuDBException &) {
+
+    // Shared with the result listener, which may outlive this call (an aborted wait).
+    struct Outcome
+    {
+        bool done = false;
+        bool ok = false;
+        bool abandoned = false;
+        Result result{};
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    const std::shared_ptr<CallGate> gate = m_gate;
+    auto onResult = [gate, outcome, convert, initial](bool ok, const QtSoapType &value) {
+        Result converted = initial;
+        bool success = ok;
+        if (success) {
+            try {
+                converted = convert(value);
+            } catch (...) {
+                success = false;
+            }
+        }
+        QMutexLocker locker(&gate->lock);
+        if (outcome->abandoned) {
+            g_Discard(converted);
+            return;
+        }
+        outcome->result = std::move(converted);
+        outcome->ok = success;
+        outcome->done = true;
+        gate->changed.wakeAll();
+    };
+    {
+        QMutexLocker locker(&gate->lock);
+        if (gate->aborted)
+            throw ZuDBException(QStringLiteral("网络调用失败"));
+    }
+    requester.Request(method, arguments, new QtWebResultListenerT<decltype(onResult)>(std::move(onResult)));
+    QMutexLocker locker(&gate->lock);
+    while (!outcome->done && !gate->aborted)
+        gate->changed.wait(&gate->lock);
+    if (!outcome->done) {
+        outcome->abandoned = true;
         throw ZuDBException(QStringLiteral("网络调用失败"));
     }
+    if (!outcome->ok)
+        throw ZuDBException(QStringLiteral("网络调用失败"));
+    return std::move(outcome->result);
 }
 
 bool DataBaseWebService::CallYesNo(const QString &method, const Arguments &arguments) const
@@ -226,14 +342,14 @@ DBFile *DataBaseWebService::GetDeletedDBFile(const QUuid &key, IWebResponseListe
 QList<FlowTable *> DataBaseWebService::GetFlowTables(const QUuid &parentId, IWebResponseListener *listener) const
 {
     return CallWeb(QStringLiteral("GetFlowTables"), {text(QStringLiteral("parentId"), parentId.toString())},
-                   g_AnalysisResult<FlowTable>, QList<FlowTable *>(), listener);
+                   g_WellFormedList<FlowTable>, QList<FlowTable *>(), listener);
 }
 
 QList<FlowTable *> DataBaseWebService::GetDeletedFlowTables(const QUuid &parentId,
                                                             IWebResponseListener *listener) const
 {
     return CallWeb(QStringLiteral("GetDeletedFlowTables"), {text(QStringLiteral("parentId"), parentId.toString())},
-                   g_AnalysisResult<FlowTable>, QList<FlowTable *>(), listener);
+                   g_WellFormedList<FlowTable>, QList<FlowTable *>(), listener);
 }
 
 FlowTable *DataBaseWebService::GetFlowTable(const QUuid &key, IWebResponseListener *listener) const

@@ -5,6 +5,9 @@
 
 #include <QSharedPointer>
 
+#include <atomic>
+#include <memory>
+
 class IQtWebArgument;
 
 namespace file_browser {
@@ -16,12 +19,19 @@ using WebService = zuft::WebServiceAddress;
 // service, records travelling as data contracts, keys as text, key lists as serialization arrays.
 //
 // Without a response listener a call blocks its caller until the answer is there, or until the
-// call's time-out (60 s unless set) has ended it; a failed call (transport, time-out, any SOAP
-// fault) throws ZuDBException("网络调用失败"). With a listener a reading operation returns an
-// empty result at once, never throws, and hands (ok, return value) to the listener later.
+// call's time-out (60 s unless set) or AbortCalls has ended it; a failed call (transport, time-out,
+// any SOAP fault, an aborted wait) throws ZuDBException("网络调用失败"). With a listener a reading
+// operation returns an empty result at once, never throws, and hands (ok, return value) to the
+// listener later.
 //
-// The object holds no connection and is read-only after it is set up, so any thread may call it,
-// also several at once.
+// A reply that is no record or list where one is expected reads as null or an empty list, except
+// for GetFlowTables: an empty history list deletes the local history it is mirrored to, so only a
+// well-formed list (an empty result element, or one record element per entry) is taken and any
+// other reply fails the call.
+//
+// The object holds no connection and is read-only after it is set up (but for its time-out and
+// AbortCalls), so any thread may call it, also several at once. A copy shares the address, the
+// ids and the time-out, not the abort.
 class DBFILECABINET_EXPORT DataBaseWebService : public IDataBase
 {
 public:
@@ -31,9 +41,13 @@ public:
     DataBaseWebService &operator=(const DataBaseWebService &other);
     ~DataBaseWebService() override;
 
-    // Time-out of each call in ms (0 or less: none).
+    // Time-out of each call in ms (0 or less: none); calls already made keep theirs.
     void SetTimeout(int msecs);
     int GetTimeout() const;
+    // Ends every blocking call that waits now and every later one at once, each failing as a call
+    // does (the requests themselves run out on their own threads). Whoever ends the callers calls
+    // it, so that they need not wait for the service.
+    void AbortCalls();
 
     QList<CatalogTreeItem *> GetTreeList(const QUuid *parentId, IWebResponseListener *listener) const override;
     QList<DBFile *> GetDBFiles(const QUuid *catalogId, long onePage, long pageNumber, const QList<QUuid> &skipIds,
@@ -73,11 +87,15 @@ private:
     Arguments FileListArguments(const QUuid *catalogId, long onePage, long pageNumber,
                                 const QList<QUuid> &skipIds) const;
 
+    // What the blocking calls of this object wait on, shared with their result listeners.
+    struct CallGate;
+
     WebService m_service;
-    // Time-out of each call in ms.
-    int m_timeout;
+    // Time-out of each call in ms (set while other threads call).
+    std::atomic<int> m_timeout;
     QString m_userId;
     QString m_moduleId;
+    std::shared_ptr<CallGate> m_gate;
 };
 
 } // namespace file_browser

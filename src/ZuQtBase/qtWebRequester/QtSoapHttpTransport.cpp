@@ -1,6 +1,23 @@
 #include "QtSoapHttpTransport.h"
 #include "QtSoapSimpleType.h"
 
+namespace {
+
+// The first character of text that XML 1.0 cannot carry (a control character other than tab,
+// line feed and carriage return, or U+FFFE / U+FFFF), as its code; -1 when there is none. Not even
+// a character reference may name one, so no form of it makes a well-formed request.
+int firstCharacterXmlCannotCarry(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if ((code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D) || code == 0xFFFE || code == 0xFFFF)
+            return code;
+    }
+    return -1;
+}
+
+} // namespace
+
 QtSoapHttpTransport::QtSoapHttpTransport(QObject *parent)
     : QObject(parent)
     , m_http(new ZuHttpClient(this))
@@ -54,6 +71,14 @@ void QtSoapHttpTransport::submitRequest(QtSoapMessage &request, const QString &p
         // UTF-8 cannot carry an unpaired surrogate: it would go out as "?" and the call would
         // seem to succeed with other text than the caller's.
         m_lastId = m_http->refuse(QStringLiteral("the request holds text that UTF-8 cannot carry (an unpaired surrogate)"));
+        return;
+    }
+    const int unfit = firstCharacterXmlCannotCarry(text);
+    if (unfit >= 0) {
+        // The server's parser would reject the whole request, or read other text than was sent.
+        const QString code = QStringLiteral("%1").arg(unfit, 4, 16, QLatin1Char('0')).toUpper();
+        m_lastId = m_http->refuse(QStringLiteral("the request holds a character that XML 1.0 cannot carry (U+") + code
+                                  + QLatin1Char(')'));
         return;
     }
     m_lastId = m_http->request(m_header, text.toUtf8());

@@ -36,8 +36,9 @@ public:
     void setMaxResponseSize(qint64 bytes);
 
     // Posts the request; responseReady follows once. A request that cannot be sent as it is
-    // (a line break in a header field, text that UTF-8 cannot carry) ends as a Client fault
-    // whose string begins with "Transport failed: ".
+    // (a line break in a header field, text that UTF-8 cannot carry, a character that XML 1.0
+    // cannot carry such as U+0001) is not sent: it ends as a Client fault whose string begins
+    // with "Transport failed: ".
     void submitRequest(QtSoapMessage &request, const QString &path);
     // Valid until the next submitRequest or the transport's destruction.
     const QtSoapMessage &getResponse() const;

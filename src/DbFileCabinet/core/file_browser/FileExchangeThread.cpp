@@ -8,6 +8,7 @@
 #include "IDataBaseLocal.h"
 #include "IFileManager.h"
 #include "RunOneTask.h"
+#include "WebRevision.h"
 #include "ZuSmartList.h"
 #include "file_browser/ZuDBException.h"
 
@@ -136,7 +137,7 @@ void FileExchangeThread::OnReport(const DBFile &file, const FileTask &task, QLis
     IFileManager &manager = *GetManager();
     bool failedNow = failed;
     if (finished) {
-        DBFile updated = file;
+        DBFile updated = NextRevision(file);
         mark(updated);
         bool marked = false;
         try {
@@ -145,6 +146,7 @@ void FileExchangeThread::OnReport(const DBFile &file, const FileTask &task, QLis
             ZU_CABINET_DEBUG() << QStringLiteral("网络调用失败");
         }
         if (marked) {
+            updated = AsHeldByServer(*GetWeb(), updated);
             AdvanceTask(*MakeFlowNode(kind), task, file.keyGuid, manager, &file, IdentityFlowMapping(), 0, 0, false);
             inProgress.removeAll(task.keyGuid);
             manager.NotifyFileChanged(&file, updated);
