@@ -11,7 +11,8 @@ namespace zutest {
 // temporary folder. Clients reach it over SSL on ClientPort() (the router presents the server's
 // pair of the test certificates and asks clients for theirs); it asks the server's permissions
 // verifier and session manager, "<serverName>SessionVerifier" and "<serverName>SessionManager" on
-// tcp 127.0.0.1:<serverPort>, and relays callbacks through its own server endpoint. It runs as one
+// tcp 127.0.0.1:<serverPort> (or over another protocol, with a certificate of its own), and relays
+// callbacks through its own server endpoint. It runs as one
 // process that Kill and Stop end by its pid; every wait is bounded.
 class ZuTestGlacierRouter
 {
@@ -31,6 +32,14 @@ public:
         int acmServerTimeout = -1;
         // Ice.Default.SourceAddress: the address the router calls the server from ("" the default).
         QString sourceAddress;
+        // The protocol of the verifier and session manager proxies ("tcp" or "ssl").
+        QString serverProtocol = QStringLiteral("tcp");
+        // The port of the verifier proxy alone (0: serverPort), for a relay in front of it.
+        quint16 verifierPort = 0;
+        // The router's own certificate and key in certsDir: what it shows its clients and, over
+        // SSL, the server.
+        QString certFile = QStringLiteral("s_rsa1024_pub.pem");
+        QString keyFile = QStringLiteral("s_rsa1024_priv.pem");
         // Further properties, written last.
         QMap<QString, QString> extra;
     };
