@@ -619,7 +619,7 @@ void TestTilloraFarm::passwordNeverCrossesInClear()
     QVERIFY(tap.Listen());
     zutest::ZuTestGlacierRouter router;
     zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
-    settings.verifierPort = tap.Port();
+    settings.verifierPort = tap.ListeningPort();
     QString error;
     QVERIFY2(router.Start(settings, &error), qPrintable(error));
 

@@ -2,7 +2,6 @@
 
 #include <QHostAddress>
 #include <QMutexLocker>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
@@ -19,13 +18,6 @@ ZuTestTcpTap::~ZuTestTcpTap()
     Stop();
 }
 
-bool ZuTestTcpTap::Listen()
-{
-    start();
-    m_ready.acquire();
-    return m_port != 0;
-}
-
 QByteArray ZuTestTcpTap::Captured() const
 {
     QMutexLocker lock(&m_mutex);
@@ -38,65 +30,46 @@ int ZuTestTcpTap::Connections() const
     return m_connections;
 }
 
-void ZuTestTcpTap::Stop()
-{
-    quit();
-    wait();
-}
-
 void ZuTestTcpTap::Keep(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_mutex);
     m_captured += bytes;
 }
 
-void ZuTestTcpTap::run()
+void ZuTestTcpTap::OnConnection(QTcpSocket *in)
 {
-    QTcpServer server;
-    if (server.listen(QHostAddress::LocalHost, 0))
-        m_port = server.serverPort();
-    m_ready.release();
-    if (m_port == 0)
-        return;
-
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server]() {
-        while (QTcpSocket *in = server.nextPendingConnection()) {
-            {
-                QMutexLocker lock(&m_mutex);
-                ++m_connections;
-            }
-            // Both sockets belong to the server, so whatever is left goes with the thread.
-            in->setParent(&server);
-            QTcpSocket *out = new QTcpSocket(&server);
-            // What arrives before the target has accepted waits here.
-            auto early = std::make_shared<QByteArray>();
-            const auto pass = [this](QTcpSocket *from, QTcpSocket *to, QByteArray *pending) {
-                const QByteArray bytes = from->readAll();
-                Keep(bytes);
-                if (pending)
-                    *pending += bytes;
-                else
-                    to->write(bytes);
-            };
-            QObject::connect(in, &QTcpSocket::readyRead, in, [=]() {
-                pass(in, out, out->state() == QAbstractSocket::ConnectedState ? nullptr : early.get());
-            });
-            QObject::connect(out, &QTcpSocket::connected, out, [=]() {
-                out->write(*early);
-                early->clear();
-            });
-            QObject::connect(out, &QTcpSocket::readyRead, out, [=]() { pass(out, in, nullptr); });
-            const auto closeBoth = [=]() {
-                in->disconnectFromHost();
-                out->disconnectFromHost();
-            };
-            QObject::connect(in, &QTcpSocket::disconnected, out, closeBoth);
-            QObject::connect(out, &QTcpSocket::disconnected, in, closeBoth);
-            QObject::connect(out, &QTcpSocket::errorOccurred, in, closeBoth);
-            out->connectToHost(QHostAddress::LocalHost, m_targetPort);
-        }
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_connections;
+    }
+    // Owned like the accepted socket, so whatever is left goes with the thread.
+    QTcpSocket *out = new QTcpSocket(in->parent());
+    // What arrives before the target has accepted waits here.
+    auto early = std::make_shared<QByteArray>();
+    const auto pass = [this](QTcpSocket *from, QTcpSocket *to, QByteArray *pending) {
+        const QByteArray bytes = from->readAll();
+        Keep(bytes);
+        if (pending)
+            *pending += bytes;
+        else
+            to->write(bytes);
+    };
+    QObject::connect(in, &QTcpSocket::readyRead, in, [=]() {
+        pass(in, out, out->state() == QAbstractSocket::ConnectedState ? nullptr : early.get());
     });
-    exec();
+    QObject::connect(out, &QTcpSocket::connected, out, [=]() {
+        out->write(*early);
+        early->clear();
+    });
+    QObject::connect(out, &QTcpSocket::readyRead, out, [=]() { pass(out, in, nullptr); });
+    const auto closeBoth = [=]() {
+        in->disconnectFromHost();
+        out->disconnectFromHost();
+    };
+    QObject::connect(in, &QTcpSocket::disconnected, out, closeBoth);
+    QObject::connect(out, &QTcpSocket::disconnected, in, closeBoth);
+    QObject::connect(out, &QTcpSocket::errorOccurred, in, closeBoth);
+    out->connectToHost(QHostAddress::LocalHost, m_targetPort);
 }
 
 } // namespace zutest
