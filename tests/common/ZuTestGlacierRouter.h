@@ -9,18 +9,18 @@ namespace zutest {
 
 // A Glacier2 router (glacier2router) of the test's own on 127.0.0.1, with its configuration in a
 // temporary folder. Clients reach it over SSL on ClientPort() (the router presents the server's
-// pair of the test certificates and asks clients for theirs); it asks the server's permissions
-// verifier and session manager, "<serverName>SessionVerifier" and "<serverName>SessionManager" on
-// tcp 127.0.0.1:<serverPort> (or over another protocol, with a certificate of its own), and relays
-// callbacks through its own server endpoint. It runs as one
-// process that Kill and Stop end by its pid; every wait is bounded.
+// pair of the test certificates, or the pair the settings name, and asks clients for theirs); it
+// asks the server's permissions verifier and session manager, "<serverName>SessionVerifier" and
+// "<serverName>SessionManager" on tcp 127.0.0.1:<serverPort> (or over SSL, showing the same pair),
+// and relays callbacks through its own server endpoint. It runs as one process that Kill and Stop
+// end by its pid; every wait is bounded.
 class ZuTestGlacierRouter
 {
 public:
     struct Settings
     {
-        // Absolute folder with cacert.pem and s_rsa1024_pub.pem / s_rsa1024_priv.pem
-        // (zutest::MakeTestCerts).
+        // Absolute folder with cacert.pem and the router's pair (s_rsa1024_pub.pem /
+        // s_rsa1024_priv.pem unless certFile and keyFile say otherwise; zutest::MakeTestCerts).
         QString certsDir;
         QString instanceName = QStringLiteral("ZuTilloraRouter");
         QString serverName = QStringLiteral("ZuTilloraServer");
