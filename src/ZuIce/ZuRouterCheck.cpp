@@ -61,12 +61,4 @@ std::string ZuRouterCheck::refusal(const Ice::Current &current) const
     return std::string();
 }
 
-std::string ZuRouterCheck::verifiedPeerSubject(const Ice::ConnectionPtr &connection)
-{
-    const IceSSL::ConnectionInfoPtr ssl = sslInfo(connection);
-    if (!ssl || !ssl->verified || ssl->certs.empty())
-        return std::string();
-    return ssl->certs.front()->getSubjectDN();
-}
-
 } // namespace zuice

@@ -39,10 +39,6 @@ public:
     bool checksCertificate() const { return static_cast<bool>(m_subject); }
     const std::vector<std::string> &addresses() const { return m_addresses.addresses(); }
 
-    // The subject of the verified peer certificate of an IceSSL connection; "" for any other
-    // connection or an unverified chain.
-    static std::string verifiedPeerSubject(const Ice::ConnectionPtr &connection);
-
 private:
     ZuRouterAddressCheck m_addresses;
     std::shared_ptr<const IceSSL::DistinguishedName> m_subject;
