@@ -3,6 +3,9 @@
 #   cacert.pem                               the certificate authority
 #   s_rsa1024_pub.pem / s_rsa1024_priv.pem   the server's certificate and key
 #   c_rsa1024_pub.pem / c_rsa1024_priv.pem   the client's certificate and key
+#   router_pub.pem / router_priv.pem         the farm Glacier2 router's own certificate and key,
+#                                            subject "CN=ZuTilloraRouter": the farm server answers
+#                                            logins and sessions only to the holder of this key
 # The names are kept from older deployments; the keys are RSA-2048 signed with SHA-256, since
 # current OpenSSL refuses 1024-bit keys. No key is ever committed: run this for a local setup
 # (tests run it into their own temporary folders).
@@ -20,14 +23,16 @@ openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days "$days" -subj "/CN=Zu Te
   -keyout "$work/ca.key" -out cacert.pem \
   -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 
-issue() { # issue <prefix> <cn> <extensions>
+issue() { # issue <file prefix> <cn> <extensions>: <prefix>_pub.pem and <prefix>_priv.pem
   openssl req -newkey rsa:2048 -nodes -sha256 -subj "/CN=$2" \
-    -keyout "$1_rsa1024_priv.pem" -out "$work/$1.csr" 2>/dev/null
+    -keyout "$1_priv.pem" -out "$work/$1.csr" 2>/dev/null
   printf '%b' "$3" > "$work/$1.ext"
   openssl x509 -req -in "$work/$1.csr" -CA cacert.pem -CAkey "$work/ca.key" -CAcreateserial \
     -CAserial "$work/ca.srl" -sha256 -days "$days" -extfile "$work/$1.ext" \
-    -out "$1_rsa1024_pub.pem" 2>/dev/null
-  chmod 600 "$1_rsa1024_priv.pem"
+    -out "$1_pub.pem" 2>/dev/null
+  chmod 600 "$1_priv.pem"
 }
-issue s server 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
-issue c client 'extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
+issue s_rsa1024 server 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
+issue c_rsa1024 client 'extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
+# The router presents it to its clients (as a server) and to the farm server (as a client).
+issue router ZuTilloraRouter 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth,clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'

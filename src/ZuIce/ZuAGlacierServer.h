@@ -2,6 +2,7 @@
 
 #include "zuice_global.h"
 #include "ZuAServer.h"
+#include "ZuRouterSessions.h"
 
 #include <Glacier2/PermissionsVerifier.h>
 #include <Glacier2/Session.h>
@@ -16,10 +17,12 @@ namespace zuice {
 // "<name>SessionManager", where the router finds them, and "Callback.Server.Endpoints" is set to
 // "tcp -h <glacier host> -p <glacier port>".
 //
-// Both objects sit on the adapter that clients may reach too. With the router's addresses given to
-// initGlacier, calls from any other address are refused (ZuRouterOnlyVerifier,
-// ZuRouterOnlySessionManager); without them every caller is served, and the start logs a warning.
-// Calls a logged-in client makes through the router come from the router's address.
+// Both objects sit on the adapter that clients may reach too, so they answer only the router
+// (ZuRouterOnlyVerifier, ZuRouterOnlySessionManager over a ZuRouterCheck): given the subject of the
+// router's certificate, only a verified IceSSL connection with that certificate passes, and it must
+// also come from one of the router's addresses; given the addresses alone, those decide. Without
+// either every caller is served. The start logs a warning for every set-up that does not check the
+// router's certificate. Calls a logged-in client makes through the router come from the router.
 class ZUICE_EXPORT ZuAGlacierServer : public ZuAServer
 {
 public:
@@ -39,9 +42,22 @@ public:
     void initGlacier(const std::string &host, long port, Glacier2::PermissionsVerifierPtr verifier,
                      Glacier2::SessionManagerPtr sessionManager,
                      const std::vector<std::string> &routerAddresses);
+    // The same, serving them only to the router that presents the certificate with routerSubject
+    // (a distinguished name such as "CN=ZuTilloraRouter", signed by the server's authority) on an
+    // IceSSL connection from one of routerAddresses. An empty subject checks the addresses only; a
+    // subject that is no distinguished name makes initialize fail.
+    void initGlacier(const std::string &host, long port, Glacier2::PermissionsVerifierPtr verifier,
+                     Glacier2::SessionManagerPtr sessionManager,
+                     const std::vector<std::string> &routerAddresses, const std::string &routerSubject);
 
     void onSetCallbackProperty(Ice::InitializationData &data) const override;
     void onCreateAdapter(Ice::ObjectAdapterPtr adapter) override;
+
+    // Where a derived server's session manager ties its sessions to the router connections that
+    // asked for them; with the router's certificate subject given, a session also answers on the
+    // router's other connections (those showing its certificate, from whatever address). Shared by
+    // copies.
+    const ZuRouterSessionsPtr &routerSessions() const { return m_routerSessions; }
 
 protected:
     std::string m_glacierHost;
@@ -49,6 +65,8 @@ protected:
     Glacier2::PermissionsVerifierPtr m_verifier;
     Glacier2::SessionManagerPtr m_sessionManager;
     std::vector<std::string> m_routerAddresses;
+    std::string m_routerSubject;
+    ZuRouterSessionsPtr m_routerSessions;
 };
 
 } // namespace zuice

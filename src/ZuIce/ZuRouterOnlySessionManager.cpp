@@ -5,6 +5,12 @@ namespace zuice {
 ZuRouterOnlySessionManager::ZuRouterOnlySessionManager(const Glacier2::SessionManagerPtr &manager,
                                                        const ZuRouterAddressCheck &check,
                                                        const LogIPtr &log)
+    : ZuRouterOnlySessionManager(manager, ZuRouterCheck(check), log)
+{
+}
+
+ZuRouterOnlySessionManager::ZuRouterOnlySessionManager(const Glacier2::SessionManagerPtr &manager,
+                                                       const ZuRouterCheck &check, const LogIPtr &log)
     : m_manager(manager)
     , m_check(check)
     , m_log(log)
@@ -15,10 +21,10 @@ Glacier2::SessionPrx ZuRouterOnlySessionManager::create(const std::string &userI
                                                         const Glacier2::SessionControlPrx &control,
                                                         const Ice::Current &current)
 {
-    if (!m_check.allows(current)) {
-        m_log->warning("session refused: caller " + ZuRouterAddressCheck::remoteAddress(current)
-                       + " is not a router");
-        throw Glacier2::CannotCreateSessionException("not allowed from this address");
+    const std::string refusal = m_check.refusal(current);
+    if (!refusal.empty()) {
+        m_log->warning("session refused: " + refusal);
+        throw Glacier2::CannotCreateSessionException("not allowed from this caller");
     }
     return m_manager->create(userId, control, current);
 }

@@ -4,6 +4,12 @@ namespace zuice {
 
 ZuRouterOnlyVerifier::ZuRouterOnlyVerifier(const Glacier2::PermissionsVerifierPtr &verifier,
                                            const ZuRouterAddressCheck &check, const LogIPtr &log)
+    : ZuRouterOnlyVerifier(verifier, ZuRouterCheck(check), log)
+{
+}
+
+ZuRouterOnlyVerifier::ZuRouterOnlyVerifier(const Glacier2::PermissionsVerifierPtr &verifier,
+                                           const ZuRouterCheck &check, const LogIPtr &log)
     : m_verifier(verifier)
     , m_check(check)
     , m_log(log)
@@ -13,10 +19,10 @@ ZuRouterOnlyVerifier::ZuRouterOnlyVerifier(const Glacier2::PermissionsVerifierPt
 bool ZuRouterOnlyVerifier::checkPermissions(const std::string &userId, const std::string &password,
                                             std::string &reason, const Ice::Current &current) const
 {
-    if (!m_check.allows(current)) {
-        m_log->warning("permissions check refused: caller "
-                       + ZuRouterAddressCheck::remoteAddress(current) + " is not a router");
-        reason = "not allowed from this address";
+    const std::string refusal = m_check.refusal(current);
+    if (!refusal.empty()) {
+        m_log->warning("permissions check refused: " + refusal);
+        reason = "not allowed from this caller";
         return false;
     }
     return m_verifier->checkPermissions(userId, password, reason, current);

@@ -114,17 +114,30 @@ ZuListPair<Record> ZuDBSqlserver::selectBetween(const QString &table, const QStr
                                                 const QString &keyColumn, const QUuid &key, const QDateTime &start,
                                                 const QDateTime &end, long pageSize, long pageNumber) const
 {
+    if (keyColumn.isEmpty())
+        return selectBetween<Record>(table, timeColumn, QString(), QStringList(), QString(), start, end, pageSize,
+                                     pageNumber);
+    return selectBetween<Record>(table, timeColumn, keyColumn + QStringLiteral("=?"), {key.toString()}, QString(),
+                                 start, end, pageSize, pageNumber);
+}
+
+template <typename Record>
+ZuListPair<Record> ZuDBSqlserver::selectBetween(const QString &table, const QString &timeColumn,
+                                                const QString &condition, const QStringList &conditionValues,
+                                                const QString &thenBy, const QDateTime &start, const QDateTime &end,
+                                                long pageSize, long pageNumber) const
+{
     QString lower;
     QString upper;
     if (!timeBounds(start, end, &lower, &upper))
         return ZuListPair<Record>();
     QString where = QStringLiteral("%1>=? and %1<?").arg(timeColumn);
-    QStringList values{lower, upper};
-    if (!keyColumn.isEmpty()) {
-        where.prepend(keyColumn + QStringLiteral("=? and "));
-        values.prepend(key.toString());
-    }
-    return select<Record>(table, where, timeColumn, pageSize, pageNumber, values);
+    QStringList values = conditionValues;
+    values << lower << upper;
+    if (!condition.isEmpty())
+        where.prepend(condition + QStringLiteral(" and "));
+    const QString orderBy = thenBy.isEmpty() ? timeColumn : timeColumn + QStringLiteral(", ") + thenBy;
+    return select<Record>(table, where, orderBy, pageSize, pageNumber, values);
 }
 
 ZuListPair<ZuCentralControl> ZuDBSqlserver::getCentralControls(const QString &userId, long pageSize,
@@ -240,6 +253,22 @@ ZuListPair<ZuOperateLog> ZuDBSqlserver::getOperateLogsByTime(const QDateTime &st
     const ZuOperateLog probe;
     return selectBetween<ZuOperateLog>(ZuFarmTables::OperateLog, column(probe, &probe.getDateTime()), QString(),
                                        QUuid(), start, end, pageSize, pageNumber);
+}
+
+ZuListPair<ZuOperateLog> ZuDBSqlserver::getOperateLogsOfUser(const QString &userId, const QDateTime &start,
+                                                             const QDateTime &end, long pageSize, long pageNumber)
+{
+    // As getDevices finds the user's devices: through the user's central controls.
+    const ZuOperateLog log;
+    const ZuDevice device;
+    const ZuCentralControl control;
+    const QString condition =
+        QStringLiteral("%1 in (select %2 from %3 where %4 in (select %5 from %6 where %7=?))")
+            .arg(column(log, &log.getDeviceID()), column(device, &device.getKeyGuid()), ZuFarmTables::Devices,
+                 column(device, &device.getCentralControlId()), column(control, &control.getKeyGUID()),
+                 ZuFarmTables::CentralControl, column(control, &control.getUserID()));
+    return selectBetween<ZuOperateLog>(ZuFarmTables::OperateLog, column(log, &log.getDateTime()), condition,
+                                       {userId}, column(log, &log.getKeyGuid()), start, end, pageSize, pageNumber);
 }
 
 bool ZuDBSqlserver::insertOperateLog(const ZuOperateLogPtr &log)

@@ -60,6 +60,10 @@ public:
     ZuListPair<ZuOperateLog> getOperateLogsByTime(const QDateTime &start, const QDateTime &end,
                                                   long pageSize, long pageNumber) override;
     bool insertOperateLog(const ZuOperateLogPtr &log) override;
+    // One select: the entries whose device belongs to one of the user's central controls, ordered
+    // by time (then by key, so that pages never share or skip a row of the same second).
+    ZuListPair<ZuOperateLog> getOperateLogsOfUser(const QString &userId, const QDateTime &start,
+                                                  const QDateTime &end, long pageSize, long pageNumber) override;
 
     // The name of the field of record bound to member (an address inside record); empty when no
     // field is.
@@ -76,6 +80,13 @@ private:
     template <typename Record>
     ZuListPair<Record> selectBetween(const QString &table, const QString &timeColumn, const QString &keyColumn,
                                      const QUuid &key, const QDateTime &start, const QDateTime &end, long pageSize,
+                                     long pageNumber) const;
+    // The same with a condition of its own (and its values) in place of the key, and an ordering
+    // after the time's.
+    template <typename Record>
+    ZuListPair<Record> selectBetween(const QString &table, const QString &timeColumn, const QString &condition,
+                                     const QStringList &conditionValues, const QString &thenBy,
+                                     const QDateTime &start, const QDateTime &end, long pageSize,
                                      long pageNumber) const;
 
     std::unique_ptr<zuqtbase::ZuIDatabase> m_database;

@@ -8,9 +8,11 @@
 namespace tillora {
 
 ZuFarmSessionManager::ZuFarmSessionManager(const ZuFarmPushStorePtr &store,
-                                           const std::shared_ptr<ZuDatabaseHolder> &database)
+                                           const std::shared_ptr<ZuDatabaseHolder> &database,
+                                           const zuice::ZuRouterSessionsPtr &routerSessions)
     : m_store(store)
     , m_database(database)
+    , m_routerSessions(routerSessions ? routerSessions : new zuice::ZuRouterSessions)
 {
     if (!m_store)
         throw IceUtil::NullHandleException(__FILE__, __LINE__);
@@ -25,11 +27,13 @@ Glacier2::SessionPrx ZuFarmSessionManager::create(const std::string &userId,
                "会话被拒绝：路由器没有提供会话控制（需要设置 Glacier2.Server.Endpoints）");
         throw Glacier2::CannotCreateSessionException("the router gives no session control");
     }
-    const Ice::ObjectPrx proxy = current.adapter->addWithUUID(new ZuIceSession(userId, m_store, m_database));
+    const IceUtil::Handle<ZuIceSession> session = new ZuIceSession(userId, m_store, m_database, m_routerSessions);
+    const Ice::ObjectPrx proxy = m_routerSessions->add(current, session, [session] { session->leaveStore(); });
     try {
         const Glacier2::IdentitySetPrx identities = control->ice_invocationTimeout(ControlTimeout)->identities();
         identities->ice_invocationTimeout(ControlTimeout)->add(Ice::IdentitySeq{proxy->ice_getIdentity()});
     } catch (const Ice::Exception &e) {
+        m_routerSessions->remove(proxy->ice_getIdentity());
         current.adapter->remove(proxy->ice_getIdentity());
         ZU_LOG(zulog::KindError, "会话被拒绝：无法限定会话的访问范围：%s", e.what());
         throw Glacier2::CannotCreateSessionException("the session could not be confined");

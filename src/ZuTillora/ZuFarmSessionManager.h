@@ -2,6 +2,7 @@
 
 #include "zutillora_global.h"
 #include "ZuFarmPushStore.h"
+#include "ZuRouterSessions.h"
 
 #include <Glacier2/Session.h>
 
@@ -18,11 +19,17 @@ class ZuDatabaseHolder;
 // passes its client's requests to that session's identity only, so a logged-in client reaches
 // neither another session nor the verifier or this manager through the router. A router that
 // gives no session control (one without server endpoints) gets no session.
+//
+// Each session is also tied to the router connection that asked for it (zuice::ZuRouterSessions):
+// it answers requests on that connection only, and it ends when that connection closes (the
+// router stopped or died), whether or not it ever registered a callback.
 class ZUTILLORA_EXPORT ZuFarmSessionManager : public Glacier2::SessionManager
 {
 public:
-    // A null store raises IceUtil::NullHandleException.
-    ZuFarmSessionManager(const ZuFarmPushStorePtr &store, const std::shared_ptr<ZuDatabaseHolder> &database);
+    // A null store raises IceUtil::NullHandleException. routerSessions: the server's
+    // (zuice::ZuAGlacierServer::routerSessions), or null for sessions of their own.
+    ZuFarmSessionManager(const ZuFarmPushStorePtr &store, const std::shared_ptr<ZuDatabaseHolder> &database,
+                         const zuice::ZuRouterSessionsPtr &routerSessions = zuice::ZuRouterSessionsPtr());
 
     Glacier2::SessionPrx create(const std::string &userId, const Glacier2::SessionControlPrx &control,
                                 const Ice::Current &current) override;
@@ -35,6 +42,7 @@ public:
 private:
     const ZuFarmPushStorePtr m_store;
     const std::shared_ptr<ZuDatabaseHolder> m_database;
+    const zuice::ZuRouterSessionsPtr m_routerSessions;
 };
 
 typedef IceUtil::Handle<ZuFarmSessionManager> ZuFarmSessionManagerPtr;

@@ -62,6 +62,12 @@ public:
     virtual ZuListPair<ZuOperateLog> getOperateLogsByTime(const QDateTime &start, const QDateTime &end,
                                                           long pageSize, long pageNumber) = 0;
     virtual bool insertOperateLog(const ZuOperateLogPtr &log) = 0;
+    // The entries of the devices of the user's central controls between the two times (as
+    // getOperateLogsByDevice takes them), in time order. This form puts them together from
+    // getDevices and getOperateLogsByDevice and pages them itself; a back end that can select the
+    // page at once overrides it.
+    virtual ZuListPair<ZuOperateLog> getOperateLogsOfUser(const QString &userId, const QDateTime &start,
+                                                          const QDateTime &end, long pageSize, long pageNumber);
 };
 
 } // namespace tillora

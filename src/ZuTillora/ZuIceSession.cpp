@@ -7,8 +7,6 @@
 
 #include <Ice/Ice.h>
 
-#include <algorithm>
-
 namespace tillora {
 
 namespace {
@@ -28,23 +26,12 @@ long pageArgument(Ice::Long number)
     return ZuWireText::clampToInt(number);
 }
 
-// One page of a list the session put together itself, paged as the database pages.
-template <typename T>
-QList<T> pageOf(const QList<T> &all, long pageSize, long pageNumber)
-{
-    if (pageSize <= 0)
-        return all;
-    const qint64 first = pageNumber >= 1 ? qint64(pageSize) * (pageNumber - 1) : 0;
-    if (first >= all.size())
-        return QList<T>();
-    return all.mid(static_cast<int>(first), static_cast<int>(pageSize));
-}
-
 } // namespace
 
 ZuIceSession::ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
-                           const std::shared_ptr<ZuDatabaseHolder> &database)
-    : ZuTSession(name, store)
+                           const std::shared_ptr<ZuDatabaseHolder> &database,
+                           const zuice::ZuRouterSessionsPtr &routerSessions)
+    : ZuTSession(name, store, routerSessions)
     , m_database(database)
 {
 }
@@ -53,25 +40,15 @@ bool ZuIceSession::sendMessageToCentralControl(const std::string &text1, const s
                                                const std::string &text2, Ice::Long number,
                                                const Ice::ByteSeq &data, const Ice::Current &)
 {
-    CallbackClientPrx target;
-    try {
-        target = relayTarget(centralControlUser);
-    } catch (const zuice::ZuIceException &) {
-        return false;
-    }
-    return target->backMessageToCentralControl(text1, text2, number, data);
+    return relay(centralControlUser, [&](const CallbackClientPrx &target) {
+        return target->backMessageToCentralControl(text1, text2, number, data);
+    });
 }
 
 bool ZuIceSession::sendMessageToMobile(const std::string &mobileUser, Ice::Long number, const Ice::ByteSeq &data,
                                        const Ice::Current &)
 {
-    CallbackClientPrx target;
-    try {
-        target = relayTarget(mobileUser);
-    } catch (const zuice::ZuIceException &) {
-        return false;
-    }
-    return target->backMessageToMobile(number, data);
+    return relay(mobileUser, [&](const CallbackClientPrx &target) { return target->backMessageToMobile(number, data); });
 }
 
 CentralControlListPairPtr ZuIceSession::getCentralControls(const std::string &userId, Ice::Int pageSize,
@@ -200,18 +177,10 @@ OperateLogListPairPtr ZuIceSession::getOperateLogsByTime(const std::string &star
     const QUuid user = ownUser(*db);
     if (user.isNull())
         return new OperateLogListPair(0, OperateLogSeq());
-    // The entries of the user's own devices only, in time order, paged here.
-    const QDateTime start = ZuWireText::dateFromWire(startTime);
-    const QDateTime end = ZuWireText::dateFromWire(endTime);
-    QList<ZuOperateLogPtr> entries;
-    for (const ZuDevicePtr &device : db->getDevices(user.toString(), 0, 0).second)
-        entries += db->getOperateLogsByDevice(device->getKeyGuid(), start, end, 0, 0).second;
-    std::stable_sort(entries.begin(), entries.end(), [](const ZuOperateLogPtr &a, const ZuOperateLogPtr &b) {
-        return a->getDateTime() < b->getDateTime();
-    });
-    const ZuListPair<ZuOperateLog> page(entries.size(),
-                                        pageOf(entries, pageArgument(pageSize), pageArgument(pageNumber)));
-    return wirePair<OperateLogListPair>(page);
+    // The entries of the user's own devices only, in time order, paged by the database.
+    return wirePair<OperateLogListPair>(db->getOperateLogsOfUser(
+        user.toString(), ZuWireText::dateFromWire(startTime), ZuWireText::dateFromWire(endTime),
+        pageArgument(pageSize), pageArgument(pageNumber)));
 }
 
 bool ZuIceSession::insertOperateLog(const OperateLogPtr &log, const Ice::Current &)
@@ -267,9 +236,16 @@ bool ZuIceSession::isOwnUser(ZuIDatabase &database, const std::string &userId)
     return !user.isNull() && ZuWireText::uuidFromWire(userId) == user;
 }
 
-CallbackClientPrx ZuIceSession::relayTarget(const std::string &login) const
+bool ZuIceSession::relay(const std::string &login, const std::function<bool(const CallbackClientPrx &)> &call) const
 {
-    return store()->find(login).callback->ice_invocationTimeout(RelayTimeout);
+    try {
+        return store()->callFirstReachable(login, [&call](const CallbackClientPrx &callback) {
+            return call(callback->ice_invocationTimeout(RelayTimeout));
+        });
+    } catch (const zuice::ZuIceException &) {
+        // No session of that login is reachable.
+        return false;
+    }
 }
 
 } // namespace tillora

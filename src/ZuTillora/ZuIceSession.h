@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -29,14 +30,18 @@ class ZuDatabaseHolder;
 // central control logs in under a login of its own, which no table relates to its owner).
 // getUserInfo answers the session's own login only, and never carries the password.
 //
-// Relays reach any registered login; a target's callback is called with a 10 s invocation
-// time-out, so a target that does not answer frees the sender's thread.
+// Relays reach any registered login: the first session registered under it whose callback is
+// still there (an entry whose callback is gone is dropped on the way); a target's callback is
+// called with a 10 s invocation time-out, so a target that does not answer frees the sender's
+// thread. getOperateLogsByTime pages in the database (ZuIDatabase::getOperateLogsOfUser).
 class ZUTILLORA_EXPORT ZuIceSession
     : public zuice::ZuTSession<ServerSession, ServerSessionPrx, CallbackClientPrx, ZuFarmPushStore>
 {
 public:
+    // routerSessions: those of the server, when the session is tied to its router's connection.
     ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
-                 const std::shared_ptr<ZuDatabaseHolder> &database);
+                 const std::shared_ptr<ZuDatabaseHolder> &database,
+                 const zuice::ZuRouterSessionsPtr &routerSessions = zuice::ZuRouterSessionsPtr());
 
     bool sendMessageToCentralControl(const std::string &text1, const std::string &centralControlUser,
                                      const std::string &text2, Ice::Long number, const Ice::ByteSeq &data,
@@ -83,7 +88,9 @@ private:
     ZuDevicePtr ownDevice(ZuIDatabase &database, const QUuid &key);
     // The user id argument names the session's own user.
     bool isOwnUser(ZuIDatabase &database, const std::string &userId);
-    CallbackClientPrx relayTarget(const std::string &login) const;
+    // call with the callback of the first reachable session of login (ZuTPushStore::
+    // callFirstReachable), bounded by RelayTimeout; false when login has none.
+    bool relay(const std::string &login, const std::function<bool(const CallbackClientPrx &)> &call) const;
 
     const std::shared_ptr<ZuDatabaseHolder> m_database;
     std::mutex m_userMutex;

@@ -23,17 +23,23 @@ std::vector<std::string> ZuServerClientCreator::LoopbackRouterAddresses()
     return {"127.0.0.1", "::1"};
 }
 
+std::string ZuServerClientCreator::RouterCertificateSubject()
+{
+    return "CN=ZuTilloraRouter";
+}
+
 zuice::ZuISever *ZuServerClientCreator::CreateServer(const std::string &host, long tcpPort, long udpPort,
                                                      long sslPort, long poolMax, const std::string &callbackHost,
                                                      long callbackPort, ZuIDatabase *database,
-                                                     const std::vector<std::string> &routerAddresses)
+                                                     const std::vector<std::string> &routerAddresses,
+                                                     const std::string &routerSubject)
 {
     auto server = std::make_unique<ZuTilloraServer>(ServerName, host, tcpPort, udpPort, sslPort, poolMax, database);
     const Glacier2::SessionManagerPtr manager =
-        new ZuFarmSessionManager(ZuFarmPushStore::instance(), server->databaseHolder());
+        new ZuFarmSessionManager(ZuFarmPushStore::instance(), server->databaseHolder(), server->routerSessions());
     const Glacier2::PermissionsVerifierPtr verifier =
         new zuice::ZuTPermissionsVerifierI<ZuFarmLoginCheck>(ZuFarmLoginCheck(server->databaseHolder()));
-    server->initGlacier(callbackHost, callbackPort, verifier, manager, routerAddresses);
+    server->initGlacier(callbackHost, callbackPort, verifier, manager, routerAddresses, routerSubject);
     return server.release();
 }
 
@@ -42,10 +48,11 @@ zuice::ZuISever *ZuServerClientCreator::CreateServer(const std::string &host, lo
                                                      long callbackPort, const QString &sqlHost,
                                                      const QString &databaseName, const QString &user,
                                                      const QString &password,
-                                                     const std::vector<std::string> &routerAddresses)
+                                                     const std::vector<std::string> &routerAddresses,
+                                                     const std::string &routerSubject)
 {
     return CreateServer(host, tcpPort, udpPort, sslPort, poolMax, callbackHost, callbackPort,
-                        new ZuDBSqlserver(sqlHost, databaseName, user, password), routerAddresses);
+                        new ZuDBSqlserver(sqlHost, databaseName, user, password), routerAddresses, routerSubject);
 }
 
 ZuITilloraClient *ZuServerClientCreator::CreateClient(const std::string &host, long port, const std::string &user,

@@ -3,6 +3,7 @@
 #include "ZuIceException.h"
 
 #include <Ice/Communicator.h>
+#include <Ice/LocalException.h>
 #include <Ice/Proxy.h>
 #include <IceUtil/Handle.h>
 #include <IceUtil/Mutex.h>
@@ -76,6 +77,26 @@ public:
                 return entry;
         }
         throw ZuIceException(std::string("没有需要的用户会话") + name);
+    }
+
+    // Calls call with the callback of the first entry registered under name and answers what it
+    // answers. An entry whose callback is gone (the router no longer knows it, or nothing listens
+    // where it points any more) is dropped and the next entry of that name is tried; any other
+    // failure goes to the caller. ZuIceException "没有需要的用户会话<name>" when no entry is left.
+    // The store's lock is not held while call runs.
+    template <typename Call>
+    auto callFirstReachable(const std::string &name, Call call) -> decltype(call(CallbackPrx()))
+    {
+        for (;;) {
+            const PushEntry entry = find(name);
+            try {
+                return call(entry.callback);
+            } catch (const Ice::ObjectNotExistException &) {
+                remove(entry.callback);
+            } catch (const Ice::ConnectFailedException &) {
+                remove(entry.callback);
+            }
+        }
     }
 
     // Drops the first entry whose callback has the identity of callback.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZuRouterSessions.h"
+
 #include <Ice/Current.h>
 #include <Ice/ObjectAdapter.h>
 #include <IceUtil/Handle.h>
@@ -14,12 +16,18 @@ namespace zuice {
 // user id), every ping keeps that entry young, and destroy takes the entry out of the store and
 // the servant off its adapter. Servant is the Slice servant class (a Glacier2::Session); Store
 // a ZuTPushStore over SessionPrx and CallbackPrx. The session's lock is taken before the store's.
+//
+// A session made for a router's request is tied to that router's connection (ZuRouterSessions):
+// it answers on that connection only and ends with it (leaveStore runs, the servant leaves the
+// adapter); destroy takes it out of the router sessions it was given.
 template <typename Servant, typename SessionPrx, typename CallbackPrx, typename Store>
 class ZuTSession : public Servant
 {
 public:
-    ZuTSession(const std::string &name, const IceUtil::Handle<Store> &store)
+    ZuTSession(const std::string &name, const IceUtil::Handle<Store> &store,
+               const ZuRouterSessionsPtr &routerSessions = ZuRouterSessionsPtr())
         : m_store(store)
+        , m_routerSessions(routerSessions)
         , m_name(name)
     {
     }
@@ -39,14 +47,20 @@ public:
     // Errors of the adapter (the servant is gone already) go back to the caller.
     void destroy(const Ice::Current &current) override
     {
-        {
-            IceUtil::Mutex::Lock lock(m_mutex);
-            if (m_callback) {
-                m_store->remove(m_callback);
-                m_callback = nullptr;
-            }
-        }
+        leaveStore();
+        if (m_routerSessions)
+            m_routerSessions->remove(current.id);
         current.adapter->remove(current.id);
+    }
+
+    // Takes the session's entry out of the store; its callback is no longer reached through it.
+    void leaveStore()
+    {
+        IceUtil::Mutex::Lock lock(m_mutex);
+        if (m_callback) {
+            m_store->remove(m_callback);
+            m_callback = nullptr;
+        }
     }
 
     void ice_ping(const Ice::Current &current) const override
@@ -65,6 +79,7 @@ protected:
 private:
     mutable IceUtil::Mutex m_mutex;
     const IceUtil::Handle<Store> m_store;
+    const ZuRouterSessionsPtr m_routerSessions;
     const std::string m_name;
     CallbackPrx m_callback;
 };

@@ -44,6 +44,11 @@ void ZuTilloraServer::setDataBase(ZuIDatabase *database)
     m_database->replace(database);
 }
 
+std::size_t ZuTilloraServer::sessionCount() const
+{
+    return routerSessions()->size();
+}
+
 void ZuTilloraServer::onCreateAdapter(Ice::ObjectAdapterPtr adapter)
 {
     zuice::ZuAGlacierServer::onCreateAdapter(adapter);

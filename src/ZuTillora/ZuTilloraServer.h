@@ -3,6 +3,7 @@
 #include "zutillora_global.h"
 #include "ZuAGlacierServer.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     void setDataBase(ZuIDatabase *database);
 
     void onCreateAdapter(Ice::ObjectAdapterPtr adapter) override;
+
+    // The farm sessions alive on the routers' connections to this server.
+    std::size_t sessionCount() const;
 
     // What the login check and the session manager reach the database through.
     const std::shared_ptr<ZuDatabaseHolder> &databaseHolder() const { return m_database; }

@@ -16,6 +16,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(zuice::DeliveryMode)
+Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
@@ -70,6 +71,9 @@ private slots:
     void callbackProperty();
     void routerAllowList_data();
     void routerAllowList();
+    void routerCertificate_data();
+    void routerCertificate();
+    void routerSubjectNoName();
 
 private:
     std::unique_ptr<zutest::ZuTestCertsFolder> m_folder;
@@ -313,6 +317,83 @@ void TestZuIceServer::routerAllowList()
         QVERIFY(verifier->checkPermissions("alice", "secret-a", reason));
         QCOMPARE(server.Book()->Created("mallory"), before + 1);
     }
+}
+
+void TestZuIceServer::routerCertificate_data()
+{
+    QTest::addColumn<std::string>("protocol");
+    // The certificate pair the caller presents ("" for none).
+    QTest::addColumn<std::string>("pair");
+    // What the server's log says of the refusal.
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("tcp") << std::string("tcp") << std::string() << "over tcp is not a router: no router certificate";
+    QTest::newRow("ssl, the clients' certificate")
+        << std::string("ssl") << std::string("c_rsa1024")
+        << "over ssl is not a router: its certificate is \"CN=client\", not \"CN=ZuTilloraRouter\"";
+}
+
+void TestZuIceServer::routerCertificate()
+{
+    QFETCH(std::string, protocol);
+    QFETCH(std::string, pair);
+    QFETCH(QString, logged);
+
+    // The router reaches the server over SSL with its own certificate, from 127.0.0.1.
+    zutest::ZuTestSessionServer server;
+    server.Book()->AddUser("alice", "secret-a");
+    QVERIFY(server.Start(true, true, {"127.0.0.1"}, "CN=ZuTilloraRouter"));
+    zutest::ZuTestGlacierRouter router;
+    zutest::ZuTestGlacierRouter::Settings settings;
+    settings.certsDir = m_folder->CertsPath();
+    settings.serverProtocol = QStringLiteral("ssl");
+    settings.serverPort = static_cast<quint16>(server.SslPort());
+    settings.certFile = QStringLiteral("router_pub.pem");
+    settings.keyFile = QStringLiteral("router_priv.pem");
+    QString error;
+    QVERIFY2(router.Start(settings, &error), qPrintable(error));
+    {
+        TestGlacierClient client(router.ClientPort(), "alice", "secret-a", 5000);
+        QVERIFY2(client.initialize(), client.getLog().c_str());
+        client.serverSession()->ice_ping();
+    }
+    QCOMPARE(Count(server.getLog(), "is not a router"), 0);
+
+    // Another caller on the same address is refused, and the log says why.
+    Ice::InitializationData data;
+    data.properties = Ice::createProperties();
+    data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+    data.properties->setProperty("IceSSL.DefaultDir", m_folder->CertsPath().toStdString());
+    data.properties->setProperty("IceSSL.CAs", "cacert.pem");
+    if (!pair.empty()) {
+        data.properties->setProperty("IceSSL.CertFile", pair + "_pub.pem");
+        data.properties->setProperty("IceSSL.KeyFile", pair + "_priv.pem");
+    }
+    const Ice::CommunicatorPtr stranger = Ice::initialize(data);
+    const long port = protocol == "tcp" ? server.TcpPort() : server.SslPort();
+    const std::string at = ":" + protocol + " -h 127.0.0.1 -p " + std::to_string(port);
+    const Glacier2::SessionManagerPrx manager =
+        Glacier2::SessionManagerPrx::uncheckedCast(stranger->stringToProxy("ZuTilloraServerSessionManager" + at));
+    const Glacier2::PermissionsVerifierPrx verifier =
+        Glacier2::PermissionsVerifierPrx::uncheckedCast(stranger->stringToProxy("ZuTilloraServerSessionVerifier" + at));
+    const int before = server.Book()->Created("mallory");
+    std::string reason;
+    QVERIFY_EXCEPTION_THROWN(manager->create("mallory", nullptr), Glacier2::CannotCreateSessionException);
+    QVERIFY(!verifier->checkPermissions("alice", "secret-a", reason));
+    stranger->destroy();
+    QCOMPARE(server.Book()->Created("mallory"), before);
+    QCOMPARE(Count(server.getLog(), QStringLiteral("session refused: caller 127.0.0.1 ") + logged), 1);
+    QCOMPARE(Count(server.getLog(), QStringLiteral("permissions check refused: caller 127.0.0.1 ") + logged), 1);
+    // Neither the login nor the password.
+    QVERIFY(!QString::fromStdString(server.getLog()).contains("secret-a"));
+    QVERIFY(!QString::fromStdString(server.getLog()).contains("mallory"));
+}
+
+void TestZuIceServer::routerSubjectNoName()
+{
+    zutest::ZuTestSessionServer server;
+    QVERIFY(!server.Start(true, true, {"127.0.0.1"}, "no distinguished name"));
+    QVERIFY(QString::fromStdString(server.getLog()).contains("ParseException"));
 }
 
 QTEST_GUILESS_MAIN(TestZuIceServer)

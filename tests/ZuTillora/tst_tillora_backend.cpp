@@ -4,12 +4,18 @@
 #include "CountingDatabase.h"
 #include "FarmRecordViews.h"
 #include "FarmTestData.h"
+#include "RecordCountingFarmDatabase.h"
 #include "ZuDatabaseSqlite.h"
 #include "ZuDatabaseSqlserver.h"
 
 #include "ZuDBSqlserver.h"
 #include "ZuDBException.h"
+#include "ZuDatabaseHolder.h"
+#include "ZuIceSession.h"
 #include "ZuTestOdbc.h"
+#include "ZuWireText.h"
+
+#include <Ice/Ice.h>
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -49,6 +55,9 @@ private slots:
     void timeBounds();
     void densityDoesNotThin();
     void operationLogs();
+    void operationLogsOfUser_data();
+    void operationLogsOfUser();
+    void operationLogsByTimeReadOnePage();
     void insertStopsAtFirstFailure();
     void doublesStayExact();
     void statementsNotRun();
@@ -327,6 +336,116 @@ void TestTilloraBackend::operationLogs()
     QCOMPARE(Seconds(byTime.second), (QList<int>{2, 2, 3, 4, 4, 5, 6}));
     QCOMPARE(Seconds(m_db->getOperateLogsByTime(At(1), At(7), 3, 2).second), (QList<int>{4, 4, 5}));
     QCOMPARE(m_db->getOperateLogsByTime(QDateTime(), At(7), 0, 0), ZuListPair<ZuOperateLog>());
+}
+
+void TestTilloraBackend::operationLogsOfUser_data()
+{
+    QTest::addColumn<long>("pageSize");
+    QTest::addColumn<long>("pageNumber");
+    QTest::addColumn<QList<int>>("seconds");
+
+    // A's entries (A[0] at 1, 3, 5, 7 s, A[7] at 2, 4, 6 s) between 1 s and 7 s; B's at 2 and 4 s
+    // are not A's.
+    QTest::newRow("every row") << 0L << 0L << QList<int>{2, 3, 4, 5, 6};
+    QTest::newRow("size 2, page 1") << 2L << 1L << QList<int>{2, 3};
+    QTest::newRow("size 2, page 3: the rest") << 2L << 3L << QList<int>{6};
+    QTest::newRow("size 2, page 0: from the first row") << 2L << 0L << QList<int>{2, 3};
+    QTest::newRow("past the end") << 2L << 4L << QList<int>();
+}
+
+void TestTilloraBackend::operationLogsOfUser()
+{
+    QFETCH(long, pageSize);
+    QFETCH(long, pageNumber);
+    QFETCH(QList<int>, seconds);
+
+    const QString user = m_data.ownerA.key.toString();
+    const int before = m_statements();
+    const ZuListPair<ZuOperateLog> page = m_db->getOperateLogsOfUser(user, At(1), At(7), pageSize, pageNumber);
+    // One select (with the count of the same condition), whatever the page.
+    QVERIFY(m_statements() - before <= 2);
+    QCOMPARE(page.first, 5);
+    QCOMPARE(Seconds(page.second), seconds);
+    // The same as the entries put together device by device.
+    const ZuListPair<ZuOperateLog> merged = m_db->ZuIDatabase::getOperateLogsOfUser(user, At(1), At(7), pageSize,
+                                                                                  pageNumber);
+    QCOMPARE(merged.first, page.first);
+    QCOMPARE(Seconds(merged.second), Seconds(page.second));
+
+    QCOMPARE(m_db->getOperateLogsOfUser(m_data.ownerB.key.toString(), At(1), At(7), pageSize, pageNumber).first, 2);
+    QCOMPARE(m_db->getOperateLogsOfUser(m_data.centralC.key.toString(), At(1), At(7), pageSize, pageNumber),
+             ZuListPair<ZuOperateLog>());
+    const int beforeInvalid = m_statements();
+    QCOMPARE(m_db->getOperateLogsOfUser(user, QDateTime(), At(7), pageSize, pageNumber), ZuListPair<ZuOperateLog>());
+    QCOMPARE(m_statements(), beforeInvalid);
+}
+
+void TestTilloraBackend::operationLogsByTimeReadOnePage()
+{
+    // 100,000 more entries, one a second from Base + 100 s, spread over the fifteen devices of A
+    // and B: 80,002 are A's.
+    const int bulk = 100000;
+    const QString insert =
+        QStringLiteral("insert into OperateLog (KeyGuid, DeviceId, DateTime, Operate) "
+                       "with recursive n(i) as (select 0 union all select i + 1 from n where i < ")
+        + QString::number(bulk - 1)
+        + QStringLiteral("), d(k, idx) as (select KeyGuid, row_number() over (order by rowid) - 1 from Devices) "
+                         "select printf('{%08x-0000-4000-8000-000000000000}', i), d.k, "
+                         "strftime('%Y-%m-%d %H:%M:%S', '")
+        + FarmTestData::Base.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+        + QStringLiteral("', '+' || (100 + i) || ' seconds'), 'bulk ' || i from n join d on d.idx = i % 15");
+    QVERIFY(m_data.Exec(insert));
+    int total = 7;
+    for (int i = 0; i < bulk; ++i)
+        total += i % 15 < 12 ? 1 : 0;
+
+    // The session of A over the back end, counting the records the back end reads for it.
+    RecordCountingFarmDatabase *counting = new RecordCountingFarmDatabase(*m_db);
+    const std::shared_ptr<ZuDatabaseHolder> holder = std::make_shared<ZuDatabaseHolder>(counting);
+    const ZuFarmPushStorePtr store = new ZuFarmPushStore;
+    const IceUtil::Handle<ZuIceSession> session =
+        new ZuIceSession(m_data.ownerA.login.toStdString(), store, holder);
+    const std::string start = ZuWireText::dateToWire(At(0));
+    const std::string end = ZuWireText::dateToWire(At(100 + bulk));
+    const auto keysOf = [](const OperateLogSeq &entries) {
+        QStringList keys;
+        for (const OperateLogPtr &entry : entries)
+            keys << QString::fromStdString(entry->keyGuid);
+        return keys;
+    };
+
+    // What the session answered before its back end paged: every entry of every device of A's,
+    // merged in time order.
+    const ZuListPair<ZuOperateLog> all =
+        m_db->ZuIDatabase::getOperateLogsOfUser(m_data.ownerA.key.toString(), At(0), At(100 + bulk), 0, 0);
+    QCOMPARE(all.first, total);
+    QStringList expected;
+    for (const ZuOperateLogPtr &entry : all.second)
+        expected << entry->getKeyGuid().toString();
+
+    const auto pageOf = [&](Ice::Long size, Ice::Long number, long *records) {
+        const long before = counting->Records();
+        const OperateLogListPairPtr page = session->getOperateLogsByTime(start, end, size, number, Ice::Current());
+        *records = counting->Records() - before;
+        return page;
+    };
+    // Every page of 5,000 and a few of 10, the last ones and one past the end among them.
+    QList<QPair<Ice::Long, Ice::Long>> pages;
+    for (Ice::Long number = 1; number <= total / 5000 + 2; ++number)
+        pages << qMakePair(Ice::Long(5000), number);
+    for (const Ice::Long number : {1, 2, 4000, total / 10 + 1, total / 10 + 2})
+        pages << qMakePair(Ice::Long(10), number);
+    for (const QPair<Ice::Long, Ice::Long> &wanted : pages) {
+        long records = 0;
+        const OperateLogListPairPtr page = pageOf(wanted.first, wanted.second, &records);
+        const QString which = QStringLiteral("size %1, page %2").arg(wanted.first).arg(wanted.second);
+        QVERIFY2(page->first == total, qPrintable(which));
+        const QStringList keys = keysOf(page->second);
+        QVERIFY2(keys == expected.mid(int((wanted.second - 1) * wanted.first), int(wanted.first)), qPrintable(which));
+        // The page's rows and the user's own row, not the whole range.
+        QVERIFY2(records <= long(wanted.first) + 1,
+                 qPrintable(which + QStringLiteral(": %1 records read").arg(records)));
+    }
 }
 
 void TestTilloraBackend::insertStopsAtFirstFailure()

@@ -1,8 +1,9 @@
 // The farm service end to end: a server made by ZuServerClientCreator::CreateServer from its four
 // connection texts over "SQL SERVER" (the SQLite ODBC driver on a farm database file), a real
 // glacier2router on loopback, and clients made by CreateClient: logins, every operation with
-// paging, the ownership of rows, relays, failures, the router's addresses and the confinement of
-// sessions, and the ownership of the server's database.
+// paging, the ownership of rows, relays, failures, the router's certificate and addresses, callers
+// that are not the router, the confinement of sessions, what crosses the router's connection, and
+// the ownership of the server's database.
 #include "CountingFarmDatabase.h"
 #include "FarmRecordViews.h"
 #include "FarmTestService.h"
@@ -11,6 +12,7 @@
 #include "ZuServerClientCreator.h"
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
+#include "ZuTestTcpTap.h"
 
 #include <Glacier2/PermissionsVerifier.h>
 #include <Glacier2/Session.h>
@@ -25,12 +27,46 @@ using namespace tillora;
 
 typedef std::function<QString(ZuITilloraClient &)> Attempt;
 Q_DECLARE_METATYPE(Attempt)
+Q_DECLARE_METATYPE(std::string)
 
 using farmtest::At;
 using farmtest::Keys;
 using farmtest::Seconds;
 
 namespace {
+
+// The session control that a caller past the router hands over with its own create: it lets the
+// server confine the session as a router would, so that nothing but the caller stops the session.
+class OwnIdentities : public Glacier2::IdentitySet
+{
+public:
+    void add(const Ice::IdentitySeq &, const Ice::Current &) override {}
+    void remove(const Ice::IdentitySeq &, const Ice::Current &) override {}
+    Ice::IdentitySeq get(const Ice::Current &) override { return Ice::IdentitySeq(); }
+};
+
+class OwnSessionControl : public Glacier2::SessionControl
+{
+public:
+    explicit OwnSessionControl(const Glacier2::IdentitySetPrx &identities)
+        : m_identities(identities)
+    {
+    }
+
+    Glacier2::StringSetPrx categories(const Ice::Current &) override { return nullptr; }
+    Glacier2::StringSetPrx adapterIds(const Ice::Current &) override { return nullptr; }
+    Glacier2::IdentitySetPrx identities(const Ice::Current &) override { return m_identities; }
+    Ice::Int getSessionTimeout(const Ice::Current &) override { return 0; }
+    void destroy(const Ice::Current &) override {}
+
+private:
+    const Glacier2::IdentitySetPrx m_identities;
+};
+
+int Count(const std::string &text, const QString &part)
+{
+    return QString::fromStdString(text).count(part);
+}
 
 // The message of the ZuIceException that call throws; empty when it throws none.
 QString IceFailure(const std::function<void()> &call)
@@ -66,6 +102,11 @@ private slots:
     void unknownDeviceThrows();
     void failingQueryArrivesAsIceFailure();
     void sessionsAreConfined();
+    void strangersGetNothing_data();
+    void strangersGetNothing();
+    void passwordNeverCrossesInClear();
+    void relaySkipsGoneCallbacks_data();
+    void relaySkipsGoneCallbacks();
     void routerAddressesAndSharedStore();
     void routerWithoutSessionControl();
     void serverOwnsItsDatabase();
@@ -475,6 +516,170 @@ void TestTilloraFarm::sessionsAreConfined()
     QCOMPARE(SessionOf(*m_a)->getDevices(data.ownerA.key.toString().toStdString(), 1, 1)->first, 12);
 }
 
+void TestTilloraFarm::strangersGetNothing_data()
+{
+    QTest::addColumn<std::string>("protocol");
+    // The certificate pair the caller presents ("" for none).
+    QTest::addColumn<std::string>("pair");
+    // The server's transport takes the call, so that the server itself refuses it.
+    QTest::addColumn<bool>("reachesServer");
+
+    // All from 127.0.0.1, the router's own address.
+    QTest::newRow("tcp") << std::string("tcp") << std::string() << true;
+    QTest::newRow("ssl with the clients' certificate") << std::string("ssl") << std::string("c_rsa1024") << true;
+    // Made for servers only: the handshake refuses it as a client's.
+    QTest::newRow("ssl with the server's certificate") << std::string("ssl") << std::string("s_rsa1024") << false;
+    QTest::newRow("ssl without a certificate") << std::string("ssl") << std::string() << false;
+    QTest::newRow("one udp datagram") << std::string("udp") << std::string() << true;
+}
+
+void TestTilloraFarm::strangersGetNothing()
+{
+    QFETCH(std::string, protocol);
+    QFETCH(std::string, pair);
+    QFETCH(bool, reachesServer);
+
+    // A process on the router's address that is not the router, with a session control of its own.
+    const Ice::CommunicatorPtr stranger = m_service.Communicator(pair);
+    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> destroyed(
+        stranger.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
+    const Ice::ObjectAdapterPtr own = stranger->createObjectAdapterWithEndpoints("Own", "tcp -h 127.0.0.1");
+    const Glacier2::SessionControlPrx control = Glacier2::SessionControlPrx::uncheckedCast(
+        own->addWithUUID(new OwnSessionControl(Glacier2::IdentitySetPrx::uncheckedCast(own->addWithUUID(new OwnIdentities)))));
+    own->activate();
+
+    ZuTilloraServer *server = m_service.Server();
+    const long port = protocol == "tcp" ? m_service.ServerTcpPort()
+                                        : protocol == "ssl" ? m_service.ServerSslPort() : m_service.ServerUdpPort();
+    const std::string at = ":" + protocol + " -h 127.0.0.1 -p " + std::to_string(port);
+    const FarmTestData &data = m_service.Data();
+    const std::size_t sessions = server->sessionCount();
+    const int refusals = Count(server->getLog(), QStringLiteral("session refused: "));
+    const Glacier2::SessionManagerPrx manager =
+        Glacier2::SessionManagerPrx::uncheckedCast(stranger->stringToProxy("ZuTilloraServerSessionManager" + at));
+
+    if (protocol == "udp") {
+        // One oneway datagram; nothing answers it.
+        Ice::OutputStream arguments(stranger);
+        arguments.startEncapsulation();
+        arguments.write(data.ownerB.login.toStdString());
+        arguments.write(control);
+        arguments.endEncapsulation();
+        std::vector<Ice::Byte> in;
+        arguments.finished(in);
+        std::vector<Ice::Byte> out;
+        manager->ice_datagram()->ice_invoke("create", Ice::Normal, in, out);
+        QTRY_COMPARE(Count(server->getLog(), QStringLiteral("session refused: ")), refusals + 1);
+        QCOMPARE(server->sessionCount(), sessions);
+        return;
+    }
+
+    // No session.
+    if (reachesServer)
+        QVERIFY_EXCEPTION_THROWN(manager->create(data.ownerB.login.toStdString(), control),
+                                 Glacier2::CannotCreateSessionException);
+    else
+        QVERIFY_EXCEPTION_THROWN(manager->create(data.ownerB.login.toStdString(), control), Ice::LocalException);
+    QCOMPARE(server->sessionCount(), sessions);
+    QCOMPARE(Count(server->getLog(), QStringLiteral("session refused: ")), refusals + (reachesServer ? 1 : 0));
+
+    // No answer about the password: the right one and a wrong one get the same refusal.
+    const Glacier2::PermissionsVerifierPrx verifier =
+        Glacier2::PermissionsVerifierPrx::uncheckedCast(stranger->stringToProxy("ZuTilloraServerSessionVerifier" + at));
+    if (reachesServer) {
+        std::string right;
+        std::string wrong;
+        QVERIFY(!verifier->checkPermissions(data.ownerA.login.toStdString(), data.ownerA.password.toStdString(), right));
+        QVERIFY(!verifier->checkPermissions(data.ownerA.login.toStdString(), "guess", wrong));
+        QCOMPARE(right, wrong);
+    } else {
+        std::string reason;
+        QVERIFY_EXCEPTION_THROWN(verifier->checkPermissions(data.ownerA.login.toStdString(),
+                                                            data.ownerA.password.toStdString(), reason),
+                                 Ice::LocalException);
+    }
+
+    // A's session, called by its identity, is not there.
+    const ServerSessionPrx session =
+        ServerSessionPrx::uncheckedCast(stranger->stringToProxy(Ice::identityToString(SessionOf(*m_a)->ice_getIdentity()) + at));
+    if (reachesServer)
+        QVERIFY_EXCEPTION_THROWN(session->getDevices(data.ownerA.key.toString().toStdString(), 0, 0),
+                                 Ice::ObjectNotExistException);
+    else
+        QVERIFY_EXCEPTION_THROWN(session->getDevices(data.ownerA.key.toString().toStdString(), 0, 0),
+                                 Ice::LocalException);
+    // Through the router it still answers.
+    QCOMPARE(SessionOf(*m_a)->getDevices(data.ownerA.key.toString().toStdString(), 1, 1)->first, 12);
+}
+
+void TestTilloraFarm::passwordNeverCrossesInClear()
+{
+    // A router whose verifier calls pass a relay that keeps every byte, as a capture on loopback.
+    zutest::ZuTestTcpTap tap(static_cast<quint16>(m_service.ServerSslPort()));
+    QVERIFY(tap.Listen());
+    zutest::ZuTestGlacierRouter router;
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
+    settings.verifierPort = tap.ListeningPort();
+    QString error;
+    QVERIFY2(router.Start(settings, &error), qPrintable(error));
+
+    const FarmTestData::User &user = m_service.Data().ownerA;
+    std::unique_ptr<ZuITilloraClient> client = m_service.Client(user.login, user.password, router.ClientPort());
+    QVERIFY(client->toIClient()->initialize());
+    QCOMPARE(client->getCentralControls(user.key.toString(), 0, 0).first, 2);
+    KeepLog(client->toIClient()->getLog());
+    client.reset();
+    router.Stop();
+    tap.Stop();
+
+    const QByteArray captured = tap.Captured();
+    QVERIFY(tap.Connections() >= 1);
+    // A TLS handshake record opened the connection; neither login nor password is in it.
+    QVERIFY(captured.startsWith(QByteArray("\x16\x03", 2)));
+    QVERIFY(!captured.contains(user.password.toUtf8()));
+    QVERIFY(!captured.contains(user.login.toUtf8()));
+}
+
+void TestTilloraFarm::relaySkipsGoneCallbacks_data()
+{
+    QTest::addColumn<bool>("unknownToRouter");
+    QTest::newRow("the router no longer knows the callback") << true;
+    QTest::newRow("nothing listens where it points") << false;
+}
+
+void TestTilloraFarm::relaySkipsGoneCallbacks()
+{
+    QFETCH(bool, unknownToRouter);
+
+    const FarmTestData &data = m_service.Data();
+    const ZuFarmPushStorePtr store = ZuFarmPushStore::instance();
+    const ZuFarmPushStore::PushEntry live = store->find(data.centralC.login.toStdString());
+    const Ice::CommunicatorPtr communicator = live.callback->ice_getCommunicator();
+    CallbackClientPrx gone;
+    if (unknownToRouter) {
+        Ice::Identity identity = live.callback->ice_getIdentity();
+        identity.name = "gone";
+        gone = CallbackClientPrx::uncheckedCast(live.callback->ice_identity(identity));
+    } else {
+        gone = CallbackClientPrx::uncheckedCast(
+            communicator->stringToProxy("gone:tcp -h 127.0.0.1 -p " + std::to_string(zutest::FreePort())));
+    }
+    // D's first entry was left by a session whose callback is gone; D then logs in again.
+    const std::string login = data.mobileD.login.toStdString();
+    store->push(login, ServerSessionPrx::uncheckedCast(communicator->stringToProxy("gone:tcp -h 127.0.0.1 -p 1")),
+                gone);
+    std::unique_ptr<TestGlacierClient> d = m_service.Peer(data.mobileD);
+    QVERIFY(d);
+
+    // The relay reaches D's session at once, and the dead entry is gone.
+    QVERIFY(m_a->sendMessageToMobile(data.mobileD.login, 5, "fresh"));
+    QCOMPARE(d->callbackObject()->messages().size(), 1);
+    QCOMPARE(d->callbackObject()->messages()[0].data, QByteArray("fresh"));
+    for (const ZuFarmPushStore::PushEntry &entry : store->entries())
+        QVERIFY(entry.callback->ice_getIdentity() != gone->ice_getIdentity());
+    KeepLog(d->getLog());
+}
+
 void TestTilloraFarm::routerAddressesAndSharedStore()
 {
     // A second server whose router calls from 127.0.0.2, in the same process.
@@ -484,9 +689,7 @@ void TestTilloraFarm::routerAddressesAndSharedStore()
         QString(), QString(), {"127.0.0.2"}));
     QVERIFY2(server->initialize(), server->getLog().c_str());
     zutest::ZuTestGlacierRouter router;
-    zutest::ZuTestGlacierRouter::Settings settings;
-    settings.certsDir = m_service.CertsPath();
-    settings.serverPort = ports[0];
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings(ports[2]);
     settings.sourceAddress = QStringLiteral("127.0.0.2");
     QString error;
     QVERIFY2(router.Start(settings, &error), qPrintable(error));
@@ -500,9 +703,10 @@ void TestTilloraFarm::routerAddressesAndSharedStore()
     QCOMPARE(d->callbackObject()->messages().size(), 1);
     QCOMPARE(d->callbackObject()->messages()[0].data, QByteArray("hello"));
 
-    // Past the router, from 127.0.0.1, neither the verifier nor the session manager answers.
-    const Ice::CommunicatorPtr direct = Ice::initialize();
-    const std::string endpoint = ":tcp -h 127.0.0.1 -p " + std::to_string(ports[0]);
+    // Past the router, from 127.0.0.1 with the router's own certificate, neither the verifier nor
+    // the session manager answers: the address is not the router's.
+    const Ice::CommunicatorPtr direct = m_service.Communicator("router");
+    const std::string endpoint = ":ssl -h 127.0.0.1 -p " + std::to_string(ports[2]);
     std::string reason;
     const Glacier2::PermissionsVerifierPrx verifier =
         Glacier2::PermissionsVerifierPrx::uncheckedCast(direct->stringToProxy("ZuTilloraServerSessionVerifier" + endpoint));
@@ -525,9 +729,7 @@ void TestTilloraFarm::routerAddressesAndSharedStore()
 void TestTilloraFarm::routerWithoutSessionControl()
 {
     zutest::ZuTestGlacierRouter router;
-    zutest::ZuTestGlacierRouter::Settings settings;
-    settings.certsDir = m_service.CertsPath();
-    settings.serverPort = static_cast<quint16>(m_service.ServerTcpPort());
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
     settings.extra.insert(QStringLiteral("Glacier2.Server.Endpoints"), QString());
     QString error;
     QVERIFY2(router.Start(settings, &error), qPrintable(error));

@@ -51,6 +51,8 @@ private slots:
     void cleanupTestCase();
     void registration();
     void sameNameFirstWins();
+    void firstReachable_data();
+    void firstReachable();
     void reapAge_data();
     void reapAge();
     void failingDestroyRetried();
@@ -162,6 +164,72 @@ void TestTilloraPushStore::sameNameFirstWins()
     QVERIFY_EXCEPTION_THROWN(store->find("u1"), zuice::ZuIceException);
     QCOMPARE(int(store->entries().size()), 1);
     other->destroy();
+}
+
+void TestTilloraPushStore::firstReachable_data()
+{
+    // How the first callback of the name fails (0: it answers), and whether the call then reaches
+    // the second one and the first entry is dropped.
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<bool>("reachesSecond");
+    QTest::addColumn<bool>("firstDropped");
+
+    QTest::newRow("first answers") << 0 << false << false;
+    QTest::newRow("unknown to its router") << 1 << true << true;
+    QTest::newRow("nothing listens") << 2 << true << true;
+    // Not gone, only slow: the caller hears of it and the entry stays.
+    QTest::newRow("time-out") << 3 << false << false;
+}
+
+void TestTilloraPushStore::firstReachable()
+{
+    QFETCH(int, failure);
+    QFETCH(bool, reachesSecond);
+    QFETCH(bool, firstDropped);
+
+    const ZuFarmPushStorePtr store = new ZuFarmPushStore(IceUtil::Time::seconds(3600));
+    const ServerSessionPrx older = Session(store, "u1");
+    const ServerSessionPrx newer = Session(store, "u1");
+    const CallbackClientPrx first = Callback();
+    const CallbackClientPrx second = Callback();
+    older->setCallback(first);
+    newer->setCallback(second);
+
+    QList<Ice::Identity> called;
+    bool answer = false;
+    bool failed = false;
+    try {
+        answer = store->callFirstReachable("u1", [&](const CallbackClientPrx &callback) {
+            called << callback->ice_getIdentity();
+            if (callback->ice_getIdentity() != first->ice_getIdentity())
+                return true;
+            switch (failure) {
+            case 1:
+                throw Ice::ObjectNotExistException(__FILE__, __LINE__);
+            case 2:
+                throw Ice::ConnectionRefusedException(__FILE__, __LINE__);
+            case 3:
+                throw Ice::InvocationTimeoutException(__FILE__, __LINE__);
+            default:
+                return true;
+            }
+        });
+    } catch (const Ice::TimeoutException &) {
+        failed = true;
+    }
+    QCOMPARE(failed, failure == 3);
+    QCOMPARE(answer, !failed);
+    QCOMPARE(called.size(), reachesSecond ? 2 : 1);
+    QVERIFY(called.first() == first->ice_getIdentity());
+    QCOMPARE(int(store->entries().size()), firstDropped ? 1 : 2);
+    QVERIFY(store->find("u1").callback->ice_getIdentity()
+            == (firstDropped ? second : first)->ice_getIdentity());
+
+    // With every entry gone, the store says there is nobody.
+    newer->destroy();
+    older->destroy();
+    QVERIFY_EXCEPTION_THROWN(store->callFirstReachable("u1", [](const CallbackClientPrx &) { return true; }),
+                             zuice::ZuIceException);
 }
 
 void TestTilloraPushStore::reapAge_data()

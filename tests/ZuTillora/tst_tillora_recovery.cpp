@@ -1,9 +1,12 @@
 // The farm service when a party fails: a relay target that stops answering, the router
-// restarted while four threads call, and the server deleted and started again under connected
-// clients. Slow by nature (about 25 s).
+// restarted while four threads call, the router killed under logged-in clients, and the server
+// deleted and started again under connected clients. Slow by nature (about 30 s).
 #include "FarmTestService.h"
 #include "ZuFarmPushStore.h"
 #include "ZuIceSession.h"
+
+#include <Glacier2/Router.h>
+#include <Ice/Ice.h>
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -38,6 +41,8 @@ private slots:
     void cleanupTestCase();
     void silentTargetFreesTheSender();
     void routerRestartedUnderLoad();
+    void routerKilledSessionsEndAtOnce();
+    void idleRouterKeepsItsSessions();
     void serverRestartedUnderClients();
 
 private:
@@ -75,9 +80,7 @@ void TestTilloraRecovery::silentTargetFreesTheSender()
 {
     // The target's router keeps sessions for 30 s, so that it is the server that gives up first.
     zutest::ZuTestGlacierRouter patient;
-    zutest::ZuTestGlacierRouter::Settings settings;
-    settings.certsDir = m_service.CertsPath();
-    settings.serverPort = static_cast<quint16>(m_service.ServerTcpPort());
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
     settings.sessionTimeout = 30;
     QString error;
     QVERIFY2(patient.Start(settings, &error), qPrintable(error));
@@ -169,6 +172,68 @@ void TestTilloraRecovery::routerRestartedUnderLoad()
                              15000);
     const QList<int> marks = callers.Marks();
     QTRY_VERIFY_WITH_TIMEOUT(callers.AllPast(marks), 15000);
+}
+
+void TestTilloraRecovery::routerKilledSessionsEndAtOnce()
+{
+    const FarmTestData &data = m_service.Data();
+    QTRY_VERIFY_WITH_TIMEOUT(AServed() && m_c->isConnectedToServer(), 15000);
+    // D logs in through the router and never gives a callback.
+    const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
+    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> destroyed(
+        bare.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
+    const Glacier2::RouterPrx router = Glacier2::RouterPrx::uncheckedCast(bare->stringToProxy(
+        "ZuTilloraRouter/router:ssl -p " + std::to_string(m_service.Router().ClientPort()) + " -h 127.0.0.1"));
+    QVERIFY(router->createSession(data.mobileD.login.toStdString(), data.mobileD.password.toStdString()));
+    ZuTilloraServer *server = m_service.Server();
+    // A, B, C and D at least.
+    QVERIFY(server->sessionCount() >= 4);
+    const int createCallbacks = m_c->createCallbacks;
+
+    // Every session of the router goes with it, D's too, within seconds, and so do their entries.
+    m_service.Router().Kill();
+    QTRY_COMPARE_WITH_TIMEOUT(server->sessionCount(), std::size_t(0), 5000);
+    for (const ZuFarmPushStore::PushEntry &entry : ZuFarmPushStore::instance()->entries())
+        QVERIFY(entry.name != data.centralC.login.toStdString() && entry.name != data.ownerA.login.toStdString());
+
+    // A new router; A and C log in again, and A's first relay reaches C's new session.
+    QString error;
+    QVERIFY2(m_service.Router().Restart(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(AServed(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_c->isConnectedToServer() && m_c->createCallbacks > createCallbacks, 15000);
+    QVERIFY(m_a->sendMessageToMobile(data.centralC.login, 9, "after the crash"));
+    QCOMPARE(m_c->callbackObject()->messages().last().data, QByteArray("after the crash"));
+}
+
+void TestTilloraRecovery::idleRouterKeepsItsSessions()
+{
+    // A router that closes a connection idle for 4 s, and never ends a session by itself.
+    zutest::ZuTestGlacierRouter idle;
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
+    settings.sessionTimeout = 0;
+    settings.extra.insert(QStringLiteral("Ice.ACM.Client.Timeout"), QStringLiteral("4"));
+    settings.extra.insert(QStringLiteral("Ice.Trace.Protocol"), QStringLiteral("1"));
+    QString error;
+    QVERIFY2(idle.Start(settings, &error), qPrintable(error));
+    const auto heartbeats = [&idle] { return idle.Output().count(QStringLiteral("received validate connection")); };
+
+    // D logs in and then keeps silent.
+    const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
+    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> destroyed(
+        bare.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
+    const Glacier2::RouterPrx router = Glacier2::RouterPrx::uncheckedCast(
+        bare->stringToProxy("ZuTilloraRouter/router:ssl -p " + std::to_string(idle.ClientPort()) + " -h 127.0.0.1"));
+    const std::size_t before = m_service.Server()->sessionCount();
+    QVERIFY(router->createSession(m_service.Data().mobileD.login.toStdString(),
+                                  m_service.Data().mobileD.password.toStdString()));
+    QCOMPARE(m_service.Server()->sessionCount(), before + 1);
+
+    // The server's heartbeats (one every 2.5 s) keep the connection busy past the router's 4 s, so
+    // the router keeps it, and with it the session.
+    const int atLogin = heartbeats();
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeats() >= atLogin + 3, 20000);
+    QCOMPARE(m_service.Server()->sessionCount(), before + 1);
+    QVERIFY(!idle.Output().contains(QStringLiteral("closing connection")));
 }
 
 void TestTilloraRecovery::serverRestartedUnderClients()

@@ -120,14 +120,17 @@ bool ZuTestGlacierRouter::_Launch(QString *error)
 QString ZuTestGlacierRouter::_Config() const
 {
     const Settings &s = m_settings;
-    const QString server = QStringLiteral(":tcp -h 127.0.0.1 -p %1").arg(s.serverPort);
+    const QString server = QStringLiteral(":%1 -h 127.0.0.1 -p %2").arg(s.serverProtocol, QString::number(s.serverPort));
+    const QString verifierServer =
+        s.verifierPort ? QStringLiteral(":%1 -h 127.0.0.1 -p %2").arg(s.serverProtocol, QString::number(s.verifierPort))
+                       : server;
     QMap<QString, QString> properties;
     properties.insert(QStringLiteral("Glacier2.InstanceName"), s.instanceName);
     properties.insert(QStringLiteral("Glacier2.Client.Endpoints"),
                       QStringLiteral("ssl -h 127.0.0.1 -p %1").arg(m_clientPort));
     properties.insert(QStringLiteral("Glacier2.Server.Endpoints"), QStringLiteral("tcp -h 127.0.0.1"));
     properties.insert(QStringLiteral("Glacier2.PermissionsVerifier"),
-                      s.serverName + QStringLiteral("SessionVerifier") + server);
+                      s.serverName + QStringLiteral("SessionVerifier") + verifierServer);
     properties.insert(QStringLiteral("Glacier2.SessionManager"),
                       s.serverName + QStringLiteral("SessionManager") + server);
     properties.insert(QStringLiteral("Glacier2.SessionTimeout"), QString::number(s.sessionTimeout));
@@ -138,8 +141,8 @@ QString ZuTestGlacierRouter::_Config() const
     properties.insert(QStringLiteral("Ice.Plugin.IceSSL"), QStringLiteral("IceSSL:createIceSSL"));
     properties.insert(QStringLiteral("IceSSL.DefaultDir"), s.certsDir);
     properties.insert(QStringLiteral("IceSSL.CAs"), QStringLiteral("cacert.pem"));
-    properties.insert(QStringLiteral("IceSSL.CertFile"), QStringLiteral("s_rsa1024_pub.pem"));
-    properties.insert(QStringLiteral("IceSSL.KeyFile"), QStringLiteral("s_rsa1024_priv.pem"));
+    properties.insert(QStringLiteral("IceSSL.CertFile"), s.certFile);
+    properties.insert(QStringLiteral("IceSSL.KeyFile"), s.keyFile);
     for (auto it = s.extra.constBegin(); it != s.extra.constEnd(); ++it)
         properties.insert(it.key(), it.value());
 

@@ -9,17 +9,18 @@ namespace zutest {
 
 // A Glacier2 router (glacier2router) of the test's own on 127.0.0.1, with its configuration in a
 // temporary folder. Clients reach it over SSL on ClientPort() (the router presents the server's
-// pair of the test certificates and asks clients for theirs); it asks the server's permissions
-// verifier and session manager, "<serverName>SessionVerifier" and "<serverName>SessionManager" on
-// tcp 127.0.0.1:<serverPort>, and relays callbacks through its own server endpoint. It runs as one
-// process that Kill and Stop end by its pid; every wait is bounded.
+// pair of the test certificates, or the pair the settings name, and asks clients for theirs); it
+// asks the server's permissions verifier and session manager, "<serverName>SessionVerifier" and
+// "<serverName>SessionManager" on tcp 127.0.0.1:<serverPort> (or over SSL, showing the same pair),
+// and relays callbacks through its own server endpoint. It runs as one process that Kill and Stop
+// end by its pid; every wait is bounded.
 class ZuTestGlacierRouter
 {
 public:
     struct Settings
     {
-        // Absolute folder with cacert.pem and s_rsa1024_pub.pem / s_rsa1024_priv.pem
-        // (zutest::MakeTestCerts).
+        // Absolute folder with cacert.pem and the router's pair (s_rsa1024_pub.pem /
+        // s_rsa1024_priv.pem unless certFile and keyFile say otherwise; zutest::MakeTestCerts).
         QString certsDir;
         QString instanceName = QStringLiteral("ZuTilloraRouter");
         QString serverName = QStringLiteral("ZuTilloraServer");
@@ -31,6 +32,14 @@ public:
         int acmServerTimeout = -1;
         // Ice.Default.SourceAddress: the address the router calls the server from ("" the default).
         QString sourceAddress;
+        // The protocol of the verifier and session manager proxies ("tcp" or "ssl").
+        QString serverProtocol = QStringLiteral("tcp");
+        // The port of the verifier proxy alone (0: serverPort), for a relay in front of it.
+        quint16 verifierPort = 0;
+        // The router's own certificate and key in certsDir: what it shows its clients and, over
+        // SSL, the server.
+        QString certFile = QStringLiteral("s_rsa1024_pub.pem");
+        QString keyFile = QStringLiteral("s_rsa1024_priv.pem");
         // Further properties, written last.
         QMap<QString, QString> extra;
     };

@@ -30,11 +30,11 @@ ZuTestSessionServer::ZuTestSessionServer(const std::string &name, long poolMax, 
 ZuTestSessionServer::~ZuTestSessionServer() = default;
 
 bool ZuTestSessionServer::Start(bool withVerifier, bool withSessionManager,
-                                const std::vector<std::string> &routerAddresses)
+                                const std::vector<std::string> &routerAddresses, const std::string &routerSubject)
 {
     initGlacier("127.0.0.1", 0,
                 withVerifier ? new ZuTestPermissionsVerifier(m_book) : nullptr,
-                withSessionManager ? new ZuTestSessionManager(m_book) : nullptr, routerAddresses);
+                withSessionManager ? new ZuTestSessionManager(m_book) : nullptr, routerAddresses, routerSubject);
     return initialize();
 }
 

@@ -23,9 +23,11 @@ public:
     ~ZuTestSessionServer() override;
 
     // Registers the verifier and the session manager (each when asked), served only to callers from
-    // routerAddresses when any are given, and starts serving.
+    // routerAddresses when any are given and, with routerSubject, only over IceSSL with that
+    // certificate subject, and starts serving.
     bool Start(bool withVerifier = true, bool withSessionManager = true,
-               const std::vector<std::string> &routerAddresses = std::vector<std::string>());
+               const std::vector<std::string> &routerAddresses = std::vector<std::string>(),
+               const std::string &routerSubject = std::string());
 
     const std::shared_ptr<ZuTestSessionBook> &Book() const { return m_book; }
     const std::string &Name() const { return m_name; }

@@ -34,14 +34,18 @@ void ZuTestTcpServerThread::run()
         return;
 
     QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server]() {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
-                *buffer += socket->readAll();
-                OnData(socket, *buffer);
-            });
-        }
+        while (QTcpSocket *socket = server.nextPendingConnection())
+            OnConnection(socket);
     });
     exec();
+}
+
+void ZuTestTcpServerThread::OnConnection(QTcpSocket *socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer]() {
+        *buffer += socket->readAll();
+        OnData(socket, *buffer);
+    });
 }

@@ -1,7 +1,10 @@
 #include "FarmTestService.h"
 
+#include "ZuIceRuntime.h"
 #include "ZuServerClientCreator.h"
 #include "ZuTestSupport.h"
+
+#include <Ice/Ice.h>
 
 FarmTestService::FarmTestService() = default;
 
@@ -27,10 +30,18 @@ bool FarmTestService::Start(QString *error)
     m_ports = zutest::FreePorts(3);
     if (!StartServer(error))
         return false;
+    return m_router.Start(RouterSettings(), error);
+}
+
+zutest::ZuTestGlacierRouter::Settings FarmTestService::RouterSettings(long sslPort) const
+{
     zutest::ZuTestGlacierRouter::Settings settings;
-    settings.certsDir = m_certs->CertsPath();
-    settings.serverPort = m_ports[0];
-    return m_router.Start(settings, error);
+    settings.certsDir = CertsPath();
+    settings.serverProtocol = QStringLiteral("ssl");
+    settings.serverPort = static_cast<quint16>(sslPort ? sslPort : ServerSslPort());
+    settings.certFile = QStringLiteral("router_pub.pem");
+    settings.keyFile = QStringLiteral("router_priv.pem");
+    return settings;
 }
 
 bool FarmTestService::StartServer(QString *error)
@@ -77,6 +88,22 @@ std::unique_ptr<TestGlacierClient> FarmTestService::Peer(const FarmTestData::Use
     if (!peer->initialize())
         peer.reset();
     return peer;
+}
+
+Ice::CommunicatorPtr FarmTestService::Communicator(const std::string &pair) const
+{
+    Ice::InitializationData data;
+    data.properties = Ice::createProperties();
+    data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+    data.properties->setProperty("IceSSL.DefaultDir", CertsPath().toStdString());
+    data.properties->setProperty("IceSSL.CAs", "cacert.pem");
+    if (!pair.empty()) {
+        data.properties->setProperty("IceSSL.CertFile", pair + "_pub.pem");
+        data.properties->setProperty("IceSSL.KeyFile", pair + "_priv.pem");
+    }
+    data.properties->setProperty("Ice.Warn.Connections", "0");
+    zuice::ZuIceRuntime::registerSslPlugin();
+    return Ice::initialize(data);
 }
 
 tillora::ZuTilloraClient *FarmTestService::AsClient(tillora::ZuITilloraClient *client)

@@ -8,6 +8,8 @@
 #include "ZuTilloraServer.h"
 #include "ZuTilloraClient.h"
 
+#include <Ice/Communicator.h>
+
 #include <QTemporaryDir>
 
 #include <memory>
@@ -17,7 +19,8 @@
 // The farm service as a host runs it, on loopback: a farm database file (FarmTestData) reached
 // through the SQLite ODBC driver registered as "SQL SERVER", a server made by
 // ZuServerClientCreator::CreateServer from the four connection texts, and a glacier2router in
-// front of it. Clients come from ZuServerClientCreator::CreateClient; peers are test clients
+// front of it, set up as the server expects its router: it reaches the verifier and the session
+// manager on the server's SSL port with its own certificate (router_*.pem, "CN=ZuTilloraRouter"). Clients come from ZuServerClientCreator::CreateClient; peers are test clients
 // whose callback object records what is relayed to them. The current folder holds the IceSSL
 // files while the service lives.
 class FarmTestService
@@ -40,6 +43,10 @@ public:
     tillora::ZuTilloraServer *Server() const { return m_server.get(); }
     zutest::ZuTestGlacierRouter &Router() { return m_router; }
     long ServerTcpPort() const { return m_ports.value(0); }
+    long ServerUdpPort() const { return m_ports.value(1); }
+    long ServerSslPort() const { return m_ports.value(2); }
+    // The settings of a farm router in front of the server at sslPort (0: the service's server).
+    zutest::ZuTestGlacierRouter::Settings RouterSettings(long sslPort = 0) const;
     QString CertsPath() const { return m_certs ? m_certs->CertsPath() : QString(); }
 
     // The four texts of the server's database.
@@ -54,6 +61,11 @@ public:
     std::unique_ptr<tillora::ZuITilloraClient> Connected(const FarmTestData::User &user, quint16 routerPort = 0) const;
     // A test client with a recording callback object, connected; null when initialize fails.
     std::unique_ptr<TestGlacierClient> Peer(const FarmTestData::User &user, quint16 routerPort = 0) const;
+
+    // A communicator of the test's own with IceSSL, presenting the certificate pair
+    // "<pair>_pub.pem" / "<pair>_priv.pem" of the service's folder ("" for none); the caller
+    // destroys it.
+    Ice::CommunicatorPtr Communicator(const std::string &pair) const;
 
     static tillora::ZuTilloraClient *AsClient(tillora::ZuITilloraClient *client);
 

@@ -1,0 +1,64 @@
+#include "ZuRouterCheck.h"
+
+#include <Ice/Ice.h>
+#include <IceSSL/IceSSL.h>
+
+namespace zuice {
+
+namespace {
+
+// The IceSSL layer of a connection's information, if it has one (it wraps the TCP layer).
+IceSSL::ConnectionInfoPtr sslInfo(const Ice::ConnectionPtr &connection)
+{
+    if (!connection)
+        return nullptr;
+    for (Ice::ConnectionInfoPtr info = connection->getInfo(); info; info = info->underlying) {
+        const IceSSL::ConnectionInfoPtr ssl = IceSSL::ConnectionInfoPtr::dynamicCast(info);
+        if (ssl)
+            return ssl;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ZuRouterCheck::ZuRouterCheck(const std::vector<std::string> &addresses, const std::string &subject)
+    : m_addresses(addresses)
+{
+    if (!subject.empty())
+        m_subject = std::make_shared<const IceSSL::DistinguishedName>(subject);
+}
+
+ZuRouterCheck::ZuRouterCheck(const ZuRouterAddressCheck &addresses)
+    : m_addresses(addresses)
+{
+}
+
+bool ZuRouterCheck::allows(const Ice::Current &current) const
+{
+    return refusal(current).empty();
+}
+
+std::string ZuRouterCheck::refusal(const Ice::Current &current) const
+{
+    if (!current.con)
+        return std::string();
+    const std::string address = ZuRouterAddressCheck::remoteAddress(current);
+    const std::string caller = "caller " + (address.empty() ? std::string("(no address)") : address) + " over "
+                               + current.con->type();
+    if (!m_addresses.addresses().empty() && !m_addresses.allows(current))
+        return caller + " is not a router: its address is not one of the router's";
+    if (!m_subject)
+        return std::string();
+    const IceSSL::ConnectionInfoPtr ssl = sslInfo(current.con);
+    if (!ssl || ssl->certs.empty())
+        return caller + " is not a router: no router certificate";
+    if (!ssl->verified)
+        return caller + " is not a router: its certificate was not verified";
+    if (!(ssl->certs.front()->getSubjectDN() == *m_subject))
+        return caller + " is not a router: its certificate is \"" + std::string(ssl->certs.front()->getSubjectDN())
+               + "\", not \"" + std::string(*m_subject) + "\"";
+    return std::string();
+}
+
+} // namespace zuice

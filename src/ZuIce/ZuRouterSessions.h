@@ -1,0 +1,91 @@
+#pragma once
+
+#include "zuice_global.h"
+#include "ZuRouterCheck.h"
+
+#include <Ice/Connection.h>
+#include <Ice/Current.h>
+#include <Ice/Identity.h>
+#include <Ice/ObjectAdapter.h>
+#include <IceUtil/Shared.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace zuice {
+
+// The sessions that Glacier2 routers made on a server, each tied to the router connection whose
+// request made it:
+// - the session answers requests on that connection only, or on any connection that shows the
+//   router's certificate when a router check with one is set (ZuConnectionBoundServant); the proxy
+//   handed to the router names only the server's endpoints of that connection's kind, so that the
+//   router sends the session's requests over the same kind of connection;
+// - when that connection closes (the router stopped, crashed or lost the network), every session
+//   it made ends at once: its end action runs and its servant leaves the adapter;
+// - the server sends heartbeats on the connection (every HeartbeatSeconds / 2, whatever the
+//   traffic) and never closes it for idleness itself, so an idle router keeps its connection (a
+//   router closes connections idle for its ACM time-out, 60 s unless set, and would end its
+//   sessions with them), and a router that is gone without closing it is noticed at the next
+//   heartbeat the network refuses.
+// A session destroyed otherwise (by the router, its client or the server) is taken out with remove.
+// Safe for any thread; no lock is held while an end action runs.
+class ZUICE_EXPORT ZuRouterSessions : public IceUtil::Shared
+{
+public:
+    typedef std::function<void()> EndAction;
+
+    // The ACM time-out set on a router connection, in seconds: heartbeats go out every half of it.
+    static const int HeartbeatSeconds = 5;
+
+    ZuRouterSessions();
+    ~ZuRouterSessions() override;
+    ZuRouterSessions(const ZuRouterSessions &) = delete;
+    ZuRouterSessions &operator=(const ZuRouterSessions &) = delete;
+
+    // The router check that further sessions are served under (see above); none at first.
+    void setRouterCheck(const std::shared_ptr<const ZuRouterCheck> &check);
+
+    // Adds the session servant to the adapter of the router's request current under a new UUID
+    // identity and returns its proxy. end runs once, on an Ice thread, if the request's connection
+    // closes before the session is removed. A request without a connection (from inside the
+    // process) adds the servant as it is, untied.
+    Ice::ObjectPrx add(const Ice::Current &current, const Ice::ObjectPtr &servant, const EndAction &end);
+    // Forgets the session of identity (it was destroyed); its end action will not run.
+    void remove(const Ice::Identity &identity);
+    // The sessions tied to open router connections.
+    std::size_t size() const;
+
+private:
+    struct Session
+    {
+        Ice::ObjectAdapterPtr adapter;
+        EndAction end;
+    };
+    struct Link
+    {
+        Ice::ConnectionPtr connection;
+        std::map<Ice::Identity, Session> sessions;
+    };
+
+    class CloseCallback;
+
+    // Takes the sessions of connection out and ends them.
+    void connectionClosed(const Ice::ConnectionPtr &connection);
+    // Watches connection once: heartbeats and the close callback. After the close it may be
+    // watched again, which ends sessions added to it late at once.
+    void watch(const Ice::ConnectionPtr &connection);
+    // The proxy with only the endpoints of the connection's kind (all of them when none is).
+    static Ice::ObjectPrx sameKind(const Ice::ObjectPrx &proxy, const Ice::ConnectionPtr &connection);
+
+    mutable std::mutex m_mutex;
+    std::map<const Ice::Connection *, Link> m_links;
+    std::map<Ice::Identity, const Ice::Connection *> m_connectionOf;
+    std::shared_ptr<const ZuRouterCheck> m_check;
+};
+
+typedef IceUtil::Handle<ZuRouterSessions> ZuRouterSessionsPtr;
+
+} // namespace zuice

@@ -1,0 +1,75 @@
+#include "ZuTestTcpTap.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace zutest {
+
+ZuTestTcpTap::ZuTestTcpTap(quint16 targetPort)
+    : m_targetPort(targetPort)
+{
+}
+
+ZuTestTcpTap::~ZuTestTcpTap()
+{
+    Stop();
+}
+
+QByteArray ZuTestTcpTap::Captured() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_captured;
+}
+
+int ZuTestTcpTap::Connections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connections;
+}
+
+void ZuTestTcpTap::Keep(const QByteArray &bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_captured += bytes;
+}
+
+void ZuTestTcpTap::OnConnection(QTcpSocket *in)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_connections;
+    }
+    // Owned like the accepted socket, so whatever is left goes with the thread.
+    QTcpSocket *out = new QTcpSocket(in->parent());
+    // What arrives before the target has accepted waits here.
+    auto early = std::make_shared<QByteArray>();
+    const auto pass = [this](QTcpSocket *from, QTcpSocket *to, QByteArray *pending) {
+        const QByteArray bytes = from->readAll();
+        Keep(bytes);
+        if (pending)
+            *pending += bytes;
+        else
+            to->write(bytes);
+    };
+    QObject::connect(in, &QTcpSocket::readyRead, in, [=]() {
+        pass(in, out, out->state() == QAbstractSocket::ConnectedState ? nullptr : early.get());
+    });
+    QObject::connect(out, &QTcpSocket::connected, out, [=]() {
+        out->write(*early);
+        early->clear();
+    });
+    QObject::connect(out, &QTcpSocket::readyRead, out, [=]() { pass(out, in, nullptr); });
+    const auto closeBoth = [=]() {
+        in->disconnectFromHost();
+        out->disconnectFromHost();
+    };
+    QObject::connect(in, &QTcpSocket::disconnected, out, closeBoth);
+    QObject::connect(out, &QTcpSocket::disconnected, in, closeBoth);
+    QObject::connect(out, &QTcpSocket::errorOccurred, in, closeBoth);
+    out->connectToHost(QHostAddress::LocalHost, m_targetPort);
+}
+
+} // namespace zutest

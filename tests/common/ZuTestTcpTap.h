@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ZuTestTcpServerThread.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+namespace zutest {
+
+// A TCP relay on 127.0.0.1 (a free port) in front of a port of 127.0.0.1, with an event loop in a
+// thread of its own, that keeps a copy of every byte it passes on, either way: what a capture of
+// those connections on loopback would show. Put a peer's proxy on ListeningPort() instead of the
+// target's; Listen starts it.
+class ZuTestTcpTap : public ZuTestTcpServerThread
+{
+public:
+    explicit ZuTestTcpTap(quint16 targetPort);
+    ~ZuTestTcpTap() override;
+
+    // Every byte passed on so far, both ways, in the order the chunks arrived.
+    QByteArray Captured() const;
+    // The connections accepted so far.
+    int Connections() const;
+
+protected:
+    void OnConnection(QTcpSocket *in) override;
+
+private:
+    void Keep(const QByteArray &bytes);
+
+    const quint16 m_targetPort;
+    mutable QMutex m_mutex;
+    QByteArray m_captured;
+    int m_connections = 0;
+};
+
+} // namespace zutest
