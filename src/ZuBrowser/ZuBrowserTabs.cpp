@@ -209,7 +209,7 @@ void ZuBrowser::copyTabClicked(ZuSC_CloseTab *tab)
     const int index = m_tabStrip->findTabIndex(tab);
     if (index < 0)
         return;
-    // The icon text holds the page's host: the copy opens the site, not the page.
+    // The icon text holds the page's host (and port): the copy opens the site, not the page.
     _insertBackWebView(index + 1, normalizeAddress(tab->getIcon()));
 }
 
@@ -254,7 +254,9 @@ void ZuBrowser::beginLoad(ZuBWebView *view)
     if (view == _getCurrentWeb())
         updateUrlEdit(view->url().toString());
     if (ZuSC_CloseTab *tab = m_tabStrip->getTab(index))
-        tab->setIcon(view->url().host(QUrl::FullyDecoded));
+        // The strip asks "/favicon.ico" of it and a copy opens it: a port other than the
+        // scheme's own stays with the host.
+        tab->setIcon(hostAndPort(view->url()));
 }
 
 void ZuBrowser::endLoad(ZuBWebView *view)
