@@ -188,6 +188,8 @@ private:
     ZuASC_Object *leftControl(const QString &name) const;
     ZuSC_Edit *addressBar() const;
 
+    // The page's tab and the strip's tab of view show its page title.
+    void showTabTitle(ZuBWebView *view);
     // Takes tab index out of the three lists (its view is deleted later).
     void removeTabAt(int index);
     // Makes index current in the tab widget and the strip and shows its view's address.

@@ -63,6 +63,8 @@ void ZuBrowser::_insertBackWebView(int index, QUrl url)
     connect(view, &ZuBWebView::saveOption, this, &ZuBrowser::_saveUserData);
     connect(view, qOverload<ZuBWebView *>(&ZuBWebView::beginLoad), this, &ZuBrowser::beginLoad);
     connect(view, qOverload<ZuBWebView *>(&ZuBWebView::endLoad), this, &ZuBrowser::endLoad);
+    // A load's end names the tab; later the translation switches its title with the page.
+    connect(view, &ZuBWebView::shownTitleChanged, this, &ZuBrowser::showTabTitle);
     connect(view, qOverload<ZuBWebView *, QUrl>(&ZuBWebView::createNewTab), this,
             qOverload<ZuBWebView *, QUrl>(&ZuBrowser::createNewTab));
     ZU_LOG(zulog::KindInfo, "3__insertBackWebView");
@@ -261,6 +263,15 @@ void ZuBrowser::beginLoad(ZuBWebView *view)
 
 void ZuBrowser::endLoad(ZuBWebView *view)
 {
+    if (_findIndex(view) < 0)
+        return;
+    showTabTitle(view);
+    m_option.userOption().recordVisit(view->title(), view->url().toString());
+    _saveUserData();
+}
+
+void ZuBrowser::showTabTitle(ZuBWebView *view)
+{
     const int index = _findIndex(view);
     if (index < 0)
         return;
@@ -268,8 +279,6 @@ void ZuBrowser::endLoad(ZuBWebView *view)
     m_tabWidget->setTabText(index, title);
     if (ZuSC_CloseTab *tab = m_tabStrip->getTab(index))
         tab->setTabName(title);
-    m_option.userOption().recordVisit(title, view->url().toString());
-    _saveUserData();
 }
 
 void ZuBrowser::curWebViewChanged(int index)

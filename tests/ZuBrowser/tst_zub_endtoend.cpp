@@ -134,6 +134,11 @@ void TestZuBEndToEnd::startUpAgainstTheDemoServers()
 
     const QString failure = ZuDemoCheck::run(*window, 30000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The translate button again: the page and its tab label are back in Japanese.
+    ZuBWebView *shop = window->views().at(2);
+    window->transBtnClicked();
+    QCOMPARE(shop->title(), QStringLiteral("さくら雑貨店"));
+    QCOMPARE(ZuDemoCheck::tabLabelOf(*window, *shop), QStringLiteral("さくら雑貨店"));
     QCOMPARE(window->textColor(), QStringLiteral("white"));
     QCOMPARE(kit.shown, QStringList());
     QVERIFY(window->close());

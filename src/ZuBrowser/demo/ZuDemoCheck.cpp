@@ -6,8 +6,10 @@
 #include "ZuBrowser.h"
 #include "ZuWebPage.h"
 #include "ZuSC_AttributeTable.h"
+#include "ZuSC_CloseTab.h"
 #include "ZuSC_ObjectCore.h"
 #include "ZuSC_QuickWidget.h"
+#include "ZuSC_TabBar.h"
 
 #include <QDeadlineTimer>
 #include <QTabWidget>
@@ -64,6 +66,21 @@ QList<ZuDemoCheck::Text> ZuDemoCheck::translatedTexts()
             {"orderButton", QStringLiteral("下单")}};
 }
 
+QString ZuDemoCheck::translatedTitle()
+{
+    return QStringLiteral("樱花杂货店");
+}
+
+QString ZuDemoCheck::tabLabelOf(ZuBrowser &window, ZuBWebView &view)
+{
+    const int index = window.views().indexOf(&view);
+    const QString page = window.tabWidget()->tabText(index);
+    ZuSC_CloseTab *tab = window.tabStrip()->getTab(index);
+    if (!tab || tab->getTabName() != page)
+        return QStringLiteral("(the tab strip and the pages differ)");
+    return page;
+}
+
 QString ZuDemoCheck::sheetTitle()
 {
     return QStringLiteral("樱花杂货店订购表单");
@@ -102,6 +119,10 @@ QString ZuDemoCheck::run(ZuBrowser &window, int timeoutMs)
     window.transBtnClicked();
     if (!view->isTranslationOn() || window.changeText() != QStringLiteral("恢复"))
         return QStringLiteral("the translate button did not turn the translation on");
+
+    const QString tabLabel = tabLabelOf(window, *view);
+    if (tabLabel != translatedTitle())
+        return QStringLiteral("the shop page's tab shows \"%1\", not \"%2\"").arg(tabLabel, translatedTitle());
 
     QWebFrame *frame = view->webPage()->mainFrame();
     for (const Text &text : translatedTexts()) {

@@ -4,11 +4,12 @@
 #include <QString>
 
 class ZuBrowser;
+class ZuBWebView;
 
 // What the run command checks in a browser started against the demo servers: the tab of the
 // demo shop page has loaded and its texts came back from the translation server; the title bar's
-// translate button then shows them translated, the page's sheet is in the form panel, and its
-// commit fills the page's form.
+// translate button then shows them translated (its tab label too), the page's sheet is in the
+// form panel, and its commit fills the page's form.
 class ZuDemoCheck
 {
 public:
@@ -19,6 +20,10 @@ public:
     };
     // Texts of the demo shop page as the dictionary translates them.
     static QList<Text> translatedTexts();
+    // The shop page's title as the dictionary translates it.
+    static QString translatedTitle();
+    // The label of view's tab (page and strip agree), or what differs.
+    static QString tabLabelOf(ZuBrowser &window, ZuBWebView &view);
     static QString sheetTitle();
     // What the sheet's commit puts into the page's name field (the demo user's name).
     static QString filledName();
