@@ -19,6 +19,7 @@
 #include "ZuSC_ObjectCore.h"
 #include "ZuTestWarningCapture.h"
 
+#include <QAbstractButton>
 #include <QQuickItem>
 #include <QDeadlineTimer>
 #include <QTabBar>
@@ -766,6 +767,12 @@ void TestZuBMainWindow::proxySettings()
     QVERIFY(!window->proxyDialog());
     QTRY_VERIFY(window->proxyDialog() && window->proxyDialog()->isVisible());
     ZuBProxyDialog *dialog = window->proxyDialog();
+    // Its buttons speak Chinese like the rest of the browser.
+    QStringList captions;
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        captions << button->text();
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"使用代理服务器", "取消", "确定"}));
     window->proxyClicked();
     QTest::qWait(50);
     QCOMPARE(window->proxyDialog(), dialog);
