@@ -6,6 +6,7 @@
 #include "ZuBConfigDownload.h"
 #include "ZuBOOption.h"
 #include "ZuBWebConfigList.h"
+#include "ZuBWebTransTool.h"
 
 #include "FCommand.h"
 
@@ -221,6 +222,8 @@ private:
     QString m_productTitle;
     QString m_homeUrl;
     QString m_forumUrl;
+    // The word and currency services of every tab's tool.
+    ZuBWebTransTool::Config m_toolConfig;
     ZuBConfigDownload m_download;
     ZuSC_AttributeTable *m_userInfoTable = nullptr;
     DialogRunner m_dialogRunner;

@@ -53,6 +53,7 @@ void ZuBrowser::_insertBackWebView(int index, QUrl url)
 {
     ZU_LOG(zulog::KindInfo, "1__insertBackWebView");
     auto *view = new ZuBWebView(&m_option, [this]() { emit textChanged(); });
+    view->wordTool().setConfig(m_toolConfig);
     // One jar per page, all of them sharing the browser's cookies; the manager owns it.
     view->webPage()->networkAccessManager()->setCookieJar(new ZuCookie);
     index = qBound(0, index, int(m_views.size()));

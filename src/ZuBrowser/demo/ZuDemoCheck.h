@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -9,7 +10,8 @@ class ZuBWebView;
 // What the run command checks in a browser started against the demo servers: the tab of the
 // demo shop page has loaded and its texts came back from the translation server; the title bar's
 // translate button then shows them translated (its tab label too), the page's sheet is in the
-// form panel, and its commit fills the page's form.
+// form panel, its commit fills the page's form, and the panel's word and currency tool looks up
+// a word and converts an amount through the demo's word and currency services.
 class ZuDemoCheck
 {
 public:
@@ -25,6 +27,24 @@ public:
     // The label of view's tab (page and strip agree), or what differs.
     static QString tabLabelOf(ZuBrowser &window, ZuBWebView &view);
     static QString sheetTitle();
+    // The word the check looks up (source and target language codes) and its translation.
+    struct Word
+    {
+        QString text;
+        QString from;
+        QString to;
+        QString translated;
+    };
+    static Word wordToLookUp();
+    // The amount the check converts (currency codes) and the demo service's result.
+    struct Amount
+    {
+        QString text;
+        QString from;
+        QString to;
+        QString converted;
+    };
+    static Amount amountToConvert();
     // What the sheet's commit puts into the page's name field (the demo user's name).
     static QString filledName();
     // The path of the demo shop page.
@@ -36,4 +56,7 @@ public:
     // Waits up to timeoutMs (running the event loop), then turns the translation on and checks.
     // Empty when everything holds, else what did not.
     static QString run(ZuBrowser &window, int timeoutMs);
+    // The word and currency tool of view's form panel: the word looked up and the amount
+    // converted as the demo services answer. Empty when both held, else what did not.
+    static QString checkTools(ZuBWebView &view, QDeadlineTimer deadline);
 };
