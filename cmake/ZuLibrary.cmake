@@ -19,6 +19,12 @@
 # library's CMakeLists may still add include folders and links after zu_add_library.
 #
 # zu_install_program(<targets...>) installs programs into bin/ with the run path $ORIGIN/../lib.
+#
+# Each library and program is its own install component, named after its target, so that a build
+# of some targets can install just those: zu_install_set(<name> <programs...>) writes
+# <build>/install-sets/<name>.txt, the components of the programs and of every suite library they
+# link (directly or not), one a line, for
+#   cmake --install <build> --prefix <folder> --component <component>
 
 set(ZU_INSTALL_NAMESPACE ZuSuite::)
 
@@ -75,8 +81,53 @@ endfunction()
 function(zu_install_program)
   foreach(_target IN LISTS ARGN)
     set_target_properties(${_target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
-    install(TARGETS ${_target} RUNTIME DESTINATION bin)
+    install(TARGETS ${_target} RUNTIME DESTINATION bin COMPONENT ${_target})
   endforeach()
+endfunction()
+
+function(zu_install_set name)
+  # A deferred call reads its arguments when it runs: pass today's values as text.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+                 CALL zu_write_install_set [[${name}]] ${ARGN})")
+endfunction()
+
+# zu_suite_links(<out var> <target>): the suite libraries target links, directly or through
+# other targets of the build (static ones among them).
+function(zu_suite_links out target)
+  set(_found)
+  set(_seen ${target})
+  set(_queue ${target})
+  while(_queue)
+    list(POP_FRONT _queue _current)
+    get_target_property(_links ${_current} LINK_LIBRARIES)
+    foreach(_link IN LISTS _links)
+      if(NOT TARGET ${_link} OR _link IN_LIST _seen)
+        continue()
+      endif()
+      list(APPEND _seen ${_link})
+      get_target_property(_imported ${_link} IMPORTED)
+      if(_imported)
+        continue()
+      endif()
+      get_property(_isSuite GLOBAL PROPERTY ZU_SUITE_LIBRARY_${_link})
+      if(_isSuite)
+        list(APPEND _found ${_link})
+      endif()
+      list(APPEND _queue ${_link})
+    endforeach()
+  endwhile()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+function(zu_write_install_set name)
+  set(_components ${ARGN})
+  foreach(_program IN LISTS ARGN)
+    zu_suite_links(_libraries ${_program})
+    list(APPEND _components ${_libraries})
+  endforeach()
+  list(REMOVE_DUPLICATES _components)
+  list(JOIN _components "\n" _text)
+  file(WRITE ${CMAKE_BINARY_DIR}/install-sets/${name}.txt "${_text}\n")
 endfunction()
 
 # zu_install_library(<target> <main library> <source folder>): the install rules and package files
@@ -156,18 +207,20 @@ function(zu_install_library target main sourceDir)
     file(GLOB_RECURSE _headers CONFIGURE_DEPENDS RELATIVE ${sourceDir} ${sourceDir}/*.h)
     foreach(_header IN LISTS _headers)
       get_filename_component(_folder ${_header} DIRECTORY)
-      install(FILES ${sourceDir}/${_header} DESTINATION ${_include}/${_folder})
+      install(FILES ${sourceDir}/${_header} DESTINATION ${_include}/${_folder} COMPONENT ${target})
     endforeach()
     foreach(_headerTarget IN LISTS _headerTargets)
       get_target_property(_sources ${_headerTarget} SOURCES)
       list(FILTER _sources INCLUDE REGEX "\\.h$")
-      install(FILES ${_sources} DESTINATION ${_include})
+      install(FILES ${_sources} DESTINATION ${_include} COMPONENT ${target})
     endforeach()
   endif()
 
   install(TARGETS ${target} EXPORT ${target}Targets
-          LIBRARY DESTINATION lib RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
-  install(EXPORT ${target}Targets NAMESPACE ${ZU_INSTALL_NAMESPACE} DESTINATION lib/cmake/${target})
+          LIBRARY DESTINATION lib COMPONENT ${target} RUNTIME DESTINATION bin COMPONENT ${target}
+          ARCHIVE DESTINATION lib COMPONENT ${target})
+  install(EXPORT ${target}Targets NAMESPACE ${ZU_INSTALL_NAMESPACE} DESTINATION lib/cmake/${target}
+          COMPONENT ${target})
 
   # What the package must find first: the suite's libraries it links, Qt, Ice, QuaZIP.
   set(_suite)
@@ -211,5 +264,6 @@ function(zu_install_library target main sourceDir)
 "# ${target} of the Zu suite: find_package(${target}) gives the target ${ZU_INSTALL_NAMESPACE}${target}.
 ${_find}include(\"\${CMAKE_CURRENT_LIST_DIR}/${target}Targets.cmake\")
 ")
-  install(FILES ${CMAKE_BINARY_DIR}/package/${target}Config.cmake DESTINATION lib/cmake/${target})
+  install(FILES ${CMAKE_BINARY_DIR}/package/${target}Config.cmake DESTINATION lib/cmake/${target}
+          COMPONENT ${target})
 endfunction()

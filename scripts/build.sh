@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the whole suite into build/ (Ninja, ccache when present).
+# Configures the suite into build/ (Ninja, ccache when present) and builds it: everything, or only
+# the targets named (scripts/build.sh ZuBrowser ZuBrowserCheck builds those and what they link).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/root}/.cache/ccache}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build -j"$(nproc)"
+if [[ $# -gt 0 ]]; then
+  cmake --build build -j"$(nproc)" --target "$@"
+else
+  cmake --build build -j"$(nproc)"
+fi

@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the browser against local demo servers
-# on 127.0.0.1, which it stops again when the browser exits:
+# Installs what is missing, builds what it starts (the browser, its check and the demo servers,
+# not the tests and benchmarks) and starts the browser against local demo servers on 127.0.0.1,
+# which it stops again when the browser exits:
 # - nginx (a configuration of its own) on port 8123 as configuration and shop server: the demo
 #   configuration tree under /browser_config and the demo shop pages of src/ZuBrowser/demo/site;
 # - the demo translation server (the suite's translation server with src/ZuBrowser/demo's
-#   dictionary) on 10005 (tcp, udp) and 10006 (ssl), with certificates made for this setup.
+#   dictionary) on 10005 (tcp, udp) and 10006 (ssl), with certificates made for this setup;
+# - the demo word service (the same dictionary, for the form panel's word tool) on 8124 and the
+#   demo currency service (SOAP, made-up rates, for its currency tool) on 8125.
 # The browser runs from an installed copy (build/run/prefix/bin/ZuBrowser, its settings file
 # ZuBrowser.ini beside it) in the working folder build/run/work, which keeps its files between
 # runs.
 #
 # Without a display (DISPLAY unset) the check program runs instead, under Xvfb, in a fresh
 # working folder: it builds the browser's main window, opens the demo shop page, turns the
-# translation on, writes build/run/zubrowser.png and exits 0 only when the page was translated
-# and its sheet shown.
+# translation on, fills the page's form, looks up a word and converts an amount, writes
+# build/run/zubrowser.png and exits 0 only when all of that worked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh ZuBrowser ZuBrowserCheck ZuDemoTranslater ZuDemoServices
 
 build=$root/build
 run=$build/run
@@ -25,6 +28,11 @@ demo=$root/src/ZuBrowser/demo
 config_port=8123
 translate_port=10005
 translate_ssl_port=10006
+word_port=8124
+currency_port=8125
+currency_namespace=http://tempuri.org/
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 wait_for_port() { # wait_for_port <port> <pid> <name>
@@ -37,16 +45,20 @@ wait_for_port() { # wait_for_port <port> <pid> <name>
   return 1
 }
 
-for port in $config_port $translate_port $translate_ssl_port; do
+ports="$config_port $translate_port $translate_ssl_port $word_port $currency_port"
+for port in $ports; do
   if port_in_use "$port"; then
-    echo "error: port $port on 127.0.0.1 is in use; the demo servers need 8123, 10005 and 10006" >&2
+    echo "error: port $port on 127.0.0.1 is in use; the demo servers need ${ports// /, }" >&2
     exit 1
   fi
 done
 
 mkdir -p "$run/work" "$run/logs" "$run/nginx"
 [[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh "$run/work/certs" >/dev/null
-cmake --install "$build" --prefix "$run/prefix" >/dev/null
+# The browser and the libraries it loads (the build made only those).
+while read -r component; do
+  cmake --install "$build" --prefix "$run/prefix" --component "$component" >/dev/null
+done < "$build/install-sets/browser-demo.txt"
 
 cat > "$run/prefix/bin/ZuBrowser.ini" <<INI
 [Service]
@@ -65,7 +77,11 @@ ForumUrl=http://127.0.0.1:$config_port/forum.html
 ; the demo has no update server
 SkipUpdater=true
 [WordService]
-BaseUrl=http://127.0.0.1:$config_port
+BaseUrl=http://127.0.0.1:$word_port
+[Currency]
+Host=127.0.0.1
+Port=$currency_port
+Namespace=$currency_namespace
 [Katakana]
 Url=http://127.0.0.1:$config_port/katakana.html
 INI
@@ -113,6 +129,12 @@ wait_for_port $config_port "${pids[-1]}" nginx
 pids+=($!)
 wait_for_port $translate_ssl_port "${pids[-1]}" "the translation server"
 
+"$build/bin/ZuDemoServices" "$demo/dictionary.tsv" 127.0.0.1 $word_port $currency_port "$currency_namespace" \
+  > "$run/logs/services.log" 2>&1 &
+pids+=($!)
+wait_for_port $word_port "${pids[-1]}" "the word service"
+wait_for_port $currency_port "${pids[-1]}" "the currency service"
+
 # The demo servers are on loopback: no proxy of the environment in between (the browser's own
 # proxy settings, 代理设置, still apply).
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
@@ -120,7 +142,8 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 status=0
 if [[ -n ${DISPLAY:-} ]]; then
   echo "ZuBrowser: configuration and shop server http://127.0.0.1:$config_port, translation server" \
-       "127.0.0.1:$translate_port/$translate_ssl_port; working folder $run/work"
+       "127.0.0.1:$translate_port/$translate_ssl_port, word service :$word_port, currency service" \
+       ":$currency_port; working folder $run/work"
   (cd "$run/work" && "$run/prefix/bin/ZuBrowser") || status=$?
 else
   check=$run/check

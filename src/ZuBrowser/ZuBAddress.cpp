@@ -14,3 +14,18 @@ QUrl normalizeAddress(const QString &text)
     address += text;
     return QUrl(address, QUrl::TolerantMode);
 }
+
+QString hostAndPort(const QUrl &url)
+{
+    QString site = url.host(QUrl::FullyDecoded);
+    if (site.isEmpty())
+        return site;
+    if (site.contains(QLatin1Char(':')))
+        site = QLatin1Char('[') + site + QLatin1Char(']');
+    const QString scheme = url.scheme().toLower();
+    const int ownPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    const int port = url.port();
+    if (port >= 0 && port != ownPort)
+        site += QLatin1Char(':') + QString::number(port);
+    return site;
+}

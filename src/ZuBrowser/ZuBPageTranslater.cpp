@@ -1,8 +1,9 @@
 #include "ZuBPageTranslater.h"
 
+#include "ZuBPieceReplacer.h"
+
 #include "ClientTranslater.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QWebElement>
 
@@ -89,24 +90,19 @@ QString ZuBPageTranslater::pathOf(const QWebElement &element)
 
 QString ZuBPageTranslater::escapeAsText(const QString &translated)
 {
-    static const QRegularExpression reference(
-        QStringLiteral("&(?:#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z][A-Za-z0-9]*);"));
     QStringList pieces = translated.split(Mask);
     for (QString &piece : pieces) {
         QString escaped;
         escaped.reserve(piece.size());
-        for (int i = 0; i < piece.size(); ++i) {
-            const QChar c = piece.at(i);
-            if (c == QLatin1Char('<'))
+        for (const QChar c : qAsConst(piece)) {
+            if (c == QLatin1Char('&'))
+                escaped += QLatin1String("&amp;");
+            else if (c == QLatin1Char('<'))
                 escaped += QLatin1String("&lt;");
             else if (c == QLatin1Char('>'))
                 escaped += QLatin1String("&gt;");
             else if (c == QChar(0x00a0))
                 escaped += QLatin1String("&nbsp;");
-            else if (c == QLatin1Char('&')
-                     && !reference.match(piece, i, QRegularExpression::NormalMatch,
-                                         QRegularExpression::AnchoredMatchOption).hasMatch())
-                escaped += QLatin1String("&amp;");
             else
                 escaped += c;
         }
@@ -181,7 +177,7 @@ ZuBTransElement *ZuBPageTranslater::lookup(const QString &path, const QString &t
 }
 
 void ZuBPageTranslater::walk(QList<ElementPtr> &list, const QWebElement &parent, const QString &parentPath,
-                             int depth, bool collect)
+                             bool collect)
 {
     for (QWebElement child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
         const QString name = child.localName();
@@ -201,12 +197,11 @@ void ZuBPageTranslater::walk(QList<ElementPtr> &list, const QWebElement &parent,
                     element->path = path;
                     element->text = text;
                     element->pieces = text.split(Mask);
-                    element->depth = depth;
                     list.append(element);
                 }
             }
         }
-        walk(list, child, path, depth + 1, collect);
+        walk(list, child, path, collect);
     }
 }
 
@@ -222,10 +217,7 @@ QUuid ZuBPageTranslater::translatePage(long viewId, const QWebElement &root, con
     const QUuid key = QUuid::createUuid();
     rebuildIndex();
     QList<ElementPtr> list;
-    int rootDepth = 0;
-    for (QWebElement up = root.parent(); !up.isNull(); up = up.parent())
-        ++rootDepth;
-    walk(list, root, pathOf(root), rootDepth + 1, collect);
+    walk(list, root, pathOf(root), collect);
     if (!list.isEmpty()) {
         QStringList texts;
         texts.reserve(list.size());
@@ -254,43 +246,21 @@ void ZuBPageTranslater::setTranslations(const QUuid &transID, const QStringList 
     m_indexDirty = true;
 }
 
-QVector<ZuBPageTranslater::ElementPtr> ZuBPageTranslater::deepestFirst()
-{
-    rebuildIndex();
-    QVector<ElementPtr> elements = m_ordered;
-    std::stable_sort(elements.begin(), elements.end(),
-                     [](const ElementPtr &a, const ElementPtr &b) { return a->depth > b->depth; });
-    return elements;
-}
-
-bool ZuBPageTranslater::replacePieces(QWebElement &element, const QStringList &search,
-                                      const QStringList &replacement)
-{
-    const QString before = element.toInnerXml();
-    QString markup = before;
-    const int count = std::min(search.size(), replacement.size());
-    for (int i = 0; i < count; ++i) {
-        const QString &piece = search.at(i);
-        if (piece.isEmpty())
-            continue;
-        const int at = markup.indexOf(piece);
-        if (at >= 0)
-            markup.replace(at, piece.size(), replacement.at(i));
-    }
-    if (markup == before)
-        return false;
-    element.setInnerXml(markup);
-    return true;
-}
-
 void ZuBPageTranslater::showTranslated()
 {
     ZuMutexLocker locker(m_mutex);
-    for (const ElementPtr &element : deepestFirst()) {
+    rebuildIndex();
+    ZuBPieceReplacer replacer;
+    QVector<ElementPtr> switched;
+    for (const ElementPtr &element : qAsConst(m_ordered)) {
         if (element->shown || element->translatedPieces.size() != element->pieces.size()
             || element->text.contains(QLatin1Char('<')))
             continue;
-        replacePieces(element->element, element->pieces, element->translatedPieces);
+        replacer.add(element->element, element->pieces, element->translatedPieces);
+        switched.append(element);
+    }
+    replacer.run();
+    for (const ElementPtr &element : qAsConst(switched)) {
         element->shown = true;
         m_changed();
     }
@@ -299,10 +269,17 @@ void ZuBPageTranslater::showTranslated()
 void ZuBPageTranslater::showUntranslated()
 {
     ZuMutexLocker locker(m_mutex);
-    for (const ElementPtr &element : deepestFirst()) {
+    rebuildIndex();
+    ZuBPieceReplacer replacer;
+    QVector<ElementPtr> switched;
+    for (const ElementPtr &element : qAsConst(m_ordered)) {
         if (!element->shown)
             continue;
-        replacePieces(element->element, element->translatedPieces, element->pieces);
+        replacer.add(element->element, element->translatedPieces, element->pieces);
+        switched.append(element);
+    }
+    replacer.run();
+    for (const ElementPtr &element : qAsConst(switched)) {
         element->shown = false;
         m_changed();
     }

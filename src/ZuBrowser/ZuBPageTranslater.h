@@ -24,13 +24,15 @@ class QWebElement;
 // the page is switched between its untranslated and translated texts on request.
 //
 // The service is sent plain text: the references the page's markup writes for text ("&amp;",
-// "&lt;", "&gt;", "&nbsp;") go out as the characters they stand for. Translations are shown as
-// text, never as markup: "<", ">", every "&" that begins no character reference and the no-break
-// space are escaped when an answer is stored, as the page's markup writes them. An element whose own text still
-// holds markup (a comment, a child the mask missed) is never switched. Elements are switched
-// descendants first, so the translations of nested elements survive their ancestor's switch,
-// and an element's markup is set only when a piece was replaced (setting it rebuilds the
-// element's subtree, and form fields lose what was typed into them).
+// "&lt;", "&gt;", "&nbsp;") go out as the characters they stand for, and its answers are plain
+// text. An answer is kept as the page's markup would write it (escapeAsText), so that a walk
+// over a page that shows it finds it again. Switching replaces each piece only in the element's
+// own text nodes between the same two children, through the nodes' data (ZuBPieceReplacer): a
+// piece never lands in a child or in an attribute, translations are shown as text, never as
+// markup, and the page's elements (form fields with what was typed into them, nested translated
+// elements) stay as they are. The page's script engine does the replacing, which the browser's
+// pages always have on. An element whose own text still holds markup (a comment, a child the
+// mask missed) is never switched.
 //
 // All operations hold the translator's re-entrant lock, also while the change notification
 // runs (a receiver may ask translatedShare from the same thread).
@@ -79,7 +81,8 @@ public:
     // Whether masked markup holds text beyond white space, "|" and masks.
     static bool carriesText(const QString &masked);
     static QString pathOf(const QWebElement &element);
-    // A translated text escaped so that the page shows it as text; masks are kept.
+    // A translated text as the page's markup writes text: "&", "<", ">" and the no-break space
+    // as references; masks are kept.
     static QString escapeAsText(const QString &translated);
     // What masked markup says as text: "&amp;", "&lt;", "&gt;" and "&nbsp;" replaced by their
     // characters (the only references the markup of text holds); masks are kept.
@@ -88,14 +91,9 @@ public:
 private:
     using Key = QPair<QString, QString>;
 
-    void walk(QList<ElementPtr> &list, const QWebElement &parent, const QString &parentPath, int depth,
-              bool collect);
+    void walk(QList<ElementPtr> &list, const QWebElement &parent, const QString &parentPath, bool collect);
     ZuBTransElement *lookup(const QString &path, const QString &text);
     void rebuildIndex();
-    // The elements, deepest first (job order among equals).
-    QVector<ElementPtr> deepestFirst();
-    static bool replacePieces(QWebElement &element, const QStringList &search, const QStringList &replacement);
-
     QMap<QUuid, QList<ElementPtr>> m_jobs;
     QString m_url;
     mutable ZuMutex m_mutex;

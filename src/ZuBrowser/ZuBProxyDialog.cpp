@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +36,8 @@ ZuBProxyDialog::ZuBProxyDialog(QWidget *parent)
     form->addRow(m_enable);
     form->addRow(QStringLiteral("代理服务器："), m_server);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &ZuBProxyDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ZuBProxyDialog::reject);
     auto *layout = new QVBoxLayout(this);

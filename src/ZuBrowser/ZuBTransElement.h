@@ -17,10 +17,8 @@ struct ZuBTransElement
     QString text;
     // text split at the mask.
     QStringList pieces;
-    // The service's answer for text, with markup characters escaped (shown as text, never as markup).
+    // The service's answer for text, as the page's markup writes it (shown as text, never as markup).
     QString translatedText;
     // translatedText split at the mask.
     QStringList translatedPieces;
-    // Number of ancestors of the element: deeper elements are switched first.
-    int depth = 0;
 };

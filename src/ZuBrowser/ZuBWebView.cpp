@@ -111,11 +111,14 @@ void ZuBWebView::walkPage(bool collect)
     QWebFrame *frame = m_page->mainFrame();
     if (!frame)
         return;
+    const QString title = frame->title();
     m_translater.translatePage(identity(), frame->documentElement(), m_address.toString(), collect);
     if (m_translationOn)
         m_translater.showTranslated();
     else
         m_translater.showUntranslated();
+    if (frame->title() != title)
+        emit shownTitleChanged(this);
 }
 
 void ZuBWebView::toggleTranslation()

@@ -84,6 +84,9 @@ signals:
     void createNewTab(ZuBWebView *view, QUrl url);
     void saveOption();
     void colorNeedChange();
+    // A walk switched the page's title between its texts (the translation was turned on or off,
+    // or came back while on).
+    void shownTitleChanged(ZuBWebView *view);
 
 public slots:
     void beginLoad();

@@ -52,6 +52,7 @@ ZuBrowser::ZuBrowser(const ZuBSettings &settings, QWidget *parent)
     , m_productTitle(settings.productTitle())
     , m_homeUrl(settings.homeUrl())
     , m_forumUrl(settings.forumUrl())
+    , m_toolConfig(ZuBWebTransTool::Config::fromSettings(settings))
 {
     setupForm();
     SystemProxy::instance().applyToApplication();

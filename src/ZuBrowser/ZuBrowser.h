@@ -6,6 +6,7 @@
 #include "ZuBConfigDownload.h"
 #include "ZuBOOption.h"
 #include "ZuBWebConfigList.h"
+#include "ZuBWebTransTool.h"
 
 #include "FCommand.h"
 
@@ -188,6 +189,8 @@ private:
     ZuASC_Object *leftControl(const QString &name) const;
     ZuSC_Edit *addressBar() const;
 
+    // The page's tab and the strip's tab of view show its page title.
+    void showTabTitle(ZuBWebView *view);
     // Takes tab index out of the three lists (its view is deleted later).
     void removeTabAt(int index);
     // Makes index current in the tab widget and the strip and shows its view's address.
@@ -219,6 +222,8 @@ private:
     QString m_productTitle;
     QString m_homeUrl;
     QString m_forumUrl;
+    // The word and currency services of every tab's tool.
+    ZuBWebTransTool::Config m_toolConfig;
     ZuBConfigDownload m_download;
     ZuSC_AttributeTable *m_userInfoTable = nullptr;
     DialogRunner m_dialogRunner;

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -54,6 +55,12 @@ ZuBrowserOption::ZuBrowserOption(QWidget *parent)
 {
     setWindowTitle(tr("Options editor"));
     auto *layout = new QVBoxLayout(this);
+    m_sourceNotice = new QLabel(this);
+    m_sourceNotice->setObjectName(QStringLiteral("sourceNotice"));
+    m_sourceNotice->setTextFormat(Qt::PlainText);
+    m_sourceNotice->setWordWrap(true);
+    m_sourceNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_sourceNotice);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
     layout->addWidget(m_pages);
@@ -129,8 +136,19 @@ ZuBrowserOption::ZuBrowserOption(QWidget *parent)
     m_cmdPropertyValue = addLineEdit(form, QStringLiteral("sheetItemCmdPropertyValue"), text("属性值"));
     m_cmdUseSheetValue = addCheckBox(form, QStringLiteral("sheetItemCmdUseSheetValue"), text("使用表单值"));
 
+    // Says which file the tables show, or where the editor looked when they start empty.
     const QString source = sourceFilePath();
-    if (QFile::exists(source) && m_option.loadFromFile(source))
+    const QString target = ZuBOOption::editorFilePath();
+    if (!QFile::exists(source)) {
+        m_sourceNotice->setText(text("没有找到选项文件（找过 %1 和 %2），从空白开始；修改保存到 %1")
+                                    .arg(target, ZuBOOption::browserFilePath()));
+    } else if (m_option.loadFromFile(source)) {
+        m_sourceLoaded = true;
+        m_sourceNotice->setText(text("选项文件：%1；修改保存到 %2").arg(source, target));
+    } else {
+        m_sourceNotice->setText(text("选项文件 %1 无法读取，从空白开始；修改保存到 %2").arg(source, target));
+    }
+    if (m_sourceLoaded)
         ZU_LOG(zulog::KindInfo, "options editor: loaded %s", source.toUtf8().constData());
     else
         ZU_LOG(zulog::KindError, "options editor: cannot read %s, starting empty", source.toUtf8().constData());
@@ -857,4 +875,9 @@ void ZuBrowserOption::onSheetSelectedChanged()
     m_sheetImage->setText(sheet ? sheet->imagePath() : QString());
     m_sheetRegex->setText(sheet ? sheet->regex() : QString());
     onSheetItemUpdateData();
+}
+
+QString ZuBrowserOption::sourceNotice() const
+{
+    return m_sourceNotice->text();
 }

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPlainTextEdit;
@@ -29,7 +30,8 @@ class ZuBOWebItem;
 // the model and the file as they were.
 //
 // The model is read at construction from "browser.xml.option" in the working folder when
-// present, else from "browser.xml". Widgets carry object names (the fields "webTitle",
+// present, else from "browser.xml"; a line above the pages names the file read, or the paths
+// looked at when none could be read. Widgets carry object names (the fields "webTitle",
 // "sheetItemValue", ..., the buttons "webAdd", "sheetItemCmdDel", ..., the tables "webTable",
 // ...). Message boxes are run by the dialog runner (exec by default) and the picture is chosen
 // by the file chooser (a file dialog by default).
@@ -50,6 +52,10 @@ public:
     static QString sourceFilePath();
 
     ZuBOOption &option() { return m_option; }
+    // Whether the tables show a file's content; the window's first line says which file, or
+    // where the editor looked when they start empty.
+    bool sourceLoaded() const { return m_sourceLoaded; }
+    QString sourceNotice() const;
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
 
@@ -149,6 +155,8 @@ private:
     DialogRunner m_dialogRunner;
     FileChooser m_fileChooser;
 
+    QLabel *m_sourceNotice = nullptr;
+    bool m_sourceLoaded = false;
     QTabWidget *m_pages = nullptr;
     QTableWidget *m_webTable = nullptr;
     QLineEdit *m_webTitle = nullptr;

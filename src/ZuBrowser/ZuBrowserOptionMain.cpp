@@ -1,13 +1,17 @@
 #include "ZuBrowserOption.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 // The maintenance program of the options model: the options editor on the working folder's
 // "browser.xml.option" (else "browser.xml"), writing "browser.xml.option", until it is closed.
+// When neither file could be read it says on stderr, as in its window, where it looked.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     ZuBrowserOption editor;
+    if (!editor.sourceLoaded())
+        QTextStream(stderr) << editor.sourceNotice() << Qt::endl;
     editor.resize(1000, 600);
     editor.show();
     return app.exec();

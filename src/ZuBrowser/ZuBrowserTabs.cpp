@@ -53,6 +53,7 @@ void ZuBrowser::_insertBackWebView(int index, QUrl url)
 {
     ZU_LOG(zulog::KindInfo, "1__insertBackWebView");
     auto *view = new ZuBWebView(&m_option, [this]() { emit textChanged(); });
+    view->wordTool().setConfig(m_toolConfig);
     // One jar per page, all of them sharing the browser's cookies; the manager owns it.
     view->webPage()->networkAccessManager()->setCookieJar(new ZuCookie);
     index = qBound(0, index, int(m_views.size()));
@@ -63,6 +64,8 @@ void ZuBrowser::_insertBackWebView(int index, QUrl url)
     connect(view, &ZuBWebView::saveOption, this, &ZuBrowser::_saveUserData);
     connect(view, qOverload<ZuBWebView *>(&ZuBWebView::beginLoad), this, &ZuBrowser::beginLoad);
     connect(view, qOverload<ZuBWebView *>(&ZuBWebView::endLoad), this, &ZuBrowser::endLoad);
+    // A load's end names the tab; later the translation switches its title with the page.
+    connect(view, &ZuBWebView::shownTitleChanged, this, &ZuBrowser::showTabTitle);
     connect(view, qOverload<ZuBWebView *, QUrl>(&ZuBWebView::createNewTab), this,
             qOverload<ZuBWebView *, QUrl>(&ZuBrowser::createNewTab));
     ZU_LOG(zulog::KindInfo, "3__insertBackWebView");
@@ -209,7 +212,7 @@ void ZuBrowser::copyTabClicked(ZuSC_CloseTab *tab)
     const int index = m_tabStrip->findTabIndex(tab);
     if (index < 0)
         return;
-    // The icon text holds the page's host: the copy opens the site, not the page.
+    // The icon text holds the page's host (and port): the copy opens the site, not the page.
     _insertBackWebView(index + 1, normalizeAddress(tab->getIcon()));
 }
 
@@ -254,10 +257,21 @@ void ZuBrowser::beginLoad(ZuBWebView *view)
     if (view == _getCurrentWeb())
         updateUrlEdit(view->url().toString());
     if (ZuSC_CloseTab *tab = m_tabStrip->getTab(index))
-        tab->setIcon(view->url().host(QUrl::FullyDecoded));
+        // The strip asks "/favicon.ico" of it and a copy opens it: a port other than the
+        // scheme's own stays with the host.
+        tab->setIcon(hostAndPort(view->url()));
 }
 
 void ZuBrowser::endLoad(ZuBWebView *view)
+{
+    if (_findIndex(view) < 0)
+        return;
+    showTabTitle(view);
+    m_option.userOption().recordVisit(view->title(), view->url().toString());
+    _saveUserData();
+}
+
+void ZuBrowser::showTabTitle(ZuBWebView *view)
 {
     const int index = _findIndex(view);
     if (index < 0)
@@ -266,8 +280,6 @@ void ZuBrowser::endLoad(ZuBWebView *view)
     m_tabWidget->setTabText(index, title);
     if (ZuSC_CloseTab *tab = m_tabStrip->getTab(index))
         tab->setTabName(title);
-    m_option.userOption().recordVisit(title, view->url().toString());
-    _saveUserData();
 }
 
 void ZuBrowser::curWebViewChanged(int index)

@@ -3,6 +3,7 @@
 list(APPEND ZUBROWSER_SOURCES
   ZuBTransElement.h
   ZuBPageTranslater.h ZuBPageTranslater.cpp
+  ZuBPieceReplacer.h ZuBPieceReplacer.cpp
   ZuBFillScript.h ZuBFillScript.cpp
   ZuBWebTransTool.h ZuBWebTransTool.cpp
   TransUsername.h TransUsername.cpp

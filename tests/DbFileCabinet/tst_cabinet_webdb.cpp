@@ -164,6 +164,8 @@ private slots:
     void replies_data();
     void replies();
     void emptyDeleteSendsNothing();
+    void onlyStrangeListsAreNoted_data();
+    void onlyStrangeListsAreNoted();
     void listenerForm();
     void listenerFormFailure();
     void silentServerTimesOut();
@@ -404,6 +406,44 @@ void TestCabinetWebDb::replies()
         outcome = QStringLiteral("throws");
     }
     QCOMPARE(outcome, expected);
+}
+
+namespace {
+
+QStringList g_notes;
+
+void recordNote(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_notes.append(message);
+}
+
+} // namespace
+
+void TestCabinetWebDb::onlyStrangeListsAreNoted_data()
+{
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("empty list") << QByteArray() << false;
+    QTest::newRow("list of one") << "<a:DBFile>" + fileContract(kKey, "one") + "</a:DBFile>" << false;
+    QTest::newRow("a text") << QByteArray("abc") << true;
+}
+
+// An empty result element is an empty list, as the service sends one: nothing to note about it.
+void TestCabinetWebDb::onlyStrangeListsAreNoted()
+{
+    QFETCH(QByteArray, result);
+    QFETCH(bool, noted);
+    SoapTestServer server([result](const QByteArray &request) {
+        return SoapTestServer::Answer{reply(methodOf(request), result)};
+    });
+    QVERIFY(server.Start());
+    const DataBaseWebService db(QStringLiteral("u"), QStringLiteral("m"), address(server.Port()));
+    g_notes.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordNote);
+    ZuSmartList<DBFile> files(db.GetDBFiles(nullptr, 0, 0, {}, nullptr));
+    qInstallMessageHandler(previous);
+    QCOMPARE(!g_notes.filter(QStringLiteral("no list in the reply")).isEmpty(), noted);
 }
 
 void TestCabinetWebDb::emptyDeleteSendsNothing()

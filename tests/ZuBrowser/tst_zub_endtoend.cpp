@@ -3,7 +3,9 @@
 #include "ZuBWindowKit.h"
 #include "ZuBrowser.h"
 #include "ZuDemoCheck.h"
+#include "ZuDemoCurrencyService.h"
 #include "ZuDemoDictionary.h"
+#include "ZuDemoWordService.h"
 
 #include "ClientTranslater.h"
 #include "ServerTranslater.h"
@@ -13,6 +15,7 @@
 #include "ZuSC_WebDrawerList.h"
 #include "ZuTestCerts.h"
 #include "ZuTestNginx.h"
+#include "ZuTestSupport.h"
 
 #include <QDirIterator>
 #include <QTabWidget>
@@ -44,8 +47,10 @@ bool copySite(const QString &folder, quint16 port)
 
 // The browser's start against the demo servers of the run command, on free ports: nginx serves the
 // demo configuration tree and shop pages, the suite's translation server answers from the demo
-// dictionary. The window fetches the index and every file it lists, reopens the tabs of the last
-// run and the home tab, and the demo shop page is translated and its sheet shown and filled in.
+// dictionary, and the demo word and currency services answer the form panel's tool. The window
+// fetches the index and every file it lists, reopens the tabs of the last run and the home tab,
+// the demo shop page is translated and its sheet shown and filled in, and the tool looks up a
+// word and converts an amount; the check fails when either service is missing.
 class TestZuBEndToEnd : public QObject
 {
     Q_OBJECT
@@ -54,12 +59,18 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void startUpAgainstTheDemoServers();
+    void checkNeedsBothServices_data();
+    void checkNeedsBothServices();
 
 private:
     std::unique_ptr<ZuBTestFolder> m_folder;
     QTemporaryDir m_site;
     zutest::ZuTestNginx m_nginx;
     std::unique_ptr<ServerTranslater> m_translater;
+    std::unique_ptr<ZuDemoWordService> m_words;
+    std::unique_ptr<ZuDemoCurrencyService> m_currency;
+    std::unique_ptr<ZuBWindowKit> m_kit;
+    std::unique_ptr<ZuBrowser> m_window;
 };
 
 void TestZuBEndToEnd::initTestCase()
@@ -80,6 +91,10 @@ void TestZuBEndToEnd::initTestCase()
     QHash<QString, QString> entries;
     QVERIFY2(ZuDemoDictionary::load(DemoFolder + QStringLiteral("/dictionary.tsv"), &entries, &error),
              qPrintable(error));
+    m_words = std::make_unique<ZuDemoWordService>(entries);
+    QVERIFY2(m_words->listen(QHostAddress::LocalHost, 0), qPrintable(m_words->errorString()));
+    m_currency = std::make_unique<ZuDemoCurrencyService>(QStringLiteral("http://tempuri.org/"));
+    QVERIFY2(m_currency->listen(QHostAddress::LocalHost, 0), qPrintable(m_currency->errorString()));
     m_translater = std::make_unique<ServerTranslater>("127.0.0.1", 0, 0, 0, new ZuDemoDictionary(entries));
     QVERIFY(m_translater->isServing());
     ClientTranslater::instance().init("127.0.0.1", m_translater->boundPort(TranslaterServer::Tcp),
@@ -89,8 +104,12 @@ void TestZuBEndToEnd::initTestCase()
 
 void TestZuBEndToEnd::cleanupTestCase()
 {
+    m_window.reset();
+    m_kit.reset();
     ClientTranslater::instance().end();
     m_translater.reset();
+    m_currency.reset();
+    m_words.reset();
     m_nginx.Stop();
     m_folder.reset();
 }
@@ -100,10 +119,16 @@ void TestZuBEndToEnd::startUpAgainstTheDemoServers()
     const QString base = m_nginx.BaseUrl();
     QVERIFY(ZuBTestFolder::write(m_folder->workFile("history.txt"),
                                  ("7," + base + "/shop/books.html\n8," + base + "/forum.html\n").toUtf8()));
-    ZuBWindowKit kit(*m_folder, {{"Service/ConfigPort", QString::number(m_nginx.Port())},
-                                 {"Browser/HomeUrl", base + ZuDemoCheck::shopPath()},
-                                 {"Browser/ForumUrl", base + "/forum.html"}});
-    std::unique_ptr<ZuBrowser> window = kit.makeWindow();
+    m_kit = std::make_unique<ZuBWindowKit>(
+        *m_folder, QMap<QString, QString>{{"Service/ConfigPort", QString::number(m_nginx.Port())},
+                                          {"Browser/HomeUrl", base + ZuDemoCheck::shopPath()},
+                                          {"Browser/ForumUrl", base + "/forum.html"},
+                                          {"WordService/BaseUrl", QStringLiteral("http://127.0.0.1:%1").arg(m_words->port())},
+                                          {"Currency/Host", "127.0.0.1"},
+                                          {"Currency/Port", QString::number(m_currency->port())},
+                                          {"Currency/Namespace", "http://tempuri.org/"}});
+    m_window = m_kit->makeWindow();
+    ZuBrowser *window = m_window.get();
     window->show();
 
     // The index and every file it lists, each a HEAD and ranged GETs, in the working folder.
@@ -134,9 +159,44 @@ void TestZuBEndToEnd::startUpAgainstTheDemoServers()
 
     const QString failure = ZuDemoCheck::run(*window, 30000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The strip's site icon comes from the demo server's own port.
+    QTRY_VERIFY(!m_nginx.AccessLog().filter(QRegularExpression("^GET /favicon.ico .* 200 ")).isEmpty());
+    // The translate button again: the page and its tab label are back in Japanese.
+    ZuBWebView *shop = window->views().at(2);
+    window->transBtnClicked();
+    QCOMPARE(shop->title(), QStringLiteral("さくら雑貨店"));
+    QCOMPARE(ZuDemoCheck::tabLabelOf(*window, *shop), QStringLiteral("さくら雑貨店"));
     QCOMPARE(window->textColor(), QStringLiteral("white"));
-    QCOMPARE(kit.shown, QStringList());
-    QVERIFY(window->close());
+    QCOMPARE(m_kit->shown, QStringList());
+}
+
+void TestZuBEndToEnd::checkNeedsBothServices_data()
+{
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<bool>("currency");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("both") << true << true << "";
+    QTest::newRow("no word service") << false << true
+                                     << "the word service did not answer: the word tool shows \"\" for お名前, not \"姓名\"";
+    QTest::newRow("no currency service")
+        << true << false << "the currency service did not answer: 1280 JPY shows as \"0\" CNY, not \"61.44\"";
+}
+
+// The check's look at the tool, on the window of the start above, with a service in turn
+// pointed at a port where nothing listens.
+void TestZuBEndToEnd::checkNeedsBothServices()
+{
+    QFETCH(bool, words);
+    QFETCH(bool, currency);
+    QFETCH(QString, failure);
+    QVERIFY(m_window);
+    ZuBWebView *shop = m_window->views().at(2);
+    ZuBWebTransTool::Config config = shop->wordTool().config();
+    const quint16 nowhere = zutest::FreePort();
+    config.wordBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(words ? m_words->port() : nowhere);
+    config.currencyPort = currency ? m_currency->port() : nowhere;
+    shop->wordTool().setConfig(config);
+    QCOMPARE(ZuDemoCheck::checkTools(*shop, QDeadlineTimer(30000)), failure);
 }
 
 QTEST_MAIN(TestZuBEndToEnd)

@@ -19,6 +19,7 @@
 #include "ZuSC_ObjectCore.h"
 #include "ZuTestWarningCapture.h"
 
+#include <QAbstractButton>
 #include <QQuickItem>
 #include <QDeadlineTimer>
 #include <QTabBar>
@@ -74,6 +75,8 @@ private slots:
     void startUp();
     void normalization_data();
     void normalization();
+    void hostAndPort_data();
+    void hostAndPort();
     void addressBar();
     void tabsStayInStep();
     void tabEdges();
@@ -226,7 +229,7 @@ void TestZuBMainWindow::startUp()
     for (int i = 0; i < 3; ++i)
         titles << window->tabStrip()->getTab(i)->getTabName();
     QCOMPARE(titles, (QStringList{"p1", "p2", "Home"}));
-    QCOMPARE(window->tabStrip()->getTab(0)->getIcon(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(window->tabStrip()->getTab(0)->getIcon(), QStringLiteral("127.0.0.1:%1").arg(m_pages->port()));
 
     // The user's file: a variable "browser.xml" lacks is not taken over.
     QCOMPARE(window->option().varSheet().value("name"), QStringLiteral("山田 太郎"));
@@ -267,6 +270,32 @@ void TestZuBMainWindow::normalization()
     QFETCH(QString, text);
     QFETCH(QString, address);
     QCOMPARE(normalizeAddress(text).toString(), address);
+}
+
+void TestZuBMainWindow::hostAndPort_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<int>("port");
+    QTest::newRow("no port") << "http://shop.example/a?b" << "shop.example" << -1;
+    QTest::newRow("other port") << "http://shop.example:8123/a" << "shop.example:8123" << 8123;
+    QTest::newRow("the scheme's own port") << "http://shop.example:80/" << "shop.example" << -1;
+    QTest::newRow("secure, its own port") << "https://shop.example:443/" << "shop.example" << -1;
+    QTest::newRow("secure, other port") << "https://shop.example:8443/" << "shop.example:8443" << 8443;
+    QTest::newRow("IPv6 loopback") << "http://[::1]:8123/" << "[::1]:8123" << 8123;
+    QTest::newRow("unicode host") << QString::fromUtf8("http://例子.cn:81/") << QString::fromUtf8("例子.cn:81") << 81;
+    QTest::newRow("no host") << "about:blank" << "" << -1;
+}
+
+// The site part of an address keeps a port that is not the scheme's own, and an address made of
+// it again has that port.
+void TestZuBMainWindow::hostAndPort()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, site);
+    QFETCH(int, port);
+    QCOMPARE(::hostAndPort(QUrl(url)), site);
+    QCOMPARE(normalizeAddress(site).port(), port);
 }
 
 // The address bar's text is normalised and opened in the current tab; an empty text opens nothing.
@@ -416,18 +445,22 @@ void TestZuBMainWindow::tabEdges()
     QCOMPARE(inStep(*window), QString());
 }
 
-// A copy opens the host of the tab's page, not the page.
+// A copy opens the host of the tab's page, not the page, on the page's port: the test server's
+// port, where the site's root and its icon are.
 void TestZuBMainWindow::copyOpensTheHost()
 {
     std::unique_ptr<ZuBrowser> window = makeWindow();
     window->openNewTab(page("deep/inside?x=1"));
     QVERIFY(loadsEnded(*window));
-    QCOMPARE(window->tabStrip()->getTab(1)->getIcon(), QStringLiteral("127.0.0.1"));
+    const QString site = QStringLiteral("127.0.0.1:%1").arg(m_pages->port());
+    QCOMPARE(window->tabStrip()->getTab(1)->getIcon(), site);
+    const int rootLoads = m_pages->count("/");
     window->copyTabClicked(window->tabStrip()->getTab(1));
     QCOMPARE(window->views().size(), 3);
+    QVERIFY(loadsEnded(*window));
     const QUrl copy = window->views().at(2)->url();
-    QCOMPARE(copy.scheme() + "://" + copy.host() + copy.path(), QStringLiteral("http://127.0.0.1/"));
-    QCOMPARE(copy.port(), -1);
+    QCOMPARE(copy.toString(), "http://" + site + "/");
+    QCOMPARE(m_pages->count("/"), rootLoads + 1);
     // A tab the strip does not hold copies nothing.
     ZuSC_TabBar other;
     window->copyTabClicked(other.insertTab(0, QStringLiteral("x")));
@@ -734,6 +767,12 @@ void TestZuBMainWindow::proxySettings()
     QVERIFY(!window->proxyDialog());
     QTRY_VERIFY(window->proxyDialog() && window->proxyDialog()->isVisible());
     ZuBProxyDialog *dialog = window->proxyDialog();
+    // Its buttons speak Chinese like the rest of the browser.
+    QStringList captions;
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        captions << button->text();
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"使用代理服务器", "取消", "确定"}));
     window->proxyClicked();
     QTest::qWait(50);
     QCOMPARE(window->proxyDialog(), dialog);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -115,6 +116,8 @@ private slots:
     void sheetItemCmdEdits() { runEdit(QStringLiteral("sheetItemCmd")); }
 
     void readsEditedFileFirst();
+    void saysWhereItLooked_data();
+    void saysWhereItLooked();
     void choicesOnlyForListKinds();
     void pictureCopied();
     void failedPictureCopyKeepsOldPicture();
@@ -447,6 +450,54 @@ void TestOptionEditor::readsEditedFileFirst()
     QFile file(ZuBOOption::browserFilePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), published);
+}
+
+void TestOptionEditor::saysWhereItLooked_data()
+{
+    QTest::addColumn<QByteArray>("edited");    // content of "browser.xml.option", none when empty
+    QTest::addColumn<QByteArray>("published"); // content of "browser.xml", none when empty
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("notice");        // %1 "browser.xml.option", %2 "browser.xml", full paths
+    QTest::newRow("published file") << QByteArray() << QByteArray("full") << true << "选项文件：%2；修改保存到 %1";
+    QTest::newRow("edited file") << QByteArray("full") << QByteArray("full") << true << "选项文件：%1；修改保存到 %1";
+    QTest::newRow("no file") << QByteArray() << QByteArray() << false
+                             << "没有找到选项文件（找过 %1 和 %2），从空白开始；修改保存到 %1";
+    QTest::newRow("unreadable file") << QByteArray() << QByteArray("<options") << false
+                                     << "选项文件 %2 无法读取，从空白开始；修改保存到 %1";
+}
+
+// The window's first line names the file the tables show, or where the editor looked; the
+// program also says it on stderr when it starts empty.
+void TestOptionEditor::saysWhereItLooked()
+{
+    QFETCH(QByteArray, edited);
+    QFETCH(QByteArray, published);
+    QFETCH(bool, loaded);
+    QFETCH(QString, notice);
+    const QString editedPath = ZuBOOption::editorFilePath();
+    const QString publishedPath = ZuBOOption::browserFilePath();
+    const QByteArray full = ZuBTestFolder::read(publishedPath);
+    QFile::remove(publishedPath);
+    if (!edited.isEmpty())
+        QVERIFY(ZuBTestFolder::write(editedPath, edited == "full" ? full : edited));
+    if (!published.isEmpty())
+        QVERIFY(ZuBTestFolder::write(publishedPath, published == "full" ? full : published));
+    makeEditor();
+    const QString expected = notice.arg(editedPath, publishedPath);
+    QCOMPARE(m_editor->sourceLoaded(), loaded);
+    QCOMPARE(m_editor->sourceNotice(), expected);
+    QCOMPARE(m_editor->findChild<QLabel *>(QStringLiteral("sourceNotice"))->text(), expected);
+    if (loaded)
+        return;
+
+    QProcess program;
+    program.setWorkingDirectory(m_folder->work());
+    program.start(QStringLiteral(ZU_BROWSER_OPTION_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(program.waitForStarted(10000));
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += program.readAllStandardError()).contains(expected.toUtf8()), 30000);
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 void TestOptionEditor::choicesOnlyForListKinds()

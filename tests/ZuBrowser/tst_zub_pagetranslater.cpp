@@ -100,6 +100,8 @@ private slots:
     void paragraphWithBoldChild();
     void nestedRestoreExactly();
     void hostileAnswerShownAsText();
+    void piecesStayInOwnText_data();
+    void piecesStayInOwnText();
     void nbspSurvives();
     void markupInSourceStaysUntranslated();
     void unchangedMarkupIsNotSet();
@@ -195,8 +197,10 @@ void TestZuBPageTranslater::escapeAsText_data()
     QTest::addColumn<QString>("escaped");
     QTest::newRow("plain") << "text" << "text";
     QTest::newRow("markup") << "<img src=x onerror=window.p=1>" << "&lt;img src=x onerror=window.p=1&gt;";
-    QTest::newRow("references kept") << "a&nbsp;b &amp; &#39; &#x4e2d;" << "a&nbsp;b &amp; &#39; &#x4e2d;";
+    QTest::newRow("references are text") << "a&nbsp;b &amp; &#39; &#x4e2d;"
+                                         << "a&amp;nbsp;b &amp;amp; &amp;#39; &amp;#x4e2d;";
     QTest::newRow("bare ampersands") << "R&D & co &; &#; &x" << "R&amp;D &amp; co &amp;; &amp;#; &amp;x";
+    QTest::newRow("quotes") << "\"a\" 'b'" << "\"a\" 'b'";
     QTest::newRow("masks kept") << "a&" + Mask + "<b" << "a&amp;" + Mask + "&lt;b";
     QTest::newRow("no-break space") << "a\u00a0b" << "a&nbsp;b";
 }
@@ -283,6 +287,47 @@ void TestZuBPageTranslater::hostileAnswerShownAsText()
     QCOMPARE(page.js(QStringLiteral("document.getElementById('t').textContent")).toString(), QStringLiteral("Hello"));
 }
 
+void TestZuBPageTranslater::piecesStayInOwnText_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("childText");
+    // The paragraph's words ("Buy now") stand first in its child, in an attribute or as text.
+    QTest::newRow("link title repeats the words")
+        << "<p id=\"t\"><a id=\"c\" href=\"/cart\" title=\"Buy now\">Cart</a>Buy now</p>" << "Cart";
+    QTest::newRow("child text repeats the words")
+        << "<p id=\"t\"><b id=\"c\" class=\"Buy now\">Buy now</b>Buy now</p>" << "Buy now";
+}
+
+// A piece is replaced in the element's own text, never inside a child, and an answer holding
+// quotes and an event handler stays text: no attribute of any element changes.
+void TestZuBPageTranslater::piecesStayInOwnText()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, childText);
+    Fixture page(body);
+    const QString before = page.bodyMarkup();
+    const QString child = page.body().findFirst(QStringLiteral("#c")).toOuterXml();
+    page.walk(true);
+    QCOMPARE(page.jobs.last().texts, QStringList({Mask + "Buy now", childText}));
+    const QString hostile = QStringLiteral("立即购买\" onclick=\"window.p=1\" x=\"<i>&amp;");
+    // The child's answer does not fit its text, so the child keeps its markup.
+    page.translater.setTranslations(page.jobs.last().id, {Mask + hostile, Mask + Mask});
+    page.walk(false);
+    page.translater.showTranslated();
+
+    QCOMPARE(page.js(QStringLiteral("var t = document.getElementById('t'); t.lastChild.nodeType + ':' + t.lastChild.data"))
+                 .toString(),
+             QStringLiteral("3:") + hostile);
+    QCOMPARE(page.body().findFirst(QStringLiteral("#c")).toOuterXml(), child);
+    QCOMPARE(page.js(QStringLiteral("document.querySelectorAll('[onclick], [x], i').length")).toInt(), 0);
+    QCOMPARE(page.translater.elements().first()->shown, true);
+
+    // Found again while shown, and switched back to the page's own markup.
+    page.walk(false);
+    page.translater.showUntranslated();
+    QCOMPARE(page.bodyMarkup(), before);
+}
+
 void TestZuBPageTranslater::nbspSurvives()
 {
     Fixture page(QStringLiteral("<p id=\"t\">A&nbsp;B &amp; C</p>"));
@@ -290,11 +335,12 @@ void TestZuBPageTranslater::nbspSurvives()
     page.walk(true);
     QCOMPARE(page.translater.elements().first()->text, QStringLiteral("A&nbsp;B &amp; C"));
     QCOMPARE(page.jobs.last().texts, QStringList{"A\u00a0B & C"});
+    // The answer is text: a reference in it is shown as written.
     page.translater.setTranslations(page.jobs.last().id, {QStringLiteral("甲\u00a0乙 & 丙 &amp; 丁&nbsp;")});
     page.walk(false);
     page.translater.showTranslated();
     QCOMPARE(page.js(QStringLiteral("document.getElementById('t').textContent")).toString(),
-             QStringLiteral("甲\u00a0乙 & 丙 & 丁\u00a0"));
+             QStringLiteral("甲\u00a0乙 & 丙 &amp; 丁&nbsp;"));
     page.walk(false);
     page.translater.showUntranslated();
     QCOMPARE(page.bodyMarkup(), before);

@@ -19,23 +19,34 @@ class Worker
 {
 public:
     explicit Worker(std::function<void()> fn)
-        : m_thread(QThread::create(std::move(fn)))
+        : m_thread(QThread::create([this, fn = std::move(fn)] {
+            m_id = zutest::CurrentThreadId();
+            fn();
+        }))
     {
         m_thread->start();
     }
     ~Worker() { m_thread->wait(); }
     bool wait(int ms = 10000) { return m_thread->wait(ms); }
     bool isFinished() const { return m_thread->isFinished(); }
+    // Whether fn went to sleep on a lock (a mutex, a wait condition) within the time: then it
+    // cannot run past the point it waits at until the lock is given.
+    bool blocks(int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_id == 0) {
+            if (timer.elapsed() > ms)
+                return false;
+            QThread::msleep(1);
+        }
+        return zutest::WaitUntilWaitingOnLock(m_id, ms);
+    }
 
 private:
+    std::atomic<pid_t> m_id{0};
     std::unique_ptr<QThread> m_thread;
 };
-
-// Gives a blocked worker a fair chance to run past a point it must not pass.
-void settle()
-{
-    QThread::msleep(60);
-}
 
 } // namespace
 
@@ -70,7 +81,7 @@ void TestZuLocks::nestedLocksMustAllBeUndone()
         taken = true;
     });
     for (int i = 0; i < 3; ++i) {
-        settle();
+        QVERIFY(other.blocks());
         QVERIFY(!taken);
         mutex.Unlock();
     }
@@ -93,7 +104,7 @@ void TestZuLocks::foreignAndExtraUnlocksAreIgnored()
         mutex.Unlock();
         mutex.Unlock(); // an extra Unlock after the last matching one changes nothing
     });
-    settle();
+    QVERIFY(blocked.blocks());
     QVERIFY(!taken);
     mutex.Unlock();
     QVERIFY(blocked.wait());
@@ -115,7 +126,7 @@ void TestZuLocks::waitReturnsWhenFree()
         mutex.Wait();
         returned = true;
     });
-    settle();
+    QVERIFY(waiter.blocks());
     QVERIFY(!returned);
     mutex.Unlock();
     QVERIFY(waiter.wait());
@@ -179,12 +190,12 @@ void TestZuLocks::exclusiveLocksAreSerialised()
         ZuLockListLocker locker(list, QStringLiteral("a.txt"), false);
         second = true;
     });
-    settle();
+    QVERIFY(other.blocks());
     QVERIFY(!second);
 
     std::atomic<bool> waited{false};
     Worker waiter([&] { waited = list.Wait(QStringLiteral("a.txt")); });
-    settle();
+    QVERIFY(waiter.blocks());
     QVERIFY(!waited);
 
     list.UnLock(QStringLiteral("a.txt"));
@@ -290,9 +301,10 @@ void TestZuLocks::sharersAndWaitAll()
         list.WaitAll(name);
         allGone = true;
     });
-    settle();
+    QVERIFY(waiter.blocks());
     (firstReleasesFirst ? release1 : release2) = true;
-    settle();
+    QVERIFY((firstReleasesFirst ? sharer1 : sharer2).wait()); // one sharer has given its entry back
+    QVERIFY(waiter.blocks());
     QVERIFY(!allGone);
     (firstReleasesFirst ? release2 : release1) = true;
     QVERIFY(waiter.wait());
@@ -318,14 +330,10 @@ void TestZuLocks::unlockRemovesOnlyOwnEntry()
     list.UnLock(name);
     list.UnLock(name); // ours is gone; the other sharer's entry stays
 
+    // Wait blocks while the other sharer holds its entry, and then says the name was listed.
     std::atomic<bool> stillListed{false};
-    Worker probe([&] {
-        // Wait blocks while the other sharer holds its entry.
-        QElapsedTimer timer;
-        timer.start();
-        stillListed = list.Wait(name) && timer.elapsed() >= 40;
-    });
-    settle();
+    Worker probe([&] { stillListed = list.Wait(name); });
+    QVERIFY(probe.blocks());
     release = true;
     QVERIFY(probe.wait());
     QVERIFY(other.wait());

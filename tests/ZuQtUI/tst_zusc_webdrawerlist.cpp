@@ -5,6 +5,7 @@
 #include "ZuSC_WebDrawerList.h"
 #include "ZuSC_WebDrawerSubItem.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 using zutest::ZuQmlTestHost;
@@ -48,6 +49,32 @@ void fillSites(ZuSC_WebDrawerList *list, int groups)
     }
 }
 
+// Debug lines written while it lives (one capture at a time).
+class DebugCapture
+{
+public:
+    DebugCapture() { s_previous = qInstallMessageHandler(&DebugCapture::handle); }
+    ~DebugCapture()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtDebugMsg)
+            s_lines.append(QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+        s_previous(type, context, message);
+    }
+    static QtMessageHandler s_previous;
+    static QStringList s_lines;
+};
+
+QtMessageHandler DebugCapture::s_previous = nullptr;
+QStringList DebugCapture::s_lines;
+
 } // namespace
 
 class TestZuSCWebDrawerList : public QObject
@@ -57,6 +84,7 @@ class TestZuSCWebDrawerList : public QObject
 private slots:
     void drawersAndEntries();
     void openDrawerInQml();
+    void heightLinesOnlyWhenAskedFor();
     void deleteFromOwnHandlersRepeatedly();
     void textsShownAsPlainText();
 };
@@ -146,6 +174,28 @@ void TestZuSCWebDrawerList::openDrawerInQml()
     test.click(test.find("drawerBarArea", first));
     QTRY_COMPARE(first->height(), 30.0);
     QCOMPARE(test.warnings(), QStringList());
+}
+
+// The list's height lines are debug output of the category "zu.qml", off unless a logging rule
+// turns it on.
+void TestZuSCWebDrawerList::heightLinesOnlyWhenAskedFor()
+{
+    for (const bool on : {false, true}) {
+        QLoggingCategory::setFilterRules(on ? QStringLiteral("zu.qml.debug=true") : QString());
+        DebugCapture debug;
+        ZuQmlTestHost test(QSize(300, 600));
+        QVERIFY(test.load(kDrawerDocument));
+        fillSites(test.control<ZuSC_WebDrawerList>("webDrawerControl"), 2);
+        test.frame();
+        QStringList heights = debug.lines().filter(QStringLiteral("webDrawerListView.contentHeight"));
+        if (on) {
+            QVERIFY(!heights.isEmpty());
+            QCOMPARE(heights.last(), QStringLiteral("zu.qml \"webDrawerListView.contentHeight\" 60"));
+        } else {
+            QCOMPARE(heights, QStringList());
+        }
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // The browser removes a group or a site in answer to its own delete mark and then rebuilds

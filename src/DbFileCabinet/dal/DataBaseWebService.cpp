@@ -73,15 +73,16 @@ T *g_ToNewDBObjectType(const QtSoapType &value)
     return result.release();
 }
 
-// One record per member of a struct reply, in order; empty (with the reply's text logged) for
-// any other reply.
+// One record per member of a struct reply, in order; empty for an empty result element (an empty
+// list), and empty with the reply's text logged for any other reply.
 template <typename T>
 QList<T *> g_AnalysisResult(const QtSoapType &value)
 {
     QList<T *> records;
     const auto *list = value.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&value) : nullptr;
     if (!list) {
-        ZU_CABINET_DEBUG() << QStringLiteral("no list in the reply:") << value.toString();
+        if (!value.isValid() || !value.toString().isEmpty())
+            ZU_CABINET_DEBUG() << QStringLiteral("no list in the reply:") << value.toString();
         return records;
     }
     for (int i = 0; i < list->count(); ++i) {

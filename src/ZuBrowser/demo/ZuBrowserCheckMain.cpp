@@ -2,7 +2,9 @@
 // display (it runs under Xvfb): the browser's own main window is built from the given settings
 // file in the working folder, as the program builds it; the demo shop page must load, its texts
 // come back translated when the translate button is pressed, its sheet must show in the form
-// panel and fill the page's form. The window is then drawn into the screenshot file. Exit code 0 only when all held.
+// panel and fill the page's form, and the panel's tool must look up a word and convert an amount
+// through the demo word and currency services. The window is then drawn into the screenshot file.
+// Exit code 0 only when all held.
 //
 //   ZuBrowserCheck <settings.ini> <screenshot.png>
 #include "ZuDemoCheck.h"
@@ -51,7 +53,8 @@ int main(int argc, char *argv[])
         err << "check failed: " << failure << "\n";
         return 1;
     }
-    QTextStream(stdout) << "check passed: the demo page was translated and its sheet shown and filled in; screenshot "
+    QTextStream(stdout) << "check passed: the demo page was translated, its sheet shown and filled in, a word "
+                           "looked up and an amount converted; screenshot "
                         << arguments.at(2) << "\n";
     return 0;
 }

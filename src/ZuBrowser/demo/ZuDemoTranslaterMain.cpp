@@ -4,27 +4,16 @@
 //
 //   ZuDemoTranslater <dictionary.tsv> [host [tcp udp ssl]]     (127.0.0.1 10005 10005 10006)
 #include "ZuDemoDictionary.h"
+#include "ZuDemoQuitOnSignal.h"
 
 #include "ServerTranslater.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTextStream>
 
-#include <csignal>
 #include <memory>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    // Only write() is safe here; the event loop reads the pipe.
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
 
 long portArgument(const QStringList &arguments, int index, long fallback)
 {
@@ -53,14 +42,11 @@ int main(int argc, char *argv[])
     const long udp = portArgument(arguments, 4, 10005);
     const long ssl = portArgument(arguments, 5, 10006);
 
-    if (::pipe(g_signalPipe) != 0) {
+    const ZuDemoQuitOnSignal stop;
+    if (!stop.isValid()) {
         err << "cannot make the signal pipe\n";
         return 1;
     }
-    QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
 
     const int words = entries.size();
     auto server = std::make_unique<ServerTranslater>(host.toStdString(), tcp, udp, ssl,

@@ -1,7 +1,15 @@
 #include "ZuQMLDebuger.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QQmlEngine>
+
+namespace {
+
+// Debug lines of the QML files: off unless a rule turns them on (QT_LOGGING_RULES="zu.qml.debug=true").
+Q_LOGGING_CATEGORY(zuQml, "zu.qml", QtInfoMsg)
+
+} // namespace
 
 ZuQMLDebuger::ZuQMLDebuger()
 {
@@ -16,15 +24,15 @@ ZuQMLDebuger *ZuQMLDebuger::instance()
 
 void ZuQMLDebuger::log(const QString &tag, const QString &value)
 {
-    qDebug() << tag << value;
+    qCDebug(zuQml) << tag << value;
 }
 
 void ZuQMLDebuger::log(const QString &tag, int value)
 {
-    qDebug() << tag << value;
+    qCDebug(zuQml) << tag << value;
 }
 
 void ZuQMLDebuger::log(const QString &tag, double value)
 {
-    qDebug() << tag << value;
+    qCDebug(zuQml) << tag << value;
 }

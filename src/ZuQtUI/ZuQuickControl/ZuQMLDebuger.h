@@ -5,7 +5,8 @@
 #include <QObject>
 #include <QString>
 
-// Debug log of QML files: each call writes the tag and the value as one debug line.
+// Debug log of QML files: each call writes the tag and the value as one debug line of the logging
+// category "zu.qml", which is off unless a rule turns it on (QT_LOGGING_RULES="zu.qml.debug=true").
 class ZUQTUI_EXPORT ZuQMLDebuger : public QObject
 {
     Q_OBJECT
