@@ -150,7 +150,7 @@ else
   rm -rf "$check"
   mkdir -p "$check/work" "$check/config"
   cp -r "$run/work/certs" "$check/work/"
-  (cd "$check/work" && XDG_CONFIG_HOME="$check/config" QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software \
+  (cd "$check/work" && XDG_CONFIG_HOME="$check/config" QT_QPA_PLATFORM=xcb \
      xvfb-run -a -s "-screen 0 1280x800x24" \
      "$build/bin/ZuBrowserCheck" "$run/prefix/bin/ZuBrowser.ini" "$run/zubrowser.png") || status=$?
 fi
