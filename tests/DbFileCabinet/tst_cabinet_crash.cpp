@@ -124,8 +124,8 @@ void TestCabinetCrash::start(const QString &mode, const QString &folder, const Q
     m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (!stopAt.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZU_CABINET_STOP_SHIM));
-        environment.insert(QStringLiteral("ZU_CABINET_STOP_AT"), stopAt);
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZU_STOP_SHIM));
+        environment.insert(QStringLiteral("ZU_STOP_AFTER_REMOVING"), stopAt);
         m_child->setProcessEnvironment(environment);
     }
     const zuft::FileServerAddress server = m_servers->FileServer().Address();

@@ -1,7 +1,9 @@
-// Preloaded into the updater by its tests (LD_PRELOAD) to stop it at an exact point: right after
-// the ZU_STOP_AT_COUNT-th time (1 unless given) that a rename or a link has put a file at the path
-// ZU_STOP_AT, the process stops itself with SIGSTOP. The test sees it stopped, looks at the files
-// and kills it. Nothing else changes.
+// Preloaded into a program by its tests (LD_PRELOAD) to stop it at an exact point, where the
+// process stops itself with SIGSTOP; the test sees it stopped, looks at the files and kills it.
+// Nothing else changes. The points:
+// - ZU_STOP_AT: right after the ZU_STOP_AT_COUNT-th time (1 unless given) that a rename or a link
+//   has put a file at this path;
+// - ZU_STOP_AFTER_REMOVING: right after a file at this path has been removed.
 #include <atomic>
 #include <climits>
 #include <csignal>
@@ -15,23 +17,36 @@ namespace {
 
 std::atomic<int> s_count{0};
 
-void AfterNewName(int dirfd, const char *path)
+// Whether the path a call was given (relative to dirfd or the current folder) is the one the
+// variable names.
+bool IsWatched(const char *variable, int dirfd, const char *path)
 {
-    const char *watched = std::getenv("ZU_STOP_AT");
+    const char *watched = std::getenv(variable);
     if (!watched || !path)
-        return;
+        return false;
     std::string absolute = path;
     if (path[0] != '/' && dirfd == AT_FDCWD) {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd))
-            return;
+            return false;
         absolute = std::string(cwd) + "/" + path;
     }
-    if (absolute != watched)
+    return absolute == watched;
+}
+
+void AfterNewName(int dirfd, const char *path)
+{
+    if (!IsWatched("ZU_STOP_AT", dirfd, path))
         return;
     const char *countText = std::getenv("ZU_STOP_AT_COUNT");
     const int wanted = countText ? std::atoi(countText) : 1;
     if (s_count.fetch_add(1) + 1 == wanted)
+        raise(SIGSTOP);
+}
+
+void AfterRemoval(int dirfd, const char *path)
+{
+    if (IsWatched("ZU_STOP_AFTER_REMOVING", dirfd, path))
         raise(SIGSTOP);
 }
 
@@ -84,6 +99,22 @@ int linkat(int fromdir, const char *from, int todir, const char *to, int flags) 
                                                                                         flags);
     if (result == 0)
         AfterNewName(todir, to);
+    return result;
+}
+
+int unlink(const char *path) noexcept
+{
+    const int result = Real<int (*)(const char *)>("unlink")(path);
+    if (result == 0)
+        AfterRemoval(AT_FDCWD, path);
+    return result;
+}
+
+int unlinkat(int dirfd, const char *path, int flags) noexcept
+{
+    const int result = Real<int (*)(int, const char *, int)>("unlinkat")(dirfd, path, flags);
+    if (result == 0)
+        AfterRemoval(dirfd, path);
     return result;
 }
 
