@@ -1,8 +1,9 @@
 // Words through ClientTranslater (ten workers, each with its own Ice client) beside the same words
-// sent by one bare loop of transWord calls in batches of the same size on one proxy, both over SSL
+// sent by one bare loop of transWord calls in batches of the same size on one proxy, and by ten
+// such loops at once (the ceiling of ten calls in flight), all over SSL
 // on 127.0.0.1 to a server in a process of its own that takes a set time per call (5 ms by
-// default, as a remote server would) and marks each word. Rounds alternate which contender goes
-// first; each round sends words neither has sent before, so the client's word cache answers none.
+// default, as a remote server would) and marks each word. Rounds turn which contender goes first;
+// each round sends words none has sent before, so the client's word cache answers none.
 // Prints seconds (min, median, max), words per second of the medians, the ratio of the medians
 // and of each round, the CPU time of this process per run (the server's is not in it), the load
 // average, and one more client run of words it has translated before (answered from its cache).
@@ -25,6 +26,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -119,29 +122,73 @@ public:
     }
     ~BareLoop() { m_ice->destroy(); }
 
+    // The answers are taken as text, as the client takes them, and checked after the clock.
     Run Translate(const QStringList &words)
     {
         Run run;
+        QStringList answers;
+        answers.reserve(words.size());
         const double cpu = zubench::ProcessCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         for (int first = 0; first < words.size(); first += ClientTranslater::BatchSize) {
             zubs::zTransWordSeq batch;
-            const QStringList part = words.mid(first, ClientTranslater::BatchSize);
-            for (const QString &word : part)
-                batch.push_back(new zubs::zTransWord(word.toStdString()));
+            for (int i = first; i < words.size() && i < first + ClientTranslater::BatchSize; ++i)
+                batch.push_back(new zubs::zTransWord(words.at(i).toStdString()));
             const zubs::zTransWordSeq reply = m_proxy->transWord(batch);
-            for (std::size_t i = 0; i < reply.size() && int(i) < part.size(); ++i)
-                run.answered += QString::fromStdString(reply[i]->text) == QLatin1Char('~') + part.at(int(i));
+            for (const zubs::zTransWordPtr &answer : reply)
+                answers.append(QString::fromStdString(answer->text));
         }
         run.seconds = timer.nsecsElapsed() / 1e9;
         run.cpu = zubench::ProcessCpuSeconds() - cpu;
+        for (int i = 0; i < answers.size() && i < words.size(); ++i)
+            run.answered += answers.at(i) == QLatin1Char('~') + words.at(i);
         return run;
     }
 
 private:
     Ice::CommunicatorPtr m_ice;
     zubs::zTranslaterPrx m_proxy;
+};
+
+// The ceiling of ten calls in flight: ten bare loops at once, each on its own proxy and
+// communicator, each sending every tenth batch.
+class ParallelBareLoops
+{
+public:
+    ParallelBareLoops(int loops, long tcpPort, long sslPort)
+    {
+        for (int i = 0; i < loops; ++i)
+            m_loops.push_back(std::make_unique<BareLoop>(tcpPort, sslPort));
+    }
+
+    Run Translate(const QStringList &words)
+    {
+        const int loops = int(m_loops.size());
+        QVector<QStringList> shares(loops);
+        for (int first = 0, batch = 0; first < words.size(); first += ClientTranslater::BatchSize, ++batch)
+            shares[batch % loops] += words.mid(first, ClientTranslater::BatchSize);
+        QVector<Run> runs(loops);
+        std::vector<std::unique_ptr<QThread>> threads;
+        const double cpu = zubench::ProcessCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < loops; ++i) {
+            threads.emplace_back(QThread::create([&, i] { runs[i] = m_loops[std::size_t(i)]->Translate(shares.at(i)); }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            thread->wait();
+        Run run;
+        run.seconds = timer.nsecsElapsed() / 1e9;
+        run.cpu = zubench::ProcessCpuSeconds() - cpu;
+        for (const Run &part : runs)
+            run.answered += part.answered;
+        return run;
+    }
+
+private:
+    std::vector<std::unique_ptr<BareLoop>> m_loops;
 };
 
 QStringList Words(int count, int round)
@@ -206,29 +253,35 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     int wrong = 0;
-    zubench::Samples bareSeconds, bareCpu, clientSeconds, clientCpu, perRound;
+    // [0] the bare loop, [1] the client, [2] ten bare loops at once.
+    zubench::Samples seconds[3], cpu[3], perRound, ceilingPerRound;
     Run cached;
     {
         BenchTranslater client;
         client.init("127.0.0.1", tcp, tcp, ssl, 10000);
         BareLoop bare(tcp, ssl);
-        // Warm-up: connects every worker and the bare proxy and grows the server's threads.
+        ParallelBareLoops parallel(ClientTranslater::WorkerCount, tcp, ssl);
+        // Warm-up: connects every worker and proxy and grows the server's threads.
         ClientRun(client, Words(ClientTranslater::WorkerCount * ClientTranslater::BatchSize, -1));
         bare.Translate(Words(ClientTranslater::BatchSize, -2));
+        parallel.Translate(Words(ClientTranslater::WorkerCount * ClientTranslater::BatchSize, -3));
 
         for (int round = 0; round < rounds; ++round) {
             const QStringList words = Words(count, round);
-            Run runs[2];
-            for (int k = 0; k < 2; ++k) {
-                const bool clientTurn = (k == 0) == (round % 2 == 0);
-                runs[clientTurn ? 1 : 0] = clientTurn ? ClientRun(client, words) : bare.Translate(words);
+            Run runs[3];
+            for (int k = 0; k < 3; ++k) {
+                const int which = (k + round) % 3; // each contender goes first, second and third in turn
+                runs[which] = which == 0 ? bare.Translate(words)
+                              : which == 1 ? ClientRun(client, words)
+                                           : parallel.Translate(words);
             }
-            bareSeconds.add(runs[0].seconds);
-            bareCpu.add(runs[0].cpu);
-            clientSeconds.add(runs[1].seconds);
-            clientCpu.add(runs[1].cpu);
+            for (int i = 0; i < 3; ++i) {
+                seconds[i].add(runs[i].seconds);
+                cpu[i].add(runs[i].cpu);
+                wrong += count - runs[i].answered;
+            }
             perRound.add(runs[0].seconds / runs[1].seconds);
-            wrong += (count - runs[0].answered) + (count - runs[1].answered);
+            ceilingPerRound.add(runs[0].seconds / runs[2].seconds);
         }
         cached = ClientRun(client, Words(count, 0));
         wrong += count - cached.answered;
@@ -236,17 +289,23 @@ int main(int argc, char *argv[])
     server.closeWriteChannel();
     server.waitForFinished(30000);
 
-    const double reference = bareSeconds.median();
+    const double reference = seconds[0].median();
     std::printf("\n                                   seconds: min  median     max     words/s  vs bare   "
                 "CPU s of this process: min median max\n");
-    PrintRow("bare transWord loop, one proxy", bareSeconds, bareCpu, count, reference);
+    PrintRow("bare transWord loop, one proxy", seconds[0], cpu[0], count, reference);
     char label[64];
     std::snprintf(label, sizeof label, "ClientTranslater, %d workers", ClientTranslater::WorkerCount);
-    PrintRow(label, clientSeconds, clientCpu, count, reference);
+    PrintRow(label, seconds[1], cpu[1], count, reference);
+    std::snprintf(label, sizeof label, "%d bare loops at once (ceiling)", ClientTranslater::WorkerCount);
+    PrintRow(label, seconds[2], cpu[2], count, reference);
     std::printf("client vs bare per round:");
     for (const double ratio : perRound.values())
         std::printf(" %.2f", ratio);
     std::printf("   lowest %.2f\n", perRound.min());
+    std::printf("ceiling vs bare per round:");
+    for (const double ratio : ceilingPerRound.values())
+        std::printf(" %.2f", ratio);
+    std::printf("\n");
     std::printf("client, words translated before (from its cache): %.3f s, %.0f words/s, CPU %.3f s\n",
                 cached.seconds, count / cached.seconds, cached.cpu);
     std::printf("answers not as the server gave them: %d\n", wrong);

@@ -7,8 +7,9 @@ const char *const TranslaterIdentity = "theTranslater";
 }
 
 ZuTransThread::ZuTransThread(const std::string &host, long tcpPort, long udpPort, long sslPort,
-                             int timeout, QSemaphore *done)
+                             int timeout, QSemaphore *done, BatchDone batchDone)
     : m_done(done)
+    , m_batchDone(std::move(batchDone))
     , m_host(host)
     , m_tcpPort(tcpPort)
     , m_udpPort(udpPort)
@@ -29,8 +30,9 @@ void ZuTransThread::startBatch(const TransWordItemList &items)
 {
     m_items = items;
     m_busy = true;
-    wait(); // the thread may still be leaving its previous batch; start() would then do nothing
-    start();
+    if (!isRunning())
+        start();
+    m_work.release();
 }
 
 TransWordItemList ZuTransThread::takeItems()
@@ -43,9 +45,12 @@ TransWordItemList ZuTransThread::takeItems()
 void ZuTransThread::requestStop()
 {
     m_stop = true;
-    QMutexLocker locker(&m_clientMutex);
-    if (m_client)
-        m_client->abort();
+    {
+        QMutexLocker locker(&m_clientMutex);
+        if (m_client)
+            m_client->abort();
+    }
+    m_work.release();
 }
 
 zubs::ZuTransClient *ZuTransThread::_client()
@@ -62,10 +67,20 @@ zubs::ZuTransClient *ZuTransThread::_client()
 
 void ZuTransThread::run()
 {
-    _translateBatch();
-    m_busy = false;
-    if (m_done)
-        m_done->release();
+    for (;;) {
+        m_work.acquire();
+        if (m_busy) {
+            // At once, with the items as handed in, when stopped.
+            do
+                _translateBatch();
+            while (!m_stop && !m_brokenOff && m_batchDone && m_batchDone(*this));
+            m_busy = false;
+            if (m_done)
+                m_done->release();
+        }
+        if (m_stop)
+            return;
+    }
 }
 
 // Leaves the items as handed in, none counted, when there is no client or the worker is stopped.
