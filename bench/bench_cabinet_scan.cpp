@@ -93,16 +93,7 @@ void Md5sum(const QString &folder)
 
 void PrintRow(const char *label, const zubench::Samples &ms, double reference)
 {
-    std::printf("  %-40s %s  %6.2f\n", label, qPrintable(zubench::MinMedianMax(ms, "%8.1f")),
-                ms.median() / reference);
-}
-
-void PrintRounds(const char *label, const zubench::Samples &ratios)
-{
-    std::printf("%s:", label);
-    for (const double ratio : ratios.values())
-        std::printf(" %.2f", ratio);
-    std::printf("   worst %.2f\n", ratios.max());
+    zubench::PrintRow(label, 40, ms, "%8.1f", reference);
 }
 
 } // namespace
@@ -202,8 +193,8 @@ int main(int argc, char *argv[])
     PrintRow("md5sum over the same files", md5sum, md5sum.median());
     PrintRow("scan, second pass (nothing changed)", secondPass, plain.median());
     PrintRow("SQLite select of the rows + one stat each", plain, plain.median());
-    PrintRounds("first pass / md5sum per round", firstRounds);
-    PrintRounds("second pass / select + stat per round", secondRounds);
+    zubench::PrintRounds("first pass / md5sum per round", firstRounds);
+    zubench::PrintRounds("second pass / select + stat per round", secondRounds);
     std::printf("files found by select + stat: %d; restores scheduled by the scan (expected 0): %d\n", found,
                 int(manager.tasks.size()));
     std::printf("load average after: %s\n", qPrintable(zubench::LoadAverage()));

@@ -157,10 +157,7 @@ int RunChild(const QString &walk, const QString &html)
 
 void PrintRow(const char *label, const zubench::Samples &ms, double reference)
 {
-    std::printf("  %-34s %s", label, qPrintable(zubench::MinMedianMax(ms, "%8.1f")));
-    if (reference > 0)
-        std::printf("  %6.2f", ms.median() / reference);
-    std::printf("\n");
+    zubench::PrintRow(label, 34, ms, "%8.1f", reference);
 }
 
 } // namespace
@@ -243,26 +240,16 @@ int main(int argc, char *argv[])
     PrintRow("show untranslated", restore, 0);
     std::printf("  first walks of the process (cold, untimed round): bare %.1f, collecting %.1f\n", coldBare,
                 coldCollect);
-    std::printf("collecting walk / bare walk per round:");
-    for (const double ratio : perRound.values())
-        std::printf(" %.2f", ratio);
-    std::printf("   worst %.2f\n", perRound.max());
+    zubench::PrintRounds("collecting walk / bare walk per round", perRound);
 
     if (callgrind) {
-        std::fflush(stdout);
-        QString error;
         const QStringList size{QString::number(elements), QString::number(depth)};
-        const qint64 bareIr = zubench::CallgrindInstructions(QStringList{QStringLiteral("--child"), QStringLiteral("bare")} + size,
-                                                             QStringLiteral("*TimedBareWalk*"), &error);
-        const qint64 collectIr =
-            bareIr < 0 ? -1
-                       : zubench::CallgrindInstructions(QStringList{QStringLiteral("--child"), QStringLiteral("collect")} + size,
-                                                        QStringLiteral("*TimedCollectWalk*"), &error);
-        if (bareIr < 0 || collectIr < 0)
-            std::printf("instructions (callgrind): not measured, %s\n", qPrintable(error));
-        else
-            std::printf("instructions (callgrind, one warm run each): bare walk %lld, collecting walk %lld, ratio %.2f\n",
-                        bareIr, collectIr, double(collectIr) / double(bareIr));
+        zubench::PrintInstructions(
+            "one warm run each",
+            {"collecting walk", QStringList{QStringLiteral("--child"), QStringLiteral("collect")} + size,
+             QStringLiteral("*TimedCollectWalk*")},
+            {"bare walk", QStringList{QStringLiteral("--child"), QStringLiteral("bare")} + size,
+             QStringLiteral("*TimedBareWalk*")});
     }
     std::printf("load average after: %s\n", qPrintable(zubench::LoadAverage()));
     return 0;

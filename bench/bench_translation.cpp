@@ -298,14 +298,8 @@ int main(int argc, char *argv[])
     PrintRow(label, seconds[1], cpu[1], count, reference);
     std::snprintf(label, sizeof label, "%d bare loops at once (ceiling)", ClientTranslater::WorkerCount);
     PrintRow(label, seconds[2], cpu[2], count, reference);
-    std::printf("client vs bare per round:");
-    for (const double ratio : perRound.values())
-        std::printf(" %.2f", ratio);
-    std::printf("   lowest %.2f\n", perRound.min());
-    std::printf("ceiling vs bare per round:");
-    for (const double ratio : ceilingPerRound.values())
-        std::printf(" %.2f", ratio);
-    std::printf("\n");
+    zubench::PrintRounds("client vs bare per round", perRound, true);
+    zubench::PrintRounds("ceiling vs bare per round", ceilingPerRound, true);
     std::printf("client, words translated before (from its cache): %.3f s, %.0f words/s, CPU %.3f s\n",
                 cached.seconds, count / cached.seconds, cached.cpu);
     std::printf("answers not as the server gave them: %d\n", wrong);

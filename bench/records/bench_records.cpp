@@ -211,10 +211,7 @@ struct Contender
 
 void PrintRow(const char *label, const zubench::Samples &samples, double reference)
 {
-    std::printf("  %-30s %s", label, qPrintable(zubench::MinMedianMax(samples, "%8.3f")));
-    if (reference > 0)
-        std::printf("  %6.2f", samples.median() / reference);
-    std::printf("\n");
+    zubench::PrintRow(label, 30, samples, "%8.3f", reference);
 }
 
 } // namespace
@@ -275,26 +272,16 @@ int main(int argc, char *argv[])
     std::printf("CPU time of the timed thread, s\n");
     PrintRow("records: save + load", records.cpu, domCpu);
     PrintRow("QDomDocument: parse + write", dom.cpu, domCpu);
-    std::printf("records / DOM per round (wall):");
-    for (const double ratio : perRound.values())
-        std::printf(" %.2f", ratio);
-    std::printf("   worst %.2f\n", perRound.max());
+    zubench::PrintRounds("records / DOM per round (wall)", perRound);
     std::printf("records' file the same bytes in all %d processes (each with its own hash seed): %s\n", rounds,
                 records.hashes.size() == 1 ? "yes" : "no");
 
     if (callgrind) {
-        std::fflush(stdout);
-        QString error;
-        const QStringList recordsArgs{QStringLiteral("--child"), records.name, QString::number(count), folder.path()};
-        const QStringList domArgs{QStringLiteral("--child"), dom.name, QString::number(count), folder.path()};
-        const qint64 recordsIr = zubench::CallgrindInstructions(recordsArgs, QStringLiteral("*TimedRecords*"), &error);
-        const qint64 domIr =
-            recordsIr < 0 ? -1 : zubench::CallgrindInstructions(domArgs, QStringLiteral("*TimedDom*"), &error);
-        if (recordsIr < 0 || domIr < 0)
-            std::printf("instructions (callgrind): not measured, %s\n", qPrintable(error));
-        else
-            std::printf("instructions (callgrind, timed part of one run each): records %lld, DOM %lld, ratio %.2f\n",
-                        recordsIr, domIr, double(recordsIr) / double(domIr));
+        const QStringList child{QStringLiteral("--child")};
+        const QStringList size{QString::number(count), folder.path()};
+        zubench::PrintInstructions("timed part of one run each",
+                                   {"records", child + QStringList{records.name} + size, QStringLiteral("*TimedRecords*")},
+                                   {"DOM", child + QStringList{dom.name} + size, QStringLiteral("*TimedDom*")});
     }
     std::printf("load average after: %s\n", qPrintable(zubench::LoadAverage()));
     return 0;

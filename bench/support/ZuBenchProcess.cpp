@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 namespace zubench {
 
 ChildRun RunSelf(const QStringList &args, int timeoutMs)
@@ -59,6 +61,19 @@ qint64 CallgrindInstructions(const QStringList &args, const QString &function, Q
     }
     *error = QStringLiteral("the profile holds no totals");
     return -1;
+}
+
+void PrintInstructions(const char *what, const CountedRun &run, const CountedRun &reference)
+{
+    std::fflush(stdout);
+    QString error;
+    const qint64 counted = CallgrindInstructions(run.args, run.functions, &error);
+    const qint64 base = counted < 0 ? -1 : CallgrindInstructions(reference.args, reference.functions, &error);
+    if (counted < 0 || base < 0)
+        std::printf("instructions (callgrind): not counted, %s\n", qPrintable(error));
+    else
+        std::printf("instructions (callgrind, %s): %s %lld, %s %lld, ratio %.2f\n", what, run.name, counted,
+                    reference.name, base, double(counted) / double(base));
 }
 
 QString Word(const QByteArray &line, const char *key)

@@ -23,6 +23,19 @@ ChildRun RunSelf(const QStringList &args, int timeoutMs = -1);
 // -1 with error set when valgrind is missing or the run fails.
 qint64 CallgrindInstructions(const QStringList &args, const QString &function, QString *error);
 
+// One run of this program counted under callgrind: its arguments and the functions counted.
+struct CountedRun
+{
+    const char *name;
+    QStringList args;
+    QString functions;
+};
+
+// Counts both runs under callgrind and prints on standard output "instructions (callgrind, what):
+// <name> N, <name> M, ratio N/M", the second run being the reference, or why they were not
+// counted.
+void PrintInstructions(const char *what, const CountedRun &run, const CountedRun &reference);
+
 // "key=value" words of a line, as the children of the benchmarks print them.
 QString Word(const QByteArray &line, const char *key);
 

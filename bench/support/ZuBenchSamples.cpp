@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace zubench {
@@ -62,6 +63,22 @@ QString MinMedianMax(const Samples &samples, const char *format)
 {
     return QString::asprintf(format, samples.min()) + QLatin1Char(' ') + QString::asprintf(format, samples.median())
         + QLatin1Char(' ') + QString::asprintf(format, samples.max());
+}
+
+void PrintRow(const char *label, int labelWidth, const Samples &samples, const char *format, double reference)
+{
+    std::printf("  %-*s %s", labelWidth, label, qPrintable(MinMedianMax(samples, format)));
+    if (reference > 0)
+        std::printf("  %6.2f", samples.median() / reference);
+    std::printf("\n");
+}
+
+void PrintRounds(const char *label, const Samples &ratios, bool higherIsBetter)
+{
+    std::printf("%s:", label);
+    for (const double ratio : ratios.values())
+        std::printf(" %.2f", ratio);
+    std::printf("   %s %.2f\n", higherIsBetter ? "lowest" : "worst", higherIsBetter ? ratios.min() : ratios.max());
 }
 
 } // namespace zubench

@@ -32,4 +32,12 @@ double ProcessCpuSeconds();
 // "min median max" of samples, each formatted with format (printf style, one double).
 QString MinMedianMax(const Samples &samples, const char *format);
 
+// One row of a table on standard output: "  label  min median max" and, when reference is above
+// 0, the ratio of the median to it.
+void PrintRow(const char *label, int labelWidth, const Samples &samples, const char *format, double reference);
+
+// "label: r1 r2 …   worst w" on standard output: the ratio of each round; the worst is the
+// largest, or the smallest when higher is better.
+void PrintRounds(const char *label, const Samples &ratios, bool higherIsBetter = false);
+
 } // namespace zubench
