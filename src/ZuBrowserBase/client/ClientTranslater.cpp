@@ -1,5 +1,6 @@
 #include "ClientTranslater.h"
 #include "TransJobAssembly.h"
+#include "TransWordCache.h"
 #include "ZuTransThread.h"
 
 #include "ZuLog.h"
@@ -90,8 +91,10 @@ void ClientTranslater::_pause()
 
 bool ClientTranslater::_batchDone(ZuTransThread &worker)
 {
+    AnsweredBatch batch{worker.takeItems(), worker.count(), {}, {}};
+    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
     QMutexLocker locker(&m_batchMutex);
-    m_answered.append({worker.takeItems(), worker.count()});
+    m_answered.append(batch);
     m_wakeUp.release();
     if (m_stop || m_readyBatches.isEmpty())
         return false;
@@ -106,21 +109,25 @@ void ClientTranslater::_mergeAnswered(TransJobAssembly &assembly, int &results, 
         QMutexLocker locker(&m_batchMutex);
         batches.swap(m_answered);
     }
-    for (const AnsweredBatch &batch : qAsConst(batches)) {
-        results += batch.items.size();
-        answered += batch.count;
-        assembly.merge(batch.items);
-    }
+    for (const AnsweredBatch &batch : qAsConst(batches))
+        _putBack(batch, assembly, results, answered);
 }
 
 void ClientTranslater::_collect(ZuTransThread &worker, TransJobAssembly &assembly, int &results, int &answered)
 {
     if (worker.items().isEmpty())
         return;
-    const TransWordItemList items = worker.takeItems();
-    results += items.size();
-    answered += worker.count();
-    assembly.merge(items);
+    AnsweredBatch batch{worker.takeItems(), worker.count(), {}, {}};
+    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
+    _putBack(batch, assembly, results, answered);
+}
+
+void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, int &results, int &answered)
+{
+    TransWordCache::instance().insert(batch.learntTexts, batch.learntTranslations);
+    results += batch.items.size();
+    answered += batch.count;
+    assembly.merge(batch.items);
 }
 
 // The client's own work on a job runs beside the calls: its thread cuts the sentences a slice at
@@ -153,8 +160,8 @@ void ClientTranslater::_translateJob(TransJob &job)
             }
             ready = m_readyBatches.size();
         }
-        // Keep a batch ready for every worker, cutting ahead while they are busy.
-        if (ready < WorkerCount && assembly.cutSentences(CutSlice)) {
+        // Keep two batches ready for every worker, cutting ahead while they are busy.
+        if (ready < 2 * WorkerCount && assembly.cutSentences(CutSlice)) {
             _queueBatches(assembly);
             continue;
         }
@@ -187,13 +194,28 @@ void ClientTranslater::_translateJob(TransJob &job)
     ZU_LOG(zulog::KindInfo, "翻译完毕：%d:%d", results, int(timer.elapsed()));
 }
 
+// Each batch made ready is looked up in the word cache here, off the workers' way: a piece found
+// there goes out with its translation and is not sent.
 void ClientTranslater::_queueBatches(TransJobAssembly &assembly)
 {
     if (!assembly.hasBatch())
         return;
     QList<TransWordItemList> batches;
-    while (assembly.hasBatch())
-        batches.append(assembly.takeBatch());
+    while (assembly.hasBatch()) {
+        TransWordItemList batch = assembly.takeBatch();
+        QStringList texts;
+        texts.reserve(batch.size());
+        for (const TransWordItem &item : qAsConst(batch))
+            texts.append(item.text);
+        const QStringList cached = TransWordCache::instance().lookup(texts);
+        for (int i = 0; i < batch.size(); ++i) {
+            if (!cached.at(i).isEmpty()) {
+                batch[i].text = cached.at(i);
+                batch[i].fromCache = true;
+            }
+        }
+        batches.append(batch);
+    }
     QMutexLocker locker(&m_batchMutex);
     m_readyBatches += batches;
 }

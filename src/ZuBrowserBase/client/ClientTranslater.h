@@ -72,11 +72,14 @@ private:
     // Sentences cut in one step of a job, between two looks at the workers.
     static constexpr int CutSlice = 200;
 
-    // One batch a worker answered: its items and how many came back translated.
+    // One batch a worker answered: its items, how many came back translated, and what the server
+    // taught the worker, for the word cache.
     struct AnsweredBatch
     {
         TransWordItemList items;
         int count = 0;
+        QStringList learntTexts;
+        QStringList learntTranslations;
     };
 
     void _translateJob(TransJob &job);
@@ -84,6 +87,8 @@ private:
     bool _batchDone(ZuTransThread &worker);
     void _mergeAnswered(TransJobAssembly &assembly, int &results, int &answered);
     void _collect(ZuTransThread &worker, TransJobAssembly &assembly, int &results, int &answered);
+    // Stores what the batch taught in the word cache and puts its answers back into the job.
+    void _putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, int &results, int &answered);
     void _queueBatches(TransJobAssembly &assembly);
     bool _nothingLeft() const;
     void _pause();

@@ -11,9 +11,8 @@
 // Entries are only added or overwritten, never removed, so a piece once translated is never sent
 // again while the process lives. Safe to use from any thread.
 //
-// The texts are spread over shards by their hash, each with its own lock: the workers look up and
-// store their batches at the same time, and a shard that grows rehashes only its own part while
-// the others stay open.
+// The texts are spread over shards by their hash, each with its own lock, so a shard that grows
+// rehashes only its own part while the others stay open.
 class ZUBROWSERBASE_EXPORT TransWordCache
 {
     Q_DISABLE_COPY(TransWordCache)

@@ -1,5 +1,4 @@
 #include "ZuTransThread.h"
-#include "TransWordCache.h"
 #include "ZuTransClient.h"
 
 namespace {
@@ -33,6 +32,14 @@ void ZuTransThread::startBatch(const TransWordItemList &items)
     if (!isRunning())
         start();
     m_work.release();
+}
+
+void ZuTransThread::takeLearnt(QStringList &texts, QStringList &translations)
+{
+    texts.swap(m_learntTexts);
+    translations.swap(m_learntTranslations);
+    m_learntTexts.clear();
+    m_learntTranslations.clear();
 }
 
 TransWordItemList ZuTransThread::takeItems()
@@ -88,6 +95,8 @@ void ZuTransThread::_translateBatch()
 {
     m_count = 0;
     m_brokenOff = true;
+    m_learntTexts.clear();
+    m_learntTranslations.clear();
     if (m_stop)
         return;
     zubs::ZuTransClient *client = _client();
@@ -96,29 +105,21 @@ void ZuTransThread::_translateBatch()
         return;
     }
 
-    TransWordCache &cache = TransWordCache::instance();
-    QStringList texts;
-    texts.reserve(m_items.size());
-    for (const TransWordItem &item : qAsConst(m_items))
-        texts.append(item.text);
-    const QStringList cached = cache.lookup(texts);
-
-    TransWordItemList hits;
-    TransWordItemList misses;
+    // Pieces answered from the cache when the batch was made count at once; the others are sent.
+    QVector<int> misses;
     QStringList words;
+    int count = 0;
     for (int i = 0; i < m_items.size(); ++i) {
-        if (cached.at(i).isEmpty()) {
-            words.append(m_items.at(i).text);
-            misses.append(m_items.at(i));
+        if (m_items.at(i).fromCache) {
+            ++count;
         } else {
-            hits.append(m_items.at(i));
-            hits.last().text = cached.at(i);
+            misses.append(i);
+            words.append(m_items.at(i).text);
         }
     }
-    int count = hits.size();
 
     // A batch of cached pieces only still makes one (empty) call. A reply of the wrong length ends
-    // the calls at once; a failed batch leaves its pieces as they were, uncounted and uncached.
+    // the calls at once; a failed batch leaves its pieces as they were, uncounted and unlearnt.
     QStringList answers;
     bool answered = false;
     for (int call = 0; call < MaxCalls; ++call) {
@@ -137,11 +138,11 @@ void ZuTransThread::_translateBatch()
         for (int i = 0; i < misses.size(); ++i) {
             if (answers.at(i).isEmpty())
                 continue;
-            misses[i].text = answers.at(i);
+            m_items[misses.at(i)].text = answers.at(i);
             ++count;
         }
-        cache.insert(words, answers);
+        m_learntTexts = words;
+        m_learntTranslations = answers;
     }
-    m_items = hits + misses;
     m_count = count;
 }

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -16,9 +17,11 @@ namespace zubs {
 class ZuTransClient;
 }
 
-// One worker of the translation client: for each batch handed in, it answers the pieces it finds
-// in the process-wide TransWordCache, sends the others in one transWord call over its own Ice
-// client (tried up to MaxCalls times) and leaves the answered items for the client to collect.
+// One worker of the translation client: for each batch handed in, it counts the pieces the client
+// answered from the process-wide TransWordCache, sends the others in one transWord call over its
+// own Ice client (tried up to MaxCalls times) and leaves the answered items for the client to
+// collect, with what the server taught it (takeLearnt), which the client stores in the cache. So
+// the worker's way from one call to the next holds no look-up and no lock of the cache.
 // Its thread starts with the first batch and then waits for the next one, so handing out a batch
 // costs no new thread. A worker given a batchDone hook hands each answered batch to it and goes on
 // at once with the next batch the hook gives, without waiting for the client's thread.
@@ -53,6 +56,9 @@ public:
 
     const TransWordItemList &items() const { return m_items; }
     TransWordItemList takeItems();
+    // The texts the last batch sent and the server's translations of them, when the calls
+    // succeeded (else both empty), for TransWordCache::insert; taken once.
+    void takeLearnt(QStringList &texts, QStringList &translations);
     // The next batch, given by the batchDone hook.
     void continueWith(const TransWordItemList &items) { m_items = items; }
     // How many items of the last batch came back translated (from the cache or the server).
@@ -85,6 +91,8 @@ private:
     int m_count = 0;
     bool m_brokenOff = false;
     TransWordItemList m_items;
+    QStringList m_learntTexts;
+    QStringList m_learntTranslations;
     QMutex m_clientMutex; // guards creating the client against requestStop
     std::unique_ptr<zubs::ZuTransClient> m_client;
 };
