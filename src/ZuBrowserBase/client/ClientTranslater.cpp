@@ -131,10 +131,10 @@ void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &as
 }
 
 // The client's own work on a job runs beside the calls: its thread cuts the sentences a slice at
-// a time and keeps batches ready, in the job's order; an idle worker is handed the next one
-// (the first idle worker in list order), and a worker that answers a batch takes the next ready one
-// itself and goes on, so the calls never wait for the client's thread. The answers are put back
-// as they come.
+// a time, making the batches ready in the job's order, and hands each idle worker the next one
+// (the first idle worker in list order) between the slices; a worker that answers a batch takes
+// the next ready one itself and goes on, so the calls never wait for the client's thread. The
+// answers are put back as they come.
 void ClientTranslater::_translateJob(TransJob &job)
 {
     QElapsedTimer timer;
@@ -147,21 +147,20 @@ void ClientTranslater::_translateJob(TransJob &job)
         _mergeAnswered(assembly, results, answered);
         bool handedOut = false;
         bool busy = false;
-        int ready = 0;
-        for (const auto &worker : m_workers) {
-            if (worker->isBusy()) {
-                busy = true;
-                continue;
-            }
+        {
             QMutexLocker locker(&m_batchMutex);
-            if (!m_readyBatches.isEmpty()) {
-                worker->startBatch(m_readyBatches.takeFirst());
-                handedOut = busy = true;
+            for (const auto &worker : m_workers) {
+                if (worker->isBusy()) {
+                    busy = true;
+                } else if (!m_readyBatches.isEmpty()) {
+                    worker->startBatch(m_readyBatches.takeFirst());
+                    handedOut = busy = true;
+                }
             }
-            ready = m_readyBatches.size();
         }
-        // Keep two batches ready for every worker, cutting ahead while they are busy.
-        if (ready < 2 * WorkerCount && assembly.cutSentences(CutSlice)) {
+        // Cut on while the first batches are out: the sooner every batch is ready, the less the
+        // client's thread has to do later, when the answers come in.
+        if (assembly.cutSentences(CutSlice)) {
             _queueBatches(assembly);
             continue;
         }
