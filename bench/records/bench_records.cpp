@@ -1,10 +1,14 @@
-// Saves and loads a record file of 10,000 records and, in the same run, parses and writes the same
-// file with a bare QDomDocument; prints seconds (min, median, max of the rounds, interleaved) and
-// the ratio of the records' save + load to the bare parse + write, in wall-clock time and in the
-// CPU time of the one thread that does it all (steadier on a busy machine). The SHA-256 of the
-// written file shows that its bytes do not change between builds (the hash seed is fixed, as
-// attributes are written in the order of a hash).
-//   bench_records [records, default 10000] [rounds, default 9]
+// Saving and loading a record file of 10,000 records beside a bare QDomDocument that parses and
+// writes the same file. Every contender of every round runs in a fresh process of this program,
+// which first does the same untimed work for either (the records are made, saved and loaded once),
+// so both start from the same heap; rounds alternate which contender goes first. Prints seconds
+// (min, median, max) of wall-clock and of the CPU time of the timed thread, the ratio of the
+// medians and of each round, the load average, whether the records' file came out as the same
+// bytes in every process (each has its own hash seed), and the instructions of the timed part of
+// one run of each under callgrind (a steadier measure on a busy machine).
+//   bench_records [records, default 10000] [rounds, default 5] [--no-callgrind]
+#include "ZuBenchProcess.h"
+#include "ZuBenchSamples.h"
 #include "ZuFieldObjXml.h"
 #include "ZuFieldsObject.h"
 
@@ -15,15 +19,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUuid>
 
-#include <ctime>
-#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -76,6 +77,8 @@ struct CatalogueRecord : ZuFieldsObject
     }
 };
 
+const QString RootName = QStringLiteral("Catalogue");
+
 void Fill(CatalogueRecord &catalogue, int count)
 {
     catalogue.title = QStringLiteral("发布目录");
@@ -100,8 +103,44 @@ void Fill(CatalogueRecord &catalogue, int count)
     }
 }
 
+QByteArray Sha256(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+               : QByteArray();
+}
+
+// Wall-clock and CPU time of the calling thread since construction.
+class Clock
+{
+public:
+    Clock()
+        : m_cpu(zubench::ThreadCpuSeconds())
+    {
+        m_wall.start();
+    }
+    double Wall() const { return m_wall.nsecsElapsed() / 1e9; }
+    double Cpu() const { return zubench::ThreadCpuSeconds() - m_cpu; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+// The timed parts. Never inlined: callgrind counts inside them by name.
+Q_NEVER_INLINE bool TimedRecordsSave(const CatalogueRecord &catalogue, const QString &path)
+{
+    return ZuFieldObjXml::saveToXml(path, catalogue, RootName);
+}
+
+Q_NEVER_INLINE bool TimedRecordsLoad(const QString &path, CatalogueRecord &loaded)
+{
+    return ZuFieldObjXml::loadFromXml(path, loaded, RootName);
+}
+
 // The bare reference: parse the file into a DOM and write the DOM out as the records do.
-bool ParseAndWrite(const QString &from, const QString &to)
+Q_NEVER_INLINE bool TimedDomParseAndWrite(const QString &from, const QString &to)
 {
     QFile in(from);
     QDomDocument document;
@@ -117,114 +156,133 @@ bool ParseAndWrite(const QString &from, const QString &to)
     return out.commit();
 }
 
-QByteArray Sha256(const QString &path)
+// One contender in this process: the same untimed start for either, then its timed part.
+// Prints "wall=… cpu=… [save=… load=…] sha256=…" on one line.
+int RunContender(const QString &contender, int count, const QString &folder)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
-               : QByteArray();
+    const QString input = folder + QStringLiteral("/input-%1.xml").arg(QCoreApplication::applicationPid());
+    const QString output = folder + QStringLiteral("/%1-%2.xml").arg(contender).arg(QCoreApplication::applicationPid());
+    CatalogueRecord catalogue;
+    Fill(catalogue, count);
+    {
+        CatalogueRecord warm;
+        if (!ZuFieldObjXml::saveToXml(input, catalogue, RootName)
+            || !ZuFieldObjXml::loadFromXml(input, warm, RootName) || warm.entries.size() != count)
+            return 1;
+    }
+
+    if (contender == QLatin1String("records")) {
+        CatalogueRecord loaded;
+        const Clock total;
+        if (!TimedRecordsSave(catalogue, output))
+            return 1;
+        const double saveWall = total.Wall();
+        if (!TimedRecordsLoad(output, loaded) || loaded.entries.size() != count)
+            return 1;
+        const double wall = total.Wall();
+        const double cpu = total.Cpu();
+        std::printf("wall=%.6f cpu=%.6f save=%.6f load=%.6f sha256=%s\n", wall, cpu, saveWall, wall - saveWall,
+                    Sha256(output).constData());
+    } else if (contender == QLatin1String("dom")) {
+        const Clock total;
+        if (!TimedDomParseAndWrite(input, output))
+            return 1;
+        const double wall = total.Wall();
+        const double cpu = total.Cpu();
+        std::printf("wall=%.6f cpu=%.6f sha256=%s\n", wall, cpu, Sha256(output).constData());
+    } else {
+        return 2;
+    }
+    QFile::remove(input);
+    QFile::remove(output);
+    return 0;
 }
 
-struct Times
+struct Contender
 {
-    std::vector<double> values;
-
-    void Add(double seconds) { values.push_back(seconds); }
-    double Min() const { return *std::min_element(values.cbegin(), values.cend()); }
-    double Max() const { return *std::max_element(values.cbegin(), values.cend()); }
-    double Median() const
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+    QString name;
+    QString label;
+    zubench::Samples wall;
+    zubench::Samples cpu;
+    zubench::Samples save;
+    zubench::Samples load;
+    QSet<QString> hashes;
 };
 
-// Wall-clock and CPU time of the calling thread, from start on.
-class Clock
+void PrintRow(const char *label, const zubench::Samples &samples, double reference)
 {
-public:
-    Clock() { Restart(); }
-    void Restart()
-    {
-        _wall.start();
-        _cpu = CpuNow();
-    }
-    double Wall() const { return _wall.nsecsElapsed() / 1e9; }
-    double Cpu() const { return CpuNow() - _cpu; }
-
-private:
-    static double CpuNow()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + now.tv_nsec / 1e9;
-    }
-
-    QElapsedTimer _wall;
-    double _cpu = 0;
-};
+    zubench::PrintRow(label, 30, samples, "%8.3f", reference);
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_HASH_SEED", "0");
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
-    QTemporaryDir dir;
-    const QString saved = dir.filePath(QStringLiteral("records.xml"));
-    const QString rewritten = dir.filePath(QStringLiteral("dom.xml"));
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--child"))
+        return RunContender(args.value(1), args.value(2).toInt(), args.value(3));
 
-    CatalogueRecord catalogue;
-    Fill(catalogue, count);
-    // [0] wall-clock, [1] CPU time.
-    Times save[2], load[2], sum[2], parse[2];
-    QByteArray hash;
-    for (int round = 0; round <= rounds; ++round) {
-        Clock clock;
-        if (!ZuFieldObjXml::saveToXml(saved, catalogue, QStringLiteral("Catalogue")))
-            return 1;
-        const double saveTimes[2] = {clock.Wall(), clock.Cpu()};
+    const bool callgrind = !args.removeAll(QStringLiteral("--no-callgrind"));
+    const int count = args.size() > 0 ? args.at(0).toInt() : 10000;
+    const int rounds = args.size() > 1 ? args.at(1).toInt() : 5;
+    QTemporaryDir folder;
+    if (count <= 0 || rounds <= 0 || !folder.isValid()) {
+        std::fprintf(stderr, "usage: bench_records [records] [rounds] [--no-callgrind]\n");
+        return 2;
+    }
 
-        CatalogueRecord loaded;
-        clock.Restart();
-        if (!ZuFieldObjXml::loadFromXml(saved, loaded, QStringLiteral("Catalogue"))
-            || loaded.entries.size() != count)
-            return 1;
-        const double loadTimes[2] = {clock.Wall(), clock.Cpu()};
+    std::printf("bench_records: %d records saved and loaded, beside QDomDocument parsing and writing the same "
+                "file; %d rounds.\nEach contender runs in a fresh process after the same untimed start (records "
+                "made, saved and loaded once); rounds alternate which goes first.\n",
+                count, rounds);
+    std::printf("load average before: %s\n", qPrintable(zubench::LoadAverage()));
+    std::fflush(stdout);
 
-        clock.Restart();
-        if (!ParseAndWrite(saved, rewritten))
-            return 1;
-        const double parseTimes[2] = {clock.Wall(), clock.Cpu()};
-        hash = Sha256(saved);
-        if (round == 0)
-            continue; // warm-up
-        for (int k = 0; k < 2; ++k) {
-            save[k].Add(saveTimes[k]);
-            load[k].Add(loadTimes[k]);
-            sum[k].Add(saveTimes[k] + loadTimes[k]);
-            parse[k].Add(parseTimes[k]);
+    Contender records{QStringLiteral("records"), QStringLiteral("records: save + load"), {}, {}, {}, {}, {}};
+    Contender dom{QStringLiteral("dom"), QStringLiteral("QDomDocument: parse + write"), {}, {}, {}, {}, {}};
+    zubench::Samples perRound;
+    for (int round = 0; round < rounds; ++round) {
+        Contender *order[2] = {&records, &dom};
+        if (round % 2)
+            std::swap(order[0], order[1]);
+        for (Contender *contender : order) {
+            const zubench::ChildRun run = zubench::RunSelf(
+                {QStringLiteral("--child"), contender->name, QString::number(count), folder.path()});
+            if (!run.ok) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(contender->name), qPrintable(run.error));
+                return 1;
+            }
+            contender->wall.add(zubench::Word(run.output, "wall").toDouble());
+            contender->cpu.add(zubench::Word(run.output, "cpu").toDouble());
+            contender->save.add(zubench::Word(run.output, "save").toDouble());
+            contender->load.add(zubench::Word(run.output, "load").toDouble());
+            contender->hashes.insert(zubench::Word(run.output, "sha256"));
         }
+        perRound.add(records.wall.values().last() / dom.wall.values().last());
     }
 
-    std::printf("%d records, %d rounds, file of %lld bytes, sha256 %s\n", count, rounds,
-                static_cast<long long>(QFile(saved).size()), hash.constData());
-    for (int k = 0; k < 2; ++k) {
-        std::printf("%-32s %8s %8s %8s %8s\n", k == 0 ? "wall-clock" : "CPU time of the thread",
-                    "min s", "median s", "max s", "vs DOM");
-        const double reference = parse[k].Median();
-        auto row = [reference](const char *label, const Times &t) {
-            std::printf("%-32s %8.3f %8.3f %8.3f %8.2f\n", label, t.Min(), t.Median(), t.Max(),
-                        t.Median() / reference);
-        };
-        row("records: save", save[k]);
-        row("records: load", load[k]);
-        row("records: save + load", sum[k]);
-        row("QDomDocument: parse + write", parse[k]);
+    const double domWall = dom.wall.median();
+    const double domCpu = dom.cpu.median();
+    std::printf("\nwall-clock, s                         min   median      max  vs DOM (medians)\n");
+    PrintRow("records: save + load", records.wall, domWall);
+    PrintRow("  of which save", records.save, domWall);
+    PrintRow("  of which load", records.load, domWall);
+    PrintRow("QDomDocument: parse + write", dom.wall, domWall);
+    std::printf("CPU time of the timed thread, s\n");
+    PrintRow("records: save + load", records.cpu, domCpu);
+    PrintRow("QDomDocument: parse + write", dom.cpu, domCpu);
+    zubench::PrintRounds("records / DOM per round (wall)", perRound);
+    std::printf("records' file the same bytes in all %d processes (each with its own hash seed): %s\n", rounds,
+                records.hashes.size() == 1 ? "yes" : "no");
+
+    if (callgrind) {
+        const QStringList child{QStringLiteral("--child")};
+        const QStringList size{QString::number(count), folder.path()};
+        zubench::PrintInstructions("timed part of one run each",
+                                   {"records", child + QStringList{records.name} + size, QStringLiteral("*TimedRecords*")},
+                                   {"DOM", child + QStringList{dom.name} + size, QStringLiteral("*TimedDom*")});
     }
+    std::printf("load average after: %s\n", qPrintable(zubench::LoadAverage()));
     return 0;
 }

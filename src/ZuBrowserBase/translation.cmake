@@ -2,7 +2,7 @@
 # and the translation server, over the Slice module zubs (built by slice/ as ZuSlice_zubs).
 list(APPEND ZUBROWSERBASE_SOURCES
   client/ZuBrowserBase.h client/ZuBrowserBase.cpp
-  client/TransWordItem.h client/TransJob.h
+  client/TransWordItem.h client/TransJob.h client/TransJobAssembly.h client/TransJobAssembly.cpp
   client/ZuSentenceSplitter.h client/ZuSentenceSplitter.cpp
   client/TransWordCache.h client/TransWordCache.cpp
   client/IceSslSetup.h client/IceSslSetup.cpp

@@ -1,10 +1,11 @@
 #include "ZuFieldObjXml.h"
 #include "ZuFieldsObject.h"
+#include "ZuXmlAttributeOrder.h"
+#include "ZuXmlWriter.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 
@@ -49,25 +50,26 @@ bool ZuFieldObjXml::loadFromXml(const QString &fileName, ZuFieldsObject &object)
 
 bool ZuFieldObjXml::saveToXml(const QString &fileName, const ZuFieldsObject &object, const QString &rootName)
 {
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'")));
-    QDomElement root = document.createElement(rootName);
-    document.appendChild(root);
-    object.ToXml(root);
+    QByteArray text;
+    {
+        QDomDocument document;
+        document.appendChild(document.createProcessingInstruction(
+            QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'")));
+        QDomElement root = document.createElement(rootName);
+        document.appendChild(root);
+        const ZuXmlAttributeOrder order;
+        object.ToXml(root);
+        text = ZuXmlWriter::write(document, 4, &order);
+    }
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        document.save(stream, 4, QDomNode::EncodingFromTextStream);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            file.cancelWriting();
-            return false;
-        }
+    // A failed flush would not fail commit: the file device's buffer is written out here, so
+    // that a full disk (or a size limit) is seen.
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
     }
     return file.commit();
 }

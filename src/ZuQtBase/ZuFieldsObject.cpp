@@ -1,4 +1,5 @@
 #include "ZuFieldsObject.h"
+#include "ZuXmlAttributeOrder.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -109,9 +110,18 @@ void ZuFieldsObject::FromQSqlQuery(const QSqlQuery &query)
 
 bool ZuFieldsObject::ToXml(QDomElement &element) const
 {
-    forEachField([&element](FieldsLooper::Field &field) {
+    // The order of the fields is noted for the writer of the document, when there is one.
+    ZuXmlAttributeOrder *const order = ZuXmlAttributeOrder::current();
+    QStringList names;
+    if (order)
+        names.reserve(16);
+    forEachField([&element, order, &names](FieldsLooper::Field &field) {
         element.setAttribute(field.GetName(), field.ToString());
+        if (order)
+            names.append(field.GetName());
     });
+    if (order)
+        order->note(element, names);
 
     QDomDocument document = element.ownerDocument();
     LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator) {

@@ -152,14 +152,15 @@ void TestTranslationClient::endToEnd()
 void TestTranslationClient::batching_data()
 {
     QTest::addColumn<int>("words");
+    QTest::addColumn<int>("perSentence"); // translatable pieces of each sentence
     QTest::addColumn<QList<int>>("batches"); // sorted sizes
     QTest::addColumn<int>("connections");
 
-    QTest::newRow("600") << 600 << QList<int>{100, 250, 250} << 3;
-    QList<int> full;
-    for (int i = 0; i < 40; ++i)
-        full.append(250);
-    QTest::newRow("10000") << 10000 << full << 10;
+    QTest::newRow("600") << 600 << 1 << QList<int>{100, 250, 250} << 3;
+    const QList<int> full = QVector<int>(40, 250).toList();
+    QTest::newRow("10000") << 10000 << 1 << full << 10;
+    // Batches end inside sentences: a sentence is whole again only once all its pieces are back.
+    QTest::newRow("3000 in sentences of 3") << 3000 << 3 << full.mid(0, 12) << 10;
 }
 
 // Batches go out to idle workers, each over its own connection; a second job of the same words
@@ -167,6 +168,7 @@ void TestTranslationClient::batching_data()
 void TestTranslationClient::batching()
 {
     QFETCH(int, words);
+    QFETCH(int, perSentence);
     QFETCH(QList<int>, batches);
     QFETCH(int, connections);
 
@@ -181,9 +183,17 @@ void TestTranslationClient::batching()
 
     QStringList sentences;
     QStringList expected;
-    for (int i = 0; i < words; ++i) {
-        sentences.append(QStringLiteral("batch%1word%2").arg(words).arg(i));
-        expected.append("译" + sentences.last());
+    for (int i = 0; i < words / perSentence; ++i) {
+        QStringList pieces;
+        QStringList translated;
+        for (int j = 0; j < perSentence; ++j) {
+            // "a, b, c": the commas are pieces of their own, and the words after them keep their space.
+            const QString word = QStringLiteral("%1batch%2word%3").arg(j ? " " : "").arg(words).arg(i * perSentence + j);
+            pieces.append(word);
+            translated.append("译" + word);
+        }
+        sentences.append(pieces.join(','));
+        expected.append(translated.join(','));
     }
     client->translateSentences(QUuid::createUuid(), 1, sentences);
     QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);

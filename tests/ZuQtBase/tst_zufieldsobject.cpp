@@ -1,7 +1,10 @@
 #include "TestRecords.h"
-#include "ZuFieldObjXml.h"
 #include "ZuException.h"
+#include "ZuFieldObjXml.h"
+#include "ZuTestChild.h"
+#include "ZuXmlWriter.h"
 
+#include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
@@ -41,6 +44,36 @@ void fill(NestedRecord &r, int seed)
     r.points = {new PointRecord(1, QStringLiteral("一")), new PointRecord(2, QStringLiteral("二"))};
 }
 
+// The same content in every process: fill's, with a fixed identifier and the pointer member.
+void fillFixed(NestedRecord &r)
+{
+    fill(r, 5);
+    r.id = QUuid(QStringLiteral("{0b6f3c52-8d1e-4c59-9a55-7f0e2d6b1a33}"));
+    r.extra = new PointRecord(77, QStringLiteral("额外"));
+}
+
+// Where in text each name's attribute (` name="`) begins, in the order of names; -1 for a missing one.
+QList<int> attributePositions(const QByteArray &text, const QList<QString> &names)
+{
+    QList<int> positions;
+    for (const QString &name : names)
+        positions.append(text.indexOf(' ' + name.toUtf8() + "=\""));
+    return positions;
+}
+
+// What QDom itself writes for document with a UTF-8 text stream, as the records' files were written.
+QByteArray savedByQDom(const QDomDocument &document)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    stream.setCodec("UTF-8");
+    document.save(stream, 4, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    return bytes;
+}
+
 // Every field's text form: what the XML file carries.
 QStringList texts(const ZuFieldsObject &r)
 {
@@ -68,6 +101,10 @@ private slots:
     void malformedFileChangesNothing_data();
     void malformedFileChangesNothing();
     void saveFailuresLeaveTheOldFile();
+    void writtenAsQDomWritesIt_data();
+    void writtenAsQDomWritesIt();
+    void saveForParent();
+    void sameBytesInEveryProcess();
     void differentAndUpdateFields();
     void sqlBindAndRead();
 };
@@ -133,6 +170,31 @@ void TestZuFieldsObject::xmlRoundTrip()
         QVERIFY(!loaded.extra);
 }
 
+namespace {
+
+// A record that names one field twice, and whose own ToXml adds attributes past its fields.
+struct RepeatingRecord : ZuFieldsObject
+{
+    int a = 1;
+    int b = 2;
+
+    void LoopFields(FieldsLooper &looper) const override
+    {
+        looper.Visit(QStringLiteral("b"), b) && looper.Visit(QStringLiteral("a"), a)
+            && looper.Visit(QStringLiteral("b"), b);
+    }
+
+    bool ToXml(QDomElement &element) const override
+    {
+        ZuFieldsObject::ToXml(element);
+        element.setAttribute(QStringLiteral("zeta"), QStringLiteral("z"));
+        element.setAttribute(QStringLiteral("alpha"), QStringLiteral("y"));
+        return true;
+    }
+};
+
+} // namespace
+
 void TestZuFieldsObject::xmlLayout()
 {
     QTemporaryDir dir;
@@ -168,6 +230,11 @@ void TestZuFieldsObject::xmlLayout()
     const QDomElement points = e.firstChildElement(QStringLiteral("Points"));
     QVERIFY(!points.isNull());
     QVERIFY(!points.hasChildNodes());
+
+    // A field named twice is one attribute; attributes beyond the fields follow them by name.
+    QVERIFY(ZuFieldObjXml::saveToXml(path, RepeatingRecord(), QStringLiteral("odd")));
+    QCOMPARE(readFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<odd b=\"2\" a=\"1\" alpha=\"y\" zeta=\"z\"/>\n"));
 }
 
 void TestZuFieldsObject::readingRules()
@@ -289,6 +356,110 @@ void TestZuFieldsObject::saveFailuresLeaveTheOldFile()
     QVERIFY(QDir().mkpath(folderTarget + QStringLiteral("/inner")));
     QVERIFY(!ZuFieldObjXml::saveToXml(folderTarget, r, QStringLiteral("p")));
     QVERIFY(QFileInfo(folderTarget + QStringLiteral("/inner")).isDir());
+}
+
+void TestZuFieldsObject::writtenAsQDomWritesIt_data()
+{
+    QTest::addColumn<QString>("value");
+    const QChar emoji[] = {QChar(0xd83d), QChar(0xde00)};
+    QTest::newRow("plain") << QStringLiteral("plain text 42");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("markup") << QStringLiteral("<a href=\"x\">&amp; 'q'</a> > >>");
+    QTest::newRow("end of a section") << QStringLiteral("]]> ]> ]]]>> ]] >");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("one\ntwo\r\nthree\tfour\r");
+    QTest::newRow("Chinese and a pair") << QStringLiteral("名称") + QString(emoji, 2) + QStringLiteral("字");
+    QTest::newRow("surrogates alone") << QString(emoji[0]) + QStringLiteral("x") + QString(emoji[1]) + QString(emoji[0]);
+    QTest::newRow("controls and non-characters")
+        << QStringLiteral("\x01\x1f") + QChar(0x85) + QChar(0x2028) + QChar(0xfffe) + QChar(0xffff);
+}
+
+// Where each element has one attribute at most (so QDom's order is no matter), the writer gives
+// QDom's own bytes: the files stay what they were, and read back the same both ways.
+void TestZuFieldsObject::writtenAsQDomWritesIt()
+{
+    QFETCH(QString, value);
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version='1.0' encoding='UTF-8'")));
+    QDomElement root = document.createElement(QStringLiteral("options"));
+    document.appendChild(root);
+    root.setAttribute(QStringLiteral("a"), value);
+    const auto child = [&document](QDomElement parent, const QString &tag) {
+        QDomElement element = document.createElement(tag);
+        parent.appendChild(element);
+        return element;
+    };
+    child(root, QStringLiteral("Empty"));
+    QDomElement list = child(root, QStringLiteral("Points"));
+    child(list, QStringLiteral("PointsChild")).setAttribute(QStringLiteral("名"), value);
+    QDomElement deeper = child(child(list, QStringLiteral("PointsChild")), QStringLiteral("Deeper"));
+    child(deeper, QStringLiteral("Deepest"));
+    child(root, QStringLiteral("Text")).appendChild(document.createTextNode(value + QStringLiteral(" \"")));
+    QDomElement mixed = child(root, QStringLiteral("Mixed"));
+    mixed.appendChild(document.createTextNode(QStringLiteral("before ") + value));
+    child(mixed, QStringLiteral("Inside")).appendChild(document.createTextNode(value));
+    child(mixed, QStringLiteral("Next"));
+    mixed.appendChild(document.createTextNode(QStringLiteral("after")));
+    child(root, QStringLiteral("Last"));
+
+    const QByteArray expected = savedByQDom(document);
+    QCOMPARE(ZuXmlWriter::write(document, 4), expected);
+
+    // A document with a node the writer does not write itself (a comment) is left to QDom.
+    root.appendChild(document.createComment(QStringLiteral("note")));
+    QCOMPARE(ZuXmlWriter::write(document, 4), savedByQDom(document));
+}
+
+// Saves fillFixed's record to the file that ZU_TEST_RECORD_FILE names: run by
+// sameBytesInEveryProcess in child processes. On its own it saves to a folder of its own.
+void TestZuFieldsObject::saveForParent()
+{
+    QTemporaryDir dir;
+    QString path = qEnvironmentVariable("ZU_TEST_RECORD_FILE");
+    if (path.isEmpty())
+        path = dir.filePath(QStringLiteral("record.xml"));
+    NestedRecord r;
+    fillFixed(r);
+    QVERIFY(ZuFieldObjXml::saveToXml(path, r, QStringLiteral("options")));
+}
+
+// The order of attributes must not follow the process's hash seed: a file saved twice with the
+// same content is the same bytes, and each element's attributes come in the order its record
+// declares its fields.
+void TestZuFieldsObject::sameBytesInEveryProcess()
+{
+    QTemporaryDir dir;
+    QList<QByteArray> files;
+    for (const QString &seed : {QStringLiteral("1"), QStringLiteral("2")}) {
+        const QString path = dir.filePath(QStringLiteral("seed%1.xml").arg(seed));
+        const zutest::ZuTestChildOutcome child = zutest::RunTestFunctionInChild(
+            QStringLiteral("saveForParent"),
+            {{QStringLiteral("QT_HASH_SEED"), seed}, {QStringLiteral("ZU_TEST_RECORD_FILE"), path}});
+        QVERIFY2(child.passed, qPrintable(child.output));
+        files.append(readFile(path));
+    }
+    NestedRecord here;
+    fillFixed(here);
+    const QString path = dir.filePath(QStringLiteral("here.xml"));
+    QVERIFY(ZuFieldObjXml::saveToXml(path, here, QStringLiteral("options")));
+    files.append(readFile(path));
+
+    QVERIFY(!files.first().isEmpty());
+    QCOMPARE(files.at(1), files.at(0));
+    QCOMPARE(files.at(2), files.at(0));
+
+    const QByteArray root = files.first().mid(0, files.first().indexOf("\n    <Origin "));
+    const QList<int> fields = attributePositions(root, here.GetFieldNameList());
+    QVERIFY2(!fields.contains(-1), root.constData());
+    QVERIFY2(std::is_sorted(fields.cbegin(), fields.cend()), root.constData());
+    const int item = files.first().indexOf("<PointsChild ");
+    const QList<int> point = attributePositions(files.first().mid(item), PointRecord().GetFieldNameList());
+    QVERIFY(item > 0 && !point.contains(-1) && point.at(0) < point.at(1));
+
+    NestedRecord loaded;
+    loaded.extra = new PointRecord;
+    QVERIFY(ZuFieldObjXml::loadFromXml(dir.filePath(QStringLiteral("seed1.xml")), loaded, QStringLiteral("options")));
+    QCOMPARE(texts(loaded), texts(here));
 }
 
 void TestZuFieldsObject::differentAndUpdateFields()

@@ -1,5 +1,6 @@
 #include "ClientTranslater.h"
-#include "ZuSentenceSplitter.h"
+#include "TransJobAssembly.h"
+#include "TransWordCache.h"
 #include "ZuTransThread.h"
 
 #include "ZuLog.h"
@@ -26,8 +27,9 @@ void ClientTranslater::init(const std::string &host, long tcpPort, long udpPort,
         return;
     m_workers.reserve(WorkerCount);
     for (int i = 0; i < WorkerCount; ++i)
-        m_workers.push_back(
-            std::make_unique<ZuTransThread>(host, tcpPort, udpPort, sslPort, timeout, &m_wakeUp));
+        m_workers.push_back(std::make_unique<ZuTransThread>(
+            host, tcpPort, udpPort, sslPort, timeout, &m_wakeUp,
+            [this](ZuTransThread &worker) { return _batchDone(worker); }));
     start();
 }
 
@@ -36,12 +38,11 @@ void ClientTranslater::translateSentences(QUuid transID, long sentencesID,
 {
     if (m_stop)
         return;
+    // The sentences are cut in the client's thread, while the first batches are out.
     TransJob job;
     job.transID = transID;
     job.sentencesID = sentencesID;
-    job.pieces.reserve(sentences.size());
-    for (const QString &sentence : sentences)
-        job.pieces.append(ZuSentenceSplitter::splitSentence(sentence));
+    job.sentences = sentences;
 
     ZuMutexLocker locker(m_jobMutex);
     m_jobs.append(job);
@@ -88,78 +89,138 @@ void ClientTranslater::_pause()
         m_wakeUp.tryAcquire(m_wakeUp.available());
 }
 
-void ClientTranslater::_collect(ZuTransThread &worker, TransWordItemList &results, int &answered)
+bool ClientTranslater::_batchDone(ZuTransThread &worker)
+{
+    AnsweredBatch batch{worker.takeItems(), worker.count(), {}, {}};
+    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
+    QMutexLocker locker(&m_batchMutex);
+    m_answered.append(batch);
+    m_wakeUp.release();
+    if (m_stop || m_readyBatches.isEmpty())
+        return false;
+    worker.continueWith(m_readyBatches.takeFirst());
+    return true;
+}
+
+void ClientTranslater::_mergeAnswered(TransJobAssembly &assembly, int &results, int &answered)
+{
+    QList<AnsweredBatch> batches;
+    {
+        QMutexLocker locker(&m_batchMutex);
+        batches.swap(m_answered);
+    }
+    for (const AnsweredBatch &batch : qAsConst(batches))
+        _putBack(batch, assembly, results, answered);
+}
+
+void ClientTranslater::_collect(ZuTransThread &worker, TransJobAssembly &assembly, int &results, int &answered)
 {
     if (worker.items().isEmpty())
         return;
-    results += worker.takeItems();
-    answered += worker.count();
+    AnsweredBatch batch{worker.takeItems(), worker.count(), {}, {}};
+    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
+    _putBack(batch, assembly, results, answered);
 }
 
+void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, int &results, int &answered)
+{
+    TransWordCache::instance().insert(batch.learntTexts, batch.learntTranslations);
+    results += batch.items.size();
+    answered += batch.count;
+    assembly.merge(batch.items);
+}
+
+// The client's own work on a job runs beside the calls: its thread cuts the sentences a slice at
+// a time, making the batches ready in the job's order, and hands each idle worker the next one
+// (the first idle worker in list order) between the slices; a worker that answers a batch takes
+// the next ready one itself and goes on, so the calls never wait for the client's thread. The
+// answers are put back as they come.
 void ClientTranslater::_translateJob(TransJob &job)
 {
-    TransWordItemList items;
-    for (int i = 0; i < job.pieces.size(); ++i)
-        items += ZuSentenceSplitter::makeItems(i, job.pieces.at(i));
-
     QElapsedTimer timer;
     timer.start();
-    TransWordItemList results;
+    TransJobAssembly assembly(job, BatchSize);
+    int results = 0;
     int answered = 0;
 
-    // Hand out the batches, each to the first idle worker, after collecting what it left.
-    int next = 0;
-    while (next < items.size() && !m_stop) {
-        ZuTransThread *idle = nullptr;
-        for (const auto &worker : m_workers) {
-            if (!worker->isBusy()) {
-                idle = worker.get();
-                break;
+    while (!m_stop) {
+        _mergeAnswered(assembly, results, answered);
+        bool handedOut = false;
+        bool busy = false;
+        {
+            QMutexLocker locker(&m_batchMutex);
+            for (const auto &worker : m_workers) {
+                if (worker->isBusy()) {
+                    busy = true;
+                } else if (!m_readyBatches.isEmpty()) {
+                    worker->startBatch(m_readyBatches.takeFirst());
+                    handedOut = busy = true;
+                }
             }
         }
-        if (!idle) {
-            _pause();
+        // Cut on while the first batches are out: the sooner every batch is ready, the less the
+        // client's thread has to do later, when the answers come in.
+        if (assembly.cutSentences(CutSlice)) {
+            _queueBatches(assembly);
             continue;
         }
-        _collect(*idle, results, answered);
-        idle->startBatch(items.mid(next, BatchSize));
-        next += BatchSize;
-    }
-
-    // Wait for the last batches. When ended, report what has come back so far: every batch that
-    // was answered (or failed), also when its worker finished just now; the workers are being
-    // stopped, so each ends promptly, and a batch broken off is left out.
-    while (!m_stop) {
-        bool busy = false;
-        for (const auto &worker : m_workers) {
-            if (worker->isBusy()) {
-                busy = true;
-                break;
-            }
-            _collect(*worker, results, answered);
-        }
-        if (!busy)
+        _queueBatches(assembly);
+        if (handedOut)
+            continue;
+        if (!busy && assembly.allCut() && assembly.pendingItems() == 0 && _nothingLeft())
             break;
         _pause();
     }
+    // When ended, report what has come back so far: every batch that was answered (or failed),
+    // also when its worker finished just now; the workers are being stopped, so each ends
+    // promptly, and a batch broken off is left out.
     if (m_stop) {
         for (const auto &worker : m_workers) {
             worker->wait();
             if (!worker->brokenOff())
-                _collect(*worker, results, answered);
+                _collect(*worker, assembly, results, answered);
         }
     }
-
-    for (const TransWordItem &item : qAsConst(results))
-        job.pieces[item.sentenceIndex][item.pieceIndex] = item.text;
-
-    if (!results.isEmpty()) {
-        QStringList sentences;
-        sentences.reserve(job.pieces.size());
-        for (const QStringList &pieces : qAsConst(job.pieces))
-            sentences.append(ZuSentenceSplitter::joinPieces(pieces));
-        emit sentencesTransOK(job.transID, job.sentencesID, sentences,
-                              double(answered) / double(results.size()));
+    _mergeAnswered(assembly, results, answered);
+    {
+        QMutexLocker locker(&m_batchMutex);
+        m_readyBatches.clear();
     }
-    ZU_LOG(zulog::KindInfo, "翻译完毕：%d:%d", results.size(), int(timer.elapsed()));
+
+    if (results > 0)
+        emit sentencesTransOK(job.transID, job.sentencesID, assembly.sentences(),
+                              double(answered) / double(results));
+    ZU_LOG(zulog::KindInfo, "翻译完毕：%d:%d", results, int(timer.elapsed()));
+}
+
+// Each batch made ready is looked up in the word cache here, off the workers' way: a piece found
+// there goes out with its translation and is not sent.
+void ClientTranslater::_queueBatches(TransJobAssembly &assembly)
+{
+    if (!assembly.hasBatch())
+        return;
+    QList<TransWordItemList> batches;
+    while (assembly.hasBatch()) {
+        TransWordItemList batch = assembly.takeBatch();
+        QStringList texts;
+        texts.reserve(batch.size());
+        for (const TransWordItem &item : qAsConst(batch))
+            texts.append(item.text);
+        const QStringList cached = TransWordCache::instance().lookup(texts);
+        for (int i = 0; i < batch.size(); ++i) {
+            if (!cached.at(i).isEmpty()) {
+                batch[i].text = cached.at(i);
+                batch[i].fromCache = true;
+            }
+        }
+        batches.append(batch);
+    }
+    QMutexLocker locker(&m_batchMutex);
+    m_readyBatches += batches;
+}
+
+bool ClientTranslater::_nothingLeft() const
+{
+    QMutexLocker locker(&m_batchMutex);
+    return m_readyBatches.isEmpty() && m_answered.isEmpty();
 }

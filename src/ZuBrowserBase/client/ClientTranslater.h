@@ -5,6 +5,7 @@
 #include "TransWordItem.h"
 #include "ZuMutex.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
@@ -15,12 +16,15 @@
 #include <string>
 #include <vector>
 
+class TransJobAssembly;
 class ZuTransThread;
 
 // The browser's translation client: a process-wide thread that takes the sentences of a page,
 // cuts them into pieces (ZuSentenceSplitter), spreads the translatable pieces in batches of at
 // most BatchSize over WorkerCount workers (each with its own Ice client), puts the answers back
-// and reports each request, in queue order, with sentencesTransOK.
+// and reports each request, in queue order, with sentencesTransOK. Its own work (cutting, putting
+// back, joining) runs while the calls are out, and a worker goes from one batch to the next
+// without waiting for the client's thread.
 //
 // A request without any translatable piece gets no answer. A request being answered when the
 // client is ended is reported with what came back so far. Pieces the server could not translate
@@ -65,13 +69,38 @@ protected:
     void run() override;
 
 private:
+    // Sentences cut in one step of a job, between two looks at the workers.
+    static constexpr int CutSlice = 200;
+
+    // One batch a worker answered: its items, how many came back translated, and what the server
+    // taught the worker, for the word cache.
+    struct AnsweredBatch
+    {
+        TransWordItemList items;
+        int count = 0;
+        QStringList learntTexts;
+        QStringList learntTranslations;
+    };
+
     void _translateJob(TransJob &job);
-    void _collect(ZuTransThread &worker, TransWordItemList &results, int &answered);
+    // In a worker's thread: takes its answered batch and gives it the next ready one, if any.
+    bool _batchDone(ZuTransThread &worker);
+    void _mergeAnswered(TransJobAssembly &assembly, int &results, int &answered);
+    void _collect(ZuTransThread &worker, TransJobAssembly &assembly, int &results, int &answered);
+    // Stores what the batch taught in the word cache and puts its answers back into the job.
+    void _putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, int &results, int &answered);
+    void _queueBatches(TransJobAssembly &assembly);
+    bool _nothingLeft() const;
     void _pause();
 
     ZuMutex m_jobMutex;
     std::atomic<bool> m_stop{false};
-    QSemaphore m_wakeUp; // released by new requests, finished batches and end()
+    QSemaphore m_wakeUp; // released by new requests, answered batches, idle workers and end()
     QList<TransJob> m_jobs;
     std::vector<std::unique_ptr<ZuTransThread>> m_workers;
+    // Between the client's thread and the workers: the batches of the job cut and ready to go, in
+    // order, and the batches answered and not yet put back.
+    mutable QMutex m_batchMutex;
+    QList<TransWordItemList> m_readyBatches;
+    QList<AnsweredBatch> m_answered;
 };

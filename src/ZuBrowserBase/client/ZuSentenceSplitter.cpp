@@ -43,14 +43,20 @@ bool ZuSentenceSplitter::isTranslatablePiece(const QString &piece)
 TransWordItemList ZuSentenceSplitter::makeItems(int sentenceIndex, const QStringList &pieces)
 {
     TransWordItemList items;
+    appendItems(sentenceIndex, pieces, items);
+    return items;
+}
+
+void ZuSentenceSplitter::appendItems(int sentenceIndex, const QStringList &pieces, TransWordItemList &items)
+{
     for (int j = 0; j < pieces.size(); ++j) {
         if (isTranslatablePiece(pieces.at(j)))
             items.append({sentenceIndex, j, pieces.at(j)});
     }
-    return items;
 }
 
 QString ZuSentenceSplitter::joinPieces(const QStringList &pieces)
 {
-    return pieces.join(QString());
+    // One piece is the sentence itself: shared, not copied.
+    return pieces.size() == 1 ? pieces.first() : pieces.join(QString());
 }

@@ -29,6 +29,8 @@ public:
     // The items of one sentence: one per translatable piece, numbered by its index among all the
     // sentence's pieces.
     static TransWordItemList makeItems(int sentenceIndex, const QStringList &pieces);
+    // The same items, appended to items.
+    static void appendItems(int sentenceIndex, const QStringList &pieces, TransWordItemList &items);
 
     static QString joinPieces(const QStringList &pieces);
 };

@@ -1,5 +1,4 @@
 #include "ZuTransThread.h"
-#include "TransWordCache.h"
 #include "ZuTransClient.h"
 
 namespace {
@@ -7,8 +6,9 @@ const char *const TranslaterIdentity = "theTranslater";
 }
 
 ZuTransThread::ZuTransThread(const std::string &host, long tcpPort, long udpPort, long sslPort,
-                             int timeout, QSemaphore *done)
+                             int timeout, QSemaphore *done, BatchDone batchDone)
     : m_done(done)
+    , m_batchDone(std::move(batchDone))
     , m_host(host)
     , m_tcpPort(tcpPort)
     , m_udpPort(udpPort)
@@ -29,8 +29,17 @@ void ZuTransThread::startBatch(const TransWordItemList &items)
 {
     m_items = items;
     m_busy = true;
-    wait(); // the thread may still be leaving its previous batch; start() would then do nothing
-    start();
+    if (!isRunning())
+        start();
+    m_work.release();
+}
+
+void ZuTransThread::takeLearnt(QStringList &texts, QStringList &translations)
+{
+    texts.swap(m_learntTexts);
+    translations.swap(m_learntTranslations);
+    m_learntTexts.clear();
+    m_learntTranslations.clear();
 }
 
 TransWordItemList ZuTransThread::takeItems()
@@ -43,9 +52,12 @@ TransWordItemList ZuTransThread::takeItems()
 void ZuTransThread::requestStop()
 {
     m_stop = true;
-    QMutexLocker locker(&m_clientMutex);
-    if (m_client)
-        m_client->abort();
+    {
+        QMutexLocker locker(&m_clientMutex);
+        if (m_client)
+            m_client->abort();
+    }
+    m_work.release();
 }
 
 zubs::ZuTransClient *ZuTransThread::_client()
@@ -62,10 +74,20 @@ zubs::ZuTransClient *ZuTransThread::_client()
 
 void ZuTransThread::run()
 {
-    _translateBatch();
-    m_busy = false;
-    if (m_done)
-        m_done->release();
+    for (;;) {
+        m_work.acquire();
+        if (m_busy) {
+            // At once, with the items as handed in, when stopped.
+            do
+                _translateBatch();
+            while (!m_stop && !m_brokenOff && m_batchDone && m_batchDone(*this));
+            m_busy = false;
+            if (m_done)
+                m_done->release();
+        }
+        if (m_stop)
+            return;
+    }
 }
 
 // Leaves the items as handed in, none counted, when there is no client or the worker is stopped.
@@ -73,6 +95,8 @@ void ZuTransThread::_translateBatch()
 {
     m_count = 0;
     m_brokenOff = true;
+    m_learntTexts.clear();
+    m_learntTranslations.clear();
     if (m_stop)
         return;
     zubs::ZuTransClient *client = _client();
@@ -81,29 +105,21 @@ void ZuTransThread::_translateBatch()
         return;
     }
 
-    TransWordCache &cache = TransWordCache::instance();
-    QStringList texts;
-    texts.reserve(m_items.size());
-    for (const TransWordItem &item : qAsConst(m_items))
-        texts.append(item.text);
-    const QStringList cached = cache.lookup(texts);
-
-    TransWordItemList hits;
-    TransWordItemList misses;
+    // Pieces answered from the cache when the batch was made count at once; the others are sent.
+    QVector<int> misses;
     QStringList words;
+    int count = 0;
     for (int i = 0; i < m_items.size(); ++i) {
-        if (cached.at(i).isEmpty()) {
-            words.append(m_items.at(i).text);
-            misses.append(m_items.at(i));
+        if (m_items.at(i).fromCache) {
+            ++count;
         } else {
-            hits.append(m_items.at(i));
-            hits.last().text = cached.at(i);
+            misses.append(i);
+            words.append(m_items.at(i).text);
         }
     }
-    int count = hits.size();
 
     // A batch of cached pieces only still makes one (empty) call. A reply of the wrong length ends
-    // the calls at once; a failed batch leaves its pieces as they were, uncounted and uncached.
+    // the calls at once; a failed batch leaves its pieces as they were, uncounted and unlearnt.
     QStringList answers;
     bool answered = false;
     for (int call = 0; call < MaxCalls; ++call) {
@@ -122,11 +138,11 @@ void ZuTransThread::_translateBatch()
         for (int i = 0; i < misses.size(); ++i) {
             if (answers.at(i).isEmpty())
                 continue;
-            misses[i].text = answers.at(i);
+            m_items[misses.at(i)].text = answers.at(i);
             ++count;
         }
-        cache.insert(words, answers);
+        m_learntTexts = words;
+        m_learntTranslations = answers;
     }
-    m_items = hits + misses;
     m_count = count;
 }
