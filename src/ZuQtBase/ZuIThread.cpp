@@ -74,6 +74,7 @@ ZuForceEndFlag ZuIThread::MakeForceEndFlag()
 void ZuIThread::_End()
 {
     m_end = true;
+    requestInterruption();
 }
 
 bool ZuIThread::ResetEnd()
@@ -96,12 +97,24 @@ bool ZuIThread::_IsEnd() const
 
 void ZuIThread::_Sleep(long ms, const std::function<bool()> &stop) const
 {
+    SleepUntil(QDeadlineTimer(qMax(ms, 0L), Qt::PreciseTimer), stop);
+}
+
+void ZuIThread::SleepUntil(const QDeadlineTimer &deadline, const std::function<bool()> &stop) const
+{
     if (WeakSleep())
         return;
-    for (long remaining = ms;; remaining -= 10) {
-        if (_IsEnd() || stop() || remaining <= 0)
+    constexpr qint64 sliceNs = qint64(SleepSliceMs) * 1000 * 1000;
+    for (;;) {
+        if (_IsEnd() || stop())
             return;
-        QThread::msleep(remaining <= 10 ? remaining : 10);
+        const qint64 remainingNs = deadline.remainingTimeNSecs();
+        if (remainingNs == 0)
+            return;
+        // A deadline that never expires sleeps in whole slices.
+        const qint64 sliceUs = (remainingNs < 0 || remainingNs > sliceNs ? sliceNs : remainingNs) / 1000;
+        if (sliceUs > 0)
+            QThread::usleep(static_cast<unsigned long>(sliceUs));
         if (WeakSleep())
             return;
     }

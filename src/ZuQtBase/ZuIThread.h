@@ -3,6 +3,7 @@
 #include "zuqtbase_global.h"
 #include "ZuMutex.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QSharedPointer>
@@ -18,6 +19,11 @@ using ZuForceEndFlag = QSharedPointer<std::atomic<bool>>;
 // run repeats it with a 500 ms pause (cut in 10 ms slices) until the thread is asked to end through
 // its own end flag or a shared force-end flag. The loop holds the run mutex, so whoever ended the
 // thread can wait until the loop has really stopped.
+//
+// Pauses sleep to a deadline on the monotonic clock: a slice that oversleeps (a busy machine) or
+// time spent between slices shortens the slices after it, so a pause lasts what it was asked for.
+// Asking the thread to end also sets QThread's interruption request, so that work which cannot
+// look at the end flag (a script run) sees it.
 //
 // Destruction waits for the loop and for the QThread itself, so a thread object is never destroyed
 // while run may still execute. A derived thread whose RunLoop may still run when it is destroyed
@@ -59,9 +65,15 @@ protected:
     // left as it is.
     bool ResetEnd();
 
-    // Pauses up to ms in 10 ms slices; returns early when the thread is asked to end, when stop
-    // returns true or when WeakSleep turns true. An empty stop throws std::bad_function_call.
+    // Pauses up to ms in slices of at most 10 ms; returns early when the thread is asked to end,
+    // when stop returns true or when WeakSleep turns true. An empty stop throws
+    // std::bad_function_call.
     void _Sleep(long ms, const std::function<bool()> &stop) const;
+    // The same pause until deadline (a QDeadlineTimer on the monotonic clock).
+    void SleepUntil(const QDeadlineTimer &deadline, const std::function<bool()> &stop) const;
+
+    // The longest slice of a pause: an end request is seen within about this time.
+    static constexpr int SleepSliceMs = 10;
 
 private:
     std::atomic<bool> m_end{false};

@@ -72,12 +72,14 @@ private slots:
     void weakSleepRunsBackToBack();
     void sleepSlices_data();
     void sleepSlices();
+    void sleepKeepsItsDeadline();
     void autoEndEndsOnce();
     void neverStartedIsDestroyedAtOnce();
     void endedBeforeRunDoesNoStep();
     void autoReleaseDeletesItself();
     void destroyRightAfterEnd();
     void runsAgainAfterReset();
+    void endIsAnInterruptionRequest();
 };
 
 void TestZuThread::runsAboutTwiceASecond()
@@ -190,7 +192,9 @@ void TestZuThread::sleepSlices()
     QElapsedTimer timer;
     timer.start();
     thread.sleep(ms, [&checks] { ++checks; return false; });
-    QCOMPARE(checks, stopChecks);
+    // One check per slice and one at the deadline; a slice that oversleeps on a busy machine
+    // leaves less for the next, so there may be fewer, never more.
+    QVERIFY2(checks >= 1 && checks <= stopChecks, qPrintable(QString::number(checks)));
     QVERIFY(timer.elapsed() >= minElapsed);
 
     // A stop function that fires ends the pause at its next check.
@@ -199,6 +203,24 @@ void TestZuThread::sleepSlices()
     QCOMPARE(checks, 2);
 
     QVERIFY_EXCEPTION_THROWN(thread.sleep(10, std::function<bool()>()), std::bad_function_call);
+}
+
+void TestZuThread::sleepKeepsItsDeadline()
+{
+    // Time spent between the slices (a slow stop function here, a busy machine in real life)
+    // counts against the pause: a 100 ms pause whose checks take 20 ms each makes about four
+    // checks, not one per nominal 10 ms slice (eleven). A busy machine only makes fewer.
+    StepThread thread;
+    int checks = 0;
+    QElapsedTimer timer;
+    timer.start();
+    thread.sleep(100, [&checks] {
+        ++checks;
+        QThread::msleep(20);
+        return false;
+    });
+    QVERIFY(timer.elapsed() >= 100);
+    QVERIFY2(checks <= 5, qPrintable(QString::number(checks)));
 }
 
 void TestZuThread::autoEndEndsOnce()
@@ -297,6 +319,32 @@ void TestZuThread::runsAgainAfterReset()
     thread.start();
     QVERIFY(thread.wait(2000));
     QCOMPARE(thread.steps.load(), steps);
+}
+
+void TestZuThread::endIsAnInterruptionRequest()
+{
+    // Work inside a step that cannot look at the end flag sees the request through QThread.
+    std::atomic<bool> interrupted{false};
+    StepThread thread([&interrupted](StepThread &self) {
+        while (!QThread::currentThread()->isInterruptionRequested() && !self.isEndRequested())
+            QThread::msleep(1);
+        interrupted = QThread::currentThread()->isInterruptionRequested();
+    });
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 1);
+    thread.End();
+    QVERIFY(thread.wait(2000));
+    QVERIFY(interrupted.load());
+
+    // Started again after a reset, the thread is not interrupted.
+    interrupted = true;
+    QVERIFY(thread.resetEnd());
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 2);
+    QVERIFY(thread.isRunning());
+    QVERIFY(!thread.isInterruptionRequested());
+    thread.EndAndWait();
+    QVERIFY(interrupted.load());
 }
 
 QTEST_GUILESS_MAIN(TestZuThread)
