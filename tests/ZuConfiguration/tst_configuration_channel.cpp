@@ -361,8 +361,10 @@ void TestConfigurationChannel::clockFollowsTheCycle()
     QVERIFY(site.StartClock());
     QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= 11, 10000);
     QList<QPair<qint64, qint64>> passes = site.Passes();
+    // Passes keep to the grid of their planned starts: a busy machine may make one late (the
+    // pause after it is then shorter), never early.
     for (int i = 1; i < passes.size(); ++i)
-        QVERIFY2(passes.at(i).first - passes.at(i - 1).first >= 99, qPrintable(QString::number(i)));
+        QVERIFY2(passes.at(i).first - passes.at(0).first >= i * 100 - 1, qPrintable(QString::number(i)));
     // About ten a second: ten cycles take a second, give or take a busy machine.
     QVERIFY2(passes.at(10).first - passes.at(0).first < 2000, qPrintable(QString::number(passes.at(10).first)));
 
