@@ -4,6 +4,7 @@
 #include "ZuIThread.h"
 #include "ZuScriptEntryCheck.h"
 #include "ZuScriptRewriter.h"
+#include "ZuScriptSharedUse.h"
 #include "ZuScript.h"
 #include "ZuTestLogCapture.h"
 
@@ -80,6 +81,8 @@ private slots:
     void everyLoopShapeStopsAtTheLimit();
     void endingThreadStopsTheRun();
     void nestedRunEndsWithTheOuterLimit();
+    void sharedUse_data();
+    void sharedUse();
     void runsShareNoGlobals_data();
     void runsShareNoGlobals();
     void rewriterFindsUnusualNames();
@@ -503,6 +506,47 @@ void TestZuScript::nestedRunEndsWithTheOuterLimit()
     QCOMPARE(fixture.Value(QStringLiteral(".COM1.v")), QStringLiteral("1"));
 }
 
+void TestZuScript::sharedUse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("mayChange");
+    // What device scripts do: bytes, values, local variables, calls on their own objects.
+    QTest::newRow("accept script") << "if (ZuScript.GetByteSize() < 5) return false;\n"
+                                      "ZuScript.SetValue(\"value\", ZuScript.GetByte(2) * 256 + $zuValue1);\n"
+                                      "return true;"
+                                   << false;
+    QTest::newRow("locals") << "var a = 1, b = [1, 2]; a++; --a; p0 = a + b.length; return a;" << false;
+    QTest::newRow("own objects") << "var o = { get x() { return 1; } }; return o.x + 's'.length;" << false;
+    QTest::newRow("names in strings") << "var s = 'prototype Math __proto__'; return s;" << false;
+    QTest::newRow("functions") << "function crc(n) { return n & 0xFF; } return crc(7);" << false;
+
+    QTest::newRow("built-in name") << "return Math.floor(1.5);" << true;
+    QTest::newRow("built-in assigned") << "parseInt = 1;" << true;
+    QTest::newRow("member assigned") << "o.x = 1;" << true;
+    QTest::newRow("member updated") << "o.x += 1;" << true;
+    QTest::newRow("member incremented") << "o.x++;" << true;
+    QTest::newRow("member incremented first") << "++o.x;" << true;
+    QTest::newRow("parenthesised target") << "(o.x) = 1;" << true;
+    QTest::newRow("for-in to a member") << "for (o.k in {a: 1}) {}" << true;
+    QTest::newRow("computed member") << "return a[0];" << true;
+    QTest::newRow("delete") << "delete o.x;" << true;
+    QTest::newRow("this") << "return this;" << true;
+    QTest::newRow("prototype") << "var p = [].__proto__;" << true;
+    QTest::newRow("constructor") << "var c = ''.constructor;" << true;
+    QTest::newRow("call") << "[].push.call(o, 1);" << true;
+    QTest::newRow("escaped name") << "var \\u0061 = 1;" << true;
+    QTest::newRow("eval") << "eval('1');" << true;
+    QTest::newRow("with") << "with (o) { x = 1; }" << true;
+}
+
+void TestZuScript::sharedUse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, mayChange);
+    const QSet<QString> shared = {QStringLiteral("Math"), QStringLiteral("parseInt"), QStringLiteral("Object")};
+    QCOMPARE(ZuScriptSharedUse::MayChange(text, shared), mayChange);
+}
+
 void TestZuScript::runsShareNoGlobals_data()
 {
     // What one run leaves behind, and what the next run looks at. A fresh engine shows the next
@@ -532,6 +576,13 @@ void TestZuScript::runsShareNoGlobals_data()
     QTest::newRow("regular expression statics") << "/(a)(b)/.exec('ab');" << "return RegExp.$1;" << "";
     QTest::newRow("RegExp.multiline") << "RegExp.multiline = true;" << "return String(RegExp.multiline);"
                                       << "false";
+    QTest::newRow("computed member") << "({})['__pro' + 'to__'].leftover = 1;" << "return typeof ({}).leftover;"
+                                     << "undefined";
+    QTest::newRow("escaped name") << "[].\\u005f_proto__.leftover = 1;" << "return typeof [].leftover;" << "undefined";
+    QTest::newRow("method called on a built-in") << "[].push.call(Object.getPrototypeOf([]), 7);"
+                                                 << "return typeof [][0];" << "undefined";
+    QTest::newRow("with") << "with (Math) { abs = 1; }" << "return typeof Math.abs;" << "function";
+    QTest::newRow("in a function") << "function g() { Math = 1; } g();" << "return typeof Math;" << "object";
 }
 
 void TestZuScript::runsShareNoGlobals()

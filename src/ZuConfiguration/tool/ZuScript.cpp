@@ -9,7 +9,6 @@
 #include "ZuLog.h"
 #include "ZuScriptEngine.h"
 #include "ZuScriptEnginePool.h"
-#include "ZuScriptEntryCheck.h"
 #include "ZuScriptRewriter.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuWorkSite/ZuIDevice.h"
@@ -89,13 +88,8 @@ QScriptValue ZuScript::Run(const QString &source, const QByteArray &initialBytes
     for (const auto &value : rewritten.globals)
         global.setProperty(value.first, value.second);
 
-    // The closing brace goes on a line of its own, so a script ending in a // comment still parses.
-    // The function is called inside the same evaluation, where the engine can abort it.
-    // Every function of the script checks the time limit when it is called.
-    const QString body = ZuScriptEntryCheck::Insert(rewritten.text, ZuScriptEngine::EntryCheck());
-    const QString text = QStringLiteral("f = function() { ") + body + QStringLiteral("\n}\nf();");
     ZuScriptTimeLimit limit(engine, RunTimeLimit());
-    const QScriptValue result = engine.evaluate(text, QString(), 1);
+    const QScriptValue result = m_engine->Evaluate(rewritten.text);
     ThrowIfFailed(limit);
     return result;
 }

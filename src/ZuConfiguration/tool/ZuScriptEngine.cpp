@@ -1,10 +1,13 @@
 #include "ZuScriptEngine.h"
 
+#include "ZuScriptEntryCheck.h"
+#include "ZuScriptSharedUse.h"
 #include "ZuScriptTimeLimit.h"
 
 #include <QObject>
 #include <QScriptContext>
 #include <QScriptEngine>
+#include <QScriptValueIterator>
 #include <QThread>
 
 namespace zuconfiguration {
@@ -22,10 +25,10 @@ QScriptValue checkEntry(QScriptContext *, QScriptEngine *)
 }
 
 // Takes a snapshot of the objects every run shares (the roots, the objects and functions their
-// own properties hold, the prototypes of those and of all of them) and answers a function that
-// tells whether they are still as in the snapshot: the same prototype, the same number of own
-// properties, the same value under each name. Regular-expression statics are reset first, both
-// for the snapshot and for each check.
+// own properties hold, the prototypes of those and of all of them) and answers two functions:
+// "unchanged" tells whether they are still as in the snapshot (the same prototype, the same
+// number of own properties, the same value under each name), "reset" resets the
+// regular-expression statics, as "unchanged" does first and the snapshot did.
 const char *const kSnapshot = R"(
 (function (roots) {
     var names = Object.getOwnPropertyNames, protoOf = Object.getPrototypeOf;
@@ -64,7 +67,7 @@ const char *const kSnapshot = R"(
             values.push(object[own[v]]);
         snapshot.push({ object: object, proto: protoOf(object), keys: own, values: values });
     }
-    return function () {
+    return { reset: resetStatics, unchanged: function () {
         resetStatics();
         for (var e = 0; e < snapshot.length; ++e) {
             var entry = snapshot[e], object = entry.object, keys = entry.keys, values = entry.values;
@@ -77,18 +80,17 @@ const char *const kSnapshot = R"(
             }
         }
         return true;
-    };
+    } };
 })
 )";
 
 const QString kCheckName = QStringLiteral("$zuUnchanged");
+const QString kResetName = QStringLiteral("$zuReset");
+const QString kWrapperStart = QStringLiteral("f = function() { ");
+// The closing brace goes on a line of its own, so a script ending in a // comment still parses.
+const QString kWrapperEnd = QStringLiteral("\n}\nf();");
 
 } // namespace
-
-QString ZuScriptEngine::EntryCheck()
-{
-    return kEntryCheckName + QStringLiteral("();");
-}
 
 ZuScriptEngine::ZuScriptEngine()
     : m_engine(new QScriptEngine)
@@ -98,14 +100,20 @@ ZuScriptEngine::ZuScriptEngine()
     m_original = m_engine->globalObject();
     m_entryCheck = m_engine->newFunction(checkEntry);
 
+    for (QScriptValueIterator it(m_original); it.hasNext();) {
+        it.next();
+        m_sharedNames.insert(it.name());
+    }
+
     // The prototype of the object a run talks to ("ZuScript") is shared as well.
     QObject probe;
     const QScriptValue wrapper = m_engine->newQObject(&probe);
     QScriptValue roots = m_engine->newArray(2);
     roots.setProperty(0, m_original);
     roots.setProperty(1, wrapper.prototype());
-    const QScriptValue unchanged =
+    const QScriptValue snapshot =
         m_engine->evaluate(QString::fromLatin1(kSnapshot)).call(QScriptValue(), QScriptValueList() << roots);
+    const QScriptValue unchanged = snapshot.property(QStringLiteral("unchanged"));
     if (!unchanged.isFunction()) {
         m_engine->clearExceptions();
         m_spoiled = true;
@@ -113,7 +121,9 @@ ZuScriptEngine::ZuScriptEngine()
     m_checkScope = m_engine->newObject();
     m_checkScope.setPrototype(m_original);
     m_checkScope.setProperty(kCheckName, unchanged);
+    m_checkScope.setProperty(kResetName, snapshot.property(QStringLiteral("reset")));
     m_check = QScriptProgram(kCheckName + QStringLiteral("()"));
+    m_reset = QScriptProgram(kResetName + QStringLiteral("()"));
 }
 
 ZuScriptEngine::~ZuScriptEngine() = default;
@@ -128,6 +138,23 @@ QScriptValue ZuScriptEngine::BeginRun()
     return global;
 }
 
+QScriptValue ZuScriptEngine::Evaluate(const QString &body)
+{
+    auto it = m_programs.find(body);
+    if (it == m_programs.end()) {
+        if (m_programs.size() >= MaxPrograms)
+            m_programs.clear();
+        // Every function of the script checks the time limit when it is called.
+        const QString checked = ZuScriptEntryCheck::Insert(body, kEntryCheckName + QStringLiteral("();"));
+        Program program;
+        program.program = QScriptProgram(kWrapperStart + checked + kWrapperEnd, QString(), 1);
+        program.mayChangeShared = ZuScriptSharedUse::MayChange(body, m_sharedNames);
+        it = m_programs.insert(body, program);
+    }
+    m_mayHaveChanged = m_mayHaveChanged || it->mayChangeShared;
+    return m_engine->evaluate(it->program);
+}
+
 bool ZuScriptEngine::EndRun()
 {
     m_engine->clearExceptions();
@@ -140,9 +167,11 @@ bool ZuScriptEngine::EndRun()
     {
         // A script may have left a getter on a built-in that the check would call.
         ZuScriptTimeLimit limit(*m_engine, 1000);
-        unchanged = m_engine->evaluate(m_check).toBool();
-        unchanged = unchanged && limit.Stopped() == ZuScriptTimeLimit::NotStopped && !m_engine->hasUncaughtException();
+        const QScriptValue answer = m_engine->evaluate(m_mayHaveChanged ? m_check : m_reset);
+        unchanged = (!m_mayHaveChanged || answer.toBool()) && limit.Stopped() == ZuScriptTimeLimit::NotStopped
+            && !m_engine->hasUncaughtException();
     }
+    m_mayHaveChanged = false;
     m_engine->clearExceptions();
     m_engine->setGlobalObject(m_original);
     m_spoiled = !unchanged;

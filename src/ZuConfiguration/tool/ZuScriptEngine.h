@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QScriptProgram>
 #include <QScriptValue>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 
@@ -13,20 +16,24 @@ namespace zuconfiguration {
 // A QScriptEngine that serves one script run after another on one thread, each as if in a new
 // engine: a run gets a global object of its own, whose prototype is the engine's original global
 // object, so that every global a script makes (an assignment to an undeclared name, the wrapper
-// "f") goes with its run. The built-in objects are shared between runs; after each run the engine
-// compares them (and the original global object) with what they were when the engine was made,
-// and an engine whose built-ins a script has changed (a property added, replaced or removed, a
-// prototype changed) serves no further run. Regular-expression statics are reset after a run.
+// "f") goes with its run. The built-in objects are shared between runs. A run whose text may
+// change them (ZuScriptSharedUse) is followed by a comparison of the built-ins and the original
+// global object with what they were when the engine was made, and an engine whose built-ins a
+// script changed (a property added, replaced or removed, a prototype changed) serves no further
+// run. Regular-expression statics are reset after every run.
+//
+// The compiled program of each text is kept (a script's rewritten text is the same from run to
+// run), so a run costs its own work, not a parse.
 //
 // Loops of the engine ask ZuScriptTimeLimit for their check (the engine's event-processing
-// interval); a run's global object holds the function EntryCheck, which a run puts at the start
-// of every function body (ZuScriptEntryCheck), so that a recursion is checked too. Built and used
-// on one thread (ZuScriptEnginePool).
+// interval); a run's global object holds the function that the start of every function body,
+// catch and finally block calls (ZuScriptEntryCheck), so that a recursion is checked too. Built
+// and used on one thread (ZuScriptEnginePool).
 class ZuScriptEngine
 {
 public:
-    // The statement that checks the run's time limit, for the start of each function body.
-    static QString EntryCheck();
+    // The most compiled programs an engine keeps.
+    static constexpr int MaxPrograms = 256;
 
     ZuScriptEngine();
     ~ZuScriptEngine();
@@ -38,6 +45,10 @@ public:
 
     // The global object of a new run, in place until EndRun.
     QScriptValue BeginRun();
+    // Evaluates body (a script's text) as the body of a function "f", called at once, in the
+    // same evaluation (where a time limit can abort it). Answers what the call answers; a
+    // script error is left as the engine's uncaught exception.
+    QScriptValue Evaluate(const QString &body);
     // Ends the run: back to the original global object. True when the engine may serve another
     // run: not spoiled, and its built-ins as they were.
     bool EndRun();
@@ -46,13 +57,25 @@ public:
     void Spoil() { m_spoiled = true; }
 
 private:
+    struct Program
+    {
+        QScriptProgram program;
+        bool mayChangeShared = true;
+    };
+
     std::unique_ptr<QScriptEngine> m_engine;
     QThread *m_thread;
     QScriptValue m_original;
     QScriptValue m_entryCheck;
-    // The global object the check runs in: it holds the check function, which no run can reach.
+    // The names of the original global object's properties.
+    QSet<QString> m_sharedNames;
+    QHash<QString, Program> m_programs;
+    // The global object the check runs in: it holds the check and reset functions, which no run
+    // can reach.
     QScriptValue m_checkScope;
     QScriptProgram m_check;
+    QScriptProgram m_reset;
+    bool m_mayHaveChanged = false;
     bool m_spoiled = false;
 };
 
