@@ -75,6 +75,14 @@ void ZuIThread::_End()
 {
     m_end = true;
     requestInterruption();
+    WakeUp();
+}
+
+void ZuIThread::WakeUp()
+{
+    QMutexLocker locker(&m_wakeLock);
+    m_wakeRequested = true;
+    m_wakeCondition.wakeAll();
 }
 
 bool ZuIThread::ResetEnd()
@@ -112,9 +120,18 @@ void ZuIThread::SleepUntil(const QDeadlineTimer &deadline, const std::function<b
         if (remainingNs == 0)
             return;
         // A deadline that never expires sleeps in whole slices.
-        const qint64 sliceUs = (remainingNs < 0 || remainingNs > sliceNs ? sliceNs : remainingNs) / 1000;
-        if (sliceUs > 0)
-            QThread::usleep(static_cast<unsigned long>(sliceUs));
+        QDeadlineTimer slice(Qt::PreciseTimer);
+        slice.setPreciseRemainingTime(0, remainingNs < 0 || remainingNs > sliceNs ? sliceNs : remainingNs,
+                                      Qt::PreciseTimer);
+        {
+            QMutexLocker locker(&m_wakeLock);
+            if (!m_wakeRequested)
+                m_wakeCondition.wait(&m_wakeLock, slice);
+            if (m_wakeRequested) {
+                m_wakeRequested = false;
+                return;
+            }
+        }
         if (WeakSleep())
             return;
     }

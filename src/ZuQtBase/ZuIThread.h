@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSharedPointer>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -22,8 +23,9 @@ using ZuForceEndFlag = QSharedPointer<std::atomic<bool>>;
 //
 // Pauses sleep to a deadline on the monotonic clock: a slice that oversleeps (a busy machine) or
 // time spent between slices shortens the slices after it, so a pause lasts what it was asked for.
-// Asking the thread to end also sets QThread's interruption request, so that work which cannot
-// look at the end flag (a script run) sees it.
+// A pause ends at once when the thread is asked to end or woken (WakeUp). Asking the thread to
+// end also sets QThread's interruption request, so that work which cannot look at the end flag
+// (a script run) sees it.
 //
 // Destruction waits for the loop and for the QThread itself, so a thread object is never destroyed
 // while run may still execute. A derived thread whose RunLoop may still run when it is destroyed
@@ -72,7 +74,11 @@ protected:
     // The same pause until deadline (a QDeadlineTimer on the monotonic clock).
     void SleepUntil(const QDeadlineTimer &deadline, const std::function<bool()> &stop) const;
 
-    // The longest slice of a pause: an end request is seen within about this time.
+    // Ends the thread's current pause at once, or its next one when it is not pausing (new work
+    // for a thread that pauses while it has none).
+    void WakeUp();
+
+    // The longest slice of a pause: a stop function is asked at least this often.
     static constexpr int SleepSliceMs = 10;
 
 private:
@@ -82,4 +88,7 @@ private:
     // Whether a force-end flag is shared, so that a thread without one asks no lock.
     std::atomic<bool> m_hasForceEnd{false};
     QSharedPointer<ZuMutex> m_runMutex;
+    mutable QMutex m_wakeLock;
+    mutable QWaitCondition m_wakeCondition;
+    mutable bool m_wakeRequested = false; // under m_wakeLock
 };

@@ -36,6 +36,7 @@ public:
     bool isEndRequested() const { return _IsEnd(); }
     bool resetEnd() { return ResetEnd(); }
     void sleep(long ms, const std::function<bool()> &stop) const { _Sleep(ms, stop); }
+    void wakeUp() { WakeUp(); }
 
     std::atomic<int> steps{0};
     std::atomic<int> endCalls{0};
@@ -80,6 +81,7 @@ private slots:
     void destroyRightAfterEnd();
     void runsAgainAfterReset();
     void endIsAnInterruptionRequest();
+    void wakeUpEndsThePause();
 };
 
 void TestZuThread::runsAboutTwiceASecond()
@@ -345,6 +347,37 @@ void TestZuThread::endIsAnInterruptionRequest()
     QVERIFY(!thread.isInterruptionRequested());
     thread.EndAndWait();
     QVERIFY(interrupted.load());
+}
+
+void TestZuThread::wakeUpEndsThePause()
+{
+    // A step that pauses for a minute: woken, it goes on at once.
+    std::atomic<int> paused{0};
+    StepThread thread([&paused](StepThread &self) {
+        self.sleep(60000, [] { return false; });
+        ++paused;
+        if (paused == 2)
+            self.End();
+    });
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 1);
+    thread.wakeUp();
+    QTRY_COMPARE(paused.load(), 1);
+    // The loop's own 500 ms pause is woken the same way, and so is the next step's pause.
+    thread.wakeUp();
+    thread.wakeUp();
+    QTRY_COMPARE(thread.steps.load(), 2);
+    thread.wakeUp();
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(paused.load(), 2);
+
+    // A wake-up before a pause ends that pause at once.
+    StepThread idle;
+    idle.wakeUp();
+    QElapsedTimer timer;
+    timer.start();
+    idle.sleep(60000, [] { return false; });
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestZuThread)
