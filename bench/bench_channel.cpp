@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace zuconfiguration;
 using namespace zutest;
@@ -117,18 +118,28 @@ void sendAll(QSerialPort &port, const QByteArray &bytes)
     }
 }
 
+// A socat line in folder with the fake device on its far end, or null (said on out) without socat.
+std::unique_ptr<ZuSerialLine> openLine(QTextStream &out, const QTemporaryDir &folder)
+{
+    if (!ZuSocatPair::Available()) {
+        out << "socat is not installed\n";
+        return nullptr;
+    }
+    auto line = std::make_unique<ZuSerialLine>(folder.filePath(QStringLiteral("line")));
+    if (!line->Open())
+        qFatal("the socat line did not open");
+    return line;
+}
+
 void roundTrips(QTextStream &out, int trips)
 {
     out << "round trips per second over one pty, " << trips << " a round (min / median / max of " << kRounds
         << " rounds)\n";
-    if (!ZuSocatPair::Available()) {
-        out << "socat is not installed: no round trips\n";
+    const QTemporaryDir dir;
+    const std::unique_ptr<ZuSerialLine> opened = openLine(out, dir);
+    if (!opened)
         return;
-    }
-    QTemporaryDir dir;
-    ZuSerialLine line(dir.filePath(QStringLiteral("line")));
-    if (!line.Open())
-        qFatal("the socat line did not open");
+    ZuSerialLine &line = *opened;
     auto counter = QSharedPointer<std::atomic<int>>::create(0);
     line.device.SetReply(ReadRequest(1), [counter](const QByteArray &) {
         return QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, ++*counter % 30000)}};
@@ -225,40 +236,18 @@ void servedPasses(QTextStream &out)
     constexpr int rounds = 3;
     out << "\nthe clock on a 100 ms cycle, " << ios << " clock IOs of one device on one pty, " << cycles
         << " cycles (min / median / max of " << rounds << " rounds)\n";
-    if (!ZuSocatPair::Available()) {
-        out << "socat is not installed\n";
+    const QTemporaryDir dir;
+    const std::unique_ptr<ZuSerialLine> opened = openLine(out, dir);
+    if (!opened)
         return;
-    }
-    QTemporaryDir dir;
-    ZuSerialLine line(dir.filePath(QStringLiteral("line")));
-    if (!line.Open())
-        qFatal("the socat line did not open");
+    ZuSerialLine &line = *opened;
     for (int i = 1; i <= ios; ++i)
         AnswerWith(line.device, i, 1000 + i);
 
     const auto run = [&](double &passesPerSecond) {
         CountingSite site;
         site.SetCycle(100);
-        const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, line.Port());
-        site.AddChannel(channel);
-        QSharedPointer<ZuDevice> device(new ZuDevice);
-        device->SetChannelId(channel->GetIdentify());
-        device->SetTimeout(2000);
-        for (int i = 1; i <= ios; ++i) {
-            device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
-            QSharedPointer<ZuClockReadPropertyIO> io(new ZuClockReadPropertyIO);
-            io->SetIdentify(QStringLiteral("read%1").arg(i));
-            io->SetNeedRequest(true);
-            io->SetPropertys({device->GetIdentify().Add(QStringLiteral("v%1").arg(i))});
-            io->SetToPackageScript(QStringLiteral("Package.Push(82); Package.Push(%1);").arg(i));
-            io->SetAcceptScript(QStringLiteral("if (Package.GetSize() < 5) return false;\n"
-                                               "if (Package.Get(0) != 86 || Package.Get(1) != %1) return false;\n"
-                                               "v%1 = Package.Get(2) * 256 + (Package.Get(3) & 0xFF);\n"
-                                               "return true;")
-                                    .arg(i));
-            device->AddIO(io);
-        }
-        site.AddDevice(device);
+        AddPolledDevice(site, MakeComChannel(1, line.Port()), ios, 2000);
 
         int heardBefore = 0;
         for (int i = 1; i <= ios; ++i)

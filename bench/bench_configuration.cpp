@@ -181,21 +181,6 @@ private:
     int m_value = 0;
 };
 
-QString readScript(int device)
-{
-    return QStringLiteral("Package.Push(82); Package.Push(%1);").arg(device);
-}
-
-QString acceptScript(int device)
-{
-    return QStringLiteral("if (Package.GetSize() < 5) return false;\n"
-                          "if (Package.Get(0) != 86 || Package.Get(1) != %1 || Package.Get(4) != 59)\n"
-                          "    return false;\n"
-                          "v%1 = Package.Get(2) * 256 + (Package.Get(3) & 0xFF);\n"
-                          "return true;")
-        .arg(device);
-}
-
 // Table 1: one accept run.
 void acceptRuns(QTextStream &out)
 {
@@ -251,21 +236,7 @@ void exchanges(QTextStream &out)
     for (const int count : {1, 25}) {
         ZuWorkSite site;
         QSharedPointer<MemoryLine> line(new MemoryLine);
-        site.AddChannel(line);
-        QSharedPointer<ZuDevice> device(new ZuDevice);
-        device->SetChannelId(line->GetIdentify());
-        device->SetTimeout(2000);
-        for (int i = 1; i <= count; ++i) {
-            device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
-            QSharedPointer<ZuClockReadPropertyIO> io(new ZuClockReadPropertyIO);
-            io->SetIdentify(QStringLiteral("read%1").arg(i));
-            io->SetNeedRequest(true);
-            io->SetPropertys({device->GetIdentify().Add(QStringLiteral("v%1").arg(i))});
-            io->SetToPackageScript(readScript(i));
-            io->SetAcceptScript(acceptScript(i));
-            device->AddIO(io);
-        }
-        site.AddDevice(device);
+        const QSharedPointer<ZuDevice> device = AddPolledDevice(site, line, count, 2000);
 
         const auto pass = [&] {
             site.RunWorkClock(0);
@@ -274,8 +245,8 @@ void exchanges(QTextStream &out)
         pass(); // starts the channel's thread
 
         BareScripts bare(site, *device);
-        const QScriptProgram request = bare.Compile(readScript(1));
-        const QScriptProgram accept = bare.Compile(acceptScript(1));
+        const QScriptProgram request = bare.Compile(PolledRequestScript(1));
+        const QScriptProgram accept = bare.Compile(PolledAcceptScript(1));
         int value = 0;
         const auto bareExchange = [&] {
             bare.Run(request, QByteArray(), false);

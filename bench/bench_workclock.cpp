@@ -11,12 +11,11 @@
 // one per core; they end with it.
 //
 // Run: bench_workclock [rounds]  (3 rounds by default: about 90 s)
-#include "ZuWorkSite/ZuWorkSite.h"
+#include "ZuPassNotingSite.h"
 #include "configuration_rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QProcess>
 #include <QTextStream>
 #include <QThread>
@@ -29,40 +28,12 @@
 
 #include <unistd.h>
 
-using namespace zuconfiguration;
+using namespace zutest;
 
 namespace {
 
 constexpr int kCycleMs = 100;
 constexpr int kCycles = 100;
-
-// A work site that notes when each pass starts (nanoseconds on a monotonic timer).
-class NotingSite : public ZuWorkSite
-{
-public:
-    NotingSite() { m_clock.start(); }
-    ~NotingSite() override { EndThreads(); }
-
-    void RunWorkClock(long elapsed) override
-    {
-        {
-            QMutexLocker locker(&m_mutex);
-            m_starts.append(m_clock.nsecsElapsed());
-        }
-        ZuWorkSite::RunWorkClock(elapsed);
-    }
-
-    QVector<qint64> Starts() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_starts;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    mutable QMutex m_mutex;
-    QVector<qint64> m_starts;
-};
 
 struct Period
 {
@@ -83,7 +54,7 @@ Period periodOf(const QVector<qint64> &starts)
 
 Period workClock()
 {
-    NotingSite site;
+    ZuPassNotingSite site;
     site.SetCycle(kCycleMs);
     site.StartClock();
     while (site.Starts().size() <= kCycles)

@@ -8,4 +8,4 @@ target_link_libraries(bench_channel PRIVATE ZuConfigurationTestSupport ZuConfigu
 # The work clock's mean period at 100 ms over 100 cycles with one busy process per core, beside a
 # thread sleeping to absolute deadlines and one sleeping nominal 10 ms slices. Run: bench_workclock [rounds]
 add_executable(bench_workclock ${CMAKE_CURRENT_LIST_DIR}/bench_workclock.cpp ${CMAKE_CURRENT_LIST_DIR}/configuration_rounds.h)
-target_link_libraries(bench_workclock PRIVATE ZuConfiguration)
+target_link_libraries(bench_workclock PRIVATE ZuConfigurationTestSupport ZuConfiguration)

@@ -7,7 +7,7 @@ ZuIThread::ZuIThread()
 
 ZuIThread::~ZuIThread()
 {
-    m_end = true;
+    _End(); // a pause in progress ends at once
     if (QThread::currentThread() != this) {
         m_runMutex->Wait();
         // The run mutex is released just before run returns (or run may not have begun yet);

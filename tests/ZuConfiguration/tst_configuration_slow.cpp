@@ -3,6 +3,7 @@
 // fifty cycles on a machine kept busy.
 #include "ZuATask.h"
 #include "ZuMemoryLineChannel.h"
+#include "ZuPassNotingSite.h"
 #include "ZuSerialTestSite.h"
 #include "ZuTestLogCapture.h"
 
@@ -19,34 +20,6 @@ using namespace zuconfiguration;
 using namespace zutest;
 
 namespace {
-
-// A work site that notes when each clock pass starts.
-class PassNotingSite : public ZuWorkSite
-{
-public:
-    PassNotingSite() { m_clock.start(); }
-    ~PassNotingSite() override { EndThreads(); }
-
-    void RunWorkClock(long elapsed) override
-    {
-        {
-            QMutexLocker locker(&m_mutex);
-            m_starts.append(m_clock.nsecsElapsed());
-        }
-        ZuWorkSite::RunWorkClock(elapsed);
-    }
-
-    QList<qint64> Starts() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_starts;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    mutable QMutex m_mutex;
-    QList<qint64> m_starts;
-};
 
 // One thread per core spinning until the object goes.
 class BusyCores
@@ -163,12 +136,12 @@ void TestConfigurationSlow::clockKeepsItsPeriodOnABusyMachine()
     // Every core busy: pauses oversleep and wake-ups come late, but the mean period over fifty
     // cycles stays at the cycle (a late start only shortens the pause after it).
     BusyCores busy;
-    PassNotingSite site;
+    ZuPassNotingSite site;
     site.SetCycle(100);
     QVERIFY(site.StartClock());
     QTRY_VERIFY_WITH_TIMEOUT(site.Starts().size() >= 51, 60000);
     QVERIFY(site.EndClock());
-    const QList<qint64> starts = site.Starts();
+    const QVector<qint64> starts = site.Starts();
     const double meanMs = (starts.at(50) - starts.at(0)) / 50.0 / 1e6;
     QVERIFY2(qAbs(meanMs - 100.0) <= 2.0, qPrintable(QString::number(meanMs, 'f', 2)));
 }
