@@ -61,6 +61,18 @@ inline QSharedPointer<zuconfiguration::ZuCom232Channel> MakeComChannel(int n, co
     return channel;
 }
 
+// Adds channel to site and answers a new device on it (its time-out timeoutMs), not yet added.
+inline QSharedPointer<zuconfiguration::ZuDevice> NewDeviceOn(zuconfiguration::ZuAWorkSite &site,
+                                                            const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
+                                                            long timeoutMs)
+{
+    site.AddChannel(channel);
+    QSharedPointer<zuconfiguration::ZuDevice> device(new zuconfiguration::ZuDevice);
+    device->SetChannelId(channel->GetIdentify());
+    device->SetTimeout(timeoutMs);
+    return device;
+}
+
 // Adds to site channel and, on it, device n (".COM<n>", its time-out timeoutMs) speaking the
 // protocol: int properties "value" and "setpoint", a clock-read IO "read" that asks for the value,
 // and a modify IO "write" that sends the set point, run by a slot whenever "setpoint" is set.
@@ -69,10 +81,7 @@ inline QSharedPointer<zuconfiguration::ZuDevice> AddSerialDevice(zuconfiguration
                                                                  int n, long timeoutMs)
 {
     using namespace zuconfiguration;
-    site.AddChannel(channel);
-    QSharedPointer<ZuDevice> device(new ZuDevice);
-    device->SetChannelId(channel->GetIdentify());
-    device->SetTimeout(timeoutMs);
+    const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
     device->AddProperty(MakeProperty(IntProperty, QStringLiteral("value"), QStringLiteral("-1")));
     device->AddProperty(MakeProperty(IntProperty, QStringLiteral("setpoint"), QStringLiteral("0")));
     const ZuIdentify id = device->GetIdentify();
@@ -129,10 +138,7 @@ inline QSharedPointer<zuconfiguration::ZuDevice> AddPolledDevice(zuconfiguration
                                                                  int ios, long timeoutMs)
 {
     using namespace zuconfiguration;
-    site.AddChannel(channel);
-    QSharedPointer<ZuDevice> device(new ZuDevice);
-    device->SetChannelId(channel->GetIdentify());
-    device->SetTimeout(timeoutMs);
+    const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
     for (int i = 1; i <= ios; ++i) {
         device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
         QSharedPointer<ZuClockReadPropertyIO> io(new ZuClockReadPropertyIO);
