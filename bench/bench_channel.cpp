@@ -1,20 +1,27 @@
-// Serial channels and the work clock against plain loops, in one run.
+// Serial channels and the work clock on a socat pair of pseudo terminals, the fake test device
+// answering on the far end.
 //
-// Round trips per second on a socat pair, the fake test device answering on the far end:
-//   channel - an IO run through a COM channel: request script, queue, channel thread, write,
-//             polled read with the accept script per chunk, accept script setting the value;
-//   raw     - a QSerialPort ping-pong of the same bytes, no scripts;
-//   bare    - the same scripts and bytes in a plain loop on one QSerialPort, no queue or thread.
-// The aim: the channel at least half the slower of raw and bare.
+// Table 1, round trips per second over the same line:
+//   channel - an IO run through a COM channel: request script, queue, the channel's thread,
+//             write, polled read with the accept script's completeness check, accept script
+//             setting the value; the IO's tasks are queued back to back;
+//   raw     - a QSerialPort ping-pong of the same bytes on the same line, no scripts, no queue.
+//   The ratio channel / raw is what the library costs over the line itself.
 //
-// Microseconds per clock pass over 10, 100 and 1000 clock IOs, beside a bare loop that pushes
-// the same read tasks onto the same channel. The aim: a pass at most 1.5 times the bare loop.
+// Table 2, microseconds per clock pass over 10, 100 and 1000 clock IOs, beside a bare loop that
+// pushes the same read tasks onto the same channel (which takes none): what the pass adds.
 //
-// Run: bench_channel [round trips]  (needs socat)
+// Table 3, the work clock with 25 clock IOs of one device on a 100 ms cycle for 50 cycles: how
+// many of the exchanges the passes asked for were served (an IO whose exchange still waits is not
+// asked again), and passes per second.
+//
+// Contenders of a row run in turn; each figure is min / median / max over the rounds, with the
+// load average when the row was measured. Run: bench_channel [round trips per round]  (needs socat)
 #include "ZuBytePackage.h"
 #include "ZuReadTask.h"
 #include "ZuSerialTestSite.h"
 #include "ZuSingleProgramControl.h"
+#include "configuration_rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,12 +29,16 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace zuconfiguration;
 using namespace zutest;
 
 namespace {
+
+constexpr int kRounds = 5;
 
 // A channel whose thread never takes a task: the bench empties it between passes.
 class ParkedChannel : public ZuAReadWriteChannel
@@ -51,6 +62,19 @@ public:
     }
 };
 
+// A work site that counts its clock passes.
+class CountingSite : public ZuWorkSite
+{
+public:
+    ~CountingSite() override { EndThreads(); }
+    void RunWorkClock(long elapsed) override
+    {
+        ++passes;
+        ZuWorkSite::RunWorkClock(elapsed);
+    }
+    std::atomic<int> passes{0};
+};
+
 // Microseconds per call of fn, over at least 300 ms and 20 calls; after is run (untimed) after each.
 double microsecondsPerRun(const std::function<void()> &fn, const std::function<void()> &after)
 {
@@ -71,8 +95,8 @@ double microsecondsPerRun(const std::function<void()> &fn, const std::function<v
     return spent / 1000.0 / runs;
 }
 
-// Reads from port until accept says the bytes are complete; false after 2 s.
-bool readReply(QSerialPort &port, const std::function<bool(const QByteArray &)> &accept)
+// Reads from port until the reply has 5 bytes; false after 2 s.
+bool readReply(QSerialPort &port)
 {
     QByteArray reply;
     QElapsedTimer timer;
@@ -81,7 +105,7 @@ bool readReply(QSerialPort &port, const std::function<bool(const QByteArray &)> 
         if (!port.waitForReadyRead(10))
             continue;
         reply += port.readAll();
-        if (accept(reply))
+        if (reply.size() >= 5)
             return true;
     }
     return false;
@@ -94,89 +118,84 @@ void sendAll(QSerialPort &port, const QByteArray &bytes)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A socat line in folder with the fake device on its far end, or null (said on out) without socat.
+std::unique_ptr<ZuSerialLine> openLine(QTextStream &out, const QTemporaryDir &folder)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    const int trips = argc > 1 ? QByteArray(argv[1]).toInt() : 300;
-
     if (!ZuSocatPair::Available()) {
-        out << "socat is not installed: no round trips\n";
-    } else {
-        QTemporaryDir dir;
-        ZuSerialLine line(dir.filePath(QStringLiteral("line")));
-        if (!line.Open())
-            return 1;
-        auto counter = QSharedPointer<std::atomic<int>>::create(0);
-        line.device.SetReply(ReadRequest(1), [counter](const QByteArray &) {
-            return QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, ++*counter % 30000)}};
-        });
+        out << "socat is not installed\n";
+        return nullptr;
+    }
+    auto line = std::make_unique<ZuSerialLine>(folder.filePath(QStringLiteral("line")));
+    if (!line->Open())
+        qFatal("the socat line did not open");
+    return line;
+}
 
-        double channelRate = 0;
-        {
-            ZuWorkSite site;
-            AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 2000);
-            const QSharedPointer<ZuIIO> io = site.FindIO(ZuIdentify(QStringLiteral(".COM1.read")));
-            const QSharedPointer<ZuIChannel> channel = site.FindChannel(ZuIdentify(QStringLiteral(".COM1")));
-            const QSharedPointer<ZuIProperty> value = site.FindProperty(ZuIdentify(QStringLiteral(".COM1.value")));
-            const auto runOnce = [&] {
-                io->PushTaskToChannel(*channel, QSharedPointer<ZuIProgramControl>(new ZuSingleProgramControl));
-            };
-            const auto waitFor = [&](int expected) {
-                while (value->GetValueString().toInt() != expected % 30000)
-                    QThread::usleep(200);
-            };
-            runOnce(); // sets the line up
-            waitFor(1);
-            const int start = 1;
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; i < trips; ++i)
-                runOnce();
-            waitFor(start + trips);
-            channelRate = trips * 1000.0 / timer.elapsed();
-        }
+void roundTrips(QTextStream &out, int trips)
+{
+    out << "round trips per second over one pty, " << trips << " a round (min / median / max of " << kRounds
+        << " rounds)\n";
+    const QTemporaryDir dir;
+    const std::unique_ptr<ZuSerialLine> opened = openLine(out, dir);
+    if (!opened)
+        return;
+    ZuSerialLine &line = *opened;
+    auto counter = QSharedPointer<std::atomic<int>>::create(0);
+    line.device.SetReply(ReadRequest(1), [counter](const QByteArray &) {
+        return QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, ++*counter % 30000)}};
+    });
 
+    const auto channel = [&] {
+        ZuWorkSite site;
+        AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 2000);
+        const QSharedPointer<ZuIIO> io = site.FindIO(ZuIdentify(QStringLiteral(".COM1.read")));
+        const QSharedPointer<ZuIChannel> com = site.FindChannel(ZuIdentify(QStringLiteral(".COM1")));
+        const QSharedPointer<ZuIProperty> value = site.FindProperty(ZuIdentify(QStringLiteral(".COM1.value")));
+        const auto runOnce = [&] {
+            io->PushTaskToChannel(*com, QSharedPointer<ZuIProgramControl>(new ZuSingleProgramControl));
+        };
+        const auto waitFor = [&](int expected) {
+            while (value->GetValueString().toInt() != expected % 30000)
+                QThread::usleep(200);
+        };
+        const int before = *counter;
+        runOnce(); // sets the line up
+        waitFor(before + 1);
+        const int start = before + 1;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < trips; ++i)
+            runOnce();
+        waitFor(start + trips);
+        return trips * 1e9 / timer.nsecsElapsed();
+    };
+    const auto raw = [&] {
         QSerialPort port(line.Port());
         if (!port.open(QIODevice::ReadWrite))
-            return 1;
+            qFatal("the raw port did not open");
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < trips; ++i) {
             sendAll(port, ReadRequest(1));
-            if (!readReply(port, [](const QByteArray &reply) { return reply.size() >= 5; }))
-                return 1;
+            if (!readReply(port))
+                qFatal("no reply on the raw port");
         }
-        const double rawRate = trips * 1000.0 / timer.elapsed();
+        return trips * 1e9 / timer.nsecsElapsed();
+    };
 
-        // The same scripts, without queue or thread.
-        ZuWorkSite site;
-        AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 2000);
-        const QSharedPointer<ZuIIO> io = site.FindIO(ZuIdentify(QStringLiteral(".COM1.read")));
-        timer.restart();
-        for (int i = 0; i < trips; ++i) {
-            sendAll(port, io->CreateRequestPackage(IOArguments())->ToByteArray());
-            QByteArray complete;
-            if (!readReply(port, [&](const QByteArray &reply) {
-                    complete = reply;
-                    return io->AcceptResultPackage(ZuBytePackage(reply), true);
-                })) {
-                return 1;
-            }
-            io->AcceptResultPackage(ZuBytePackage(complete), false);
-        }
-        const double bareRate = trips * 1000.0 / timer.elapsed();
+    const QVector<QVector<double>> figures = zubench::Interleave(kRounds, {channel, raw});
+    const zubench::Stats channelStats = zubench::StatsOf(figures.at(0));
+    const zubench::Stats rawStats = zubench::StatsOf(figures.at(1));
+    out << "channel | raw | channel / raw (median) | load\n";
+    out << zubench::Format(channelStats) << " | " << zubench::Format(rawStats) << " | "
+        << QString::number(channelStats.median / rawStats.median, 'f', 2) << " | " << zubench::LoadAverage() << "\n";
+    out.flush();
+}
 
-        const double slower = qMin(rawRate, bareRate);
-        out << "round trips/s over " << trips << ": channel " << qRound(channelRate) << ", raw " << qRound(rawRate)
-            << ", bare " << qRound(bareRate) << "; channel / slower " << QString::number(channelRate / slower, 'f', 2)
-            << " (aim >= 0.5)\n";
-        out.flush();
-    }
-
-    out << "clock IOs  pass(us)  bare(us)  pass/bare (aim <= 1.5)\n";
+void clockPasses(QTextStream &out)
+{
+    out << "\nmicroseconds per clock pass (min / median / max of " << kRounds << " rounds)\n";
+    out << "clock IOs | pass | bare loop | pass / bare (median) | load\n";
     for (const int count : {10, 100, 1000}) {
         ZuWorkSite site;
         QSharedPointer<ParkedChannel> channel(new ParkedChannel);
@@ -191,17 +210,94 @@ int main(int argc, char **argv)
         site.AddDevice(device);
         const auto drain = [&] { channel->Drain(); };
 
-        const double pass = microsecondsPerRun([&] { site.RunWorkClock(0); }, drain);
-        const double bare = microsecondsPerRun(
-            [&] {
-                for (const QSharedPointer<ZuIIO> &io : device->GetIOs())
-                    channel->PushTask(QSharedPointer<ZuITask>(new ZuReadTask(io->GetIdentify(), ZuITask::NormalPriority)));
-            },
-            drain);
-        out << qSetFieldWidth(9) << count << qSetFieldWidth(10) << QString::number(pass, 'f', 1) << qSetFieldWidth(10)
-            << QString::number(bare, 'f', 1)
-            << qSetFieldWidth(0) << "  " << QString::number(pass / bare, 'f', 2) << "\n";
+        const QVector<QVector<double>> figures = zubench::Interleave(
+            kRounds, {[&] { return microsecondsPerRun([&] { site.RunWorkClock(0); }, drain); },
+                      [&] {
+                          return microsecondsPerRun(
+                              [&] {
+                                  for (const QSharedPointer<ZuIIO> &io : device->GetIOs())
+                                      channel->PushTask(QSharedPointer<ZuITask>(
+                                          new ZuReadTask(io->GetIdentify(), ZuITask::NormalPriority)));
+                              },
+                              drain);
+                      }});
+        const zubench::Stats pass = zubench::StatsOf(figures.at(0));
+        const zubench::Stats bare = zubench::StatsOf(figures.at(1));
+        out << count << " | " << zubench::Format(pass, 1) << " | " << zubench::Format(bare, 1) << " | "
+            << QString::number(pass.median / bare.median, 'f', 2) << " | " << zubench::LoadAverage() << "\n";
         out.flush();
     }
+}
+
+void servedPasses(QTextStream &out)
+{
+    constexpr int ios = 25;
+    constexpr int cycles = 50;
+    constexpr int rounds = 3;
+    out << "\nthe clock on a 100 ms cycle, " << ios << " clock IOs of one device on one pty, " << cycles
+        << " cycles (min / median / max of " << rounds << " rounds)\n";
+    const QTemporaryDir dir;
+    const std::unique_ptr<ZuSerialLine> opened = openLine(out, dir);
+    if (!opened)
+        return;
+    ZuSerialLine &line = *opened;
+    for (int i = 1; i <= ios; ++i)
+        AnswerWith(line.device, i, 1000 + i);
+
+    const auto run = [&](double &passesPerSecond) {
+        CountingSite site;
+        site.SetCycle(100);
+        AddPolledDevice(site, MakeComChannel(1, line.Port()), ios, 2000);
+
+        int heardBefore = 0;
+        for (int i = 1; i <= ios; ++i)
+            heardBefore += line.device.Heard(ReadRequest(i));
+        QElapsedTimer timer;
+        timer.start();
+        site.StartClock();
+        while (site.passes < cycles + 1)
+            QThread::msleep(5);
+        site.EndClock();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const int passes = site.passes;
+        // What the last pass queued is still served; an IO whose exchange was still waiting when
+        // a pass came was not asked again, and counts as not served.
+        const auto heard = [&] {
+            int count = -heardBefore;
+            for (int i = 1; i <= ios; ++i)
+                count += line.device.Heard(ReadRequest(i));
+            return count;
+        };
+        QElapsedTimer drain;
+        drain.start();
+        while (heard() < passes * ios && drain.elapsed() < 5000)
+            QThread::msleep(10);
+        passesPerSecond = passes / seconds;
+        return 100.0 * heard() / (passes * ios);
+    };
+
+    QVector<double> served;
+    QVector<double> rates;
+    for (int round = 0; round < rounds; ++round) {
+        double rate = 0;
+        served.append(run(rate));
+        rates.append(rate);
+    }
+    out << "exchanges served, % of asked | passes per second | load\n";
+    out << zubench::Format(zubench::StatsOf(served), 1) << " | " << zubench::Format(zubench::StatsOf(rates), 2)
+        << " | " << zubench::LoadAverage() << "\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int trips = argc > 1 ? QByteArray(argv[1]).toInt() : 300;
+    roundTrips(out, trips);
+    clockPasses(out);
+    servedPasses(out);
     return 0;
 }

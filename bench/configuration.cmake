@@ -1,4 +1,7 @@
-# One accept run of an IO (rewrite, new engine, evaluate, call) for a device among 10, 100 and
-# 1000 properties, beside a bare run of the already rewritten text. Run: bench_configuration
-add_executable(bench_configuration ${CMAKE_CURRENT_LIST_DIR}/bench_configuration.cpp)
+# What the configuration library spends on device scripts beside the scripts' own work: one accept
+# run for a device among 10, 100 and 1000 properties, and exchanges per second for 1 and 25 clock
+# IOs on a line in memory; contenders interleaved, 5 rounds, min / median / max and the load
+# average. Run: bench_configuration
+add_executable(bench_configuration ${CMAKE_CURRENT_LIST_DIR}/bench_configuration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/configuration_rounds.h)
 target_link_libraries(bench_configuration PRIVATE ZuConfigurationTestSupport ZuConfiguration Qt5::Script)

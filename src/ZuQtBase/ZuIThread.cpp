@@ -7,7 +7,7 @@ ZuIThread::ZuIThread()
 
 ZuIThread::~ZuIThread()
 {
-    m_end = true;
+    _End(); // a pause in progress ends at once
     if (QThread::currentThread() != this) {
         m_runMutex->Wait();
         // The run mutex is released just before run returns (or run may not have begun yet);
@@ -74,6 +74,15 @@ ZuForceEndFlag ZuIThread::MakeForceEndFlag()
 void ZuIThread::_End()
 {
     m_end = true;
+    requestInterruption();
+    WakeUp();
+}
+
+void ZuIThread::WakeUp()
+{
+    QMutexLocker locker(&m_wakeLock);
+    m_wakeRequested = true;
+    m_wakeCondition.wakeAll();
 }
 
 bool ZuIThread::ResetEnd()
@@ -96,12 +105,33 @@ bool ZuIThread::_IsEnd() const
 
 void ZuIThread::_Sleep(long ms, const std::function<bool()> &stop) const
 {
+    SleepUntil(QDeadlineTimer(qMax(ms, 0L), Qt::PreciseTimer), stop);
+}
+
+void ZuIThread::SleepUntil(const QDeadlineTimer &deadline, const std::function<bool()> &stop) const
+{
     if (WeakSleep())
         return;
-    for (long remaining = ms;; remaining -= 10) {
-        if (_IsEnd() || stop() || remaining <= 0)
+    constexpr qint64 sliceNs = qint64(SleepSliceMs) * 1000 * 1000;
+    for (;;) {
+        if (_IsEnd() || stop())
             return;
-        QThread::msleep(remaining <= 10 ? remaining : 10);
+        const qint64 remainingNs = deadline.remainingTimeNSecs();
+        if (remainingNs == 0)
+            return;
+        // A deadline that never expires sleeps in whole slices.
+        QDeadlineTimer slice(Qt::PreciseTimer);
+        slice.setPreciseRemainingTime(0, remainingNs < 0 || remainingNs > sliceNs ? sliceNs : remainingNs,
+                                      Qt::PreciseTimer);
+        {
+            QMutexLocker locker(&m_wakeLock);
+            if (!m_wakeRequested)
+                m_wakeCondition.wait(&m_wakeLock, slice);
+            if (m_wakeRequested) {
+                m_wakeRequested = false;
+                return;
+            }
+        }
         if (WeakSleep())
             return;
     }

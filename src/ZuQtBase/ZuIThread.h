@@ -3,10 +3,12 @@
 #include "zuqtbase_global.h"
 #include "ZuMutex.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QSharedPointer>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -18,6 +20,12 @@ using ZuForceEndFlag = QSharedPointer<std::atomic<bool>>;
 // run repeats it with a 500 ms pause (cut in 10 ms slices) until the thread is asked to end through
 // its own end flag or a shared force-end flag. The loop holds the run mutex, so whoever ended the
 // thread can wait until the loop has really stopped.
+//
+// Pauses sleep to a deadline on the monotonic clock: a slice that oversleeps (a busy machine) or
+// time spent between slices shortens the slices after it, so a pause lasts what it was asked for.
+// A pause ends at once when the thread is asked to end or woken (WakeUp). Asking the thread to
+// end also sets QThread's interruption request, so that work which cannot look at the end flag
+// (a script run) sees it.
 //
 // Destruction waits for the loop and for the QThread itself, so a thread object is never destroyed
 // while run may still execute. A derived thread whose RunLoop may still run when it is destroyed
@@ -59,9 +67,19 @@ protected:
     // left as it is.
     bool ResetEnd();
 
-    // Pauses up to ms in 10 ms slices; returns early when the thread is asked to end, when stop
-    // returns true or when WeakSleep turns true. An empty stop throws std::bad_function_call.
+    // Pauses up to ms in slices of at most 10 ms; returns early when the thread is asked to end,
+    // when stop returns true or when WeakSleep turns true. An empty stop throws
+    // std::bad_function_call.
     void _Sleep(long ms, const std::function<bool()> &stop) const;
+    // The same pause until deadline (a QDeadlineTimer on the monotonic clock).
+    void SleepUntil(const QDeadlineTimer &deadline, const std::function<bool()> &stop) const;
+
+    // Ends the thread's current pause at once, or its next one when it is not pausing (new work
+    // for a thread that pauses while it has none).
+    void WakeUp();
+
+    // The longest slice of a pause: a stop function is asked at least this often.
+    static constexpr int SleepSliceMs = 10;
 
 private:
     std::atomic<bool> m_end{false};
@@ -70,4 +88,7 @@ private:
     // Whether a force-end flag is shared, so that a thread without one asks no lock.
     std::atomic<bool> m_hasForceEnd{false};
     QSharedPointer<ZuMutex> m_runMutex;
+    mutable QMutex m_wakeLock;
+    mutable QWaitCondition m_wakeCondition;
+    mutable bool m_wakeRequested = false; // under m_wakeLock
 };

@@ -11,6 +11,8 @@
 #include "ZuMemoryLineChannel.h"
 #include "ZuMultiProgramControl.h"
 #include "ZuReadTask.h"
+#include "ZuRunawayScripts.h"
+#include "ZuScript.h"
 #include "ZuSingleProgramControl.h"
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
@@ -144,6 +146,8 @@ private slots:
     void clockStartsOnceAndRestarts();
     void clockSkipsWaitingIOsAndMissingChannels();
     void workSiteEndsItsThreads();
+    void runawayScriptsStopAndTheSiteEnds_data();
+    void runawayScriptsStopAndTheSiteEnds();
 
 private:
     int m_threads = 0;
@@ -159,6 +163,7 @@ void TestConfigurationChannel::initTestCase()
 
 void TestConfigurationChannel::init()
 {
+    ZuScript::SetRunTimeLimit(ZuScript::DefaultRunTimeLimitMs);
     // A thread of the previous case may still be on its way out (a loaded machine schedules it
     // late); each case counts its own threads from the settled number.
     QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), m_threads, 30000);
@@ -361,8 +366,10 @@ void TestConfigurationChannel::clockFollowsTheCycle()
     QVERIFY(site.StartClock());
     QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= 11, 10000);
     QList<QPair<qint64, qint64>> passes = site.Passes();
+    // Passes keep to the grid of their planned starts: a busy machine may make one late (the
+    // pause after it is then shorter), never early.
     for (int i = 1; i < passes.size(); ++i)
-        QVERIFY2(passes.at(i).first - passes.at(i - 1).first >= 99, qPrintable(QString::number(i)));
+        QVERIFY2(passes.at(i).first - passes.at(0).first >= i * 100 - 1, qPrintable(QString::number(i)));
     // About ten a second: ten cycles take a second, give or take a busy machine.
     QVERIFY2(passes.at(10).first - passes.at(0).first < 2000, qPrintable(QString::number(passes.at(10).first)));
 
@@ -468,14 +475,16 @@ void TestConfigurationChannel::workSiteEndsItsThreads()
     QCOMPARE(channel->Calls().size(), calls);
 
     {
-        // Deleted in the middle of a clock pass: the pass stops at the next IO. Each IO's request
-        // script takes a new script engine, so the pass is long.
+        // Deleted in the middle of a clock pass: the pass stops at the next IO (the running
+        // request script is stopped at once). Each IO's request script takes 5 ms, so the pass
+        // is long.
         auto site = std::make_unique<ZuWorkSite>();
         QSharedPointer<ZuMemoryLineChannel> slow(new ZuMemoryLineChannel);
         const QSharedPointer<ZuDevice> device = addClockDevice(*site, slow, 500);
         for (const QSharedPointer<ZuIIO> &io : device->GetIOs()) {
             io.dynamicCast<ZuClockReadPropertyIO>()->SetNeedRequest(true);
-            io.dynamicCast<ZuClockReadPropertyIO>()->SetToPackageScript(QStringLiteral("Package.Push(1);"));
+            io.dynamicCast<ZuClockReadPropertyIO>()->SetToPackageScript(
+                QStringLiteral("var t = Date.now(); while (Date.now() - t < 5) {} Package.Push(1);"));
         }
         QVERIFY(site->StartClock());
         QTRY_VERIFY(!slow->Calls().isEmpty());
@@ -483,6 +492,59 @@ void TestConfigurationChannel::workSiteEndsItsThreads()
         QVERIFY(slow->GetTasks(1).size() + slow->Calls().size() < 500); // the pass was cut short
     }
     QTRY_COMPARE(ThreadCount(), threadsBefore);
+}
+
+void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("request"); // the request script (clock thread), else the accept script (channel thread)
+    for (const auto &shape : RunawayScripts())
+        QTest::newRow(qPrintable(QStringLiteral("accept: ") + shape.first)) << shape.second << false;
+    QTest::newRow("request: empty while") << QStringLiteral("while (true) {}") << true;
+    QTest::newRow("request: recursive function") << RunawayScript(QStringLiteral("recursive function")) << true;
+}
+
+void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, request);
+    ZuTestLogCapture log;
+    ZuScript::SetRunTimeLimit(300);
+    auto site = std::make_unique<ZuWorkSite>();
+    site->SetCycle(50);
+    QSharedPointer<ZuMemoryLineChannel> channel(new ZuMemoryLineChannel);
+    const QSharedPointer<ZuDevice> device = addClockDevice(*site, channel, 1, 5000);
+    const auto io = device->GetIOs().first().dynamicCast<ZuClockReadPropertyIO>();
+    if (request) {
+        io->SetNeedRequest(true);
+        io->SetToPackageScript(script);
+    } else {
+        io->SetAcceptScript(script);
+        for (int i = 0; i < 100; ++i)
+            channel->QueueReply(QByteArray("reply"));
+    }
+
+    // Stopped at the limit and reported like any failing script, once.
+    QVERIFY(site->StartClock());
+    const QString stopped = QStringLiteral("执行脚本失败：运行超过300毫秒");
+    QTRY_VERIFY_WITH_TIMEOUT(log.messages(zulog::KindError).join(QLatin1Char('\n')).contains(stopped), 30000);
+
+    // The next runs may take the default 5 s; ending the site stops the one in progress at once.
+    ZuScript::SetRunTimeLimit(ZuScript::DefaultRunTimeLimitMs);
+    if (request) {
+        QTest::qWait(400); // the run begun before the change has ended; a new one runs
+    } else {
+        const int reads = channel->Calls().size();
+        QTRY_VERIFY_WITH_TIMEOUT(channel->Calls().size() > reads, 30000); // the next reply is being taken apart
+    }
+    QElapsedTimer timer;
+    timer.start();
+    site.reset();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    int failures = 0;
+    for (const QString &message : log.messages(zulog::KindError))
+        failures += message.contains(stopped) ? 1 : 0;
+    QCOMPARE(failures, 1);
 }
 
 QTEST_GUILESS_MAIN(TestConfigurationChannel)

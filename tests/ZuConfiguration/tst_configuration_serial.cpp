@@ -17,6 +17,7 @@
 #include <QSerialPort>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <ctime>
@@ -166,6 +167,7 @@ private slots:
     void emptyWriteIsFalse();
     void heldLineBoundsTheWrite();
     void bridgeSetsTheLineUp();
+    void missingPortIsTriedOnceASecond_data();
     void missingPortIsTriedOnceASecond();
     void silentDeviceDoesNotStopTheOthers();
     void documentRunsEndToEnd();
@@ -409,8 +411,17 @@ void TestConfigurationSerial::bridgeSetsTheLineUp()
     QCOMPARE(Line(2).device.Heard(ReadRequest(2)), 0);
 }
 
+void TestConfigurationSerial::missingPortIsTriedOnceASecond_data()
+{
+    // Pushed tasks wake the channel's thread from its pause; the set-up still waits its second.
+    QTest::addColumn<bool>("pushing");
+    QTest::newRow("one task") << false;
+    QTest::newRow("tasks keep coming") << true;
+}
+
 void TestConfigurationSerial::missingPortIsTriedOnceASecond()
 {
+    QFETCH(bool, pushing);
     ZuTestLogCapture log;
     ZuWorkSite site;
     const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, m_dir->filePath(QStringLiteral("missing")));
@@ -419,14 +430,21 @@ void TestConfigurationSerial::missingPortIsTriedOnceASecond()
     AddSerialDevice(site, channel, 1, 300);
     const double cpuBefore = cpuSeconds();
     runOnce(site, QStringLiteral(".COM1.read"));
+    QTimer pusher;
+    connect(&pusher, &QTimer::timeout, [&site] { runOnce(site, QStringLiteral(".COM1.read")); });
+    if (pushing)
+        pusher.start(20);
     QTRY_VERIFY_WITH_TIMEOUT(bridge->Times().size() >= 3, 10000);
+    pusher.stop();
     const QList<qint64> times = bridge->Times();
     for (int i = 1; i < times.size(); ++i)
         QVERIFY2(times.at(i) - times.at(i - 1) >= 1000, qPrintable(QString::number(times.at(i) - times.at(i - 1))));
-    QVERIFY2(cpuSeconds() - cpuBefore < 0.5, qPrintable(QString::number(cpuSeconds() - cpuBefore)));
     QCOMPARE(log.messages(zulog::KindError),
              QList<QString>{QStringLiteral("信道（.COM1）执行失败（串口）：打开串口失败！错误码：%1")
                                 .arg(int(QSerialPort::DeviceNotFoundError))});
+    if (pushing)
+        return;
+    QVERIFY2(cpuSeconds() - cpuBefore < 0.5, qPrintable(QString::number(cpuSeconds() - cpuBefore)));
     QCOMPARE(channel->GetTasks(1).size(), 1); // the task waits for the line
 }
 

@@ -1,7 +1,9 @@
 // The long cases of channels and the clock (label "slow"): a device that stays silent for ten
-// seconds, and a serial line whose socat is killed and started again.
+// seconds, a serial line whose socat is killed and started again, and the clock's period over
+// fifty cycles on a machine kept busy.
 #include "ZuATask.h"
 #include "ZuMemoryLineChannel.h"
+#include "ZuPassNotingSite.h"
 #include "ZuSerialTestSite.h"
 #include "ZuTestLogCapture.h"
 
@@ -10,8 +12,43 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 using namespace zuconfiguration;
 using namespace zutest;
+
+namespace {
+
+// One thread per core spinning until the object goes.
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            m_threads.emplace_back(QThread::create([this] {
+                volatile quint64 spins = 0;
+                while (!m_stop)
+                    ++spins;
+            }));
+            m_threads.back()->start();
+        }
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (const auto &thread : m_threads)
+            thread->wait();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
+} // namespace
 
 class TestConfigurationSlow : public QObject
 {
@@ -20,6 +57,7 @@ class TestConfigurationSlow : public QObject
 private slots:
     void silentDeviceKeepsOneTaskPerIO();
     void lineKilledAndRestarted();
+    void clockKeepsItsPeriodOnABusyMachine();
 };
 
 void TestConfigurationSlow::silentDeviceKeepsOneTaskPerIO()
@@ -91,6 +129,21 @@ void TestConfigurationSlow::lineKilledAndRestarted()
     QVERIFY(line.pair.Start());
     QTRY_COMPARE_WITH_TIMEOUT(site.FindProperty(value)->GetValueString(), QStringLiteral("22"), 10000);
     QVERIFY(site.EndClock());
+}
+
+void TestConfigurationSlow::clockKeepsItsPeriodOnABusyMachine()
+{
+    // Every core busy: pauses oversleep and wake-ups come late, but the mean period over fifty
+    // cycles stays at the cycle (a late start only shortens the pause after it).
+    BusyCores busy;
+    ZuPassNotingSite site;
+    site.SetCycle(100);
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Starts().size() >= 51, 60000);
+    QVERIFY(site.EndClock());
+    const QVector<qint64> starts = site.Starts();
+    const double meanMs = (starts.at(50) - starts.at(0)) / 50.0 / 1e6;
+    QVERIFY2(qAbs(meanMs - 100.0) <= 2.0, qPrintable(QString::number(meanMs, 'f', 2)));
 }
 
 QTEST_GUILESS_MAIN(TestConfigurationSlow)

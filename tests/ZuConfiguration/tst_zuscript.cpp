@@ -1,12 +1,18 @@
 #include "ZuConfigTestSite.h"
+#include "ZuRunawayScripts.h"
 #include "ZuException.h"
+#include "ZuIThread.h"
+#include "ZuScriptEntryCheck.h"
 #include "ZuScriptRewriter.h"
+#include "ZuScriptSharedUse.h"
 #include "ZuScript.h"
 #include "ZuTestLogCapture.h"
 
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 using namespace zuconfiguration;
 using namespace zutest;
@@ -18,9 +24,18 @@ class RecordingScript : public ZuScript
 {
 public:
     using ZuScript::ZuScript;
-    void CallIO(const QString &param) override { calls.append(param); }
+    void CallIO(const QString &param) override
+    {
+        calls.append(param);
+        if (onCall)
+            onCall(param);
+    }
     QStringList calls;
+    // Called with each IO call, on the run's thread.
+    static std::function<void(const QString &)> onCall;
 };
+
+std::function<void(const QString &)> RecordingScript::onCall;
 
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
@@ -60,6 +75,16 @@ private slots:
     void failuresInsideCallsKeepTheirText();
     void setValueRouting();
     void runawayLoopIsAborted();
+    void entryChecks_data();
+    void entryChecks();
+    void everyLoopShapeStopsAtTheLimit_data();
+    void everyLoopShapeStopsAtTheLimit();
+    void endingThreadStopsTheRun();
+    void nestedRunEndsWithTheOuterLimit();
+    void sharedUse_data();
+    void sharedUse();
+    void runsShareNoGlobals_data();
+    void runsShareNoGlobals();
     void rewriterFindsUnusualNames();
 };
 
@@ -371,6 +396,206 @@ void TestZuScript::runawayLoopIsAborted()
     QVERIFY(timer.elapsed() < 30000);
     // The object is usable again.
     QCOMPARE(script.Run(QStringLiteral("return 1;")).toInt32(), 1);
+}
+
+void TestZuScript::entryChecks_data()
+{
+    // "@" marks where the check goes.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("declaration") << "function f(a, b) { return a; }" << "function f(a, b) {@ return a; }";
+    QTest::newRow("expression") << "var g = function () {};" << "var g = function () {@};";
+    QTest::newRow("blanks and comments") << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{ }"
+                                         << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{@ }";
+    QTest::newRow("nested") << "function a() { function b() {} }" << "function a() {@ function b() {@} }";
+    QTest::newRow("catch and finally") << "try { x(); } catch (e) { y(); } finally { z(); }"
+                                       << "try { x(); } catch (e) {@ y(); } finally {@ z(); }";
+    QTest::newRow("accessors") << "var o = { get v() { return 1; }, set v(n) {}, 'get': 2 };"
+                               << "var o = { get v() {@ return 1; }, set v(n) {@}, 'get': 2 };";
+    QTest::newRow("in a string") << "var s = \"function f() {\"; var t = 'catch (e) {';"
+                                 << "var s = \"function f() {\"; var t = 'catch (e) {';";
+    QTest::newRow("escaped quote") << "var s = \"\\\" function f() {\";" << "var s = \"\\\" function f() {\";";
+    QTest::newRow("in comments") << "// function f() {\n/* catch (e) { */ x = 1;"
+                                 << "// function f() {\n/* catch (e) { */ x = 1;";
+    QTest::newRow("in a regular expression") << "var r = /function f() {[/]catch (e) {/g; function g() {}"
+                                             << "var r = /function f() {[/]catch (e) {/g; function g() {@}";
+    QTest::newRow("division is no regular expression") << "x = a / 2; function g() {} y = (b) / 3 / function () {};"
+                                                       << "x = a / 2; function g() {@} y = (b) / 3 / function () {@};";
+    QTest::newRow("property names") << "o.function = 1; o.catch(1); get(1); x.get = function () {};"
+                                    << "o.function = 1; o.catch(1); get(1); x.get = function () {@};";
+    QTest::newRow("no body") << "function" << "function";
+}
+
+void TestZuScript::entryChecks()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QCOMPARE(ZuScriptEntryCheck::Insert(source, QStringLiteral("@")), expected);
+}
+
+void TestZuScript::everyLoopShapeStopsAtTheLimit_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const auto &shape : RunawayScripts())
+        QTest::newRow(qPrintable(shape.first)) << shape.second;
+}
+
+void TestZuScript::everyLoopShapeStopsAtTheLimit()
+{
+    QFETCH(QString, source);
+    ZuScript::SetRunTimeLimit(200);
+    ZuScript script(nullptr, nullptr, false, false);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(FailureOf([&] { script.Run(source); }), QStringLiteral("执行脚本失败：运行超过200毫秒"));
+    QVERIFY(timer.elapsed() >= 200);
+    QVERIFY(timer.elapsed() < 30000);
+    // The next run on the same thread is a normal one.
+    QCOMPARE(script.Run(QStringLiteral("return 1;")).toInt32(), 1);
+}
+
+void TestZuScript::endingThreadStopsTheRun()
+{
+    // Asked to end, a thread's run stops at once, whatever its limit.
+    class ScriptThread : public ZuIThread
+    {
+    public:
+        void RunLoop() override
+        {
+            RecordingScript script(nullptr, nullptr, false, true);
+            failure = FailureOf([&] { script.Run(QStringLiteral("ZuScript.CallIO('looping'); while (true) {}")); });
+            _End();
+        }
+        QString failure;
+    } thread;
+    ZuScript::SetRunTimeLimit(60000);
+    std::atomic<bool> looping{false};
+    RecordingScript::onCall = [&looping](const QString &) { looping = true; };
+    thread.start();
+    QTRY_VERIFY(looping.load());
+    QElapsedTimer timer;
+    timer.start();
+    thread.EndAndWait();
+    RecordingScript::onCall = nullptr;
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(thread.failure, QStringLiteral("执行脚本失败：线程正在结束"));
+}
+
+void TestZuScript::nestedRunEndsWithTheOuterLimit()
+{
+    // An accept script sets a value whose slot script loops: the slot's run is stopped when the
+    // accept script's limit is reached, and the accept script fails with it.
+    ZuConfigTestSite fixture;
+    fixture.Add(IntProperty, QStringLiteral("v"), QStringLiteral("0"));
+    QSharedPointer<ZuModifyPropertyIO> io(new ZuModifyPropertyIO);
+    io->SetIdentify(QStringLiteral("set"));
+    io->SetPropertys({ZuIdentify(QStringLiteral(".COM1.v"))});
+    QSharedPointer<ZuIOSlot> slot(new ZuIOSlot);
+    slot->SetScript(QStringLiteral("while (true) {}"));
+    slot->AddParam(SlotParam(QStringLiteral(".COM1.v"), true, false));
+    io->AddSlot(slot);
+    fixture.device->AddIO(io);
+
+    ZuScript::SetRunTimeLimit(300);
+    ZuScript accept(&fixture.site, fixture.device.data(), true, false);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(FailureOf([&] { accept.Run(QStringLiteral("var t = Date.now(); while (Date.now() - t < 150) {} v = 1;")); }),
+             QStringLiteral("执行脚本失败：运行超过300毫秒"));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(fixture.Value(QStringLiteral(".COM1.v")), QStringLiteral("1"));
+}
+
+void TestZuScript::sharedUse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("mayChange");
+    // What device scripts do: bytes, values, local variables, calls on their own objects.
+    QTest::newRow("accept script") << "if (ZuScript.GetByteSize() < 5) return false;\n"
+                                      "ZuScript.SetValue(\"value\", ZuScript.GetByte(2) * 256 + $zuValue1);\n"
+                                      "return true;"
+                                   << false;
+    QTest::newRow("locals") << "var a = 1, b = [1, 2]; a++; --a; p0 = a + b.length; return a;" << false;
+    QTest::newRow("own objects") << "var o = { get x() { return 1; } }; return o.x + 's'.length;" << false;
+    QTest::newRow("names in strings") << "var s = 'prototype Math __proto__'; return s;" << false;
+    QTest::newRow("functions") << "function crc(n) { return n & 0xFF; } return crc(7);" << false;
+
+    QTest::newRow("built-in name") << "return Math.floor(1.5);" << true;
+    QTest::newRow("built-in assigned") << "parseInt = 1;" << true;
+    QTest::newRow("member assigned") << "o.x = 1;" << true;
+    QTest::newRow("member updated") << "o.x += 1;" << true;
+    QTest::newRow("member incremented") << "o.x++;" << true;
+    QTest::newRow("member incremented first") << "++o.x;" << true;
+    QTest::newRow("parenthesised target") << "(o.x) = 1;" << true;
+    QTest::newRow("for-in to a member") << "for (o.k in {a: 1}) {}" << true;
+    QTest::newRow("computed member") << "return a[0];" << true;
+    QTest::newRow("delete") << "delete o.x;" << true;
+    QTest::newRow("this") << "return this;" << true;
+    QTest::newRow("prototype") << "var p = [].__proto__;" << true;
+    QTest::newRow("constructor") << "var c = ''.constructor;" << true;
+    QTest::newRow("call") << "[].push.call(o, 1);" << true;
+    QTest::newRow("escaped name") << "var \\u0061 = 1;" << true;
+    QTest::newRow("eval") << "eval('1');" << true;
+    QTest::newRow("with") << "with (o) { x = 1; }" << true;
+}
+
+void TestZuScript::sharedUse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, mayChange);
+    const QSet<QString> shared = {QStringLiteral("Math"), QStringLiteral("parseInt"), QStringLiteral("Object")};
+    QCOMPARE(ZuScriptSharedUse::MayChange(text, shared), mayChange);
+}
+
+void TestZuScript::runsShareNoGlobals_data()
+{
+    // What one run leaves behind, and what the next run looks at. A fresh engine shows the next
+    // run nothing of the first.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("undeclared name") << "leftover = 5;" << "return typeof leftover;" << "undefined";
+    QTest::newRow("global function") << "helper = function () { return 1; };" << "return typeof helper;"
+                                     << "undefined";
+    QTest::newRow("the wrapper f") << "f.mark = 1;" << "return typeof f.mark;" << "undefined";
+    QTest::newRow("this") << "this.leftover = 5;" << "return typeof this.leftover;" << "undefined";
+    QTest::newRow("built-in shadowed") << "Math = 5;" << "return typeof Math;" << "object";
+    QTest::newRow("original global") << "Object.getPrototypeOf(this).leftover = 5;" << "return typeof leftover;"
+                                     << "undefined";
+    QTest::newRow("built-in replaced") << "Object.getPrototypeOf(this).Math = 5;" << "return typeof Math;"
+                                       << "object";
+    QTest::newRow("built-in extended") << "Math.twice = function (x) { return 2 * x; };"
+                                       << "return typeof Math.twice;" << "undefined";
+    QTest::newRow("prototype extended") << "Array.prototype.sum = function () { return 0; };"
+                                        << "return typeof [].sum;" << "undefined";
+    QTest::newRow("method replaced") << "String.prototype.trim = function () { return 'x'; };"
+                                     << "return ' a '.trim();" << "a";
+    QTest::newRow("built-in removed") << "delete Math.abs;" << "return typeof Math.abs;" << "function";
+    QTest::newRow("script object's prototype") << "ZuScript.__proto__.mark = 1;"
+                                               << "return typeof ZuScript.mark;" << "undefined";
+    QTest::newRow("regular expression statics") << "/(a)(b)/.exec('ab');" << "return RegExp.$1;" << "";
+    QTest::newRow("RegExp.multiline") << "RegExp.multiline = true;" << "return String(RegExp.multiline);"
+                                      << "false";
+    QTest::newRow("computed member") << "({})['__pro' + 'to__'].leftover = 1;" << "return typeof ({}).leftover;"
+                                     << "undefined";
+    QTest::newRow("escaped name") << "[].\\u005f_proto__.leftover = 1;" << "return typeof [].leftover;" << "undefined";
+    QTest::newRow("method called on a built-in") << "[].push.call(Object.getPrototypeOf([]), 7);"
+                                                 << "return typeof [][0];" << "undefined";
+    QTest::newRow("with") << "with (Math) { abs = 1; }" << "return typeof Math.abs;" << "function";
+    QTest::newRow("in a function") << "function g() { Math = 1; } g();" << "return typeof Math;" << "object";
+}
+
+void TestZuScript::runsShareNoGlobals()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, expected);
+    {
+        ZuScript script(nullptr, nullptr, false, false);
+        script.Run(first);
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QCOMPARE(script.Run(second).toString(), expected);
 }
 
 void TestZuScript::rewriterFindsUnusualNames()

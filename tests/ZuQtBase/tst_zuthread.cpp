@@ -36,6 +36,7 @@ public:
     bool isEndRequested() const { return _IsEnd(); }
     bool resetEnd() { return ResetEnd(); }
     void sleep(long ms, const std::function<bool()> &stop) const { _Sleep(ms, stop); }
+    void wakeUp() { WakeUp(); }
 
     std::atomic<int> steps{0};
     std::atomic<int> endCalls{0};
@@ -72,12 +73,15 @@ private slots:
     void weakSleepRunsBackToBack();
     void sleepSlices_data();
     void sleepSlices();
+    void sleepKeepsItsDeadline();
     void autoEndEndsOnce();
     void neverStartedIsDestroyedAtOnce();
     void endedBeforeRunDoesNoStep();
     void autoReleaseDeletesItself();
     void destroyRightAfterEnd();
     void runsAgainAfterReset();
+    void endIsAnInterruptionRequest();
+    void wakeUpEndsThePause();
 };
 
 void TestZuThread::runsAboutTwiceASecond()
@@ -190,7 +194,9 @@ void TestZuThread::sleepSlices()
     QElapsedTimer timer;
     timer.start();
     thread.sleep(ms, [&checks] { ++checks; return false; });
-    QCOMPARE(checks, stopChecks);
+    // One check per slice and one at the deadline; a slice that oversleeps on a busy machine
+    // leaves less for the next, so there may be fewer, never more.
+    QVERIFY2(checks >= 1 && checks <= stopChecks, qPrintable(QString::number(checks)));
     QVERIFY(timer.elapsed() >= minElapsed);
 
     // A stop function that fires ends the pause at its next check.
@@ -199,6 +205,24 @@ void TestZuThread::sleepSlices()
     QCOMPARE(checks, 2);
 
     QVERIFY_EXCEPTION_THROWN(thread.sleep(10, std::function<bool()>()), std::bad_function_call);
+}
+
+void TestZuThread::sleepKeepsItsDeadline()
+{
+    // Time spent between the slices (a slow stop function here, a busy machine in real life)
+    // counts against the pause: a 100 ms pause whose checks take 20 ms each makes about four
+    // checks, not one per nominal 10 ms slice (eleven). A busy machine only makes fewer.
+    StepThread thread;
+    int checks = 0;
+    QElapsedTimer timer;
+    timer.start();
+    thread.sleep(100, [&checks] {
+        ++checks;
+        QThread::msleep(20);
+        return false;
+    });
+    QVERIFY(timer.elapsed() >= 100);
+    QVERIFY2(checks <= 5, qPrintable(QString::number(checks)));
 }
 
 void TestZuThread::autoEndEndsOnce()
@@ -297,6 +321,63 @@ void TestZuThread::runsAgainAfterReset()
     thread.start();
     QVERIFY(thread.wait(2000));
     QCOMPARE(thread.steps.load(), steps);
+}
+
+void TestZuThread::endIsAnInterruptionRequest()
+{
+    // Work inside a step that cannot look at the end flag sees the request through QThread.
+    std::atomic<bool> interrupted{false};
+    StepThread thread([&interrupted](StepThread &self) {
+        while (!QThread::currentThread()->isInterruptionRequested() && !self.isEndRequested())
+            QThread::msleep(1);
+        interrupted = QThread::currentThread()->isInterruptionRequested();
+    });
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 1);
+    thread.End();
+    QVERIFY(thread.wait(2000));
+    QVERIFY(interrupted.load());
+
+    // Started again after a reset, the thread is not interrupted.
+    interrupted = true;
+    QVERIFY(thread.resetEnd());
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 2);
+    QVERIFY(thread.isRunning());
+    QVERIFY(!thread.isInterruptionRequested());
+    thread.EndAndWait();
+    QVERIFY(interrupted.load());
+}
+
+void TestZuThread::wakeUpEndsThePause()
+{
+    // A step that pauses for a minute: woken, it goes on at once.
+    std::atomic<int> paused{0};
+    StepThread thread([&paused](StepThread &self) {
+        self.sleep(60000, [] { return false; });
+        ++paused;
+        if (paused == 2)
+            self.End();
+    });
+    thread.start();
+    QTRY_COMPARE(thread.steps.load(), 1);
+    thread.wakeUp();
+    QTRY_COMPARE(paused.load(), 1);
+    // The loop's own 500 ms pause is woken the same way, and so is the next step's pause.
+    thread.wakeUp();
+    thread.wakeUp();
+    QTRY_COMPARE(thread.steps.load(), 2);
+    thread.wakeUp();
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(paused.load(), 2);
+
+    // A wake-up before a pause ends that pause at once.
+    StepThread idle;
+    idle.wakeUp();
+    QElapsedTimer timer;
+    timer.start();
+    idle.sleep(60000, [] { return false; });
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestZuThread)

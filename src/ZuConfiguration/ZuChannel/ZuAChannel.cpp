@@ -95,8 +95,12 @@ ZuITask *ZuAChannel::PushTask(const QSharedPointer<ZuITask> &task)
             if (!isRunning() && !_IsEnd())
                 start();
             queue.append(task);
-            QMutexLocker waitingLocker(&m_waitingLock);
-            ++m_waiting[ioOf(*task)];
+            {
+                QMutexLocker waitingLocker(&m_waitingLock);
+                ++m_waiting[ioOf(*task)];
+            }
+            // A thread that pauses for want of tasks takes this one at once.
+            WakeUp();
             return task.data();
         }
     }

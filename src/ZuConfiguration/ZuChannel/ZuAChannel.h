@@ -48,7 +48,8 @@ public:
     ZuIdentify GetIdentify() const override;
     void setWorkSite(const ZuIWorkSite *workSite) override;
     // Queues the task at its level (levels other than 0 and 1 count as 1) and starts the thread
-    // when it does not run. A full level refuses the task: logged, and the answer is null.
+    // when it does not run, or wakes it from its pause, so the task is taken at once. A full
+    // level refuses the task: logged, and the answer is null.
     ZuITask *PushTask(const QSharedPointer<ZuITask> &task) override;
     bool IsTaskWaiting(const ZuIdentify &ioId) const override;
 

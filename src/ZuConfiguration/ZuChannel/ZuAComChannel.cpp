@@ -88,7 +88,8 @@ bool ZuAComChannel::WeakSleep() const
 void ZuAComChannel::RunLoop()
 {
     if (!m_initialised) {
-        if (m_lastSetUp.isValid() && m_lastSetUp.elapsed() < SetUpIntervalMs) {
+        // A pushed task wakes the pause; the line is still set up at most once a second.
+        while (m_lastSetUp.isValid() && m_lastSetUp.elapsed() < SetUpIntervalMs) {
             _Sleep(SetUpIntervalMs - m_lastSetUp.elapsed(), [] { return false; });
             if (_IsEnd())
                 return;

@@ -12,6 +12,7 @@
 #include "ZuKindFactories.h"
 #include "ZuLog.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <functional>
@@ -90,7 +91,9 @@ void ZuAWorkSite::RunLoop()
     const std::function<bool()> never = [] { return false; };
     QElapsedTimer timer;
     timer.start();
-    qint64 mark = 0;
+    // The planned start of the pass that runs now. The next one is planned a cycle after it,
+    // not after the moment the pause happened to end, so that the period does not drift.
+    QDeadlineTimer mark = QDeadlineTimer::current(Qt::PreciseTimer);
     while (!_IsEnd()) {
         try {
             RunWorkClock(long(timer.elapsed()));
@@ -98,10 +101,19 @@ void ZuAWorkSite::RunLoop()
             ReportClockFailure(QString(), ZuFailureFilter::TextOfCurrent());
         }
         const long cycle = GetCycle();
-        const qint64 wait = cycle > 0 ? cycle + mark - timer.elapsed() : MinimumPauseMs;
-        if (wait > 0)
-            _Sleep(long(wait), never);
-        mark = timer.elapsed();
+        if (cycle <= 0) {
+            _Sleep(MinimumPauseMs, never);
+            mark = QDeadlineTimer::current(Qt::PreciseTimer);
+            continue;
+        }
+        const QDeadlineTimer planned = mark + cycle;
+        if (planned.hasExpired()) {
+            // The pass took the whole cycle: the next one starts now, without catching up.
+            mark = QDeadlineTimer::current(Qt::PreciseTimer);
+        } else {
+            SleepUntil(planned, never);
+            mark = planned;
+        }
     }
 }
 

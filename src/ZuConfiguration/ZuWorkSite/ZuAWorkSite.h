@@ -28,7 +28,9 @@ class ZuIDevice;
 // it and call out without it. Property values have locks of their own.
 //
 // The work clock runs a pass every "Cycle" milliseconds (back to back when a pass takes longer;
-// 10 ms apart when the cycle is 0 or less): every clock IO of every device queues its work on the
+// 10 ms apart when the cycle is 0 or less). Each pass is planned a cycle after the planned start
+// of the one before, so a late wake-up on a busy machine shortens the next pause instead of
+// stretching the period: every clock IO of every device queues its work on the
 // device's channel, unless a task of that IO still waits there. A device whose pass fails (no
 // such channel, a failing script) is logged once per text until it works again, and the devices
 // after it still run. Nothing leaves the clock's thread.

@@ -7,6 +7,8 @@
 #include "ZuIO/ZuSingleProgramControl.h"
 #include "ZuChannel/ZuIChannel.h"
 #include "ZuLog.h"
+#include "ZuScriptEngine.h"
+#include "ZuScriptEnginePool.h"
 #include "ZuScriptRewriter.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuWorkSite/ZuIDevice.h"
@@ -48,7 +50,15 @@ ZuScript::ZuScript(ZuIWorkSite *workSite, ZuIDevice *device, bool canSetValue, b
 {
 }
 
-ZuScript::~ZuScript() = default;
+ZuScript::~ZuScript()
+{
+    ReleaseEngine();
+}
+
+void ZuScript::ReleaseEngine()
+{
+    ZuScriptEnginePool::Give(std::move(m_engine));
+}
 
 void ZuScript::SetRunTimeLimit(int ms)
 {
@@ -64,48 +74,49 @@ QScriptValue ZuScript::Run(const QString &source, const QByteArray &initialBytes
 {
     m_buffer = initialBytes;
     m_failure = nullptr;
-    m_timeLimit = nullptr;
-    m_engine.reset();
+    ReleaseEngine();
 
     ZuScriptRewriter rewriter(m_arguments, m_workSite, m_device, m_canCallIO);
     const ZuScriptRewriter::Result rewritten = rewriter.Rewrite(source);
 
-    m_engine.reset(new QScriptEngine);
-    m_timeLimit = new ZuScriptTimeLimit(m_engine.get(), RunTimeLimit());
-    m_engine->setAgent(m_timeLimit);
-    QScriptValue global = m_engine->globalObject();
+    m_engine = ZuScriptEnginePool::Take();
+    QScriptEngine &engine = m_engine->Engine();
+    QScriptValue global = m_engine->BeginRun();
     global.setProperty(QStringLiteral("ZuScript"),
-                       m_engine->newQObject(this, QScriptEngine::QtOwnership,
-                                            QScriptEngine::ExcludeDeleteLater
-                                                | QScriptEngine::ExcludeSuperClassContents));
+                       engine.newQObject(this, QScriptEngine::QtOwnership,
+                                         QScriptEngine::ExcludeDeleteLater | QScriptEngine::ExcludeSuperClassContents));
     for (const auto &value : rewritten.globals)
         global.setProperty(value.first, value.second);
 
-    // The closing brace goes on a line of its own, so a script ending in a // comment still parses.
-    const QString text = QStringLiteral("f = function() { ") + rewritten.text + QStringLiteral("\n}");
-    QScriptValue function = m_engine->evaluate(text, QString(), 1);
-    ThrowIfFailed();
-    const QScriptValue result = function.call(QScriptValue());
-    ThrowIfFailed();
+    ZuScriptTimeLimit limit(engine, RunTimeLimit());
+    const QScriptValue result = m_engine->Evaluate(rewritten.text);
+    ThrowIfFailed(limit);
     return result;
 }
 
-void ZuScript::ThrowIfFailed()
+void ZuScript::ThrowIfFailed(const ZuScriptTimeLimit &limit)
 {
+    QScriptEngine &engine = m_engine->Engine();
+    if (m_failure || limit.Stopped() != ZuScriptTimeLimit::NotStopped)
+        m_engine->Spoil(); // aborted: the engine's state after an abort is not relied on
     if (m_failure) {
         const std::exception_ptr failure = m_failure;
         m_failure = nullptr;
-        m_engine->clearExceptions();
+        engine.clearExceptions();
         std::rethrow_exception(failure);
     }
-    if (m_timeLimit && m_timeLimit->TimedOut()) {
-        m_engine->clearExceptions();
-        throw ZuException(kRunFailed + QStringLiteral("运行超过%1毫秒").arg(RunTimeLimit()));
+    if (limit.Stopped() == ZuScriptTimeLimit::TimedOut) {
+        engine.clearExceptions();
+        throw ZuException(kRunFailed + QStringLiteral("运行超过%1毫秒").arg(limit.LimitMs()));
     }
-    if (m_engine->hasUncaughtException()) {
-        const QString message = kRunFailed + m_engine->uncaughtException().toString()
-            + m_engine->uncaughtExceptionBacktrace().join(QStringLiteral("/n"));
-        m_engine->clearExceptions();
+    if (limit.Stopped() == ZuScriptTimeLimit::Interrupted) {
+        engine.clearExceptions();
+        throw ZuException(kRunFailed + QStringLiteral("线程正在结束"));
+    }
+    if (engine.hasUncaughtException()) {
+        const QString message = kRunFailed + engine.uncaughtException().toString()
+            + engine.uncaughtExceptionBacktrace().join(QStringLiteral("/n"));
+        engine.clearExceptions();
         throw ZuException(message);
     }
 }

@@ -12,20 +12,21 @@
 #include <exception>
 #include <memory>
 
-class QScriptEngine;
-
 namespace zuconfiguration {
 
 class ZuIDevice;
 class ZuIIO;
 class ZuIWorkSite;
+class ZuScriptEngine;
 class ZuScriptTimeLimit;
 
 // What one script run talks to, as the object "ZuScript": it holds the byte buffer a request
 // script builds or an accept script takes apart, writes property values and starts IOs.
 //
 // One object serves one run: its owner makes it, calls Run once, reads what it needs (the buffer,
-// the result) and destroys it. The engine of the run lives until then, so the result stays valid.
+// the result) and destroys it. The engine of the run is held until then, so the result stays
+// valid. Engines come from the thread's ZuScriptEnginePool: each run sees a global object of its
+// own, so nothing a script leaves in the global object reaches another run.
 // Failures reach the caller of Run as ZuException (see Run).
 //
 // Bytes cross to scripts as numbers: GetByte gives -128..127, PushByte and SetByte store the low
@@ -41,11 +42,13 @@ public:
     ZuScript(ZuIWorkSite *workSite, ZuIDevice *device, bool canSetValue, bool canCallIO);
     ~ZuScript() override;
 
-    // One run: rewrites source (ZuScriptRewriter), evaluates it as the body of a function in a new
-    // engine and calls it. initialBytes start the buffer (the received package of an accept
-    // script). Throws ZuException "执行脚本失败：" with the script error and its backtrace for a
-    // script that does not parse, throws, or runs past the time limit; a failure inside SetValue or
-    // CallIO leaves the run with its own exception. What the run did before stays done.
+    // One run: rewrites source (ZuScriptRewriter), evaluates it as the body of a function and
+    // calls it, as if in a new engine. initialBytes start the buffer (the received package of an
+    // accept script). Throws ZuException "执行脚本失败：" with the script error and its backtrace
+    // for a script that does not parse or throws, "执行脚本失败：运行超过N毫秒" for one that runs
+    // past the time limit (whatever the shape of its loops) and "执行脚本失败：线程正在结束" for
+    // one whose thread is asked to end; a failure inside SetValue or CallIO leaves the run with its
+    // own exception. What the run did before stays done.
     QScriptValue Run(const QString &source, const QByteArray &initialBytes = QByteArray());
 
     void SetArguments(const IOArguments &arguments) { m_arguments = arguments; }
@@ -81,7 +84,8 @@ private:
     template <typename F>
     void Guarded(F body);
     void ByteError(const QString &message) const;
-    void ThrowIfFailed();
+    void ThrowIfFailed(const ZuScriptTimeLimit &limit);
+    void ReleaseEngine();
     ZuFieldPtr NamedValue(const QString &text) const;
 
     IOArguments m_arguments;
@@ -92,8 +96,7 @@ private:
     QByteArray m_buffer;
     ZuIIO *m_io = nullptr;
 
-    std::unique_ptr<QScriptEngine> m_engine;
-    ZuScriptTimeLimit *m_timeLimit = nullptr; // owned by m_engine
+    std::unique_ptr<ZuScriptEngine> m_engine;
     std::exception_ptr m_failure;
 };
 

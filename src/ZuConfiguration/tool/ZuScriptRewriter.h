@@ -42,6 +42,7 @@ public:
         QList<QPair<QString, QScriptValue>> globals;
     };
 
+    // Keeps its own copy of arguments (a temporary may be passed).
     ZuScriptRewriter(const IOArguments &arguments, ZuIWorkSite *workSite, ZuIDevice *device, bool ioCalls);
 
     Result Rewrite(const QString &source);
@@ -67,7 +68,7 @@ private:
     QString RewriteOtherNames(QString text);
     const Binding *BestBindingAt(const QString &text, int start, int runEnd, int &nameEnd) const;
 
-    const IOArguments &m_arguments;
+    const IOArguments m_arguments;
     ZuIWorkSite *m_workSite;
     ZuIDevice *m_device;
     bool m_ioCalls;

@@ -1,32 +1,54 @@
 #include "ZuScriptTimeLimit.h"
 
 #include <QScriptEngine>
+#include <QThread>
+
+#include <algorithm>
 
 namespace zuconfiguration {
 
-ZuScriptTimeLimit::ZuScriptTimeLimit(QScriptEngine *engine, int limitMs)
-    : QScriptEngineAgent(engine)
+namespace {
+
+// The innermost run of this thread.
+thread_local ZuScriptTimeLimit *t_innermost = nullptr;
+
+} // namespace
+
+ZuScriptTimeLimit::ZuScriptTimeLimit(QScriptEngine &engine, int limitMs)
+    : m_engine(engine)
     , m_limitMs(limitMs)
+    , m_deadline(std::max(limitMs, 0), Qt::PreciseTimer)
+    , m_enclosing(t_innermost)
 {
-    m_timer.start();
+    if (m_enclosing)
+        m_deadline = std::min(m_deadline, m_enclosing->m_deadline);
+    t_innermost = this;
 }
 
-void ZuScriptTimeLimit::positionChange(qint64, int, int)
+ZuScriptTimeLimit::~ZuScriptTimeLimit()
 {
-    Check();
+    t_innermost = m_enclosing;
 }
 
-void ZuScriptTimeLimit::functionEntry(qint64)
+void ZuScriptTimeLimit::CheckCurrent()
 {
-    Check();
+    if (ZuScriptTimeLimit *run = t_innermost)
+        run->Check();
 }
 
 void ZuScriptTimeLimit::Check()
 {
-    if (m_timedOut || m_timer.elapsed() <= m_limitMs)
-        return;
-    m_timedOut = true;
-    engine()->abortEvaluation();
+    if (m_stop == NotStopped) {
+        if (m_deadline.hasExpired())
+            m_stop = TimedOut;
+        else if (QThread::currentThread()->isInterruptionRequested())
+            m_stop = Interrupted;
+        else
+            return;
+    }
+    // Again at every later check: a script may catch what an abort throws into it, and only a
+    // loop's own check would then throw it again.
+    m_engine.abortEvaluation();
 }
 
 } // namespace zuconfiguration

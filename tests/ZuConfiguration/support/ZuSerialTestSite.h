@@ -61,6 +61,18 @@ inline QSharedPointer<zuconfiguration::ZuCom232Channel> MakeComChannel(int n, co
     return channel;
 }
 
+// Adds channel to site and answers a new device on it (its time-out timeoutMs), not yet added.
+inline QSharedPointer<zuconfiguration::ZuDevice> NewDeviceOn(zuconfiguration::ZuAWorkSite &site,
+                                                            const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
+                                                            long timeoutMs)
+{
+    site.AddChannel(channel);
+    QSharedPointer<zuconfiguration::ZuDevice> device(new zuconfiguration::ZuDevice);
+    device->SetChannelId(channel->GetIdentify());
+    device->SetTimeout(timeoutMs);
+    return device;
+}
+
 // Adds to site channel and, on it, device n (".COM<n>", its time-out timeoutMs) speaking the
 // protocol: int properties "value" and "setpoint", a clock-read IO "read" that asks for the value,
 // and a modify IO "write" that sends the set point, run by a slot whenever "setpoint" is set.
@@ -69,10 +81,7 @@ inline QSharedPointer<zuconfiguration::ZuDevice> AddSerialDevice(zuconfiguration
                                                                  int n, long timeoutMs)
 {
     using namespace zuconfiguration;
-    site.AddChannel(channel);
-    QSharedPointer<ZuDevice> device(new ZuDevice);
-    device->SetChannelId(channel->GetIdentify());
-    device->SetTimeout(timeoutMs);
+    const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
     device->AddProperty(MakeProperty(IntProperty, QStringLiteral("value"), QStringLiteral("-1")));
     device->AddProperty(MakeProperty(IntProperty, QStringLiteral("setpoint"), QStringLiteral("0")));
     const ZuIdentify id = device->GetIdentify();
@@ -100,6 +109,46 @@ inline QSharedPointer<zuconfiguration::ZuDevice> AddSerialDevice(zuconfiguration
 
     device->AddIO(read);
     device->AddIO(write);
+    site.AddDevice(device);
+    return device;
+}
+
+// The scripts of clock IO i of a polled device: the request "R i" and the accept script that takes
+// "V i hi lo ;" into the property "v<i>".
+inline QString PolledRequestScript(int i)
+{
+    return QStringLiteral("Package.Push(82); Package.Push(%1);").arg(i);
+}
+
+inline QString PolledAcceptScript(int i)
+{
+    return QStringLiteral("if (Package.GetSize() < 5) return false;\n"
+                          "if (Package.Get(0) != 86 || Package.Get(1) != %1 || Package.Get(4) != 59)\n"
+                          "    return false;\n"
+                          "v%1 = Package.Get(2) * 256 + (Package.Get(3) & 0xFF);\n"
+                          "return true;")
+        .arg(i);
+}
+
+// Adds to site channel and, on it, a device (its time-out timeoutMs) with ios int properties
+// "v1", "v2", ... and as many clock-read IOs "read1", "read2", ..., IO i asking for value i
+// with the test protocol (the fake device answers "R i" as device i).
+inline QSharedPointer<zuconfiguration::ZuDevice> AddPolledDevice(zuconfiguration::ZuAWorkSite &site,
+                                                                 const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
+                                                                 int ios, long timeoutMs)
+{
+    using namespace zuconfiguration;
+    const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
+    for (int i = 1; i <= ios; ++i) {
+        device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
+        QSharedPointer<ZuClockReadPropertyIO> io(new ZuClockReadPropertyIO);
+        io->SetIdentify(QStringLiteral("read%1").arg(i));
+        io->SetNeedRequest(true);
+        io->SetPropertys({device->GetIdentify().Add(QStringLiteral("v%1").arg(i))});
+        io->SetToPackageScript(PolledRequestScript(i));
+        io->SetAcceptScript(PolledAcceptScript(i));
+        device->AddIO(io);
+    }
     site.AddDevice(device);
     return device;
 }
