@@ -3,47 +3,25 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace {
 
-// The request at the start of data, or false while it is incomplete.
+// The request at the start of data, taken from it; false while it is incomplete. Bytes that are no
+// request are dropped.
 bool takeRequest(QByteArray &data, ZuBTestWebServer::Request *request)
 {
-    const int headEnd = data.indexOf("\r\n\r\n");
-    if (headEnd < 0)
+    int consumed = 0;
+    switch (ZuDemoHttpRequest::parse(data, request, &consumed)) {
+    case ZuDemoHttpRequest::Parse::Complete:
+        data.remove(0, consumed);
+        return true;
+    case ZuDemoHttpRequest::Parse::Refused:
+        data.clear();
         return false;
-    const QList<QByteArray> lines = data.left(headEnd).split('\n');
-    ZuBTestWebServer::Request parsed;
-    const QList<QByteArray> first = lines.first().trimmed().split(' ');
-    parsed.method = first.value(0);
-    parsed.target = first.value(1);
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines.at(i).indexOf(':');
-        if (colon > 0)
-            parsed.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
-    }
-    const int length = parsed.headers.value("content-length").toInt();
-    if (data.size() < headEnd + 4 + length)
+    case ZuDemoHttpRequest::Parse::Incomplete:
         return false;
-    parsed.body = data.mid(headEnd + 4, length);
-    data.remove(0, headEnd + 4 + length);
-    *request = parsed;
-    return true;
-}
-
-QByteArray reasonOf(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
     }
+    return false;
 }
 
 void answer(QPointer<QTcpSocket> socket, const ZuBTestWebServer::Reply &reply)
@@ -54,7 +32,7 @@ void answer(QPointer<QTcpSocket> socket, const ZuBTestWebServer::Reply &reply)
         socket->disconnectFromHost();
         return;
     }
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + ZuDemoHttpRequest::reasonPhrase(reply.status) + "\r\n";
     bytes += "Content-Type: " + reply.contentType + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     bytes += "Connection: close\r\n";
@@ -68,29 +46,6 @@ void answer(QPointer<QTcpSocket> socket, const ZuBTestWebServer::Reply &reply)
 }
 
 } // namespace
-
-QByteArray ZuBTestWebServer::Request::path() const
-{
-    const int query = target.indexOf('?');
-    return query < 0 ? target : target.left(query);
-}
-
-QString ZuBTestWebServer::Request::query(const QString &key) const
-{
-    const int start = target.indexOf('?');
-    if (start < 0)
-        return QString();
-    for (const QByteArray &pair : target.mid(start + 1).split('&')) {
-        const int equals = pair.indexOf('=');
-        const QByteArray name = equals < 0 ? pair : pair.left(equals);
-        if (QString::fromUtf8(QByteArray::fromPercentEncoding(name)) == key) {
-            QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
-            value.replace('+', ' ');
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
-        }
-    }
-    return QString();
-}
 
 ZuBTestWebServer::ZuBTestWebServer(Handler handler)
     : m_handler(std::move(handler))

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 
+#include "ZuDemoHttpRequest.h"
 #include "ZuTestTcpServerThread.h"
 
 #include <functional>
@@ -17,19 +18,7 @@
 class ZuBTestWebServer : public ZuTestTcpServerThread
 {
 public:
-    struct Request
-    {
-        QByteArray method;
-        // Path with its query, as sent.
-        QByteArray target;
-        // Header names in lower case.
-        QMap<QByteArray, QByteArray> headers;
-        QByteArray body;
-
-        QByteArray path() const;
-        // The query value of key, percent-decoded as UTF-8.
-        QString query(const QString &key) const;
-    };
+    using Request = ZuDemoHttpRequest;
     struct Reply
     {
         enum Mode { Answer, Close, Cut, Silent };

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThread>
 
+#include "ZuDemoHttpRequest.h"
+
 #include <functional>
 
 // A small HTTP server for the demo's outside services, in a thread of its own (so that a program
@@ -17,19 +19,7 @@
 class ZuDemoHttpServer : public QThread
 {
 public:
-    struct Request
-    {
-        QByteArray method;
-        // The path with its query, as sent.
-        QByteArray target;
-        // Header names in lower case.
-        QMap<QByteArray, QByteArray> headers;
-        QByteArray body;
-
-        QByteArray path() const;
-        // The query value of key, percent-decoded as UTF-8 ("+" stays itself); empty when absent.
-        QString query(const QString &key) const;
-    };
+    using Request = ZuDemoHttpRequest;
     struct Reply
     {
         int status = 200;
