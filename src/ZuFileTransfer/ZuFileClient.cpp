@@ -8,6 +8,39 @@
 
 namespace zuft {
 
+namespace {
+
+// Takes the answer of one asynchronous read on a client thread of the communicator.
+class ReadCompletion : public IceUtil::Shared
+{
+public:
+    explicit ReadCompletion(IAsyncReader::Done done) : _done(std::move(done)) {}
+
+    void response(const zBufferPtr &buffer)
+    {
+        std::shared_ptr<Buffer> taken;
+        try {
+            // The answer is this call's alone: its bytes are moved, not copied.
+            taken = ZuSliceConvert::TakeFromSlice(buffer);
+        } catch (const IceUtil::Exception &) {
+            return failed();
+        }
+        _done(std::move(taken), nullptr);
+    }
+
+    void exception(const Ice::Exception &) { failed(); }
+
+    void failed()
+    {
+        _done(nullptr, std::make_exception_ptr(ZuFTException(ZuFileClient::ServerProblem)));
+    }
+
+private:
+    const IAsyncReader::Done _done;
+};
+
+} // namespace
+
 const char *const ZuFileClient::ServerProblem = "服务器问题";
 
 template<class Call>
@@ -40,6 +73,8 @@ bool ZuFileClient::initialize()
         Ice::InitializationData init;
         init.properties = ZuIceRuntime::MakeProperties("c");
         init.properties->setProperty("Ice.Warn.Connections", "1");
+        // The answers of reads under way on several connections are taken in parallel.
+        init.properties->setProperty("Ice.ThreadPool.Client.Size", std::to_string(ReadLanes));
         _communicator = Ice::initialize(init);
     } catch (const IceUtil::Exception &e) {
         _log->message(ZuIceRuntime::Describe(e));
@@ -50,9 +85,13 @@ bool ZuFileClient::initialize()
     try {
         _writer = FileWriterPrx::uncheckedCast(makeProxy("ZuFileWriter"));
         _reader = FileReaderPrx::uncheckedCast(makeProxy("ZuFileReader"));
+        _readLanes.push_back(_reader);
+        for (int lane = 1; lane < ReadLanes; ++lane)
+            _readLanes.push_back(_reader->ice_connectionId("zuft-read-" + std::to_string(lane)));
     } catch (const IceUtil::Exception &) {
         _writer = FileWriterPrx();
         _reader = FileReaderPrx();
+        _readLanes.clear();
     }
     return true;
 }
@@ -95,8 +134,26 @@ std::shared_ptr<Buffer> ZuFileClient::Read(std::int64_t offset, std::int64_t len
 {
     // A null reply object is refused by the conversion like any other Ice failure.
     return remoteCall([&] {
-        return ZuSliceConvert::FromSlice(reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
+        return ZuSliceConvert::TakeFromSlice(reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
     });
+}
+
+void ZuFileClient::ReadAsync(std::int64_t offset, std::int64_t length,
+                             const std::shared_ptr<File> &file, Done done)
+{
+    const IceUtil::Handle<ReadCompletion> completion = new ReadCompletion(std::move(done));
+    try {
+        if (_readLanes.empty())
+            throw ZuFTException(ServerProblem);
+        const FileReaderPrx &lane = _readLanes[_nextLane++ % _readLanes.size()];
+        lane->begin_read(offset, length, ZuSliceConvert::ToSlice(*file),
+                         newCallback_FileReader_read(completion, &ReadCompletion::response,
+                                                     &ReadCompletion::exception));
+    } catch (const IceUtil::Exception &) {
+        completion->failed();
+    } catch (const ZuFTException &) {
+        completion->failed();
+    }
 }
 
 Ice::ObjectPrx ZuFileClient::makeProxy(const std::string &identity) const
@@ -143,6 +200,7 @@ void ZuFileClient::destroyCommunicator()
 {
     _writer = FileWriterPrx();
     _reader = FileReaderPrx();
+    _readLanes.clear();
     ZuIceRuntime::Destroy(_communicator);
 }
 

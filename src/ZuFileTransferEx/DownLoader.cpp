@@ -15,7 +15,7 @@ namespace zuft {
 
 DownLoader::DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs)
     : _url(url), _transferTimeoutMs(transferTimeoutMs), _deadlineMs(deadlineMs),
-      _window(deadlineMs), _manager(std::make_unique<QNetworkAccessManager>())
+      _window(deadlineMs, 1 << 20), _manager(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -66,7 +66,7 @@ void DownLoader::Download(qint64 first, qint64 last)
         Settle();
         throw ZuHttpIOException(QNetworkReply::ProtocolFailure);
     }
-    _window.Arrived(range->clock.elapsed());
+    _window.Arrived(range->data.size(), ReadWindow::Clock::now() - std::chrono::milliseconds(range->clock.elapsed()), ReadWindow::Clock::now());
     _data = std::move(range->data);
 }
 

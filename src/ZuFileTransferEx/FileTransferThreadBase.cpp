@@ -30,6 +30,16 @@ void FileTransferThreadBase::SetStallLimit(int passes, int pauseMs)
     _stallPauseMs = pauseMs;
 }
 
+void FileTransferThreadBase::SetInFlightBound(std::int64_t bytes)
+{
+    _inFlightBound = bytes;
+}
+
+std::int64_t FileTransferThreadBase::InFlightBound() const
+{
+    return _inFlightBound;
+}
+
 bool FileTransferThreadBase::StartTransfer(Priority priority)
 {
     start(priority);
@@ -47,7 +57,7 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
     if (_IsEnd())
         return;
     // Destroyed on every way out: no read of the source outlives the copy.
-    const std::unique_ptr<BlockFeed> feed = BlockFeed::For(source, work, _blockSize);
+    const std::unique_ptr<BlockFeed> feed = BlockFeed::For(source, work, _blockSize, _inFlightBound);
     std::shared_ptr<Buffer> buffer = feed->Read(done);
     if (!Readable(buffer))
         return fail("the source cannot be read");

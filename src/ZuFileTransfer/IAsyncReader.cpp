@@ -1,0 +1,7 @@
+#include "IAsyncReader.h"
+
+namespace zuft {
+
+IAsyncReader::~IAsyncReader() = default;
+
+} // namespace zuft

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Buffer.h"
+#include "File.h"
+#include "zufiletransfer_global.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace zuft {
+
+// A device that keeps several reads under way at once without a thread for each (the Ice file
+// client, by asynchronous invocation). Not an IIODevice operation: the copy loop of a transfer
+// finds it on its source; other callers read one block at a time as before.
+class ZUFILETRANSFER_EXPORT IAsyncReader
+{
+public:
+    // The answer of one read: the buffer Read would have returned, or what it would have thrown
+    // (then buffer is null).
+    using Done = std::function<void(std::shared_ptr<Buffer> buffer, std::exception_ptr error)>;
+
+    IAsyncReader() = default;
+    IAsyncReader(const IAsyncReader &) = default;
+    IAsyncReader &operator=(const IAsyncReader &) = default;
+    virtual ~IAsyncReader();
+
+    // Starts Read(offset, length, file) and returns at once. done is called exactly once, on a
+    // thread of the device, or on the calling thread before ReadAsync returns when the read could
+    // not even be sent; it must not block for long. Reads started one after another may be
+    // answered in any order.
+    virtual void ReadAsync(std::int64_t offset, std::int64_t length,
+                           const std::shared_ptr<File> &file, Done done) = 0;
+};
+
+} // namespace zuft
