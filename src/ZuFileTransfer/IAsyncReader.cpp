@@ -4,4 +4,9 @@ namespace zuft {
 
 IAsyncReader::~IAsyncReader() = default;
 
+void IAsyncReader::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    bytes = std::vector<std::uint8_t>();
+}
+
 } // namespace zuft

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zuft {
 
@@ -32,6 +33,9 @@ public:
     // answered in any order.
     virtual void ReadAsync(std::int64_t offset, std::int64_t length,
                            const std::shared_ptr<File> &file, Done done) = 0;
+    // Hands back the bytes of a block that was read and written, for later reads to reuse; by
+    // default they are let go.
+    virtual void Recycle(std::vector<std::uint8_t> &&bytes);
 };
 
 } // namespace zuft

@@ -39,6 +39,26 @@ private:
     const IAsyncReader::Done _done;
 };
 
+// Makes the zBuffer of every answer with the buffer of a block already written, so that the
+// answer's bytes land in memory in use instead of a fresh allocation.
+class PooledBufferFactory : public Ice::ValueFactory
+{
+public:
+    explicit PooledBufferFactory(std::shared_ptr<BlockPool> pool) : _pool(std::move(pool)) {}
+
+    Ice::ValuePtr create(const std::string &type) override
+    {
+        if (type != zBuffer::ice_staticId())
+            return nullptr;
+        const zBufferPtr buffer = new zBuffer;
+        buffer->data = _pool->Take();
+        return buffer;
+    }
+
+private:
+    const std::shared_ptr<BlockPool> _pool;
+};
+
 } // namespace
 
 const char *const ZuFileClient::ServerProblem = "服务器问题";
@@ -56,7 +76,7 @@ auto ZuFileClient::remoteCall(Call call) -> decltype(call())
 ZuFileClient::ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
                            DeliveryMode mode, int timeoutMs)
     : _mode(mode), _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
-      _timeoutMs(timeoutMs)
+      _timeoutMs(timeoutMs), _pool(std::make_shared<BlockPool>())
 {
 }
 
@@ -76,6 +96,8 @@ bool ZuFileClient::initialize()
         // The answers of reads under way on several connections are taken in parallel.
         init.properties->setProperty("Ice.ThreadPool.Client.Size", std::to_string(ReadLanes));
         _communicator = Ice::initialize(init);
+        _communicator->getValueFactoryManager()->add(new PooledBufferFactory(_pool),
+                                                     zBuffer::ice_staticId());
     } catch (const IceUtil::Exception &e) {
         _log->message(ZuIceRuntime::Describe(e));
         return false;
@@ -154,6 +176,11 @@ void ZuFileClient::ReadAsync(std::int64_t offset, std::int64_t length,
     } catch (const ZuFTException &) {
         completion->failed();
     }
+}
+
+void ZuFileClient::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    _pool->Give(std::move(bytes));
 }
 
 Ice::ObjectPrx ZuFileClient::makeProxy(const std::string &identity) const

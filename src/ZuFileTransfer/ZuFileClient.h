@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockPool.h"
 #include "DeliveryMode.h"
 #include "IAsyncReader.h"
 #include "IFileClient.h"
@@ -24,7 +25,8 @@ namespace zuft {
 // ReadAsync sends reads by asynchronous invocation, spread in turn over ReadLanes connections
 // (the first is the one every synchronous call uses), so that many blocks can be under way
 // without a thread for each and no one connection carries them all; the answers are taken on
-// the communicator's client threads.
+// the communicator's client threads. Answers are read into the buffers of blocks already written
+// (Recycle), not into fresh ones.
 class ZuFileClient : public IFileClient, public IAsyncReader
 {
 public:
@@ -53,6 +55,7 @@ public:
 
     void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
                    Done done) override;
+    void Recycle(std::vector<std::uint8_t> &&bytes) override;
 
 private:
     // "<identity>:tcp ...:ssl ...:udp ..." with mode and time-out applied.
@@ -78,6 +81,7 @@ private:
     // The reader proxy of each connection that asynchronous reads use; the first is _reader.
     std::vector<FileReaderPrx> _readLanes;
     std::atomic<unsigned> _nextLane{0};
+    const std::shared_ptr<BlockPool> _pool;
 };
 
 } // namespace zuft

@@ -90,6 +90,11 @@ void AsyncBlockFeed::Discard()
     discardLocked(lock);
 }
 
+void AsyncBlockFeed::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    _reader.Recycle(std::move(bytes));
+}
+
 std::shared_ptr<Buffer> AsyncBlockFeed::readNow(std::int64_t offset)
 {
     const Clock::time_point sent = Clock::now();

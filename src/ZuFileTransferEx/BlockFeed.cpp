@@ -33,8 +33,8 @@ std::unique_ptr<BlockFeed> BlockFeed::For(IIODevice &source, std::shared_ptr<Fil
         return std::make_unique<AsyncBlockFeed>(source, *reader, std::move(file), blockSize,
                                                 ThreadData::ClientTimeoutMs, maxBlocks);
     // The disk is read by a thread of its own while the copy loop writes.
-    if (dynamic_cast<DiskFileDevice *>(&source))
-        return std::make_unique<AsyncBlockFeed>(source, std::make_unique<ReadAheadThread>(source),
+    if (auto *disk = dynamic_cast<DiskFileDevice *>(&source))
+        return std::make_unique<AsyncBlockFeed>(source, std::make_unique<ReadAheadThread>(*disk),
                                                 std::move(file), blockSize, 0, maxBlocks);
     return std::make_unique<BlockFeed>(source, std::move(file), blockSize, maxBlocks);
 }
@@ -48,6 +48,14 @@ void BlockFeed::ReadAhead(std::int64_t next, std::int64_t, std::int64_t total)
 {
     if (_ahead && next < total)
         _ahead->ReadAhead(next, _blockSize, _file, _maxBlocks);
+}
+
+void BlockFeed::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    if (_ahead)
+        _ahead->Recycle(std::move(bytes));
+    else if (auto *disk = dynamic_cast<DiskFileDevice *>(&_source))
+        disk->Recycle(std::move(bytes));
 }
 
 void BlockFeed::Discard()

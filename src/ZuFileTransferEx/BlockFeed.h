@@ -42,6 +42,8 @@ public:
     virtual void ReadAhead(std::int64_t next, std::int64_t stride, std::int64_t total);
     // Waits for the reads in flight and forgets every block read ahead.
     virtual void Discard();
+    // Hands back the bytes of a block written, for the next reads to reuse.
+    virtual void Recycle(std::vector<std::uint8_t> &&bytes);
 
 protected:
     IIODevice &_source;

@@ -1,5 +1,6 @@
 #include "DiskFileDevice.h"
 
+#include "BlockPool.h"
 #include "DiskFileChecksums.h"
 #include "ZuLog.h"
 #include "ZuPathCheck.h"
@@ -138,7 +139,8 @@ QString NameOf(const std::string &relative)
 } // namespace
 
 DiskFileDevice::DiskFileDevice(const QString &root)
-    : _root(root), _checksums(std::make_unique<DiskFileChecksums>())
+    : _root(root), _checksums(std::make_unique<DiskFileChecksums>()),
+      _pool(std::make_unique<BlockPool>())
 {
 }
 
@@ -242,7 +244,8 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
 #endif
     const std::int64_t rest = std::max<std::int64_t>(0, total - offset);
     const std::int64_t wanted = length < 0 ? rest : std::min(length, rest);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(wanted));
+    std::vector<std::uint8_t> data = _pool->Take();
+    data.resize(static_cast<std::size_t>(wanted));
     if (wanted > 0) {
         const std::int64_t got = ReadAt(source.get(), data.data(), wanted, offset);
         data.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
@@ -254,6 +257,11 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
     }
     std::string text = _checksums->Md5(source.get(), status, diskPath);
     return std::make_shared<Buffer>(ResultOk, total, offset, std::move(text), std::move(data));
+}
+
+void DiskFileDevice::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    _pool->Give(std::move(bytes));
 }
 
 QString DiskFileDevice::GetFileDiskPath(const QString &relative) const

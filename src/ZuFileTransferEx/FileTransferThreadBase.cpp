@@ -110,8 +110,11 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
             _Sleep(_stallPauseMs, [] { return false; });
 #endif
         } else {
-            const Result result =
-                destination.Write(std::make_shared<Package>(*work, done, std::move(buffer->data)));
+            const auto package = std::make_shared<Package>(*work, done, std::move(buffer->data));
+            const Result result = destination.Write(package);
+            // Unless the destination kept the block, its buffer serves a later read.
+            if (package.use_count() == 1)
+                feed->Recycle(std::move(package->data));
             if (result == ResultOk) {
                 done += length;
                 idlePasses = 0;

@@ -4,4 +4,9 @@ namespace zuft {
 
 IReadAheadSource::~IReadAheadSource() = default;
 
+void IReadAheadSource::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    bytes = std::vector<std::uint8_t>();
+}
+
 } // namespace zuft

@@ -1,9 +1,16 @@
 #include "ReadAheadThread.h"
 
+#include "DiskFileDevice.h"
+
 namespace zuft {
 
-ReadAheadThread::ReadAheadThread(IIODevice &source) : _source(source)
+ReadAheadThread::ReadAheadThread(DiskFileDevice &source) : _source(source)
 {
+}
+
+void ReadAheadThread::Recycle(std::vector<std::uint8_t> &&bytes)
+{
+    _source.Recycle(std::move(bytes));
 }
 
 ReadAheadThread::~ReadAheadThread()

@@ -17,6 +17,12 @@ ReadWindow::ReadWindow(int limitMs, int maxBlocks)
 {
 }
 
+void ReadWindow::SetMax(int maxBlocks)
+{
+    _maxBlocks = std::max(1, maxBlocks);
+    resize(_size);
+}
+
 int ReadWindow::BlocksWithin(std::int64_t boundBytes, std::int64_t blockBytes)
 {
     if (blockBytes <= 0)

@@ -42,6 +42,9 @@ public:
     int Max() const { return _maxBlocks; }
     bool Growing() const { return _phase == Phase::Growing; }
 
+    // A new bound of blocks (at least one); a larger window shrinks to it.
+    void SetMax(int maxBlocks);
+
     // The largest window a bound of boundBytes allows for blocks of blockBytes: at least one.
     static int BlocksWithin(std::int64_t boundBytes, std::int64_t blockBytes);
 
@@ -60,7 +63,7 @@ private:
     void resize(int blocks);
 
     const int _limitMs;
-    const int _maxBlocks;
+    int _maxBlocks;
     int _size = 1;
     Phase _phase = Phase::Growing;
     // The best rate seen while growing, in bytes per second; the rate before a probe.

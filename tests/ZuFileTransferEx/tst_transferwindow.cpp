@@ -16,6 +16,7 @@
 #include <QWaitCondition>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -49,7 +50,7 @@ public:
         QWaitCondition changed;
         qint64 from = 0;
         // Reads before the gate take this long, as over a long link.
-        int delayMs = 0;
+        std::atomic<int> delayMs{0};
         bool open = false;
         int waiting = 0;
 
@@ -272,14 +273,15 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
 
 void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
 {
-    // 140 blocks; reads before block 100 take 10 ms each, as over a long link, so the window
-    // grows to the bound of bytes in flight (4 MiB here: 40 blocks); reads from block 100 on wait
-    // at a gate. Once blocks 0 to 99 are written and many reads wait at the gate, the transfer is
+    // 90 blocks; reads before block 60 take 40 ms each, as over a long link, so the window grows
+    // to the bound of bytes in flight (16 blocks here); reads from block 60 on wait at a gate.
+    // Once blocks 0 to 59 are written and the whole window waits at the gate, the transfer is
     // told to stop and the gate opens.
-    const int blocks = 140;
-    const int gateBlock = 100;
-    const qint64 bound = 4 * 1024 * 1024;
-    const int boundBlocks = ReadWindow::BlocksWithin(bound, IceBlock + 1);
+    const int blocks = 90;
+    const int gateBlock = 60;
+    const int boundBlocks = 16;
+    const qint64 bound = boundBlocks * (IceBlock + 1);
+    QCOMPARE(ReadWindow::BlocksWithin(bound, IceBlock + 1), boundBlocks);
     const QByteArray content = RandomBytes(int(IceBlock) * blocks + 321, 31);
     const QString remote = m_folder.dir.filePath(QStringLiteral("gated/remote"));
     QVERIFY(WriteAll(remote + QStringLiteral("/data.bin"), content));
@@ -287,7 +289,7 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     auto reads = std::make_shared<RecordingDiskDevice::Reads>();
     auto gate = std::make_shared<GatedDiskDevice::Gate>();
     gate->from = gateBlock * IceBlock;
-    gate->delayMs = 10;
+    gate->delayMs = 40;
     FileServerAddress address;
     // Enough dispatch threads for a full window.
     const std::unique_ptr<IFileSever> server =
@@ -302,13 +304,12 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     thread->SetInFlightBound(bound);
     thread->SetForceEnd(flag);
     thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(first->Count() == gateBlock && gate->Waiting() >= 16, 30000);
-    QVERIFY(gate->Waiting() <= boundBlocks);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Count() == gateBlock && gate->Waiting() == boundBlocks, 30000);
     flag->store(true);
     gate->Open();
     QTRY_COMPARE_WITH_TIMEOUT(first->Deleted(), 1, 20000);
 
-    // Blocks 0 to 99 were written, and block 100 too when the loop was already waiting for it as
+    // Blocks 0 to 59 were written, and block 60 too when the loop was already waiting for it as
     // the stop came; what was read after the last block written was forgotten, each block was
     // asked for once, nothing beyond the bound, and no final report came.
     const int count = first->Count();
@@ -319,8 +320,7 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     QCOMPARE(ReadAll(local + QStringLiteral("/data.bin")), OldTarget);
     QList<qint64> offsets = reads->Offsets();
     std::sort(offsets.begin(), offsets.end());
-    QVERIFY(offsets.size() >= gateBlock + 16);
-    QVERIFY2(offsets.size() <= gateBlock + boundBlocks, qPrintable(QString::number(offsets.size())));
+    QCOMPARE(offsets.size(), gateBlock + boundBlocks);
     for (int b = 0; b < offsets.size(); ++b)
         QCOMPARE(offsets.at(b), b * IceBlock);
 
