@@ -4,7 +4,7 @@ namespace zuft {
 
 IAsyncReader::~IAsyncReader() = default;
 
-void IAsyncReader::Recycle(std::vector<std::uint8_t> &&bytes)
+void IAsyncReader::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t)
 {
     bytes = std::vector<std::uint8_t>();
 }

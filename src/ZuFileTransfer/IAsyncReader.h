@@ -4,6 +4,7 @@
 #include "File.h"
 #include "zufiletransfer_global.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,9 +34,9 @@ public:
     // answered in any order.
     virtual void ReadAsync(std::int64_t offset, std::int64_t length,
                            const std::shared_ptr<File> &file, Done done) = 0;
-    // Hands back the bytes of a block that was read and written, for later reads to reuse; by
-    // default they are let go.
-    virtual void Recycle(std::vector<std::uint8_t> &&bytes);
+    // Hands back the bytes of a block that was read and written, for later reads to reuse, the
+    // reader keeping at most keepAtMost buffers (BlockPool::Give); by default they are let go.
+    virtual void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost);
 };
 
 } // namespace zuft

@@ -178,9 +178,9 @@ void ZuFileClient::ReadAsync(std::int64_t offset, std::int64_t length,
     }
 }
 
-void ZuFileClient::Recycle(std::vector<std::uint8_t> &&bytes)
+void ZuFileClient::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
 {
-    _pool->Give(std::move(bytes));
+    _pool->Give(std::move(bytes), keepAtMost);
 }
 
 Ice::ObjectPrx ZuFileClient::makeProxy(const std::string &identity) const

@@ -55,7 +55,7 @@ public:
 
     void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
                    Done done) override;
-    void Recycle(std::vector<std::uint8_t> &&bytes) override;
+    void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
 
 private:
     // "<identity>:tcp ...:ssl ...:udp ..." with mode and time-out applied.

@@ -1,12 +1,14 @@
 #include "AsyncBlockFeed.h"
 
+#include "BlockPool.h"
+
 #include <vector>
 
 namespace zuft {
 
 AsyncBlockFeed::AsyncBlockFeed(IIODevice &source, IAsyncReader &reader, std::shared_ptr<File> file,
                                long blockSize, int timeoutMs, int maxBlocks)
-    : BlockFeed(source, std::move(file), blockSize), _reader(reader),
+    : BlockFeed(source, std::move(file), blockSize, maxBlocks), _reader(reader),
       _state(std::make_shared<State>()), _window(timeoutMs, maxBlocks)
 {
 }
@@ -14,15 +16,19 @@ AsyncBlockFeed::AsyncBlockFeed(IIODevice &source, IAsyncReader &reader, std::sha
 AsyncBlockFeed::AsyncBlockFeed(IIODevice &source, std::unique_ptr<IAsyncReader> reader,
                                std::shared_ptr<File> file, long blockSize, int timeoutMs,
                                int maxBlocks)
-    : BlockFeed(source, std::move(file), blockSize), _ownReader(std::move(reader)),
+    : BlockFeed(source, std::move(file), blockSize, maxBlocks), _ownReader(std::move(reader)),
       _reader(*_ownReader), _state(std::make_shared<State>()), _window(timeoutMs, maxBlocks)
 {
 }
 
 AsyncBlockFeed::~AsyncBlockFeed()
 {
-    std::unique_lock<std::mutex> lock(_state->mutex);
-    discardLocked(lock);
+    {
+        std::unique_lock<std::mutex> lock(_state->mutex);
+        discardLocked(lock);
+    }
+    // The reader keeps no more than an idle number of this transfer's buffers.
+    _reader.Recycle({}, BlockPool::Idle);
 }
 
 std::shared_ptr<Buffer> AsyncBlockFeed::Read(std::int64_t offset)
@@ -90,9 +96,9 @@ void AsyncBlockFeed::Discard()
     discardLocked(lock);
 }
 
-void AsyncBlockFeed::Recycle(std::vector<std::uint8_t> &&bytes)
+void AsyncBlockFeed::recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
 {
-    _reader.Recycle(std::move(bytes));
+    _reader.Recycle(std::move(bytes), keepAtMost);
 }
 
 std::shared_ptr<Buffer> AsyncBlockFeed::readNow(std::int64_t offset)

@@ -33,9 +33,11 @@ public:
     std::shared_ptr<Buffer> Read(std::int64_t offset) override;
     void ReadAhead(std::int64_t next, std::int64_t stride, std::int64_t total) override;
     void Discard() override;
-    void Recycle(std::vector<std::uint8_t> &&bytes) override;
 
     int WindowSize() const { return _window.Size(); }
+
+protected:
+    void recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
 
 private:
     using Clock = ReadWindow::Clock;

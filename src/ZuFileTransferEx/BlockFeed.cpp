@@ -1,6 +1,7 @@
 #include "BlockFeed.h"
 
 #include "AsyncBlockFeed.h"
+#include "BlockPool.h"
 #include "DiskFileDevice.h"
 #include "IReadAheadSource.h"
 #include "ReadAheadThread.h"
@@ -13,7 +14,7 @@ namespace zuft {
 
 BlockFeed::BlockFeed(IIODevice &source, std::shared_ptr<File> file, long blockSize, int maxBlocks)
     : _source(source), _file(std::move(file)), _blockSize(blockSize),
-      _ahead(dynamic_cast<IReadAheadSource *>(&source)), _maxBlocks(std::max(1, maxBlocks))
+      _maxBlocks(std::max(1, maxBlocks)), _ahead(dynamic_cast<IReadAheadSource *>(&source))
 {
 }
 
@@ -21,6 +22,8 @@ BlockFeed::~BlockFeed()
 {
     if (_ahead)
         _ahead->EndReadAhead();
+    // The source keeps no more than an idle number of this transfer's buffers.
+    recycle({}, BlockPool::Idle);
 }
 
 std::unique_ptr<BlockFeed> BlockFeed::For(IIODevice &source, std::shared_ptr<File> file,
@@ -52,10 +55,15 @@ void BlockFeed::ReadAhead(std::int64_t next, std::int64_t, std::int64_t total)
 
 void BlockFeed::Recycle(std::vector<std::uint8_t> &&bytes)
 {
+    recycle(std::move(bytes), std::size_t(_maxBlocks));
+}
+
+void BlockFeed::recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
+{
     if (_ahead)
-        _ahead->Recycle(std::move(bytes));
+        _ahead->Recycle(std::move(bytes), keepAtMost);
     else if (auto *disk = dynamic_cast<DiskFileDevice *>(&_source))
-        disk->Recycle(std::move(bytes));
+        disk->Recycle(std::move(bytes), keepAtMost);
 }
 
 void BlockFeed::Discard()

@@ -42,17 +42,22 @@ public:
     virtual void ReadAhead(std::int64_t next, std::int64_t stride, std::int64_t total);
     // Waits for the reads in flight and forgets every block read ahead.
     virtual void Discard();
-    // Hands back the bytes of a block written, for the next reads to reuse.
+    // Hands back the bytes of a block written, for the next reads to reuse: the source keeps as
+    // many as the window may hold, while the feed lives.
     virtual void Recycle(std::vector<std::uint8_t> &&bytes);
 
 protected:
+    // Hands bytes to the source, which keeps at most keepAtMost buffers.
+    virtual void recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost);
+
     IIODevice &_source;
     const std::shared_ptr<File> _file;
     const long _blockSize;
 
+    const int _maxBlocks;
+
 private:
     IReadAheadSource *const _ahead;
-    const int _maxBlocks;
 };
 
 } // namespace zuft

@@ -259,9 +259,9 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
     return std::make_shared<Buffer>(ResultOk, total, offset, std::move(text), std::move(data));
 }
 
-void DiskFileDevice::Recycle(std::vector<std::uint8_t> &&bytes)
+void DiskFileDevice::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
 {
-    _pool->Give(std::move(bytes));
+    _pool->Give(std::move(bytes), keepAtMost);
 }
 
 QString DiskFileDevice::GetFileDiskPath(const QString &relative) const

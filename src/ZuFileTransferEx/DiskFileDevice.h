@@ -62,8 +62,9 @@ public:
     // and verify file together.
     virtual QString GetFileDiskPath(const QString &relative) const;
 
-    // Hands back the bytes of a block Read gave, once written, for later reads to reuse.
-    void Recycle(std::vector<std::uint8_t> &&bytes);
+    // Hands back the bytes of a block Read gave, once written, for later reads to reuse, keeping
+    // at most keepAtMost buffers (BlockPool::Give).
+    void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost);
 
     QString GetTempFile(const QString &path) const;
     // The verify file of key, or of path when key is empty.

@@ -180,8 +180,15 @@ std::unique_ptr<DownLoader::Request> DownLoader::newRequest(bool head, qint64 fi
                 return;
             ZU_LOG(zulog::KindError, "%s: no complete answer within %d ms", qUtf8Printable(_url),
                    _deadlineMs);
-            if (tracked->via)
+            if (tracked->via) {
                 tracked->via->Drop(&tracked->exchange, QNetworkReply::TimeoutError);
+                return;
+            }
+            // Still waiting for a connection.
+            _queued.erase(std::remove(_queued.begin(), _queued.end(), tracked), _queued.end());
+            tracked->exchange.error = QNetworkReply::TimeoutError;
+            tracked->exchange.done = true;
+            onDone(&tracked->exchange);
         });
         request->deadline->start(_deadlineMs);
     }
@@ -196,36 +203,52 @@ void DownLoader::dispatch(Request &request)
         exchange.done = true;
         return;
     }
-    HttpConnection *idle = nullptr;
+    request.via = nullptr;
+    _queued.push_back(&request);
+    pump();
+}
+
+void DownLoader::pump()
+{
+    while (!_queued.empty()) {
+        HttpConnection *const connection = pickConnection();
+        if (!connection)
+            return;
+        Request *const request = _queued.front();
+        _queued.pop_front();
+        request->via = connection;
+        connection->Send(&request->exchange);
+    }
+}
+
+HttpConnection *DownLoader::pickConnection()
+{
     HttpConnection *reused = nullptr;
-    HttpConnection *any = nullptr;
     int open = 0;
     for (const std::unique_ptr<HttpConnection> &connection : _connections) {
         if (connection->Closed())
             continue;
         ++open;
-        if (connection->Outstanding() == 0 && !idle)
-            idle = connection.get();
+        if (connection->Outstanding() == 0)
+            return connection.get();
         if (connection->KeepsAlive() && (!reused || connection->Outstanding() < reused->Outstanding()))
             reused = connection.get();
-        if (!any || connection->Outstanding() < any->Outstanding())
-            any = connection.get();
     }
-    HttpConnection *chosen = idle;
-    if (!chosen && open < MaxConnections) {
+    if (open < MaxConnections) {
         _connections.push_back(std::make_unique<HttpConnection>(
-            _endpoint, _transferTimeoutMs,
-            [this](HttpExchange *done) {
-                if (_loop && _awaited && &_awaited->exchange == done)
-                    _loop->quit();
-            },
+            _endpoint, _transferTimeoutMs, [this](HttpExchange *done) { onDone(done); },
             [this](HttpExchange *again) { resend(again); }));
-        chosen = _connections.back().get();
+        return _connections.back().get();
     }
-    if (!chosen)
-        chosen = reused ? reused : any;
-    request.via = chosen;
-    chosen->Send(&exchange);
+    // A connection not known to stay open takes one request at a time.
+    return reused;
+}
+
+void DownLoader::onDone(HttpExchange *exchange)
+{
+    if (_loop && _awaited && &_awaited->exchange == exchange)
+        _loop->quit();
+    pump();
 }
 
 void DownLoader::resend(HttpExchange *exchange)

@@ -89,8 +89,14 @@ private:
     // Where requests go and how they name the file; refuses a URL that is no http or https.
     void prepare();
     std::unique_ptr<Request> newRequest(bool head, qint64 first = 0, qint64 end = 0);
-    // Puts request on a connection (a new one when all are busy and there is room).
+    // Queues request for a connection and sends what the connections can take.
     void dispatch(Request &request);
+    // Sends queued requests: on an idle connection, on a new one while there is room, else
+    // pipelined on the least busy connection that has shown it stays open; the rest wait.
+    void pump();
+    HttpConnection *pickConnection();
+    // A request ended (answered or failed): its waiter may go on, a queued one may go out.
+    void onDone(HttpExchange *exchange);
     void resend(HttpExchange *exchange);
     Request *requestOf(HttpExchange *exchange);
     // Deletes the connections that have closed; never called from their own notices.
@@ -127,6 +133,8 @@ private:
     QByteArray _extraHeaders;
     QEventLoop *_loop = nullptr;
     Request *_awaited = nullptr;
+    // Requests waiting for a connection, oldest first.
+    std::deque<Request *> _queued;
     std::unique_ptr<Request> _head;
     // The GETs in flight or answered, in the order of their ranges.
     std::deque<std::unique_ptr<Request>> _ranges;

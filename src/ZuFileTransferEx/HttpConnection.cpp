@@ -77,12 +77,15 @@ HttpConnection::~HttpConnection()
 void HttpConnection::Send(HttpExchange *exchange)
 {
     exchange->sent = HttpExchange::Clock::now();
+    // A connection that failed as it was made fails what it is given.
+    if (_closed)
+        return fail(exchange, _closeError);
     _sent.push_back(exchange);
     if (_sent.size() == 1)
         restartInactivity();
     // Written once the connection is up (and encrypted), in the order sent.
     if (_ready)
-        _socket->write(exchange->request);
+        write(exchange->request);
     else
         _unwritten += exchange->request;
 }
@@ -90,9 +93,17 @@ void HttpConnection::Send(HttpExchange *exchange)
 void HttpConnection::ready()
 {
     _ready = true;
-    if (!_unwritten.isEmpty())
-        _socket->write(_unwritten);
+    const QByteArray unwritten = std::move(_unwritten);
     _unwritten.clear();
+    if (!unwritten.isEmpty())
+        write(unwritten);
+}
+
+void HttpConnection::write(const QByteArray &bytes)
+{
+    // An unbuffered socket tells a server that has closed only here, by failing the write.
+    if (_socket->write(bytes) < 0)
+        endOfStream();
 }
 
 void HttpConnection::Drop(HttpExchange *exchange, QNetworkReply::NetworkError error)
@@ -332,14 +343,15 @@ void HttpConnection::completeFront()
         front->body.resize(std::size_t(front->received));
     front->done = true;
     front->answered = HttpExchange::Clock::now();
-    const bool closes = front->closes;
-    if (!closes)
+    if (!front->closes)
         _keepsAlive = true;
     if (_sent.empty())
         _inactivity.stop();
-    _done(front);
-    if (closes)
+    // A server that closes after this answer: the connection is gone before anyone hears of the
+    // answer, so that nothing more is sent on it.
+    if (front->closes)
         shutDown(QNetworkReply::RemoteHostClosedError);
+    _done(front);
 }
 
 void HttpConnection::onSocketError(QAbstractSocket::SocketError error)
@@ -376,6 +388,7 @@ void HttpConnection::shutDown(QNetworkReply::NetworkError error)
     if (_closed)
         return;
     _closed = true;
+    _closeError = error;
     _inactivity.stop();
     _socket->disconnect(this);
     _socket->abort();

@@ -25,15 +25,16 @@ namespace zuft {
 //
 // Failures: a socket error, a server that closes in the middle of an answer, or nothing received
 // for the inactivity time-out (OperationCanceledError) fail the exchanges under way; requests that
-// a reused connection took but never began to answer when it closed (a server that closes after a
-// number of requests, or after every answer) are handed back to go out again on another
-// connection, each at most MaxResends times.
+// a connection took but never began to answer when it closed after answering others (a server
+// that closes after a number of requests, or after every answer) are handed back to go out again
+// on another connection. Every connection that sends some back has answered at least one
+// request, so this ends; MaxResends only guards against a server that keeps doing so for ever.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int MaxResends = 3;
+    static constexpr int MaxResends = 64;
 
     // Where the connection goes: the server, or an HTTP proxy that takes absolute addresses
     // (socketProxy NoProxy), or the server through a proxy the socket speaks (SOCKS, or an HTTP
@@ -70,6 +71,7 @@ private:
 
     // The connection is up (and encrypted): the requests sent so far go out.
     void ready();
+    void write(const QByteArray &bytes);
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
@@ -105,6 +107,7 @@ private:
     int _answered = 0;
     bool _keepsAlive = false;
     bool _closed = false;
+    QNetworkReply::NetworkError _closeError = QNetworkReply::NoError;
     QTimer _inactivity;
 };
 

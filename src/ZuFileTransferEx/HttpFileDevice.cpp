@@ -80,9 +80,9 @@ void HttpFileDevice::EndReadAhead()
     _cache->SettleLoadersOfThisThread();
 }
 
-void HttpFileDevice::Recycle(std::vector<std::uint8_t> &&bytes)
+void HttpFileDevice::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
 {
-    _cache->Pool()->Give(std::move(bytes));
+    _cache->Pool()->Give(std::move(bytes), keepAtMost);
 }
 
 void HttpFileDevice::SetTransferTimeout(int ms)

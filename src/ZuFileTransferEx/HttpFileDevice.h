@@ -57,7 +57,7 @@ public:
     void ReadAhead(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
                    int maxBlocks) override;
     void EndReadAhead() override;
-    void Recycle(std::vector<std::uint8_t> &&bytes) override;
+    void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
 
     // Inactivity time-out of each request in milliseconds, for files first read from now on.
     void SetTransferTimeout(int ms);

@@ -8,9 +8,9 @@ ReadAheadThread::ReadAheadThread(DiskFileDevice &source) : _source(source)
 {
 }
 
-void ReadAheadThread::Recycle(std::vector<std::uint8_t> &&bytes)
+void ReadAheadThread::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
 {
-    _source.Recycle(std::move(bytes));
+    _source.Recycle(std::move(bytes), keepAtMost);
 }
 
 ReadAheadThread::~ReadAheadThread()

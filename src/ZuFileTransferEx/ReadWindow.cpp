@@ -44,6 +44,9 @@ void ReadWindow::Arrived(std::int64_t bytes, Clock::time_point sent, Clock::time
         startRound(now);
         return;
     }
+    // Grows while the last round showed the rate rising.
+    if (_phase == Phase::Growing && _flatRounds == 0)
+        resize(_size + 1);
     if (!_started) {
         startRound(now);
         return;
@@ -73,11 +76,11 @@ void ReadWindow::endRound(double rate)
         if (rate >= _best * Rise) {
             _best = rate;
             _flatRounds = 0;
-            resize(_size * 2);
         } else if (++_flatRounds >= FlatRoundsToHold) {
             _phase = Phase::Holding;
             _heldRounds = 0;
-            // A round measures what the window held a round before: the growth overshoots.
+            // A round measures what the window held a round before, and the window grew through
+            // the rounds without a rise: it has overshot.
             resize(std::max(MinHeldBlocks, std::min(_size, twiceTheLink())));
         }
         break;
@@ -94,7 +97,6 @@ void ReadWindow::endRound(double rate)
             _phase = Phase::Growing;
             _best = rate;
             _flatRounds = 0;
-            resize(_size * 2);
         } else {
             _phase = Phase::Holding;
             _heldRounds = 0;

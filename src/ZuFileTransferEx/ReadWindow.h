@@ -14,12 +14,13 @@ namespace zuft {
 // The rate is measured per round: a round lasts until as many blocks have arrived as the window
 // held when it began (one round trip once the window is full), and its rate is the bytes that
 // arrived in it over its length.
-// - Growing: the window starts at one block and doubles after each round whose rate is at least
-//   a quarter above the best rate seen. Three rounds in a row without such a rise end the growth:
-//   the window then holds twice the bandwidth-delay product (the best rate times the shortest
-//   time a block took), no more than it had grown to, but at least MinHeldBlocks: a few blocks
-//   in flight keep the source busy while the copy writes, even where the link holds less than
-//   one block (loopback).
+// - Growing: the window starts at one block and grows by one block with every block that
+//   arrives, so it doubles every round trip, as TCP's slow start does, as long as the rate keeps
+//   rising: after a round whose rate is not a quarter above the best rate seen it waits, and
+//   three such rounds in a row end the growth. The window then holds twice the bandwidth-delay product (the best rate times the
+//   shortest time a block took), no more than it had grown to, but at least MinHeldBlocks: a few
+//   blocks in flight keep the source busy while the copy writes, even where the link holds less
+//   than one block (loopback).
 // - Holding: every ProbeRounds rounds the window doubles once for a round; it keeps the larger
 //   size (and grows again) only when that round's rate rose by a quarter, else it goes back.
 // - Shrinking: a block that took more than a fifth of the time-out of its request halves the

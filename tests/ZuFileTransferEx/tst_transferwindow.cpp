@@ -1,4 +1,5 @@
 #include "DiskFileDevice.h"
+#include "FaultHttpServer.h"
 #include "FileDownloadThread.h"
 #include "FileTransferThread.h"
 #include "HttpFileDevice.h"
@@ -140,6 +141,8 @@ private slots:
     void stoppedHttpTransferResumesFromTheLastBlockWritten();
     void faultsInTheWindowEndAsWithOneBlock_data();
     void faultsInTheWindowEndAsWithOneBlock();
+    void httpServersThatCloseConnections_data();
+    void httpServersThatCloseConnections();
 
 private:
     // A local folder of the current test's own, holding the old target file.
@@ -241,25 +244,29 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
     ReadWindow window(5000, 64);
     const ReadWindow::Clock::time_point origin = ReadWindow::Clock::now();
     auto at = [origin](int ms) { return origin + std::chrono::milliseconds(ms); };
-    // Blocks that take 10 ms each, as many at once as the window holds: each round carries twice
-    // the bytes in the same time, and the window doubles.
+    // Blocks that take 10 ms each, as many at once as the window holds: each round carries more
+    // bytes in the same time, and the window grows by one block with every block that arrives.
     int now = 0;
     window.Arrived(IceBlock, at(now - 10), at(now));
+    QCOMPARE(window.Size(), 2);
     while (window.Size() < 16) {
         const int blocks = window.Size();
         now += 10;
         for (int i = 0; i < blocks; ++i)
             window.Arrived(IceBlock, at(now - 10), at(now));
     }
-    QCOMPARE(window.Size(), 16);
-    // A block that took more than a fifth of its time-out halves the window, again and again.
+    QVERIFY(window.Growing());
+    const int grown = window.Size();
+    // A block that took more than a fifth of its time-out halves the window, again and again,
+    // and the growth ends.
     window.Arrived(IceBlock, at(now), at(now + 1001));
-    QCOMPARE(window.Size(), 8);
+    QCOMPARE(window.Size(), grown / 2);
+    QVERIFY(!window.Growing());
     window.Arrived(IceBlock, at(now), at(now + 1001));
-    QCOMPARE(window.Size(), 4);
+    QCOMPARE(window.Size(), grown / 4);
     // One within the limit leaves it.
     window.Arrived(IceBlock, at(now), at(now + 1000));
-    QCOMPARE(window.Size(), 4);
+    QCOMPARE(window.Size(), grown / 4);
     // A failed read starts again from one block, growing.
     window.Failed();
     QCOMPARE(window.Size(), 1);
@@ -268,7 +275,7 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
     ReadWindow unbounded(0, 8);
     unbounded.Arrived(IceBlock, at(0), at(100000));
     unbounded.Arrived(IceBlock, at(100000), at(100001));
-    QCOMPARE(unbounded.Size(), 2);
+    QCOMPARE(unbounded.Size(), 3);
 }
 
 void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
@@ -499,6 +506,72 @@ void TestTransferWindow::faultsInTheWindowEndAsWithOneBlock()
         QCOMPARE(oneFurthest->load(), qint64(faultAt));
         QVERIFY(windowFurthest->load() > faultAt);
     }
+}
+
+void TestTransferWindow::httpServersThatCloseConnections_data()
+{
+    QTest::addColumn<QString>("server");
+
+    // Every answer says "Connection: close": one request per connection.
+    QTest::newRow("closes after every answer") << QStringLiteral("fault server");
+    // Keeps a connection for five requests: the requests pipelined behind the fifth are dropped
+    // unanswered when it closes, and go out again on another connection.
+    QTest::newRow("closes after five requests") << QStringLiteral("nginx");
+}
+
+void TestTransferWindow::httpServersThatCloseConnections()
+{
+    QFETCH(QString, server);
+
+    // Blocks of 1000 bytes (1001 on the wire), enough for the window to grow well past one.
+    const int block = 1000;
+    const QByteArray content = RandomBytes((block + 1) * 150 + 7, 34);
+    std::unique_ptr<FaultHttpServer> faultServer;
+    zutest::ZuTestNginx nginx;
+    QString base;
+    if (server == QLatin1String("nginx")) {
+        QVERIFY(WriteAll(m_folder.dir.filePath(QStringLiteral("closing/data.bin")), content));
+        QString error;
+        QVERIFY2(nginx.Start(m_folder.dir.filePath(QStringLiteral("closing")), QStringLiteral("keepalive_requests 5;"), &error),
+                 qPrintable(error));
+        base = nginx.BaseUrl();
+    } else {
+        faultServer = std::make_unique<FaultHttpServer>(content, FaultHttpServer::None);
+        base = faultServer->BaseUrl();
+    }
+    const QString local = localFolder(QStringLiteral("local"));
+    auto log = std::make_shared<Log>();
+    QVERIFY(RunToTheEnd(new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
+                                               QSharedPointer<IIODevice>(new DiskFileDevice(local)),
+                                               new RecordingListener(log), block),
+                        ZuIThread::MakeForceEndFlag(), *log));
+    QCOMPARE(log->Failed(), 0);
+    QCOMPARE(log->Finished(), 1);
+    QCOMPARE(Sha256(ReadAll(local + QStringLiteral("/data.bin"))), Sha256(content));
+    // Each block's range was answered: none was lost. A request that went out on a connection the
+    // server was closing may have been answered there and asked again elsewhere, so the nginx row
+    // may answer some twice; one request at a time on each connection answers each once.
+    QStringList ranges;
+    if (server == QLatin1String("nginx")) {
+        const QRegularExpression get(QStringLiteral("^GET /data.bin \"(bytes=\\d+-\\d+)\" .* 206 "));
+        for (const QString &line : nginx.AccessLog()) {
+            const QRegularExpressionMatch match = get.match(line);
+            if (match.hasMatch())
+                ranges.append(match.captured(1));
+        }
+    } else {
+        for (const QString &request : faultServer->Requests()) {
+            if (request.startsWith(QLatin1String("GET ")))
+                ranges.append(request.mid(4));
+        }
+    }
+    const int answered = ranges.size();
+    ranges.removeDuplicates();
+    QCOMPARE(ranges.size(), 151);
+    if (server == QLatin1String("nginx"))
+        QVERIFY2(answered <= 2 * 151, qPrintable(QString::number(answered)));
+    else
+        QCOMPARE(answered, 151);
 }
 
 QTEST_GUILESS_MAIN(TestTransferWindow)
