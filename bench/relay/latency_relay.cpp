@@ -100,9 +100,10 @@ private:
 
     void readLoop()
     {
+        std::vector<char> buffer(ChunkBytes);
         for (;;) {
-            std::size_t room = ChunkBytes;
-            std::vector<char> buffer;
+            std::size_t room = buffer.size();
+            std::vector<char> bytes;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
                 for (;;) {
@@ -116,18 +117,18 @@ private:
                 }
                 if (_window != 0)
                     room = std::min(room, _window - _inFlight);
-                // Buffers go round between reader and writer: no allocation, no fresh pages per
-                // chunk, whatever sizes the traffic comes in.
+                // Chunk buffers go round between reader and writer: no allocation per chunk,
+                // whatever sizes the traffic comes in.
                 if (!_spare.empty()) {
-                    buffer = std::move(_spare.back());
+                    bytes = std::move(_spare.back());
                     _spare.pop_back();
                 }
             }
-            if (buffer.size() < ChunkBytes)
-                buffer.resize(ChunkBytes);
             const ssize_t got = ::read(_from, buffer.data(), room);
+            if (got > 0)
+                bytes.assign(buffer.data(), buffer.data() + got);
             std::lock_guard<std::mutex> lock(_mutex);
-            Chunk chunk{Clock::now() + _delay, std::move(buffer), 0};
+            Chunk chunk{Clock::now() + _delay, std::move(bytes), 0};
             if (got > 0) {
                 chunk.length = std::size_t(got);
                 _inFlight += std::size_t(got);
@@ -207,7 +208,7 @@ private:
     }
 
     static constexpr std::size_t ChunkBytes = 256 * 1024;
-    static constexpr std::size_t MaxSpare = 64;
+    static constexpr std::size_t MaxSpare = 1024;
 
     const int _from;
     const int _to;

@@ -28,6 +28,9 @@ public:
     IAsyncReader &operator=(const IAsyncReader &) = default;
     virtual ~IAsyncReader();
 
+    // The reads are about to start: a reader may set up what they need (connections) meanwhile.
+    // Does nothing by default.
+    virtual void Prepare();
     // Starts Read(offset, length, file) and returns at once. done is called exactly once, on a
     // thread of the device, or on the calling thread before ReadAsync returns when the read could
     // not even be sent; it must not block for long. Reads started one after another may be

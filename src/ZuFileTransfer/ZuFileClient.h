@@ -53,6 +53,8 @@ public:
     std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
                                  const std::shared_ptr<File> &file) override;
 
+    // Connects the read connections beside the first, each in the background.
+    void Prepare() override;
     void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
                    Done done) override;
     void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;

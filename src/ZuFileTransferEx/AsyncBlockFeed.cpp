@@ -11,6 +11,7 @@ AsyncBlockFeed::AsyncBlockFeed(IIODevice &source, IAsyncReader &reader, std::sha
     : BlockFeed(source, std::move(file), blockSize, maxBlocks), _reader(reader),
       _state(std::make_shared<State>()), _window(timeoutMs, maxBlocks)
 {
+    _reader.Prepare();
 }
 
 AsyncBlockFeed::AsyncBlockFeed(IIODevice &source, std::unique_ptr<IAsyncReader> reader,

@@ -33,10 +33,13 @@ int ReadWindow::BlocksWithin(std::int64_t boundBytes, std::int64_t blockBytes)
 void ReadWindow::Arrived(std::int64_t bytes, Clock::time_point sent, Clock::time_point now)
 {
     const Clock::duration took = now - sent;
-    _shortest = std::min(_shortest, took);
-    _blockBytes = std::max(_blockBytes, bytes);
     if (_limitMs > 0 && took * 5 > std::chrono::milliseconds(_limitMs)) {
+        // Blocks asked for before the last halving were held back by the window it halved.
+        if (_shrunk && sent < _shrunkAt)
+            return;
         // The link holds blocks back: give it fewer, and measure again from here.
+        _shrunk = true;
+        _shrunkAt = now;
         resize(_size / 2);
         _phase = Phase::Holding;
         _heldRounds = 0;
@@ -75,13 +78,14 @@ void ReadWindow::endRound(double rate)
     case Phase::Growing:
         if (rate >= _best * Rise) {
             _best = rate;
+            _sizeAtBest = _roundLength;
             _flatRounds = 0;
         } else if (++_flatRounds >= FlatRoundsToHold) {
             _phase = Phase::Holding;
             _heldRounds = 0;
             // A round measures what the window held a round before, and the window grew through
-            // the rounds without a rise: it has overshot.
-            resize(std::max(MinHeldBlocks, std::min(_size, twiceTheLink())));
+            // the rounds without a rise: it has overshot what the best round needed.
+            resize(std::max(MinHeldBlocks, std::min(_size, 2 * _sizeAtBest)));
         }
         break;
     case Phase::Holding:
@@ -96,6 +100,7 @@ void ReadWindow::endRound(double rate)
         if (rate >= _beforeProbe * Rise) {
             _phase = Phase::Growing;
             _best = rate;
+            _sizeAtBest = _roundLength;
             _flatRounds = 0;
         } else {
             _phase = Phase::Holding;
@@ -104,14 +109,6 @@ void ReadWindow::endRound(double rate)
         }
         break;
     }
-}
-
-int ReadWindow::twiceTheLink() const
-{
-    if (_blockBytes <= 0 || _shortest == Clock::duration::max())
-        return _size;
-    const double product = _best * std::chrono::duration<double>(_shortest).count();
-    return int(std::min(2.0 * product / double(_blockBytes) + 1.0, double(_maxBlocks)));
 }
 
 void ReadWindow::startRound(Clock::time_point now)

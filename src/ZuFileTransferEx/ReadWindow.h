@@ -8,8 +8,8 @@
 namespace zuft {
 
 // How many blocks a transfer keeps held or in flight, sized by the link as TCP sizes its window:
-// as much as the link's bandwidth times its round trip, found by measuring, never more than the
-// bound of bytes in flight allows (maxBlocks).
+// as much as the link (and the source's own pace) carries, found by measuring, never more than
+// the bound of bytes in flight allows (maxBlocks).
 //
 // The rate is measured per round: a round lasts until as many blocks have arrived as the window
 // held when it began (one round trip once the window is full), and its rate is the bytes that
@@ -17,14 +17,16 @@ namespace zuft {
 // - Growing: the window starts at one block and grows by one block with every block that
 //   arrives, so it doubles every round trip, as TCP's slow start does, as long as the rate keeps
 //   rising: after a round whose rate is not a quarter above the best rate seen it waits, and
-//   three such rounds in a row end the growth. The window then holds twice the bandwidth-delay product (the best rate times the
-//   shortest time a block took), no more than it had grown to, but at least MinHeldBlocks: a few
-//   blocks in flight keep the source busy while the copy writes, even where the link holds less
-//   than one block (loopback).
+//   three such rounds in a row end the growth. A round measures what the window held a round
+//   before, so by then the window has overshot: it holds twice the window of the round that set
+//   the best rate, no more than it had grown to, but at least MinHeldBlocks (a few blocks in
+//   flight keep the source busy while the copy writes, even where the link holds less than one
+//   block, as on loopback).
 // - Holding: every ProbeRounds rounds the window doubles once for a round; it keeps the larger
 //   size (and grows again) only when that round's rate rose by a quarter, else it goes back.
 // - Shrinking: a block that took more than a fifth of the time-out of its request halves the
-//   window, and a request that failed or ran out of time brings it back to one block and to
+//   window, once for the blocks asked for before (as TCP halves once per loss, not per packet
+//   lost), and a request that failed or ran out of time brings it back to one block and to
 //   growing. A window of one is the one-block copy, so a link on which every block takes long is
 //   served exactly as before, and no block comes near its time-out because of the window.
 class ZUFILETRANSFEREX_EXPORT ReadWindow
@@ -58,8 +60,6 @@ private:
     enum class Phase { Growing, Holding, Probing };
 
     void endRound(double rate);
-    // The window that holds twice the bandwidth-delay product the link showed.
-    int twiceTheLink() const;
     void startRound(Clock::time_point now);
     void resize(int blocks);
 
@@ -71,9 +71,11 @@ private:
     double _best = 0;
     double _beforeProbe = 0;
     int _sizeBeforeProbe = 1;
-    // The shortest time a block took from being asked for to its arrival.
-    Clock::duration _shortest = Clock::duration::max();
-    std::int64_t _blockBytes = 0;
+    // The window of the round that set the best rate.
+    int _sizeAtBest = 1;
+    // When the window was last halved for a slow block: only blocks asked for since count.
+    bool _shrunk = false;
+    Clock::time_point _shrunkAt;
     int _flatRounds = 0;
     int _heldRounds = 0;
     // The round under way: its start (none until the first block arrives), blocks and bytes.

@@ -181,11 +181,13 @@ void TestTransferWindow::windowFollowsTheLink_data()
     QTest::addColumn<int>("most");
 
     // Blocks of 100 KiB asked for as the window allows; bandwidth times round trip in blocks:
-    // 117 on the long fast link, 24 on the one of 1 Gbit/s, less than one on loopback.
+    // 117 on the long fast link, 24 on the one of 1 Gbit/s, 2 and 12 at 100 Mbit/s, less than
+    // one on loopback.
     const int bound = ReadWindow::BlocksWithin(FileTransferThreadBase::DefaultInFlightBound, IceBlock);
     QTest::newRow("long fast link: grows to what it carries") << 20.0 << 600.0 << bound << 117 << bound;
-    QTest::newRow("1 Gbit/s: holds about twice what it carries") << 20.0 << 125.0 << bound << 25 << 64;
-    QTest::newRow("100 Mbit/s") << 20.0 << 12.5 << bound << 3 << 16;
+    QTest::newRow("1 Gbit/s: holds what it carries, with room") << 20.0 << 125.0 << bound << 25 << 128;
+    QTest::newRow("100 Mbit/s") << 20.0 << 12.5 << bound << 3 << 32;
+    QTest::newRow("100 Mbit/s, 50 ms each way") << 100.0 << 12.5 << bound << 12 << 128;
     QTest::newRow("loopback: stays small") << 0.05 << 1500.0 << bound << 1 << 8;
     QTest::newRow("held by the bound of bytes in flight") << 20.0 << 600.0 << 10 << 10 << 10;
     // Each block takes more than a fifth of its time-out of 5000 ms: the one-block copy.
@@ -232,8 +234,8 @@ void TestTransferWindow::windowFollowsTheLink()
             held = std::min(held, window.Size());
         ask(arrives);
     }
-    // Once settled, the window holds between what the link carries (or the bound) and twice as
-    // much; a probe for more doubles it for a round at most.
+    // Once settled, the window holds what the link carries (or the bound), with room to spare
+    // but within a few times that; a probe for more doubles it for a round at most.
     QVERIFY2(held >= least && held <= most,
              qPrintable(QStringLiteral("held %1, largest %2").arg(held).arg(largest)));
     QVERIFY2(largest <= std::max(most * 2, 1) || largest == maxBlocks, qPrintable(QString::number(largest)));
@@ -257,15 +259,19 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
     }
     QVERIFY(window.Growing());
     const int grown = window.Size();
-    // A block that took more than a fifth of its time-out halves the window, again and again,
-    // and the growth ends.
-    window.Arrived(IceBlock, at(now), at(now + 1001));
+    // A block that took more than a fifth of its time-out halves the window, and the growth
+    // ends; the other slow blocks asked for before then change nothing more, as they were held
+    // back by the window just halved; one asked for afterwards halves it again.
+    now += 1001;
+    window.Arrived(IceBlock, at(now - 1001), at(now));
     QCOMPARE(window.Size(), grown / 2);
     QVERIFY(!window.Growing());
-    window.Arrived(IceBlock, at(now), at(now + 1001));
+    window.Arrived(IceBlock, at(now - 1001), at(now + 1));
+    QCOMPARE(window.Size(), grown / 2);
+    window.Arrived(IceBlock, at(now + 2), at(now + 1003));
     QCOMPARE(window.Size(), grown / 4);
     // One within the limit leaves it.
-    window.Arrived(IceBlock, at(now), at(now + 1000));
+    window.Arrived(IceBlock, at(now + 3), at(now + 1003));
     QCOMPARE(window.Size(), grown / 4);
     // A failed read starts again from one block, growing.
     window.Failed();
