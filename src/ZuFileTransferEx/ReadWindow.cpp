@@ -85,7 +85,7 @@ void ReadWindow::endRound(double rate)
             _heldRounds = 0;
             // A round measures what the window held a round before, and the window grew through
             // the rounds without a rise: it has overshot what the best round needed.
-            resize(std::max(MinHeldBlocks, std::min(_size, 2 * _sizeAtBest)));
+            resize(std::min(_size, std::max(MinHeldBlocks, 2 * _sizeAtBest)));
         }
         break;
     case Phase::Holding:

@@ -19,9 +19,10 @@ namespace zuft {
 //   rising: after a round whose rate is not a quarter above the best rate seen it waits, and
 //   three such rounds in a row end the growth. A round measures what the window held a round
 //   before, so by then the window has overshot: it holds twice the window of the round that set
-//   the best rate, no more than it had grown to, but at least MinHeldBlocks (a few blocks in
-//   flight keep the source busy while the copy writes, even where the link holds less than one
-//   block, as on loopback).
+//   the best rate, but at least MinHeldBlocks, and never more than it had grown to: where the link
+//   holds less than a block (loopback, a local network) rounds last too little to tell a rise
+//   from the noise of the machine's scheduling, and a source that serves reads in parallel (an
+//   Ice file server's threads) or a disk read ahead still needs a pipeline that deep.
 // - Holding: every ProbeRounds rounds the window doubles once for a round; it keeps the larger
 //   size (and grows again) only when that round's rate rose by a quarter, else it goes back.
 // - Shrinking: a block that took more than a fifth of the time-out of its request halves the
@@ -35,7 +36,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr int ProbeRounds = 8;
-    static constexpr int MinHeldBlocks = 4;
+    static constexpr int MinHeldBlocks = 16;
 
     // limitMs: the time-out of one request (0 or less: none); maxBlocks: the most blocks the
     // bound of bytes in flight allows (at least one).

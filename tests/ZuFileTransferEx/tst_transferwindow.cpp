@@ -188,7 +188,10 @@ void TestTransferWindow::windowFollowsTheLink_data()
     QTest::newRow("1 Gbit/s: holds what it carries, with room") << 20.0 << 125.0 << bound << 25 << 128;
     QTest::newRow("100 Mbit/s") << 20.0 << 12.5 << bound << 3 << 32;
     QTest::newRow("100 Mbit/s, 50 ms each way") << 100.0 << 12.5 << bound << 12 << 128;
-    QTest::newRow("loopback: stays small") << 0.05 << 1500.0 << bound << 1 << 8;
+    QTest::newRow("loopback: stays small") << 0.05 << 1500.0 << bound << 1 << ReadWindow::MinHeldBlocks;
+    // One block a round trip and more: a window larger than a few blocks would keep the last of
+    // them waiting past the Ice client's time-out.
+    QTest::newRow("1 Mbit/s: a block or two") << 20.0 << 0.125 << bound << 1 << 2;
     QTest::newRow("held by the bound of bytes in flight") << 20.0 << 600.0 << 10 << 10 << 10;
     // Each block takes more than a fifth of its time-out of 5000 ms: the one-block copy.
     QTest::newRow("every block slow") << 1500.0 << 600.0 << bound << 1 << 1;
@@ -221,13 +224,15 @@ void TestTransferWindow::windowFollowsTheLink()
         }
     };
     ask(0);
-    const int blocks = 4000;
+    const int blocks = megabytesPerSecond < 1 ? 300 : 4000;
     int largest = 0;
     int held = maxBlocks;
+    double longestWait = 0;
     for (int block = 0; block < blocks; ++block) {
         const auto [asked, arrives] = inFlight.front();
         inFlight.pop_front();
         window.Arrived(IceBlock, at(asked), at(arrives));
+        longestWait = std::max(longestWait, arrives - asked);
         QVERIFY(window.Size() <= maxBlocks);
         largest = std::max(largest, window.Size());
         if (block >= blocks / 2)
@@ -239,6 +244,10 @@ void TestTransferWindow::windowFollowsTheLink()
     QVERIFY2(held >= least && held <= most,
              qPrintable(QStringLiteral("held %1, largest %2").arg(held).arg(largest)));
     QVERIFY2(largest <= std::max(most * 2, 1) || largest == maxBlocks, qPrintable(QString::number(largest)));
+    // No block waited anywhere near its time-out because of the window (the one slow row waits
+    // its round trip alone).
+    QVERIFY2(longestWait < std::max(ThreadData::ClientTimeoutMs / 2.0, roundTripMs + transmitMs),
+             qPrintable(QString::number(longestWait)));
 }
 
 void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
