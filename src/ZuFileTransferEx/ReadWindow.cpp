@@ -47,9 +47,11 @@ void ReadWindow::Arrived(std::int64_t bytes, Clock::time_point sent, Clock::time
         startRound(now);
         return;
     }
-    // Grows while the last round showed the rate rising.
-    if (_phase == Phase::Growing && _flatRounds == 0)
-        resize(_size + 1);
+    // Grows while the last round showed the rate rising, and while blocks arrive well inside
+    // their time-out, so that no growth can keep a block waiting near it.
+    if (_phase == Phase::Growing && _flatRounds == 0
+        && (_limitMs <= 0 || took * 10 < std::chrono::milliseconds(_limitMs)))
+        resize(_size + GrowthPerBlock);
     if (!_started) {
         startRound(now);
         return;
@@ -78,7 +80,7 @@ void ReadWindow::endRound(double rate)
     case Phase::Growing:
         if (rate >= _best * Rise) {
             _best = rate;
-            _sizeAtBest = _roundLength;
+            _sizeAtBest = _previousRoundLength;
             _flatRounds = 0;
         } else if (++_flatRounds >= FlatRoundsToHold) {
             _phase = Phase::Holding;
@@ -100,7 +102,7 @@ void ReadWindow::endRound(double rate)
         if (rate >= _beforeProbe * Rise) {
             _phase = Phase::Growing;
             _best = rate;
-            _sizeAtBest = _roundLength;
+            _sizeAtBest = _previousRoundLength;
             _flatRounds = 0;
         } else {
             _phase = Phase::Holding;
@@ -117,6 +119,7 @@ void ReadWindow::startRound(Clock::time_point now)
     _roundStart = now;
     _roundBlocks = 0;
     _roundBytes = 0;
+    _previousRoundLength = _roundLength;
     _roundLength = _size;
 }
 

@@ -14,12 +14,13 @@ namespace zuft {
 // The rate is measured per round: a round lasts until as many blocks have arrived as the window
 // held when it began (one round trip once the window is full), and its rate is the bytes that
 // arrived in it over its length.
-// - Growing: the window starts at one block and grows by one block with every block that
-//   arrives, so it doubles every round trip, as TCP's slow start does, as long as the rate keeps
-//   rising: after a round whose rate is not a quarter above the best rate seen it waits, and
-//   three such rounds in a row end the growth. A round measures what the window held a round
-//   before, so by then the window has overshot: it holds twice the window of the round that set
-//   the best rate, but at least MinHeldBlocks, and never more than it had grown to: where the link
+// - Growing: the window starts at one block and grows by GrowthPerBlock blocks with every block
+//   that arrives within a tenth of its time-out, so it triples every round trip (TCP's slow start
+//   doubles), as long as the rate keeps rising: after a round whose rate is not a quarter above
+//   the best rate seen it waits, and three such rounds in a row end the growth. A round measures
+//   the blocks the window held a round before, so by then the window has overshot: it holds twice
+//   the window that round measured, but at least MinHeldBlocks, and never more than it had grown
+//   to: where the link
 //   holds less than a block (loopback, a local network) rounds last too little to tell a rise
 //   from the noise of the machine's scheduling, and a source that serves reads in parallel (an
 //   Ice file server's threads) or a disk read ahead still needs a pipeline that deep.
@@ -37,6 +38,7 @@ public:
 
     static constexpr int ProbeRounds = 8;
     static constexpr int MinHeldBlocks = 16;
+    static constexpr int GrowthPerBlock = 2;
 
     // limitMs: the time-out of one request (0 or less: none); maxBlocks: the most blocks the
     // bound of bytes in flight allows (at least one).
@@ -72,7 +74,7 @@ private:
     double _best = 0;
     double _beforeProbe = 0;
     int _sizeBeforeProbe = 1;
-    // The window of the round that set the best rate.
+    // The window whose blocks the round that set the best rate measured: the round before it.
     int _sizeAtBest = 1;
     // When the window was last halved for a slow block: only blocks asked for since count.
     bool _shrunk = false;
@@ -84,6 +86,7 @@ private:
     Clock::time_point _roundStart;
     int _roundBlocks = 0;
     int _roundLength = 1;
+    int _previousRoundLength = 1;
     std::int64_t _roundBytes = 0;
 };
 

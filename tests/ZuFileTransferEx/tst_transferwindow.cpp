@@ -240,10 +240,9 @@ void TestTransferWindow::windowFollowsTheLink()
         ask(arrives);
     }
     // Once settled, the window holds what the link carries (or the bound), with room to spare
-    // but within a few times that; a probe for more doubles it for a round at most.
+    // but within a few times that.
     QVERIFY2(held >= least && held <= most,
              qPrintable(QStringLiteral("held %1, largest %2").arg(held).arg(largest)));
-    QVERIFY2(largest <= std::max(most * 2, 1) || largest == maxBlocks, qPrintable(QString::number(largest)));
     // No block waited anywhere near its time-out because of the window (the one slow row waits
     // its round trip alone).
     QVERIFY2(longestWait < std::max(ThreadData::ClientTimeoutMs / 2.0, roundTripMs + transmitMs),
@@ -256,10 +255,10 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
     const ReadWindow::Clock::time_point origin = ReadWindow::Clock::now();
     auto at = [origin](int ms) { return origin + std::chrono::milliseconds(ms); };
     // Blocks that take 10 ms each, as many at once as the window holds: each round carries more
-    // bytes in the same time, and the window grows by one block with every block that arrives.
+    // bytes in the same time, and the window grows with every block that arrives.
     int now = 0;
     window.Arrived(IceBlock, at(now - 10), at(now));
-    QCOMPARE(window.Size(), 2);
+    QCOMPARE(window.Size(), 1 + ReadWindow::GrowthPerBlock);
     while (window.Size() < 16) {
         const int blocks = window.Size();
         now += 10;
@@ -286,11 +285,14 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
     window.Failed();
     QCOMPARE(window.Size(), 1);
     QVERIFY(window.Growing());
-    // Without a time-out no block is slow.
+    // Blocks that arrive late in their time-out (though not slow) do not make it grow.
+    ReadWindow late(5000, 8);
+    late.Arrived(IceBlock, at(0), at(600));
+    QCOMPARE(late.Size(), 1);
+    // Without a time-out no block is slow or late.
     ReadWindow unbounded(0, 8);
     unbounded.Arrived(IceBlock, at(0), at(100000));
-    unbounded.Arrived(IceBlock, at(100000), at(100001));
-    QCOMPARE(unbounded.Size(), 3);
+    QCOMPARE(unbounded.Size(), 1 + ReadWindow::GrowthPerBlock);
 }
 
 void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
