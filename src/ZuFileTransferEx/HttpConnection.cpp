@@ -33,6 +33,8 @@ HttpConnection::HttpConnection(const Endpoint &endpoint, int inactivityMs,
                                std::function<void(HttpExchange *)> resend)
     : _done(std::move(done)), _resend(std::move(resend)), _secure(endpoint.secure)
 {
+    // Kept for the connection's life: emptying it keeps the memory (capacity reserved).
+    _buffer.reserve(2 * ReadChunk);
     if (endpoint.secure)
         _socket = std::make_unique<QSslSocket>();
     else
@@ -121,7 +123,7 @@ void HttpConnection::Drop(HttpExchange *exchange, QNetworkReply::NetworkError er
     }
     _answered = std::max(_answered, 1);
     _phase = Phase::Head;
-    _buffer.clear();
+    _buffer.resize(0);
     _at = 0;
     fail(exchange, error);
     shutDown(QNetworkReply::RemoteHostClosedError);
@@ -146,7 +148,7 @@ void HttpConnection::onReadyRead()
             }
         } else {
             if (_at >= _buffer.size()) {
-                _buffer.clear();
+                _buffer.resize(0);
                 _at = 0;
             } else if (_at > 0) {
                 _buffer.remove(0, _at);
