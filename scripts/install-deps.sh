@@ -11,7 +11,7 @@ PKGS=(
   qml-module-qtquick2 qml-module-qtquick-controls qml-module-qtquick-controls2
   qml-module-qtquick-particles2 qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qttest
   libquazip1-qt5-dev libzeroc-ice-dev zeroc-ice-compilers zeroc-ice-slice zeroc-glacier2
-  nginx-light fonts-wqy-microhei valgrind curl python3
+  nginx-light fonts-wqy-microhei valgrind curl python3 time
 )
 
 missing=()

@@ -88,7 +88,8 @@ private:
     struct Chunk
     {
         Clock::time_point due;
-        std::vector<char> bytes; // empty: the source has closed
+        std::vector<char> bytes;
+        std::size_t length = 0; // 0: the source has closed
     };
 
     struct Credit
@@ -99,9 +100,10 @@ private:
 
     void readLoop()
     {
-        std::vector<char> buffer(256 * 1024);
+        std::vector<char> buffer(ChunkBytes);
         for (;;) {
             std::size_t room = buffer.size();
+            std::vector<char> bytes;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
                 for (;;) {
@@ -115,12 +117,20 @@ private:
                 }
                 if (_window != 0)
                     room = std::min(room, _window - _inFlight);
+                // Chunk buffers go round between reader and writer: no allocation per chunk,
+                // whatever sizes the traffic comes in.
+                if (!_spare.empty()) {
+                    bytes = std::move(_spare.back());
+                    _spare.pop_back();
+                }
             }
             const ssize_t got = ::read(_from, buffer.data(), room);
+            if (got > 0)
+                bytes.assign(buffer.data(), buffer.data() + got);
             std::lock_guard<std::mutex> lock(_mutex);
-            Chunk chunk{Clock::now() + _delay, {}};
+            Chunk chunk{Clock::now() + _delay, std::move(bytes), 0};
             if (got > 0) {
-                chunk.bytes.assign(buffer.data(), buffer.data() + got);
+                chunk.length = std::size_t(got);
                 _inFlight += std::size_t(got);
             }
             _chunks.push_back(std::move(chunk));
@@ -150,14 +160,13 @@ private:
             }
             std::size_t delivered = 0;
             for (const Chunk &chunk : due) {
-                if (chunk.bytes.empty()) {
+                if (chunk.length == 0) {
                     ::shutdown(_to, SHUT_WR);
                     return;
                 }
-                _link.Pass(chunk.bytes.size());
-                for (std::size_t sent = 0; sent < chunk.bytes.size();) {
-                    const ssize_t n =
-                        ::write(_to, chunk.bytes.data() + sent, chunk.bytes.size() - sent);
+                _link.Pass(chunk.length);
+                for (std::size_t sent = 0; sent < chunk.length;) {
+                    const ssize_t n = ::write(_to, chunk.bytes.data() + sent, chunk.length - sent);
                     if (n <= 0) {
                         // The destination is gone: stop reading the source as well.
                         ::shutdown(_from, SHUT_RD);
@@ -165,10 +174,14 @@ private:
                     }
                     sent += std::size_t(n);
                 }
-                delivered += chunk.bytes.size();
+                delivered += chunk.length;
             }
             std::lock_guard<std::mutex> lock(_mutex);
             _credits.push_back({Clock::now() + _ackDelay, delivered});
+            for (Chunk &chunk : due) {
+                if (_spare.size() < MaxSpare)
+                    _spare.push_back(std::move(chunk.bytes));
+            }
             _changed.notify_all();
         }
     }
@@ -180,7 +193,7 @@ private:
         _window = 0;
         _changed.notify_all();
         _changed.wait(lock, [this] {
-            const bool closed = !_chunks.empty() && _chunks.back().bytes.empty();
+            const bool closed = !_chunks.empty() && _chunks.back().length == 0;
             _chunks.clear();
             return closed;
         });
@@ -194,6 +207,9 @@ private:
         }
     }
 
+    static constexpr std::size_t ChunkBytes = 256 * 1024;
+    static constexpr std::size_t MaxSpare = 1024;
+
     const int _from;
     const int _to;
     const std::chrono::milliseconds _delay;
@@ -204,6 +220,7 @@ private:
     std::condition_variable _changed;
     std::deque<Chunk> _chunks;
     std::deque<Credit> _credits;
+    std::vector<std::vector<char>> _spare;
     std::size_t _inFlight = 0;
 };
 

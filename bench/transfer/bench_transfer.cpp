@@ -4,13 +4,15 @@
 //   bench_transfer ice <server folder> <name> <destination folder>
 //   bench_transfer ice-server <folder> <tcp port> <ssl port>
 //   bench_transfer ice-client <host> <tcp port> <ssl port> tcp|ssl <name> <destination folder>
+//   bench_transfer bound
 // "disk" copies between two disk devices; with "cached" the source device has read the file once
 // before the clock starts, so its MD5 (the check text of every block) is known. "ice" serves the
 // server folder from an Ice file server of its own on 127.0.0.1 and downloads through it.
 // "ice-server" serves a folder on 127.0.0.1 until its standard input closes (it prints "ready");
 // "ice-client" downloads from such a server, or through a relay in front of it: "tcp" as the
 // engine's own download threads do, "ssl" the same copy over the secure endpoint. IceSSL files are
-// read from "certs" below the working directory. Blocks of 102400 bytes.
+// read from "certs" below the working directory. Blocks of 102400 bytes, at most the default bound
+// of bytes in flight, which "bound" prints in MB.
 #include "DiskFileDevice.h"
 #include "FileDownloadThread.h"
 #include "FileTransferThread.h"
@@ -66,7 +68,8 @@ int Usage()
     std::fprintf(stderr, "usage: bench_transfer disk|http|ice <source> <name> <destination> [cached]\n"
                          "       bench_transfer ice-server <folder> <tcp port> <ssl port>\n"
                          "       bench_transfer ice-client <host> <tcp port> <ssl port> tcp|ssl "
-                         "<name> <destination>\n");
+                         "<name> <destination>\n"
+                         "       bench_transfer bound\n");
     return 2;
 }
 
@@ -76,6 +79,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args.at(1) == QLatin1String("bound")) {
+        std::printf("%lld\n", static_cast<long long>(FileTransferThreadBase::DefaultInFlightBound >> 20));
+        return 0;
+    }
     if (args.size() < 5)
         return Usage();
     const QString mode = args.at(1);

@@ -8,6 +8,59 @@
 
 namespace zuft {
 
+namespace {
+
+// Takes the answer of one asynchronous read on a client thread of the communicator.
+class ReadCompletion : public IceUtil::Shared
+{
+public:
+    explicit ReadCompletion(IAsyncReader::Done done) : _done(std::move(done)) {}
+
+    void response(const zBufferPtr &buffer)
+    {
+        std::shared_ptr<Buffer> taken;
+        try {
+            // The answer is this call's alone: its bytes are moved, not copied.
+            taken = ZuSliceConvert::TakeFromSlice(buffer);
+        } catch (const IceUtil::Exception &) {
+            return failed();
+        }
+        _done(std::move(taken), nullptr);
+    }
+
+    void exception(const Ice::Exception &) { failed(); }
+
+    void failed()
+    {
+        _done(nullptr, std::make_exception_ptr(ZuFTException(ZuFileClient::ServerProblem)));
+    }
+
+private:
+    const IAsyncReader::Done _done;
+};
+
+// Makes the zBuffer of every answer with the buffer of a block already written, so that the
+// answer's bytes land in memory in use instead of a fresh allocation.
+class PooledBufferFactory : public Ice::ValueFactory
+{
+public:
+    explicit PooledBufferFactory(std::shared_ptr<BlockPool> pool) : _pool(std::move(pool)) {}
+
+    Ice::ValuePtr create(const std::string &type) override
+    {
+        if (type != zBuffer::ice_staticId())
+            return nullptr;
+        const zBufferPtr buffer = new zBuffer;
+        buffer->data = _pool->Take();
+        return buffer;
+    }
+
+private:
+    const std::shared_ptr<BlockPool> _pool;
+};
+
+} // namespace
+
 const char *const ZuFileClient::ServerProblem = "服务器问题";
 
 template<class Call>
@@ -25,7 +78,7 @@ auto ZuFileClient::remoteCall(Call call) -> decltype(call())
 ZuFileClient::ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
                            DeliveryMode mode, int timeoutMs)
     : _mode(mode), _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
-      _timeoutMs(timeoutMs)
+      _timeoutMs(timeoutMs), _pool(std::make_shared<BlockPool>())
 {
 }
 
@@ -42,7 +95,11 @@ bool ZuFileClient::initialize()
         Ice::InitializationData init;
         init.properties = ZuIceRuntime::MakeProperties("c");
         init.properties->setProperty("Ice.Warn.Connections", "1");
+        // The answers of reads under way on several connections are taken in parallel.
+        init.properties->setProperty("Ice.ThreadPool.Client.Size", std::to_string(ReadLanes));
         _communicator = Ice::initialize(init);
+        _communicator->getValueFactoryManager()->add(new PooledBufferFactory(_pool),
+                                                     zBuffer::ice_staticId());
     } catch (const IceUtil::Exception &e) {
         _log->message(ZuIceRuntime::Describe(e));
         return false;
@@ -52,9 +109,13 @@ bool ZuFileClient::initialize()
     try {
         _writer = FileWriterPrx::uncheckedCast(makeProxy("ZuFileWriter"));
         _reader = FileReaderPrx::uncheckedCast(makeProxy("ZuFileReader"));
+        _readLanes.push_back(_reader);
+        for (int lane = 1; lane < ReadLanes; ++lane)
+            _readLanes.push_back(_reader->ice_connectionId("zuft-read-" + std::to_string(lane)));
     } catch (const IceUtil::Exception &) {
         _writer = FileWriterPrx();
         _reader = FileReaderPrx();
+        _readLanes.clear();
     }
     return true;
 }
@@ -97,8 +158,43 @@ std::shared_ptr<Buffer> ZuFileClient::Read(std::int64_t offset, std::int64_t len
 {
     // A null reply object is refused by the conversion like any other Ice failure.
     return remoteCall([&] {
-        return ZuSliceConvert::FromSlice(reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
+        return ZuSliceConvert::TakeFromSlice(reader()->read(offset, length, ZuSliceConvert::ToSlice(*file)));
     });
+}
+
+void ZuFileClient::Prepare()
+{
+    // A connection costs round trips (and a TLS handshake): made while the first block is read,
+    // they are up before the reads ahead need them. A failure shows in the reads themselves.
+    for (std::size_t lane = 1; lane < _readLanes.size(); ++lane) {
+        try {
+            _readLanes[lane]->begin_ice_getConnection();
+        } catch (const IceUtil::Exception &) {
+        }
+    }
+}
+
+void ZuFileClient::ReadAsync(std::int64_t offset, std::int64_t length,
+                             const std::shared_ptr<File> &file, Done done)
+{
+    const IceUtil::Handle<ReadCompletion> completion = new ReadCompletion(std::move(done));
+    try {
+        if (_readLanes.empty())
+            throw ZuFTException(ServerProblem);
+        const FileReaderPrx &lane = _readLanes[_nextLane++ % _readLanes.size()];
+        lane->begin_read(offset, length, ZuSliceConvert::ToSlice(*file),
+                         newCallback_FileReader_read(completion, &ReadCompletion::response,
+                                                     &ReadCompletion::exception));
+    } catch (const IceUtil::Exception &) {
+        completion->failed();
+    } catch (const ZuFTException &) {
+        completion->failed();
+    }
+}
+
+void ZuFileClient::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
+{
+    _pool->Give(std::move(bytes), keepAtMost);
 }
 
 Ice::ObjectPrx ZuFileClient::makeProxy(const std::string &identity) const
@@ -145,6 +241,7 @@ void ZuFileClient::destroyCommunicator()
 {
     _writer = FileWriterPrx();
     _reader = FileReaderPrx();
+    _readLanes.clear();
     ZuIceRuntime::Destroy(_communicator);
 }
 

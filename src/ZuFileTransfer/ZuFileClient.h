@@ -1,13 +1,17 @@
 #pragma once
 
+#include "BlockPool.h"
 #include "DeliveryMode.h"
+#include "IAsyncReader.h"
 #include "IFileClient.h"
 #include "LogI.h"
 
 #include <Ice/Communicator.h>
 #include <zuft.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 namespace zuft {
 
@@ -17,11 +21,18 @@ namespace zuft {
 // call; proxies and communicator are thread-safe, so one client serves several threads. The
 // IceSSL files are read from "certs" below the working directory. Made by
 // ZuFileTransfer::CreateClient.
-class ZuFileClient : public IFileClient
+//
+// ReadAsync sends reads by asynchronous invocation, spread in turn over ReadLanes connections
+// (the first is the one every synchronous call uses), so that many blocks can be under way
+// without a thread for each and no one connection carries them all; the answers are taken on
+// the communicator's client threads. Answers are read into the buffers of blocks already written
+// (Recycle), not into fresh ones.
+class ZuFileClient : public IFileClient, public IAsyncReader
 {
 public:
     // The message of every ZuFTException the client throws.
     static const char *const ServerProblem;
+    static constexpr int ReadLanes = 4;
 
     // timeoutMs bounds each call (connection and invocation); 0 or less: no time-out.
     ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
@@ -41,6 +52,12 @@ public:
     std::int64_t GetWritedSize(const std::shared_ptr<File> &file) override;
     std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
                                  const std::shared_ptr<File> &file) override;
+
+    // Connects the read connections beside the first, each in the background.
+    void Prepare() override;
+    void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
+                   Done done) override;
+    void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
 
 private:
     // "<identity>:tcp ...:ssl ...:udp ..." with mode and time-out applied.
@@ -64,6 +81,10 @@ private:
     LogIPtr _log;
     FileWriterPrx _writer;
     FileReaderPrx _reader;
+    // The reader proxy of each connection that asynchronous reads use; the first is _reader.
+    std::vector<FileReaderPrx> _readLanes;
+    std::atomic<unsigned> _nextLane{0};
+    const std::shared_ptr<BlockPool> _pool;
 };
 
 } // namespace zuft

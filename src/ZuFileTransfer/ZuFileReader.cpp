@@ -21,7 +21,8 @@ zBufferPtr ZuFileReader::read(Ice::Long offset, Ice::Long length, const zFilePtr
         buffer = _device->Read(offset, std::min<Ice::Long>(length, MaxReadLength), record);
     if (!buffer)
         return ZuSliceConvert::ToSlice(Buffer(ResultFail, 0, offset, std::string(), {}));
-    return ZuSliceConvert::ToSlice(*buffer);
+    // The device made this buffer for this call only: its bytes go out without a copy.
+    return ZuSliceConvert::TakeToSlice(*buffer);
 }
 
 } // namespace zuft

@@ -41,7 +41,8 @@ bool ZuFileWriter::remove(const zFilePtr &file, const Ice::Current &)
 
 zResult ZuFileWriter::write(const zPackagePtr &package, const Ice::Current &)
 {
-    const std::shared_ptr<Package> record = ZuSliceConvert::FromSlice(package);
+    // The package was unmarshalled for this call only: its bytes are taken, not copied.
+    const std::shared_ptr<Package> record = ZuSliceConvert::TakeFromSlice(package);
     if (!ZuPathCheck::IsSafeFile(record->file))
         return zResultFail;
     return ZuSliceConvert::ToSlice(_device->Write(record));

@@ -11,6 +11,7 @@
 #include <string>
 
 class QFile;
+struct stat;
 
 namespace zuft {
 
@@ -29,6 +30,8 @@ public:
     // The lower-case MD5 hex text of everything in file, which is open for reading; path is the
     // name it is cached under. Empty when the file cannot be read. Moves the file position.
     std::string Md5(QFile &file, const QString &path);
+    // The same for the file open on descriptor, whose status fstat gave; the position stays.
+    std::string Md5(int descriptor, const struct stat &status, const QString &path);
     // Forgets every file not in paths.
     void Retain(const QSet<QString> &paths);
 
@@ -51,8 +54,8 @@ private:
         std::string md5;
     };
 
-    static bool versionOf(QFile &file, Version *version);
-    static std::string hash(QFile &file);
+    static Version versionOf(const struct stat &status);
+    static std::string hash(int descriptor);
 
     const int _maxEntries;
     QMutex _mutex;

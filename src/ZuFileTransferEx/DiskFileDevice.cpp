@@ -1,5 +1,6 @@
 #include "DiskFileDevice.h"
 
+#include "BlockPool.h"
 #include "DiskFileChecksums.h"
 #include "ZuLog.h"
 #include "ZuPathCheck.h"
@@ -10,15 +11,119 @@
 #include <QScopeGuard>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace zuft {
 
 namespace {
+
+// An open file descriptor, closed with this object.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : _fd(fd) {}
+    ~Descriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept : _fd(other._fd) { other._fd = -1; }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(_fd, other._fd);
+        return *this;
+    }
+
+    int get() const { return _fd; }
+    bool valid() const { return _fd >= 0; }
+    // Closes now; false when the system reports an error (a write that failed late).
+    bool close()
+    {
+        const int fd = _fd;
+        _fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int _fd;
+};
+
+Descriptor Open(const QString &path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return Descriptor(fd);
+}
+
+// Size of the file at path; -1 when there is none.
+std::int64_t SizeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::int64_t(status.st_size)
+                                                                     : -1;
+}
+
+// Everything in the small file at path; empty when it cannot be read.
+QByteArray ReadSmallFile(const QString &path)
+{
+    const Descriptor file = Open(path, O_RDONLY);
+    QByteArray bytes;
+    if (!file.valid())
+        return bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 ? bytes : QByteArray();
+        bytes.append(chunk, int(got));
+    }
+}
+
+// Reads length bytes from offset into data, as many as there are; the count read, -1 on error.
+std::int64_t ReadAt(int fd, std::uint8_t *data, std::int64_t length, std::int64_t offset)
+{
+    std::int64_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, data + done, std::size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// Writes all of data; false on any error.
+bool WriteAll(int fd, const std::uint8_t *data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t put = ::write(fd, data, length);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        length -= std::size_t(put);
+    }
+    return true;
+}
 
 // The verify text as the device stores it: its bytes up to the first zero byte.
 QByteArray VerifyBytes(const std::string &verify)
@@ -34,7 +139,8 @@ QString NameOf(const std::string &relative)
 } // namespace
 
 DiskFileDevice::DiskFileDevice(const QString &root)
-    : _root(root), _checksums(std::make_unique<DiskFileChecksums>())
+    : _root(root), _checksums(std::make_unique<DiskFileChecksums>()),
+      _pool(std::make_unique<BlockPool>())
 {
 }
 
@@ -75,14 +181,11 @@ Result DiskFileDevice::Write(const std::shared_ptr<Package> &package)
     const QString path = NameOf(file.path);
     ZuLockListLocker writeLock(_writeLocks, path, false);
 
-    QFile verify(verifyFileOf(file));
-    const QByteArray recorded = verify.open(QIODevice::ReadOnly) ? verify.readAll() : QByteArray();
-    verify.close();
-    if (recorded != VerifyBytes(file.verify))
+    if (ReadSmallFile(verifyFileOf(file)) != VerifyBytes(file.verify))
         return ResultFail;
 
     const QString temp = GetTempFile(path);
-    const std::int64_t stored = QFileInfo(temp).size();
+    const std::int64_t stored = std::max<std::int64_t>(0, SizeOf(temp));
     if (package->offset != stored)
         return ResultOffsetMismatch;
     const std::int64_t end = package->offset + std::int64_t(package->data.size());
@@ -128,10 +231,12 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
     }
 
     const QString diskPath = GetFileDiskPath(path);
-    QFile source(diskPath);
-    if (!source.open(QIODevice::ReadOnly))
+    const Descriptor source = Open(diskPath, O_RDONLY);
+    struct stat status;
+    // A folder is no file to read.
+    if (!source.valid() || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return missing(offset);
-    const std::int64_t total = source.size();
+    const std::int64_t total = std::int64_t(status.st_size);
 #if defined(ZU_UPDATER_BUILD)
     // The updater's build serves no empty files: size 0 reads like a missing file.
     if (total == 0)
@@ -139,20 +244,24 @@ std::shared_ptr<Buffer> DiskFileDevice::Read(std::int64_t offset, std::int64_t l
 #endif
     const std::int64_t rest = std::max<std::int64_t>(0, total - offset);
     const std::int64_t wanted = length < 0 ? rest : std::min(length, rest);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(wanted));
+    std::vector<std::uint8_t> data = _pool->Take();
+    data.resize(static_cast<std::size_t>(wanted));
     if (wanted > 0) {
-        const qint64 got = source.seek(offset)
-                               ? source.read(reinterpret_cast<char *>(data.data()), wanted)
-                               : -1;
-        data.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
+        const std::int64_t got = ReadAt(source.get(), data.data(), wanted, offset);
+        data.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
         // A full block not at the end: the next ones are likely asked for soon. The system
         // reads them in while the caller writes this one.
         if (got == wanted && length > 0 && offset + got < total)
-            ::posix_fadvise(source.handle(), offset + got, ReadAheadBlocks * length,
+            ::posix_fadvise(source.get(), offset + got, ReadAheadBlocks * length,
                             POSIX_FADV_WILLNEED);
     }
-    std::string text = _checksums->Md5(source, diskPath);
+    std::string text = _checksums->Md5(source.get(), status, diskPath);
     return std::make_shared<Buffer>(ResultOk, total, offset, std::move(text), std::move(data));
+}
+
+void DiskFileDevice::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
+{
+    _pool->Give(std::move(bytes), keepAtMost);
 }
 
 QString DiskFileDevice::GetFileDiskPath(const QString &relative) const
@@ -185,7 +294,7 @@ void DiskFileDevice::MakeSureDir() const
 
 std::int64_t DiskFileDevice::writedSizeOf(const QString &path) const
 {
-    return QFileInfo(GetTempFile(path)).size();
+    return std::max<std::int64_t>(0, SizeOf(GetTempFile(path)));
 }
 
 std::shared_ptr<Buffer> DiskFileDevice::missing(std::int64_t offset)
@@ -200,24 +309,23 @@ QString DiskFileDevice::verifyFileOf(const File &file) const
 }
 
 bool DiskFileDevice::appendBlock(const QString &temp, std::int64_t stored,
-                             const std::vector<std::uint8_t> &data)
+                                 const std::vector<std::uint8_t> &data)
 {
-    QFile out(temp);
+    const int flags = O_WRONLY | O_APPEND | O_CREAT;
+    Descriptor out = Open(temp, flags);
     // The folder is made only when it is missing, not for every block.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)
-        && !(s_MakeFilePath(temp) && out.open(QIODevice::WriteOnly | QIODevice::Append))) {
-        ZU_LOG(zulog::KindError, "cannot open %s: %s", qUtf8Printable(temp),
-               qUtf8Printable(out.errorString()));
+    if (!out.valid() && errno == ENOENT && s_MakeFilePath(temp))
+        out = Open(temp, flags);
+    if (!out.valid()) {
+        const int error = errno;
+        ZU_LOG(zulog::KindError, "cannot open %s: %s", qUtf8Printable(temp), std::strerror(error));
         return false;
     }
-    const qint64 length = qint64(data.size());
-    const bool written = out.write(reinterpret_cast<const char *>(data.data()), length) == length
-                         && out.flush();
-    out.close();
-    if (written && out.error() == QFileDevice::NoError)
+    const bool written = WriteAll(out.get(), data.data(), data.size()) && out.close();
+    if (written)
         return true;
-    ZU_LOG(zulog::KindError, "short write to %s: %s", qUtf8Printable(temp),
-           qUtf8Printable(out.errorString()));
+    const int error = errno;
+    ZU_LOG(zulog::KindError, "short write to %s: %s", qUtf8Printable(temp), std::strerror(error));
     QFile::resize(temp, stored);
     return false;
 }

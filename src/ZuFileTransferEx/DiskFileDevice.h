@@ -11,6 +11,7 @@
 
 namespace zuft {
 
+class BlockPool;
 class DiskFileChecksums;
 
 // The device over a folder of the local disk: the destination of downloads, the source of
@@ -61,6 +62,10 @@ public:
     // and verify file together.
     virtual QString GetFileDiskPath(const QString &relative) const;
 
+    // Hands back the bytes of a block Read gave, once written, for later reads to reuse, keeping
+    // at most keepAtMost buffers (BlockPool::Give).
+    void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost);
+
     QString GetTempFile(const QString &path) const;
     // The verify file of key, or of path when key is empty.
     QString GetVerifyFile(const QString &key, const QString &path) const;
@@ -90,6 +95,7 @@ private:
     // waits while holding it: paths never hold each other up.
     QMutex _readerGate;
     const std::unique_ptr<DiskFileChecksums> _checksums;
+    const std::unique_ptr<BlockPool> _pool;
 };
 
 } // namespace zuft

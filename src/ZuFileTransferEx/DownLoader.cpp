@@ -4,18 +4,18 @@
 #include "ZuLog.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 
 namespace zuft {
 
-DownLoader::DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs)
+DownLoader::DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs,
+                       std::shared_ptr<BlockPool> pool)
     : _url(url), _transferTimeoutMs(transferTimeoutMs), _deadlineMs(deadlineMs),
-      _window(deadlineMs), _manager(std::make_unique<QNetworkAccessManager>())
+      _pool(pool ? std::move(pool) : std::make_shared<BlockPool>()), _window(deadlineMs, 1)
 {
 }
 
@@ -23,19 +23,15 @@ DownLoader::~DownLoader() = default;
 
 qint64 DownLoader::QueryLength()
 {
-    _head = send(true);
+    dropClosedConnections();
+    _head = newRequest(true);
+    dispatch(*_head);
     waitFor(*_head);
     const std::unique_ptr<Request> head = std::move(_head);
-    if (head->error != QNetworkReply::NoError)
-        throw ZuHttpIOException(head->error);
-    checkStatus(head->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-    const QVariant length = head->reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid() || length.toLongLong() < 0) {
-        ZU_LOG(zulog::KindError, "%s: the server gives no length", qUtf8Printable(_url));
-        throw ZuHttpIOException(QNetworkReply::ProtocolFailure);
-    }
-    _total = length.toLongLong();
-    _validator = validatorOf(*head->reply);
+    if (head->exchange.error != QNetworkReply::NoError)
+        throw ZuHttpIOException(head->exchange.error);
+    _total = head->exchange.contentLength;
+    _validator = validatorOf(head->exchange);
     _headDone = true;
     return _total;
 }
@@ -47,40 +43,46 @@ void DownLoader::Download(qint64 first, qint64 last)
     _data.clear();
     if (first >= _total)
         return;
+    dropClosedConnections();
     const qint64 end = rangeEnd(last);
     if (!_ranges.empty() && (_ranges.front()->first != first || _ranges.front()->end != end))
         Settle();
-    if (_ranges.empty())
-        _ranges.push_back(send(false, first, end));
+    if (_ranges.empty()) {
+        _ranges.push_back(newRequest(false, first, end));
+        dispatch(*_ranges.back());
+    }
     waitFor(*_ranges.front());
     const std::unique_ptr<Request> range = std::move(_ranges.front());
     _ranges.pop_front();
-    collect(*range);
-    if (range->error != QNetworkReply::NoError) {
-        Settle();
-        throw ZuHttpIOException(range->error);
-    }
-    if (range->data.size() != range->expected) {
+    HttpExchange &answer = range->exchange;
+    if (answer.error == QNetworkReply::NoError && answer.received != range->expected) {
         ZU_LOG(zulog::KindError, "%s: %lld bytes where %lld were asked", qUtf8Printable(_url),
-               static_cast<long long>(range->data.size()), static_cast<long long>(range->expected));
-        Settle();
-        throw ZuHttpIOException(QNetworkReply::ProtocolFailure);
+               static_cast<long long>(answer.received), static_cast<long long>(range->expected));
+        answer.error = QNetworkReply::ProtocolFailure;
     }
-    _window.Arrived(range->clock.elapsed());
-    _data = std::move(range->data);
+    if (answer.error != QNetworkReply::NoError) {
+        _window.Failed();
+        Settle();
+        throw ZuHttpIOException(answer.error);
+    }
+    _window.Arrived(answer.received, answer.sent, answer.answered);
+    _data = std::move(answer.body);
 }
 
 void DownLoader::ReadAhead(qint64 first, qint64 length, int maxBlocks)
 {
     if (!_headDone || first >= _total || length < 0)
         return;
+    dropClosedConnections();
     if (!_ranges.empty() && _ranges.front()->first != first)
         Settle();
-    const std::size_t wanted = std::size_t(std::min(_window.Size(), maxBlocks));
+    _window.SetMax(maxBlocks);
+    const std::size_t wanted = std::size_t(_window.Size());
     qint64 next = _ranges.empty() ? first : _ranges.back()->end + 1;
     while (_ranges.size() < wanted && next < _total) {
         const qint64 end = rangeEnd(next + length);
-        _ranges.push_back(send(false, next, end));
+        _ranges.push_back(newRequest(false, next, end));
+        dispatch(*_ranges.back());
         next = end + 1;
     }
 }
@@ -92,65 +94,201 @@ void DownLoader::Settle()
     _ranges.clear();
 }
 
-void DownLoader::HttpReadyRead()
+void DownLoader::prepare()
 {
-    if (Request *request = requestOf(sender()))
-        collect(*request);
-}
-
-void DownLoader::slotError(QNetworkReply::NetworkError errorCode)
-{
-    Request *request = requestOf(sender());
-    if (!request || request->error != QNetworkReply::NoError)
+    if (_prepared)
         return;
-    request->error = errorCode;
-    ZU_LOG(zulog::KindError, "%s: %s", qUtf8Printable(_url),
-           qUtf8Printable(request->reply->errorString()));
+    _prepared = true;
+    const QUrl url(_url, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || (!secure && scheme != QLatin1String("http"))) {
+        ZU_LOG(zulog::KindError, "%s: not an http or https address", qUtf8Printable(_url));
+        _unusable = QNetworkReply::ProtocolUnknownError;
+        return;
+    }
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    const QString host = url.host();
+    _hostHeader = (host.contains(QLatin1Char(':')) ? '[' + host.toLatin1() + ']'
+                                                   : QUrl::toAce(host))
+                  + (url.port() >= 0 && port != (secure ? 443 : 80) ? ':' + QByteArray::number(port)
+                                                                    : QByteArray());
+    _target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (_target.isEmpty())
+        _target = "/";
+    _endpoint.host = host;
+    _endpoint.port = port;
+    _endpoint.secure = secure;
+    const QNetworkProxy proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)).value(0);
+    switch (proxy.type()) {
+    case QNetworkProxy::HttpProxy:
+    case QNetworkProxy::HttpCachingProxy:
+        if (!secure) {
+            // A plain request goes to the proxy, naming the whole address.
+            _endpoint.host = proxy.hostName();
+            _endpoint.port = proxy.port();
+            _target = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+            if (!proxy.user().isEmpty())
+                _extraHeaders += "Proxy-Authorization: Basic "
+                                 + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64()
+                                 + "\r\n";
+        } else {
+            // TLS goes through the proxy's tunnel.
+            _endpoint.socketProxy = QNetworkProxy(QNetworkProxy::HttpProxy, proxy.hostName(), proxy.port(),
+                                                  proxy.user(), proxy.password());
+        }
+        break;
+    case QNetworkProxy::Socks5Proxy:
+        _endpoint.socketProxy = proxy;
+        break;
+    default:
+        break;
+    }
 }
 
-QNetworkRequest DownLoader::makeRequest() const
+std::unique_ptr<DownLoader::Request> DownLoader::newRequest(bool head, qint64 first, qint64 end)
 {
-    QNetworkRequest request{QUrl(_url, QUrl::TolerantMode)};
-    // Compression would drop the length and the ranges.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(_transferTimeoutMs);
-    return request;
-}
-
-std::unique_ptr<DownLoader::Request> DownLoader::send(bool head, qint64 first, qint64 end)
-{
+    prepare();
     auto request = std::make_unique<Request>();
-    QNetworkRequest http = makeRequest();
-    if (!head) {
+    HttpExchange &exchange = request->exchange;
+    exchange.head = head;
+    QByteArray &text = exchange.request;
+    text = (head ? "HEAD " : "GET ") + _target + " HTTP/1.1\r\nHost: " + _hostHeader + "\r\n";
+    if (head) {
+        exchange.checkHead = [this](HttpExchange &answer) { checkHead(answer); };
+    } else {
         request->first = first;
         request->end = end;
+        exchange.body = _pool->Take();
         request->expected = std::min(end, _total - 1) - first + 1;
-        request->data.reserve(int(std::min<qint64>(request->expected, 1 << 30)));
-        http.setRawHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(end));
+        text += "Range: bytes=" + QByteArray::number(first) + '-' + QByteArray::number(end) + "\r\n";
         if (!_validator.empty())
-            http.setRawHeader("If-Range", QByteArray::fromStdString(_validator));
+            text += "If-Range: " + QByteArray::fromStdString(_validator) + "\r\n";
+        Request *const tracked = request.get();
+        exchange.checkHead = [this, tracked](HttpExchange &) { checkRange(*tracked); };
     }
-    request->clock.start();
-    request->reply.reset(head ? _manager->head(http) : _manager->get(http));
-    QNetworkReply *reply = request->reply.get();
-    if (!head)
-        connect(reply, &QNetworkReply::readyRead, this, &DownLoader::HttpReadyRead);
-    connect(reply, &QNetworkReply::errorOccurred, this, &DownLoader::slotError);
+    // Compression would drop the length and the ranges.
+    text += "Accept-Encoding: identity\r\nConnection: keep-alive\r\nUser-Agent: Mozilla/5.0\r\n"
+            + _extraHeaders + "\r\n";
     // A server that keeps sending a little at a time never trips the transfer time-out.
     if (_deadlineMs > 0) {
         request->deadline = std::make_unique<QTimer>();
         request->deadline->setSingleShot(true);
         Request *const tracked = request.get();
         connect(request->deadline.get(), &QTimer::timeout, this, [this, tracked] {
+            if (tracked->exchange.done)
+                return;
             ZU_LOG(zulog::KindError, "%s: no complete answer within %d ms", qUtf8Printable(_url),
                    _deadlineMs);
-            refuse(*tracked, QNetworkReply::TimeoutError);
+            if (tracked->via) {
+                tracked->via->Drop(&tracked->exchange, QNetworkReply::TimeoutError);
+                return;
+            }
+            // Still waiting for a connection.
+            _queued.erase(std::remove(_queued.begin(), _queued.end(), tracked), _queued.end());
+            tracked->exchange.error = QNetworkReply::TimeoutError;
+            tracked->exchange.done = true;
+            onDone(&tracked->exchange);
         });
         request->deadline->start(_deadlineMs);
     }
     return request;
+}
+
+void DownLoader::dispatch(Request &request)
+{
+    HttpExchange &exchange = request.exchange;
+    if (_unusable != QNetworkReply::NoError) {
+        exchange.error = _unusable;
+        exchange.done = true;
+        return;
+    }
+    request.via = nullptr;
+    _queued.push_back(&request);
+    pump();
+}
+
+void DownLoader::pump()
+{
+    while (!_queued.empty()) {
+        HttpConnection *const connection = pickConnection();
+        if (!connection)
+            return;
+        Request *const request = _queued.front();
+        _queued.pop_front();
+        request->via = connection;
+        connection->Send(&request->exchange);
+    }
+}
+
+HttpConnection *DownLoader::pickConnection()
+{
+    HttpConnection *reused = nullptr;
+    int open = 0;
+    for (const std::unique_ptr<HttpConnection> &connection : _connections) {
+        if (connection->Closed())
+            continue;
+        ++open;
+        if (connection->Outstanding() == 0)
+            return connection.get();
+        if (connection->KeepsAlive() && (!reused || connection->Outstanding() < reused->Outstanding()))
+            reused = connection.get();
+    }
+    if (open < MaxConnections) {
+        _connections.push_back(std::make_unique<HttpConnection>(
+            _endpoint, _transferTimeoutMs, [this](HttpExchange *done) { onDone(done); },
+            [this](HttpExchange *again) { resend(again); }));
+        return _connections.back().get();
+    }
+    // A connection not known to stay open takes one request at a time.
+    return reused;
+}
+
+void DownLoader::onDone(HttpExchange *exchange)
+{
+    if (_loop && _awaited && &_awaited->exchange == exchange)
+        _loop->quit();
+    pump();
+}
+
+void DownLoader::resend(HttpExchange *exchange)
+{
+    if (Request *request = requestOf(exchange))
+        dispatch(*request);
+}
+
+DownLoader::Request *DownLoader::requestOf(HttpExchange *exchange)
+{
+    if (_head && &_head->exchange == exchange)
+        return _head.get();
+    for (const std::unique_ptr<Request> &range : _ranges) {
+        if (&range->exchange == exchange)
+            return range.get();
+    }
+    return nullptr;
+}
+
+void DownLoader::dropClosedConnections()
+{
+    _connections.erase(std::remove_if(_connections.begin(), _connections.end(),
+                                      [](const std::unique_ptr<HttpConnection> &connection) {
+                                          return connection->Closed();
+                                      }),
+                       _connections.end());
+}
+
+void DownLoader::waitFor(Request &request)
+{
+    if (!request.exchange.done) {
+        QEventLoop loop;
+        _loop = &loop;
+        _awaited = &request;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        _loop = nullptr;
+        _awaited = nullptr;
+    }
+    if (request.deadline)
+        request.deadline->stop();
 }
 
 qint64 DownLoader::rangeEnd(qint64 last) const
@@ -158,93 +296,54 @@ qint64 DownLoader::rangeEnd(qint64 last) const
     return last >= 0 && last < _total ? last : _total;
 }
 
-DownLoader::Request *DownLoader::requestOf(QObject *reply)
+void DownLoader::checkHead(HttpExchange &head)
 {
-    if (_head && _head->reply.get() == reply)
-        return _head.get();
-    for (const std::unique_ptr<Request> &range : _ranges) {
-        if (range->reply.get() == reply)
-            return range.get();
+    if (head.status >= 400) {
+        ZU_LOG(zulog::KindError, "%s: answered with status %d", qUtf8Printable(_url), head.status);
+        head.error = statusError(head.status);
+    } else if (head.status != 200) {
+        ZU_LOG(zulog::KindError, "%s: answered with status %d", qUtf8Printable(_url), head.status);
+        head.error = QNetworkReply::ProtocolFailure;
+    } else if (head.contentLength < 0) {
+        ZU_LOG(zulog::KindError, "%s: the server gives no length", qUtf8Printable(_url));
+        head.error = QNetworkReply::ProtocolFailure;
     }
-    return nullptr;
 }
 
-void DownLoader::waitFor(Request &request)
+void DownLoader::checkRange(Request &request)
 {
-    if (!request.reply->isFinished()) {
-        QEventLoop loop;
-        connect(request.reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (request.deadline)
-        request.deadline->stop();
-}
-
-void DownLoader::collect(Request &request)
-{
-    if (request.error != QNetworkReply::NoError || !request.reply->bytesAvailable())
-        return;
-    if (!request.answerChecked) {
-        request.answerChecked = true;
-        request.accepted = checkAnswer(request);
-    }
-    if (!request.accepted)
-        return;
-    // Nothing is kept beyond the range asked: a body that goes on is refused at once.
-    if (request.reply->bytesAvailable() > request.expected - request.data.size()) {
-        ZU_LOG(zulog::KindError, "%s: more bytes than asked", qUtf8Printable(_url));
-        refuse(request, QNetworkReply::ProtocolFailure);
+    HttpExchange &answer = request.exchange;
+    // An error status fails with its own code; its page is not kept.
+    if (answer.status >= 400) {
+        ZU_LOG(zulog::KindError, "%s: answered with status %d", qUtf8Printable(_url), answer.status);
+        answer.error = statusError(answer.status);
         return;
     }
-    request.data += request.reply->readAll();
-}
-
-void DownLoader::refuse(Request &request, QNetworkReply::NetworkError error)
-{
-    if (request.error == QNetworkReply::NoError)
-        request.error = error;
-    if (request.reply->isRunning())
-        request.reply->abort();
-}
-
-void DownLoader::checkStatus(int status) const
-{
-    if (status == 200)
-        return;
-    ZU_LOG(zulog::KindError, "%s: answered with status %d", qUtf8Printable(_url), status);
-    throw ZuHttpIOException(QNetworkReply::ProtocolFailure);
-}
-
-bool DownLoader::checkAnswer(Request &request)
-{
-    const QNetworkReply &reply = *request.reply;
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An error status is Qt's to report, with its own code; its page is not kept.
-    if (status >= 400)
-        return false;
-    const std::string validator = validatorOf(reply);
+    const std::string validator = validatorOf(answer);
     if (!_validator.empty() && !validator.empty() && validator != _validator) {
         ZU_LOG(zulog::KindError, "%s: the file changed on the server", qUtf8Printable(_url));
-        refuse(request, QNetworkReply::ContentConflictError);
-        return false;
+        answer.error = QNetworkReply::ContentConflictError;
+        return;
     }
     // A whole body is the answer only where the whole file was asked.
-    const bool accepted = status == 206 ? isAskedPart(request)
-                                        : status == 200 && request.first == 0
-                                              && request.expected == _total;
+    const bool accepted = answer.status == 206 ? isAskedPart(request)
+                                               : answer.status == 200 && request.first == 0
+                                                     && request.expected == _total;
     if (!accepted) {
         ZU_LOG(zulog::KindError, "%s: status %d does not answer bytes %lld to %lld",
-               qUtf8Printable(_url), status, static_cast<long long>(request.first),
+               qUtf8Printable(_url), answer.status, static_cast<long long>(request.first),
                static_cast<long long>(request.first + request.expected - 1));
-        refuse(request, QNetworkReply::ProtocolFailure);
+        answer.error = QNetworkReply::ProtocolFailure;
+        return;
     }
-    return accepted;
+    // Nothing is kept beyond the range asked.
+    answer.bodyLimit = request.expected;
 }
 
 bool DownLoader::isAskedPart(const Request &request) const
 {
     // "bytes first-last/total"
-    const QByteArray range = request.reply->rawHeader("Content-Range").trimmed();
+    const QByteArray range = request.exchange.contentRange.trimmed();
     if (!range.startsWith("bytes "))
         return false;
     const int dash = range.indexOf('-');
@@ -260,13 +359,45 @@ bool DownLoader::isAskedPart(const Request &request) const
            && total == _total;
 }
 
-std::string DownLoader::validatorOf(const QNetworkReply &reply)
+std::string DownLoader::validatorOf(const HttpExchange &answer)
 {
     // A weak ETag cannot guard a range (If-Range needs a strong validator); the date can.
-    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    const QByteArray etag = answer.etag.trimmed();
     if (!etag.isEmpty() && !etag.startsWith("W/"))
         return etag.toStdString();
-    return reply.rawHeader("Last-Modified").trimmed().toStdString();
+    return answer.lastModified.trimmed().toStdString();
+}
+
+QNetworkReply::NetworkError DownLoader::statusError(int status)
+{
+    // The codes Qt's network access gives the same statuses.
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
+    }
 }
 
 } // namespace zuft

@@ -27,7 +27,7 @@ QSharedPointer<DownLoader> DownLoaderCache::Get(const QString &url, int transfer
             }
         }
     }
-    const auto loader = QSharedPointer<DownLoader>::create(url, transferTimeoutMs, deadlineMs);
+    const auto loader = QSharedPointer<DownLoader>::create(url, transferTimeoutMs, deadlineMs, _pool);
     _loaders.append(loader);
     if (!_hooked.contains(thread)) {
         _hooked.insert(thread);

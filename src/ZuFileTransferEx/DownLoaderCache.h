@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockPool.h"
 #include "ZuMutex.h"
 
 #include <QList>
@@ -32,6 +33,8 @@ public:
 
     // The calling thread's cached loader of url, or a new one.
     QSharedPointer<DownLoader> Get(const QString &url, int transferTimeoutMs, int deadlineMs);
+    // The buffers of blocks written, which the loaders read the next blocks into.
+    const std::shared_ptr<BlockPool> &Pool() const { return _pool; }
     void Erase(const QSharedPointer<DownLoader> &loader);
     // Lets every loader of the calling thread settle its reads ahead (DownLoader::Settle).
     void SettleLoadersOfThisThread();
@@ -43,6 +46,7 @@ private:
     QList<QSharedPointer<DownLoader>> _loaders;
     // Threads whose end drops their loaders.
     QSet<QThread *> _hooked;
+    const std::shared_ptr<BlockPool> _pool = std::make_shared<BlockPool>();
 };
 
 } // namespace zuft

@@ -62,7 +62,10 @@ void FileExchangeTaskManager::End()
     for (const QSharedPointer<ZuMutex> &mutex : _thread->End())
         mutex->Wait();
     _stopped->acquire();
-    _thread = nullptr;
+    // The queue thread has stopped: delete it here, as the thread that made it may run no event
+    // loop that would deliver its own deletion (the updater's update thread runs none).
+    _thread->wait();
+    _thread.reset();
     _store = nullptr;
     _stopped.reset();
 }
@@ -85,17 +88,21 @@ FileExchangeStore *FileExchangeTaskManager::newStore(IFileTransListener *uploadL
     return store.release();
 }
 
-void FileExchangeTaskManager::adoptThread(FileExchangeThread *thread)
+void FileExchangeTaskManager::adoptThread(FileExchangeThread *made)
 {
+    std::unique_ptr<FileExchangeThread> thread(made);
+    // The manager deletes the thread in End; it must not delete itself as well. It runs until
+    // End, so it cannot have finished before this.
+    QObject::disconnect(made, &QThread::finished, made, &QObject::deleteLater);
     if (!thread->isRunning() && !thread->isFinished()) {
         ZU_LOG(zulog::KindError, "the transfer queue's thread could not be started");
         // Never ran: deleting it now deletes its store and listeners.
-        delete thread;
+        thread.reset();
         _store = nullptr;
         return;
     }
-    _thread = thread;
     _stopped = thread->GetStopped();
+    _thread = std::move(thread);
 }
 
 } // namespace zuft

@@ -28,6 +28,9 @@ class FileExchangeThread;
 // deleted when the queue stops, at the latest before End returns, and the caller never touches
 // them afterwards. Use a manager from one thread.
 //
+// The queue thread is deleted by End (or the destructor) once it has stopped, on the calling
+// thread, which needs no event loop.
+//
 // End returns within a bound whatever the servers do: every Ice call ends within the client's
 // time-out and every HTTP request within its deadline (FileTransferTool::SetHttpDeadline), and a
 // transfer whose thread cannot be started fails at once. A queue thread that cannot be started
@@ -68,12 +71,12 @@ private:
     // A store for the next queue, which takes it over with the listeners.
     FileExchangeStore *newStore(IFileTransListener *uploadListener,
                                  IFileTransListener *downloadListener);
-    // Keeps the queue thread just made, which started at once and deletes itself when finished;
-    // one that could not start is deleted here.
-    void adoptThread(FileExchangeThread *thread);
+    // Keeps the queue thread just made, which started at once; End deletes it once it has
+    // stopped, and one that could not start is deleted here.
+    void adoptThread(FileExchangeThread *made);
 
-    // The queue thread deletes itself; the store belongs to it. Both are valid while running.
-    FileExchangeThread *_thread = nullptr;
+    // The store belongs to the queue thread. Both are valid while running.
+    std::unique_ptr<FileExchangeThread> _thread;
     FileExchangeStore *_store = nullptr;
     QSharedPointer<QSemaphore> _stopped;
     bool _uploads = false;

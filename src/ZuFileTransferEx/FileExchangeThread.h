@@ -28,8 +28,9 @@ namespace zuft {
 // End is among them, and none starts after it. When its loop has ended the thread waits until
 // each of its transfers has finished and been deleted (they belong to this thread and are
 // deleted by it, with their listeners), then deletes the store with the two listeners it owns,
-// releases the local device, and only then signals GetStopped(). It starts at once and deletes
-// itself when finished.
+// releases the local device, and only then signals GetStopped(). It starts at once. The task
+// manager deletes it once it has stopped (the thread that made it may run no event loop); made
+// elsewhere, it deletes itself through the event loop of the thread that made it.
 class ZUFILETRANSFEREX_EXPORT FileExchangeThread : public ZuIAutoReleaseThread
 {
     Q_OBJECT

@@ -30,6 +30,16 @@ void FileTransferThreadBase::SetStallLimit(int passes, int pauseMs)
     _stallPauseMs = pauseMs;
 }
 
+void FileTransferThreadBase::SetInFlightBound(std::int64_t bytes)
+{
+    _inFlightBound = bytes;
+}
+
+std::int64_t FileTransferThreadBase::InFlightBound() const
+{
+    return _inFlightBound;
+}
+
 bool FileTransferThreadBase::StartTransfer(Priority priority)
 {
     start(priority);
@@ -47,7 +57,7 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
     if (_IsEnd())
         return;
     // Destroyed on every way out: no read of the source outlives the copy.
-    const std::unique_ptr<BlockFeed> feed = BlockFeed::For(source, work, _blockSize);
+    const std::unique_ptr<BlockFeed> feed = BlockFeed::For(source, work, _blockSize, _inFlightBound);
     std::shared_ptr<Buffer> buffer = feed->Read(done);
     if (!Readable(buffer))
         return fail("the source cannot be read");
@@ -100,8 +110,11 @@ void FileTransferThreadBase::Transfer(IIODevice &source, IIODevice &destination)
             _Sleep(_stallPauseMs, [] { return false; });
 #endif
         } else {
-            const Result result =
-                destination.Write(std::make_shared<Package>(*work, done, std::move(buffer->data)));
+            const auto package = std::make_shared<Package>(*work, done, std::move(buffer->data));
+            const Result result = destination.Write(package);
+            // Unless the destination kept the block, its buffer serves a later read.
+            if (package.use_count() == 1)
+                feed->Recycle(std::move(package->data));
             if (result == ResultOk) {
                 done += length;
                 idlePasses = 0;

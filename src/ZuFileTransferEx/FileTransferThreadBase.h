@@ -35,12 +35,13 @@ namespace zuft {
 // - The copy stops at the next block boundary once the thread is asked to end (its own flag or
 //   the shared force-end flag), without a final report; the partial data stays for a resume.
 // - Blocks in flight (BlockFeed): after the first block, read alone, the source is read ahead at
-//   the offsets full blocks lead to, never past the total, up to ReadWindow::MaxBlocks blocks held
-//   or in flight, as the link allows; the blocks are written strictly in order. Any answer other
-//   than the expected full block (short, empty, failed, for another offset) or a write's offset
-//   mismatch first discards every block read after it, then is dealt with as above. Before the
-//   thread ends (run mutex still held) the reads in flight are waited for, each at most one
-//   time-out, and their blocks forgotten: a resume starts at the last block written.
+//   the offsets full blocks lead to, never past the total, as many as the link carries
+//   (ReadWindow) and never more bytes than the in-flight bound; the blocks are written strictly
+//   in order. Any answer other than the expected full block (short, empty, failed, for another
+//   offset) or a write's offset mismatch first discards every block read after it, then is dealt
+//   with as above. Before the thread ends (run mutex still held) the reads in flight are waited
+//   for, each at most one time-out, and their blocks forgotten: a resume starts at the last block
+//   written.
 // No exception leaves the thread: each one ends the copy with a failure report.
 class ZUFILETRANSFEREX_EXPORT FileTransferThreadBase : public ZuIAutoReleaseThread
 {
@@ -49,6 +50,8 @@ class ZUFILETRANSFEREX_EXPORT FileTransferThreadBase : public ZuIAutoReleaseThre
 public:
     static constexpr int DefaultStallPasses = 20;
     static constexpr int DefaultStallPauseMs = 100;
+    // The bytes of blocks read ahead that one transfer may hold or have asked for.
+    static constexpr std::int64_t DefaultInFlightBound = 16 * 1024 * 1024;
 
     // file is shared with the caller; listener (may be null) is owned from here on.
     FileTransferThreadBase(std::shared_ptr<File> file, IFileTransListener *listener,
@@ -58,6 +61,10 @@ public:
     // Passes without progress before the copy fails, and the pause after each empty block.
     // Set before the thread starts.
     void SetStallLimit(int passes, int pauseMs);
+    // The bound of bytes in flight (at least one block is always read). Set before the thread
+    // starts.
+    void SetInFlightBound(std::int64_t bytes);
+    std::int64_t InFlightBound() const;
 
     // Starts the thread. When the system cannot make it, the transfer fails at once (one
     // failure report) and the answer is false: the object never ran and will not delete
@@ -83,6 +90,7 @@ private:
     const long _blockSize;
     int _stallPasses = DefaultStallPasses;
     int _stallPauseMs = DefaultStallPauseMs;
+    std::int64_t _inFlightBound = DefaultInFlightBound;
 };
 
 } // namespace zuft

@@ -7,7 +7,21 @@
 
 namespace zuft {
 
+FileTransferTool::FileTransferTool() : _inFlightBound(FileTransferThreadBase::DefaultInFlightBound)
+{
+}
+
 FileTransferTool::~FileTransferTool() = default;
+
+void FileTransferTool::SetInFlightBound(std::int64_t bytes)
+{
+    _inFlightBound = bytes;
+}
+
+std::int64_t FileTransferTool::InFlightBound() const
+{
+    return _inFlightBound;
+}
 
 void FileTransferTool::SetHttpDeadline(int ms)
 {
@@ -25,9 +39,10 @@ QSharedPointer<ZuMutex> FileTransferTool::StartUpload(std::shared_ptr<File> file
                                                       const ZuForceEndFlag &forceEnd,
                                                       IFileTransListener *listener)
 {
-    return startThread(std::make_unique<FileUploadThread>(std::move(local), std::move(file), address,
-                                                     listener),
-                  forceEnd);
+    auto thread = std::make_unique<FileUploadThread>(std::move(local), std::move(file), address,
+                                                     listener);
+    thread->SetInFlightBound(_inFlightBound);
+    return startThread(std::move(thread), forceEnd);
 }
 
 QSharedPointer<ZuMutex> FileTransferTool::StartHttpDownload(std::shared_ptr<File> file,
@@ -38,9 +53,10 @@ QSharedPointer<ZuMutex> FileTransferTool::StartHttpDownload(std::shared_ptr<File
 {
     QSharedPointer<HttpFileDevice> source(new HttpFileDevice(baseUrl));
     source->SetRequestDeadline(_httpDeadlineMs);
-    return startThread(std::make_unique<FileTransferThread>(std::move(file), source, std::move(local),
-                                                            listener, ThreadData::BlockSize),
-                       forceEnd);
+    auto thread = std::make_unique<FileTransferThread>(std::move(file), source, std::move(local),
+                                                       listener, ThreadData::BlockSize);
+    thread->SetInFlightBound(_inFlightBound);
+    return startThread(std::move(thread), forceEnd);
 }
 
 QSharedPointer<ZuMutex> FileTransferTool::StartIceDownload(std::shared_ptr<File> file,
@@ -49,9 +65,10 @@ QSharedPointer<ZuMutex> FileTransferTool::StartIceDownload(std::shared_ptr<File>
                                                            const ZuForceEndFlag &forceEnd,
                                                            IFileTransListener *listener)
 {
-    return startThread(std::make_unique<FileDownloadThread>(std::move(local), std::move(file), address,
-                                                       listener),
-                  forceEnd);
+    auto thread = std::make_unique<FileDownloadThread>(std::move(local), std::move(file), address,
+                                                       listener);
+    thread->SetInFlightBound(_inFlightBound);
+    return startThread(std::move(thread), forceEnd);
 }
 
 QSharedPointer<ZuMutex> FileTransferTool::startThread(std::unique_ptr<FileTransferThreadBase> thread,

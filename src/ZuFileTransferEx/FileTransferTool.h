@@ -25,7 +25,7 @@ class FileTransferThreadBase;
 class ZUFILETRANSFEREX_EXPORT FileTransferTool
 {
 public:
-    FileTransferTool() = default;
+    FileTransferTool();
     FileTransferTool(const FileTransferTool &) = default;
     FileTransferTool &operator=(const FileTransferTool &) = default;
     virtual ~FileTransferTool();
@@ -34,6 +34,10 @@ public:
     // (HttpFileDevice::SetRequestDeadline).
     void SetHttpDeadline(int ms);
     int HttpDeadline() const;
+    // The bound of bytes in flight of each transfer started from now on
+    // (FileTransferThreadBase::SetInFlightBound).
+    void SetInFlightBound(std::int64_t bytes);
+    std::int64_t InFlightBound() const;
 
     // A FileUploadThread: local device -> Ice file server.
     virtual QSharedPointer<ZuMutex> StartUpload(std::shared_ptr<File> file,
@@ -62,6 +66,7 @@ protected:
 
 private:
     int _httpDeadlineMs = HttpFileDevice::DefaultRequestDeadlineMs;
+    std::int64_t _inFlightBound;
 };
 
 } // namespace zuft

@@ -58,13 +58,11 @@ std::shared_ptr<Buffer> HttpFileDevice::Read(std::int64_t offset, std::int64_t l
         eraseDownLoader(loader);
         throw;
     }
-    const QByteArray &data = loader->Data();
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(data.constData());
+    std::vector<std::uint8_t> data = loader->TakeData();
+    const bool atTheEnd = offset + std::int64_t(data.size()) >= loader->Total();
     auto buffer = std::make_shared<Buffer>(ResultOk, loader->Total(), offset, loader->Validator(),
-                                           std::vector<std::uint8_t>(bytes, bytes + data.size()));
-    if (offset + data.size() < loader->Total())
-        loader->ClearData();
-    else
+                                           std::move(data));
+    if (atTheEnd)
         eraseDownLoader(loader);
     return buffer;
 }
@@ -80,6 +78,11 @@ void HttpFileDevice::ReadAhead(std::int64_t offset, std::int64_t length,
 void HttpFileDevice::EndReadAhead()
 {
     _cache->SettleLoadersOfThisThread();
+}
+
+void HttpFileDevice::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
+{
+    _cache->Pool()->Give(std::move(bytes), keepAtMost);
 }
 
 void HttpFileDevice::SetTransferTimeout(int ms)

@@ -24,9 +24,11 @@ class DownLoaderCache;
 // length asks for the rest of the file. A read at or past the end of the file (an empty file, or
 // a resume that already holds every byte) sends no GET and returns no bytes.
 //
-// A transfer's copy loop reads ahead through IReadAheadSource: the GETs of the following blocks
-// (their ranges as the reads will ask them) go out at once, up to eight, as the link allows;
-// a Read of the first takes its answer, a Read elsewhere waits for them and forgets them.
+// The requests of a file go over a few kept-alive connections of its own, several at once on each
+// (see DownLoader). A transfer's copy loop reads ahead through IReadAheadSource: the GETs of the
+// following blocks (their ranges as the reads will ask them) go out at once, as many as the link
+// carries and the bound of bytes in flight allows; a Read of the first takes its answer, a Read
+// elsewhere waits for them and forgets them.
 //
 // Read must be called from a thread that may run a local event loop; it throws
 // ZuHttpIOException when a request failed or the server's answer does not fit (see there); a
@@ -55,6 +57,7 @@ public:
     void ReadAhead(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
                    int maxBlocks) override;
     void EndReadAhead() override;
+    void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
 
     // Inactivity time-out of each request in milliseconds, for files first read from now on.
     void SetTransferTimeout(int ms);

@@ -3,8 +3,10 @@
 #include "File.h"
 #include "zufiletransferex_global.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zuft {
 
@@ -28,6 +30,9 @@ public:
                            const std::shared_ptr<File> &file, int maxBlocks) = 0;
     // Waits for the blocks still in flight (each at most its time-out) and forgets them.
     virtual void EndReadAhead() = 0;
+    // Hands back the bytes of a block that was read and written, for later reads to reuse, the
+    // source keeping at most keepAtMost buffers (BlockPool::Give); by default they are let go.
+    virtual void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost);
 };
 
 } // namespace zuft

@@ -267,8 +267,6 @@ void TestDiskFileDevice::failedWritesKeepTheTarget()
     } else {
         QVERIFY(WriteAll(target, OldTarget));
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), target + QStringLiteral(".zuupload")));
-        // Appending to a character device: Qt cannot seek to its end, and says so.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot call seek")));
     }
     const QMap<QString, QByteArray> before = zutest::FolderSnapshot(target);
     const QByteArray targetBefore = ReadAll(target);

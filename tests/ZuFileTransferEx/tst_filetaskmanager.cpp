@@ -8,7 +8,9 @@
 #include "TransferTestSupport.h"
 #include "ZuTestNginx.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +40,40 @@ public:
         thread->setStackSize(1);
         return startThread(std::move(thread), forceEnd);
     }
+};
+
+// Keeps a weak pointer to the queue thread that starts its downloads.
+class QueueWatchingTool : public FileTransferTool
+{
+public:
+    QSharedPointer<ZuMutex> StartHttpDownload(std::shared_ptr<File> file, QSharedPointer<IIODevice> local,
+                                              const QString &baseUrl, const ZuForceEndFlag &forceEnd,
+                                              IFileTransListener *listener) override
+    {
+        {
+            QMutexLocker locker(&_mutex);
+            _queue = QThread::currentThread();
+            _seen = true;
+        }
+        return FileTransferTool::StartHttpDownload(std::move(file), std::move(local), baseUrl, forceEnd,
+                                                   listener);
+    }
+
+    bool QueueSeen()
+    {
+        QMutexLocker locker(&_mutex);
+        return _seen;
+    }
+    bool QueueAlive()
+    {
+        QMutexLocker locker(&_mutex);
+        return !_queue.isNull();
+    }
+
+private:
+    QMutex _mutex;
+    QPointer<QThread> _queue;
+    bool _seen = false;
 };
 
 // Ends manager on a thread of its own and waits up to timeoutMs; false when End has not
@@ -80,6 +116,7 @@ private slots:
     void transferThatCannotStartFails();
     void startTwiceReleasesTheFirstListeners();
     void uploadsAndDownloadsOverIce();
+    void queueThreadIsDeletedWhereItEnds();
 
 private:
     QSharedPointer<IIODevice> localDevice();
@@ -351,6 +388,36 @@ void TestFileTaskManager::uploadsAndDownloadsOverIce()
     manager.End();
     QCOMPARE(uploads->Deleted(), 1);
     QCOMPARE(downloads->Deleted(), 1);
+}
+
+void TestFileTaskManager::queueThreadIsDeletedWhereItEnds()
+{
+    // The manager runs on a thread without an event loop, as in the updater's update thread:
+    // nothing there delivers a deletion posted through the event loop, so whatever the queue
+    // leaves behind when it has ended is left for good.
+    auto tool = std::make_shared<QueueWatchingTool>();
+    auto log = std::make_shared<Log>();
+    const QSharedPointer<IIODevice> device = localDevice();
+    const QString baseUrl = m_fastNginx.BaseUrl();
+    std::atomic<bool> finished{false};
+    std::unique_ptr<QThread> user(QThread::create([&] {
+        FileExchangeTaskManager manager;
+        manager.SetTransferTool(tool);
+        manager.Start(device, baseUrl, nullptr, new RecordingListener(log));
+        manager.PushDownloadTask(MakeFile("a.bin"));
+        QDeadlineTimer deadline(20000);
+        while (log->Finished() == 0 && !deadline.hasExpired())
+            QThread::msleep(5);
+        manager.End();
+        finished = log->Finished() == 1;
+    }));
+    user->start();
+    QVERIFY(user->wait(60000));
+    QVERIFY(finished);
+    QCOMPARE(log->Deleted(), 1);
+    QVERIFY(tool->QueueSeen());
+    // Gone once End has returned, although no event loop ran where it was made.
+    QVERIFY(!tool->QueueAlive());
 }
 
 QTEST_GUILESS_MAIN(TestFileTaskManager)

@@ -1,4 +1,5 @@
 #include "DiskFileDevice.h"
+#include "FaultHttpServer.h"
 #include "FileDownloadThread.h"
 #include "FileTransferThread.h"
 #include "HttpFileDevice.h"
@@ -16,6 +17,9 @@
 #include <QWaitCondition>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 
@@ -46,6 +50,8 @@ public:
         QMutex mutex;
         QWaitCondition changed;
         qint64 from = 0;
+        // Reads before the gate take this long, as over a long link.
+        std::atomic<int> delayMs{0};
         bool open = false;
         int waiting = 0;
 
@@ -76,6 +82,8 @@ public:
             while (!_gate->open)
                 _gate->changed.wait(&_gate->mutex);
             --_gate->waiting;
+        } else if (_gate->delayMs > 0) {
+            QThread::msleep(_gate->delayMs);
         }
         return RecordingDiskDevice::Read(offset, length, file);
     }
@@ -128,10 +136,13 @@ private slots:
     void cleanupTestCase();
     void windowFollowsTheLink_data();
     void windowFollowsTheLink();
+    void windowShrinksOnSlowAndFailedReads();
     void stoppedIceTransferResumesFromTheLastBlockWritten();
     void stoppedHttpTransferResumesFromTheLastBlockWritten();
     void faultsInTheWindowEndAsWithOneBlock_data();
     void faultsInTheWindowEndAsWithOneBlock();
+    void httpServersThatCloseConnections_data();
+    void httpServersThatCloseConnections();
 
 private:
     // A local folder of the current test's own, holding the old target file.
@@ -163,51 +174,150 @@ QString TestTransferWindow::localFolder(const QString &name)
 
 void TestTransferWindow::windowFollowsTheLink_data()
 {
-    QTest::addColumn<int>("limitMs");
-    QTest::addColumn<QList<int>>("arrivals");
-    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<double>("roundTripMs");
+    QTest::addColumn<double>("megabytesPerSecond");
+    QTest::addColumn<int>("maxBlocks");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
 
-    // Against a time-out of 5000 ms: under 500 ms doubles, over 1000 ms falls back to one.
-    QTest::newRow("fast link") << 5000 << QList<int>{10, 10, 10, 10, 10} << QList<int>{2, 4, 8, 8, 8};
-    QTest::newRow("slow link") << 5000 << QList<int>{1200, 1500} << QList<int>{1, 1};
-    QTest::newRow("between: holds") << 5000 << QList<int>{10, 700, 700, 10} << QList<int>{2, 2, 2, 4};
-    QTest::newRow("slows down") << 5000 << QList<int>{10, 10, 10, 1001, 10} << QList<int>{2, 4, 8, 1, 2};
-    QTest::newRow("at the bounds") << 5000 << QList<int>{499, 500, 1000} << QList<int>{2, 2, 2};
-    QTest::newRow("no time-out") << 0 << QList<int>{100000, 100000, 100000, 100000} << QList<int>{2, 4, 8, 8};
+    // Blocks of 100 KiB asked for as the window allows; bandwidth times round trip in blocks:
+    // 117 on the long fast link, 24 on the one of 1 Gbit/s, 2 and 12 at 100 Mbit/s, less than
+    // one on loopback.
+    const int bound = ReadWindow::BlocksWithin(FileTransferThreadBase::DefaultInFlightBound, IceBlock);
+    QTest::newRow("long fast link: grows to what it carries") << 20.0 << 600.0 << bound << 117 << bound;
+    QTest::newRow("1 Gbit/s: holds what it carries, with room") << 20.0 << 125.0 << bound << 25 << 128;
+    QTest::newRow("100 Mbit/s") << 20.0 << 12.5 << bound << 3 << 32;
+    QTest::newRow("100 Mbit/s, 50 ms each way") << 100.0 << 12.5 << bound << 12 << 128;
+    QTest::newRow("loopback: stays small") << 0.05 << 1500.0 << bound << 1 << ReadWindow::MinHeldBlocks;
+    // One block a round trip and more: a window larger than a few blocks would keep the last of
+    // them waiting past the Ice client's time-out.
+    QTest::newRow("1 Mbit/s: a block or two") << 20.0 << 0.125 << bound << 1 << 2;
+    QTest::newRow("held by the bound of bytes in flight") << 20.0 << 600.0 << 10 << 10 << 10;
+    // Each block takes more than a fifth of its time-out of 5000 ms: the one-block copy.
+    QTest::newRow("every block slow") << 1500.0 << 600.0 << bound << 1 << 1;
 }
 
 void TestTransferWindow::windowFollowsTheLink()
 {
-    QFETCH(int, limitMs);
-    QFETCH(QList<int>, arrivals);
-    QFETCH(QList<int>, sizes);
+    QFETCH(double, roundTripMs);
+    QFETCH(double, megabytesPerSecond);
+    QFETCH(int, maxBlocks);
+    QFETCH(int, least);
+    QFETCH(int, most);
 
-    ReadWindow window(limitMs);
+    // A link that carries a block a round trip after it was asked for, and no sooner than its
+    // bandwidth has carried the blocks before it; the copy asks for the next blocks as soon as
+    // one arrives, as many as the window holds.
+    ReadWindow window(ThreadData::ClientTimeoutMs, maxBlocks);
     QCOMPARE(window.Size(), 1);
-    QList<int> seen;
-    for (const int ms : arrivals) {
-        window.Arrived(ms);
-        seen.append(window.Size());
+    const ReadWindow::Clock::time_point origin = ReadWindow::Clock::now();
+    auto at = [origin](double ms) {
+        return origin + std::chrono::duration_cast<ReadWindow::Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    };
+    const double transmitMs = IceBlock / (megabytesPerSecond * 1000.0);
+    std::deque<std::pair<double, double>> inFlight; // asked, arrives
+    double linkFree = 0;
+    auto ask = [&](double now) {
+        while (int(inFlight.size()) < window.Size()) {
+            linkFree = std::max(now + roundTripMs / 2, linkFree) + transmitMs;
+            inFlight.emplace_back(now, linkFree + roundTripMs / 2);
+        }
+    };
+    ask(0);
+    const int blocks = megabytesPerSecond < 1 ? 300 : 4000;
+    int largest = 0;
+    int held = maxBlocks;
+    double longestWait = 0;
+    for (int block = 0; block < blocks; ++block) {
+        const auto [asked, arrives] = inFlight.front();
+        inFlight.pop_front();
+        window.Arrived(IceBlock, at(asked), at(arrives));
+        longestWait = std::max(longestWait, arrives - asked);
+        QVERIFY(window.Size() <= maxBlocks);
+        largest = std::max(largest, window.Size());
+        if (block >= blocks / 2)
+            held = std::min(held, window.Size());
+        ask(arrives);
     }
-    QCOMPARE(seen, sizes);
+    // Once settled, the window holds what the link carries (or the bound), with room to spare
+    // but within a few times that.
+    QVERIFY2(held >= least && held <= most,
+             qPrintable(QStringLiteral("held %1, largest %2").arg(held).arg(largest)));
+    // No block waited anywhere near its time-out because of the window (the one slow row waits
+    // its round trip alone).
+    QVERIFY2(longestWait < std::max(ThreadData::ClientTimeoutMs / 2.0, roundTripMs + transmitMs),
+             qPrintable(QString::number(longestWait)));
+}
+
+void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
+{
+    ReadWindow window(5000, 64);
+    const ReadWindow::Clock::time_point origin = ReadWindow::Clock::now();
+    auto at = [origin](int ms) { return origin + std::chrono::milliseconds(ms); };
+    // Blocks that take 10 ms each, as many at once as the window holds: each round carries more
+    // bytes in the same time, and the window grows with every block that arrives.
+    int now = 0;
+    window.Arrived(IceBlock, at(now - 10), at(now));
+    QCOMPARE(window.Size(), 1 + ReadWindow::GrowthPerBlock);
+    while (window.Size() < 16) {
+        const int blocks = window.Size();
+        now += 10;
+        for (int i = 0; i < blocks; ++i)
+            window.Arrived(IceBlock, at(now - 10), at(now));
+    }
+    QVERIFY(window.Growing());
+    const int grown = window.Size();
+    // A block that took more than a fifth of its time-out halves the window, and the growth
+    // ends; the other slow blocks asked for before then change nothing more, as they were held
+    // back by the window just halved; one asked for afterwards halves it again.
+    now += 1001;
+    window.Arrived(IceBlock, at(now - 1001), at(now));
+    QCOMPARE(window.Size(), grown / 2);
+    QVERIFY(!window.Growing());
+    window.Arrived(IceBlock, at(now - 1001), at(now + 1));
+    QCOMPARE(window.Size(), grown / 2);
+    window.Arrived(IceBlock, at(now + 2), at(now + 1003));
+    QCOMPARE(window.Size(), grown / 4);
+    // One within the limit leaves it.
+    window.Arrived(IceBlock, at(now + 3), at(now + 1003));
+    QCOMPARE(window.Size(), grown / 4);
+    // A failed read starts again from one block, growing.
+    window.Failed();
+    QCOMPARE(window.Size(), 1);
+    QVERIFY(window.Growing());
+    // Blocks that arrive late in their time-out (though not slow) do not make it grow.
+    ReadWindow late(5000, 8);
+    late.Arrived(IceBlock, at(0), at(600));
+    QCOMPARE(late.Size(), 1);
+    // Without a time-out no block is slow or late.
+    ReadWindow unbounded(0, 8);
+    unbounded.Arrived(IceBlock, at(0), at(100000));
+    QCOMPARE(unbounded.Size(), 1 + ReadWindow::GrowthPerBlock);
 }
 
 void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
 {
-    // Thirty blocks; reads from block 10 on wait at a gate. Once eight of them wait there (the
-    // window is full: blocks 10 to 17 in flight) the transfer is told to stop and the gate opens.
-    const int blocks = 30;
+    // 90 blocks; reads before block 60 take 40 ms each, as over a long link, so the window grows
+    // to the bound of bytes in flight (16 blocks here); reads from block 60 on wait at a gate.
+    // Once blocks 0 to 59 are written and the whole window waits at the gate, the transfer is
+    // told to stop and the gate opens.
+    const int blocks = 90;
+    const int gateBlock = 60;
+    const int boundBlocks = 16;
+    const qint64 bound = boundBlocks * (IceBlock + 1);
+    QCOMPARE(ReadWindow::BlocksWithin(bound, IceBlock + 1), boundBlocks);
     const QByteArray content = RandomBytes(int(IceBlock) * blocks + 321, 31);
     const QString remote = m_folder.dir.filePath(QStringLiteral("gated/remote"));
     QVERIFY(WriteAll(remote + QStringLiteral("/data.bin"), content));
     const QString local = localFolder(QStringLiteral("local"));
     auto reads = std::make_shared<RecordingDiskDevice::Reads>();
     auto gate = std::make_shared<GatedDiskDevice::Gate>();
-    gate->from = 10 * IceBlock;
+    gate->from = gateBlock * IceBlock;
+    gate->delayMs = 40;
     FileServerAddress address;
     // Enough dispatch threads for a full window.
     const std::unique_ptr<IFileSever> server =
-        fttest::StartIceServer([&] { return new GatedDiskDevice(remote, reads, gate); }, &address, 12);
+        fttest::StartIceServer([&] { return new GatedDiskDevice(remote, reads, gate); }, &address, boundBlocks + 8);
     QVERIFY2(server, ZuFileTransfer::message.c_str());
     QSharedPointer<IIODevice> localDevice(new DiskFileDevice(local));
     auto opener = qScopeGuard([gate] { gate->Open(); });
@@ -215,31 +325,32 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     auto first = std::make_shared<Log>();
     const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
     auto *thread = new FileDownloadThread(localDevice, MakeFile("data.bin"), address, new RecordingListener(first));
+    thread->SetInFlightBound(bound);
     thread->SetForceEnd(flag);
     thread->start();
-    QTRY_COMPARE_WITH_TIMEOUT(gate->Waiting(), 8, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(first->Count() == gateBlock && gate->Waiting() == boundBlocks, 30000);
     flag->store(true);
     gate->Open();
     QTRY_COMPARE_WITH_TIMEOUT(first->Deleted(), 1, 20000);
 
-    // Blocks 0 to 9 were written, and block 10 too when the loop was already waiting for it as
-    // the stop came; what was read after the last block written was forgotten, nothing was asked
-    // for beyond the window, and no final report came.
+    // Blocks 0 to 59 were written, and block 60 too when the loop was already waiting for it as
+    // the stop came; what was read after the last block written was forgotten, each block was
+    // asked for once, nothing beyond the bound, and no final report came.
     const int count = first->Count();
-    QVERIFY2(count == 10 || count == 11, qPrintable(QString::number(count)));
+    QVERIFY2(count == gateBlock || count == gateBlock + 1, qPrintable(QString::number(count)));
     const qint64 written = count * IceBlock;
     QCOMPARE(first->Finished() + first->Failed(), 0);
     QCOMPARE(QFileInfo(local + QStringLiteral("/data.bin.zuupload")).size(), written);
     QCOMPARE(ReadAll(local + QStringLiteral("/data.bin")), OldTarget);
-    QList<qint64> expected;
-    for (int b = 0; b < 18; ++b)
-        expected.append(b * IceBlock);
     QList<qint64> offsets = reads->Offsets();
     std::sort(offsets.begin(), offsets.end());
-    QCOMPARE(offsets, expected);
+    QCOMPARE(offsets.size(), gateBlock + boundBlocks);
+    for (int b = 0; b < offsets.size(); ++b)
+        QCOMPARE(offsets.at(b), b * IceBlock);
 
     // The next run reads from the last block written on, and the result is whole.
     reads->Clear();
+    gate->delayMs = 0;
     auto second = std::make_shared<Log>();
     QVERIFY(RunToTheEnd(new FileDownloadThread(localDevice, MakeFile("data.bin"), address,
                                                new RecordingListener(second)),
@@ -248,15 +359,15 @@ void TestTransferWindow::stoppedIceTransferResumesFromTheLastBlockWritten()
     QCOMPARE(reads->Offsets().first(), written);
     QCOMPARE(second->Failed(), 0);
     QCOMPARE(second->Finished(), 1);
-    QCOMPARE(second->Count(), blocks - count + 1 + 1);
+    QCOMPARE(second->Count(), blocks + 1 - count + 1);
     QCOMPARE(Sha256(ReadAll(local + QStringLiteral("/data.bin"))), Sha256(content));
 }
 
 void TestTransferWindow::stoppedHttpTransferResumesFromTheLastBlockWritten()
 {
     // Blocks of 4096 bytes, so a full one holds 4097 (the device's ranges include both ends).
-    // The transfer is told to stop once eight blocks are stored: the window was full, so the
-    // GETs of the seven blocks after them are in flight; they are waited for and forgotten.
+    // The transfer is told to stop once eight blocks are stored, while the GETs of the blocks after
+    // them are in flight; they are waited for and forgotten.
     const int block = 4096;
     const int stride = block + 1;
     const int blocks = 30;
@@ -276,6 +387,8 @@ void TestTransferWindow::stoppedHttpTransferResumesFromTheLastBlockWritten()
         return offsets;
     };
     m_folder.nginx.ClearAccessLog();
+    // A bound of 16 blocks in flight.
+    const qint64 bound = 16 * stride;
 
     auto first = std::make_shared<Log>();
     const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
@@ -283,20 +396,23 @@ void TestTransferWindow::stoppedHttpTransferResumesFromTheLastBlockWritten()
         if (report.done == 8 * 4097)
             flag->store(true);
     };
-    QVERIFY(RunToTheEnd(new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
-                                               localDevice, new RecordingListener(first), block),
-                        flag, *first));
+    auto *thread = new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
+                                          localDevice, new RecordingListener(first), block);
+    thread->SetInFlightBound(bound);
+    QVERIFY(RunToTheEnd(thread, flag, *first));
     const qint64 written = 8 * stride;
     QCOMPARE(first->Count(), 8);
     QCOMPARE(first->Finished() + first->Failed(), 0);
     QCOMPARE(QFileInfo(local + QStringLiteral("/data.bin.zuupload")).size(), written);
     QCOMPARE(ReadAll(local + QStringLiteral("/data.bin")), OldTarget);
-    QList<qint64> expected;
-    for (int b = 0; b < 8 + 7; ++b)
-        expected.append(qint64(b) * stride);
+    // Every block from the first on was asked for once, in the ranges of full blocks, and no
+    // more were in flight than the bound allows.
     QList<qint64> offsets = getOffsets();
     std::sort(offsets.begin(), offsets.end());
-    QCOMPARE(offsets, expected);
+    QVERIFY(offsets.size() >= 8);
+    QVERIFY2(offsets.size() <= 8 + 16, qPrintable(QString::number(offsets.size())));
+    for (int b = 0; b < offsets.size(); ++b)
+        QCOMPARE(offsets.at(b), qint64(b) * stride);
 
     m_folder.nginx.ClearAccessLog();
     auto second = std::make_shared<Log>();
@@ -407,6 +523,72 @@ void TestTransferWindow::faultsInTheWindowEndAsWithOneBlock()
         QCOMPARE(oneFurthest->load(), qint64(faultAt));
         QVERIFY(windowFurthest->load() > faultAt);
     }
+}
+
+void TestTransferWindow::httpServersThatCloseConnections_data()
+{
+    QTest::addColumn<QString>("server");
+
+    // Every answer says "Connection: close": one request per connection.
+    QTest::newRow("closes after every answer") << QStringLiteral("fault server");
+    // Keeps a connection for five requests: the requests pipelined behind the fifth are dropped
+    // unanswered when it closes, and go out again on another connection.
+    QTest::newRow("closes after five requests") << QStringLiteral("nginx");
+}
+
+void TestTransferWindow::httpServersThatCloseConnections()
+{
+    QFETCH(QString, server);
+
+    // Blocks of 1000 bytes (1001 on the wire), enough for the window to grow well past one.
+    const int block = 1000;
+    const QByteArray content = RandomBytes((block + 1) * 150 + 7, 34);
+    std::unique_ptr<FaultHttpServer> faultServer;
+    zutest::ZuTestNginx nginx;
+    QString base;
+    if (server == QLatin1String("nginx")) {
+        QVERIFY(WriteAll(m_folder.dir.filePath(QStringLiteral("closing/data.bin")), content));
+        QString error;
+        QVERIFY2(nginx.Start(m_folder.dir.filePath(QStringLiteral("closing")), QStringLiteral("keepalive_requests 5;"), &error),
+                 qPrintable(error));
+        base = nginx.BaseUrl();
+    } else {
+        faultServer = std::make_unique<FaultHttpServer>(content, FaultHttpServer::None);
+        base = faultServer->BaseUrl();
+    }
+    const QString local = localFolder(QStringLiteral("local"));
+    auto log = std::make_shared<Log>();
+    QVERIFY(RunToTheEnd(new FileTransferThread(MakeFile("data.bin"), QSharedPointer<IIODevice>(new HttpFileDevice(base)),
+                                               QSharedPointer<IIODevice>(new DiskFileDevice(local)),
+                                               new RecordingListener(log), block),
+                        ZuIThread::MakeForceEndFlag(), *log));
+    QCOMPARE(log->Failed(), 0);
+    QCOMPARE(log->Finished(), 1);
+    QCOMPARE(Sha256(ReadAll(local + QStringLiteral("/data.bin"))), Sha256(content));
+    // Each block's range was answered: none was lost. A request that went out on a connection the
+    // server was closing may have been answered there and asked again elsewhere, so the nginx row
+    // may answer some twice; one request at a time on each connection answers each once.
+    QStringList ranges;
+    if (server == QLatin1String("nginx")) {
+        const QRegularExpression get(QStringLiteral("^GET /data.bin \"(bytes=\\d+-\\d+)\" .* 206 "));
+        for (const QString &line : nginx.AccessLog()) {
+            const QRegularExpressionMatch match = get.match(line);
+            if (match.hasMatch())
+                ranges.append(match.captured(1));
+        }
+    } else {
+        for (const QString &request : faultServer->Requests()) {
+            if (request.startsWith(QLatin1String("GET ")))
+                ranges.append(request.mid(4));
+        }
+    }
+    const int answered = ranges.size();
+    ranges.removeDuplicates();
+    QCOMPARE(ranges.size(), 151);
+    if (server == QLatin1String("nginx"))
+        QVERIFY2(answered <= 2 * 151, qPrintable(QString::number(answered)));
+    else
+        QCOMPARE(answered, 151);
 }
 
 QTEST_GUILESS_MAIN(TestTransferWindow)

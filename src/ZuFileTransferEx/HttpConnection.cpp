@@ -1,0 +1,458 @@
+#include "HttpConnection.h"
+
+#include "ZuLog.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zuft {
+
+namespace {
+
+// A head longer than this is no answer of a file server.
+constexpr int MaxHeadBytes = 64 * 1024;
+// What is read at once outside a body whose length is known.
+constexpr int ReadChunk = 64 * 1024;
+
+bool HasToken(const QByteArray &value, const char *token)
+{
+    for (const QByteArray &part : value.split(',')) {
+        if (part.trimmed().toLower() == token)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(const Endpoint &endpoint, int inactivityMs,
+                               std::function<void(HttpExchange *)> done,
+                               std::function<void(HttpExchange *)> resend)
+    : _done(std::move(done)), _resend(std::move(resend)), _secure(endpoint.secure)
+{
+    // Kept for the connection's life: emptying it keeps the memory (capacity reserved).
+    _buffer.reserve(2 * ReadChunk);
+    if (endpoint.secure)
+        _socket = std::make_unique<QSslSocket>();
+    else
+        _socket = std::make_unique<QTcpSocket>();
+    _socket->setProxy(endpoint.socketProxy);
+    QTcpSocket *const socket = _socket.get();
+    connect(socket, &QAbstractSocket::connected, this, [this, socket] {
+        // Requests are small and each is awaited: none waits for the one before to be answered.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (!_secure)
+            ready();
+    });
+    if (endpoint.secure)
+        connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, &HttpConnection::ready);
+    connect(socket, &QAbstractSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpConnection::onSocketError);
+    connect(socket, &QAbstractSocket::disconnected, this, &HttpConnection::onDisconnected);
+    _inactivity.setSingleShot(true);
+    _inactivity.setInterval(std::max(0, inactivityMs));
+    if (inactivityMs > 0)
+        connect(&_inactivity, &QTimer::timeout, this, [this] {
+            ZU_LOG(zulog::KindError, "nothing received from %s for %d ms",
+                   qUtf8Printable(_socket->peerName()), _inactivity.interval());
+            shutDown(QNetworkReply::OperationCanceledError);
+        });
+    // Unbuffered, a plain socket reads straight into the answers; TLS has a buffer of its own.
+    if (endpoint.secure)
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(endpoint.host, endpoint.port);
+    else
+        socket->connectToHost(endpoint.host, endpoint.port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+HttpConnection::~HttpConnection()
+{
+    _closed = true;
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+}
+
+void HttpConnection::Send(HttpExchange *exchange)
+{
+    exchange->sent = HttpExchange::Clock::now();
+    // A connection that failed as it was made fails what it is given.
+    if (_closed)
+        return fail(exchange, _closeError);
+    _sent.push_back(exchange);
+    if (_sent.size() == 1)
+        restartInactivity();
+    // Written once the connection is up (and encrypted), in the order sent.
+    if (_ready)
+        write(exchange->request);
+    else
+        _unwritten += exchange->request;
+}
+
+void HttpConnection::ready()
+{
+    _ready = true;
+    const QByteArray unwritten = std::move(_unwritten);
+    _unwritten.clear();
+    if (!unwritten.isEmpty())
+        write(unwritten);
+}
+
+void HttpConnection::write(const QByteArray &bytes)
+{
+    // An unbuffered socket tells a server that has closed only here, by failing the write.
+    if (_socket->write(bytes) < 0)
+        endOfStream();
+}
+
+void HttpConnection::Drop(HttpExchange *exchange, QNetworkReply::NetworkError error)
+{
+    const auto at = std::find(_sent.begin(), _sent.end(), exchange);
+    if (at == _sent.end())
+        return;
+    _sent.erase(at);
+    // Whatever was under way on the connection is cut off with it: every other request begins
+    // again, from its head, on another connection.
+    for (HttpExchange *other : _sent) {
+        other->status = 0;
+        other->received = 0;
+        other->body.clear();
+    }
+    _answered = std::max(_answered, 1);
+    _phase = Phase::Head;
+    _buffer.resize(0);
+    _at = 0;
+    fail(exchange, error);
+    shutDown(QNetworkReply::RemoteHostClosedError);
+}
+
+void HttpConnection::onReadyRead()
+{
+    if (!_sent.empty())
+        restartInactivity();
+    while (!_closed) {
+        qint64 got;
+        if (_phase == Phase::Body && _at >= _buffer.size() && !_sent.empty()) {
+            // The body goes straight from the socket into the exchange.
+            HttpExchange *const front = _sent.front();
+            got = _socket->read(reinterpret_cast<char *>(front->body.data()) + front->received,
+                                _remaining);
+            if (got > 0) {
+                front->received += got;
+                _remaining -= got;
+                if (_remaining == 0)
+                    completeFront();
+            }
+        } else {
+            if (_at >= _buffer.size()) {
+                _buffer.resize(0);
+                _at = 0;
+            } else if (_at > 0) {
+                _buffer.remove(0, _at);
+                _at = 0;
+            }
+            const int had = _buffer.size();
+            _buffer.resize(had + ReadChunk);
+            got = _socket->read(_buffer.data() + had, ReadChunk);
+            _buffer.resize(had + int(std::max<qint64>(0, got)));
+            if (got > 0)
+                consume();
+        }
+        if (got == 0)
+            break;
+        if (got < 0) {
+            // An unbuffered socket finds the server's close here.
+            if (_socket->state() != QAbstractSocket::ConnectedState)
+                endOfStream();
+            break;
+        }
+    }
+}
+
+void HttpConnection::consume()
+{
+    while (!_closed && _at < _buffer.size()) {
+        if (_sent.empty()) {
+            ZU_LOG(zulog::KindError, "%s sent bytes nobody asked for",
+                   qUtf8Printable(_socket->peerName()));
+            return shutDown(QNetworkReply::ProtocolFailure);
+        }
+        switch (_phase) {
+        case Phase::Head: {
+            const int end = _buffer.indexOf("\r\n\r\n", _at);
+            if (end < 0) {
+                if (_buffer.size() - _at > MaxHeadBytes)
+                    return shutDown(QNetworkReply::ProtocolFailure);
+                return;
+            }
+            if (!parseHead(end))
+                return;
+            break;
+        }
+        case Phase::Body:
+        case Phase::ChunkData: {
+            const qint64 n = std::min<qint64>(_remaining, _buffer.size() - _at);
+            deliver(_buffer.constData() + _at, n);
+            _at += int(n);
+            _remaining -= n;
+            if (_remaining == 0 && !_closed) {
+                if (_phase == Phase::Body)
+                    completeFront();
+                else
+                    _phase = Phase::ChunkEnd;
+            }
+            break;
+        }
+        case Phase::ChunkSize:
+        case Phase::ChunkEnd: {
+            const int end = _buffer.indexOf("\r\n", _at);
+            if (end < 0)
+                return;
+            const QByteArray line = _buffer.mid(_at, end - _at);
+            _at = end + 2;
+            if (_phase == Phase::ChunkEnd) {
+                _phase = Phase::ChunkSize;
+                break;
+            }
+            bool ok = false;
+            const qint64 size = line.left(line.indexOf(';')).trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                return shutDown(QNetworkReply::ProtocolFailure);
+            if (size > 0) {
+                _remaining = size;
+                _phase = Phase::ChunkData;
+                break;
+            }
+            // The last chunk: trailers, if any, end with an empty line.
+            const int trailers = _buffer.indexOf("\r\n", _at);
+            if (trailers < 0) {
+                _at -= line.size() + 2;
+                return;
+            }
+            const int close = _buffer.indexOf("\r\n\r\n", _at - 2);
+            if (trailers != _at && close < 0) {
+                _at -= line.size() + 2;
+                return;
+            }
+            _at = trailers == _at ? _at + 2 : close + 4;
+            completeFront();
+            break;
+        }
+        case Phase::UntilClose:
+            deliver(_buffer.constData() + _at, _buffer.size() - _at);
+            _at = _buffer.size();
+            break;
+        }
+    }
+}
+
+bool HttpConnection::parseHead(int end)
+{
+    const QList<QByteArray> lines = _buffer.mid(_at, end - _at).split('\n');
+    _at = end + 4;
+    const QByteArray statusLine = lines.value(0).trimmed();
+    const QList<QByteArray> parts = statusLine.split(' ');
+    bool ok = false;
+    const int status = parts.value(1).toInt(&ok);
+    if (!statusLine.startsWith("HTTP/1.") || !ok) {
+        shutDown(QNetworkReply::ProtocolFailure);
+        return false;
+    }
+    // An interim answer: the real one follows.
+    if (status >= 100 && status < 200)
+        return true;
+    HttpExchange *const front = _sent.front();
+    front->status = status;
+    QByteArray connection, transferEncoding;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length")
+            front->contentLength = value.toLongLong(&ok) >= 0 && ok ? value.toLongLong() : -1;
+        else if (name == "content-range")
+            front->contentRange = value;
+        else if (name == "etag")
+            front->etag = value;
+        else if (name == "last-modified")
+            front->lastModified = value;
+        else if (name == "connection" || name == "proxy-connection")
+            connection += ',' + value;
+        else if (name == "transfer-encoding")
+            transferEncoding = value;
+    }
+    const bool http10 = statusLine.startsWith("HTTP/1.0");
+    front->closes = HasToken(connection, "close") || (http10 && !HasToken(connection, "keep-alive"));
+    if (front->checkHead)
+        front->checkHead(*front);
+    if (front->error != QNetworkReply::NoError) {
+        // The rest of this answer cannot be told from the next one: the connection goes.
+        shutDown(front->error);
+        return false;
+    }
+    if (front->head || status == 204 || status == 304) {
+        completeFront();
+        return true;
+    }
+    if (HasToken(transferEncoding, "chunked")) {
+        _phase = Phase::ChunkSize;
+    } else if (front->contentLength >= 0) {
+        if (front->contentLength > front->bodyLimit) {
+            ZU_LOG(zulog::KindError, "%s answers %lld bytes where at most %lld were asked",
+                   qUtf8Printable(_socket->peerName()), static_cast<long long>(front->contentLength),
+                   static_cast<long long>(front->bodyLimit));
+            shutDown(QNetworkReply::ProtocolFailure);
+            return false;
+        }
+        front->body.resize(std::size_t(front->contentLength));
+        _remaining = front->contentLength;
+        _phase = Phase::Body;
+        if (_remaining == 0)
+            completeFront();
+    } else {
+        _phase = Phase::UntilClose;
+    }
+    return true;
+}
+
+void HttpConnection::deliver(const char *bytes, qint64 n)
+{
+    HttpExchange *const front = _sent.front();
+    if (front->received + n > front->bodyLimit) {
+        ZU_LOG(zulog::KindError, "%s sends more bytes than asked",
+               qUtf8Printable(_socket->peerName()));
+        return shutDown(QNetworkReply::ProtocolFailure);
+    }
+    if (qint64(front->body.size()) < front->received + n)
+        front->body.resize(std::size_t(front->received + n));
+    std::memcpy(front->body.data() + front->received, bytes, std::size_t(n));
+    front->received += n;
+}
+
+void HttpConnection::completeFront()
+{
+    HttpExchange *const front = _sent.front();
+    _sent.pop_front();
+    _phase = Phase::Head;
+    ++_answered;
+    if (front->contentLength < 0 || front->head)
+        front->body.resize(std::size_t(front->received));
+    front->done = true;
+    front->answered = HttpExchange::Clock::now();
+    if (!front->closes)
+        _keepsAlive = true;
+    if (_sent.empty())
+        _inactivity.stop();
+    // A server that closes after this answer: the connection is gone before anyone hears of the
+    // answer, so that nothing more is sent on it.
+    if (front->closes)
+        shutDown(QNetworkReply::RemoteHostClosedError);
+    _done(front);
+}
+
+void HttpConnection::onSocketError(QAbstractSocket::SocketError error)
+{
+    // A server that closes after its answers is no error; one that closes in the middle is.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return onDisconnected();
+    ZU_LOG(zulog::KindError, "connection to %s: %s", qUtf8Printable(_socket->peerName()),
+           qUtf8Printable(_socket->errorString()));
+    shutDown(networkError(error));
+}
+
+void HttpConnection::onDisconnected()
+{
+    if (_closed)
+        return;
+    // What arrived before the end is read first.
+    onReadyRead();
+    endOfStream();
+}
+
+void HttpConnection::endOfStream()
+{
+    if (_closed)
+        return;
+    // An answer that lasts until the close ends here.
+    if (_phase == Phase::UntilClose && !_sent.empty())
+        completeFront();
+    shutDown(QNetworkReply::RemoteHostClosedError);
+}
+
+void HttpConnection::shutDown(QNetworkReply::NetworkError error)
+{
+    if (_closed)
+        return;
+    _closed = true;
+    _closeError = error;
+    _inactivity.stop();
+    _socket->disconnect(this);
+    _socket->abort();
+    std::deque<HttpExchange *> unanswered;
+    unanswered.swap(_sent);
+    for (std::size_t i = 0; i < unanswered.size(); ++i) {
+        HttpExchange *const exchange = unanswered[i];
+        // The first one was being answered; the others were not begun. A request that a
+        // reused connection never began to answer goes out again.
+        const bool begun = i == 0 && (exchange->status != 0 || _at < _buffer.size());
+        if (!begun && _answered > 0 && exchange->resent < MaxResends) {
+            ++exchange->resent;
+            _resend(exchange);
+        } else {
+            fail(exchange, error);
+        }
+    }
+}
+
+void HttpConnection::fail(HttpExchange *exchange, QNetworkReply::NetworkError error)
+{
+    if (exchange->error == QNetworkReply::NoError)
+        exchange->error = error;
+    exchange->done = true;
+    exchange->answered = HttpExchange::Clock::now();
+    _done(exchange);
+}
+
+void HttpConnection::restartInactivity()
+{
+    if (_inactivity.interval() > 0)
+        _inactivity.start();
+}
+
+QNetworkReply::NetworkError HttpConnection::networkError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return QNetworkReply::SslHandshakeFailedError;
+    case QAbstractSocket::ProxyConnectionRefusedError:
+        return QNetworkReply::ProxyConnectionRefusedError;
+    case QAbstractSocket::ProxyConnectionClosedError:
+        return QNetworkReply::ProxyConnectionClosedError;
+    case QAbstractSocket::ProxyNotFoundError:
+        return QNetworkReply::ProxyNotFoundError;
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return QNetworkReply::ProxyTimeoutError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+} // namespace zuft

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "HttpExchange.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace zuft {
+
+// One kept-alive HTTP/1.1 connection carrying requests in the order they were sent, several at
+// once (pipelined) once the server has answered one without closing. Answers are read as they
+// come: by Content-Length, chunked, or until the server closes; the bytes of a body go straight
+// from the socket into the exchange. Lives in, and is used by, the thread that made it, whose
+// event loop must run while answers are awaited.
+//
+// Failures: a socket error, a server that closes in the middle of an answer, or nothing received
+// for the inactivity time-out (OperationCanceledError) fail the exchanges under way; requests that
+// a connection took but never began to answer when it closed after answering others (a server
+// that closes after a number of requests, or after every answer) are handed back to go out again
+// on another connection. Every connection that sends some back has answered at least one
+// request, so this ends; MaxResends only guards against a server that keeps doing so for ever.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxResends = 64;
+
+    // Where the connection goes: the server, or an HTTP proxy that takes absolute addresses
+    // (socketProxy NoProxy), or the server through a proxy the socket speaks (SOCKS, or an HTTP
+    // proxy tunnelling TLS).
+    struct Endpoint
+    {
+        QString host;
+        quint16 port = 0;
+        bool secure = false;
+        QNetworkProxy socketProxy{QNetworkProxy::NoProxy};
+    };
+
+    // done: an exchange has its answer (or failed); resend: an exchange to go out again elsewhere.
+    HttpConnection(const Endpoint &endpoint, int inactivityMs,
+                   std::function<void(HttpExchange *)> done,
+                   std::function<void(HttpExchange *)> resend);
+    ~HttpConnection() override;
+
+    // Sends exchange's request at once (connecting first when needed) and keeps it until
+    // answered. exchange outlives the connection or its answer.
+    void Send(HttpExchange *exchange);
+    // Gives exchange up with error (its deadline passed): the connection closes, and the other
+    // requests it carries go out again elsewhere.
+    void Drop(HttpExchange *exchange, QNetworkReply::NetworkError error);
+
+    // Requests sent and not yet answered.
+    int Outstanding() const { return int(_sent.size()); }
+    // The server has answered a request without closing: more can be sent at once.
+    bool KeepsAlive() const { return _keepsAlive; }
+    bool Closed() const { return _closed; }
+
+private:
+    enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, UntilClose };
+
+    // The connection is up (and encrypted): the requests sent so far go out.
+    void ready();
+    void write(const QByteArray &bytes);
+    void onReadyRead();
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    // The server closed the connection: an answer that lasts until then ends, the others fail or
+    // go out again.
+    void endOfStream();
+    // Consumes what the buffer holds: heads, chunk lines and the bodies' bytes in it.
+    void consume();
+    bool parseHead(int end);
+    // Hands n bytes of the answer's body to the front exchange.
+    void deliver(const char *bytes, qint64 n);
+    void completeFront();
+    // Closes the socket; the front exchange fails with error unless it is cut short by the
+    // close itself; the rest go out again where allowed.
+    void shutDown(QNetworkReply::NetworkError error);
+    void fail(HttpExchange *exchange, QNetworkReply::NetworkError error);
+    void restartInactivity();
+    static QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError error);
+
+    const std::function<void(HttpExchange *)> _done;
+    const std::function<void(HttpExchange *)> _resend;
+    const bool _secure;
+    std::unique_ptr<QTcpSocket> _socket;
+    bool _ready = false;
+    // Requests sent before the connection was up.
+    QByteArray _unwritten;
+    // Sent and not yet answered, in the order sent; the front one is being answered.
+    std::deque<HttpExchange *> _sent;
+    QByteArray _buffer;
+    int _at = 0;
+    Phase _phase = Phase::Head;
+    qint64 _remaining = 0;
+    int _answered = 0;
+    bool _keepsAlive = false;
+    bool _closed = false;
+    QNetworkReply::NetworkError _closeError = QNetworkReply::NoError;
+    QTimer _inactivity;
+};
+
+} // namespace zuft
