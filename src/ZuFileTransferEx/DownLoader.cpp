@@ -9,13 +9,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace zuft {
 
 DownLoader::DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs,
                        std::shared_ptr<BlockPool> pool)
     : _url(url), _transferTimeoutMs(transferTimeoutMs), _deadlineMs(deadlineMs),
-      _pool(pool ? std::move(pool) : std::make_shared<BlockPool>()), _window(deadlineMs, 1)
+      _pool(pool ? std::move(pool) : std::make_shared<BlockPool>()),
+      // The bound comes with the first read ahead; the first block already grows the window.
+      _window(deadlineMs, std::numeric_limits<int>::max())
 {
 }
 
