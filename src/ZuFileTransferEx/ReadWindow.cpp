@@ -47,10 +47,27 @@ void ReadWindow::Arrived(std::int64_t bytes, Clock::time_point sent, Clock::time
         startRound(now);
         return;
     }
+    if (!_firstMeasured) {
+        // The first block of the transfer shows the round trip: start from the window the rule
+        // holds at least once grown (MinHeldBlocks), or from fewer blocks when that many could
+        // not arrive one after another at the first block's pace each within a tenth of its
+        // time-out.
+        _firstMeasured = true;
+        _firstTook = took;
+        if (_limitMs > 0 && _phase == Phase::Growing) {
+            const double tookMs =
+                std::max(1e-3, std::chrono::duration<double, std::milli>(took).count());
+            const double fit = _limitMs / 10.0 / tookMs - 1;
+            resize(int(std::min<double>(fit, MinHeldBlocks)));
+        }
+    }
     // Grows while the last round showed the rate rising, and while blocks arrive well inside
-    // their time-out, so that no growth can keep a block waiting near it.
+    // their time-out, so that no growth can keep a block waiting near it. Until a round has
+    // measured the rate, only blocks that waited no longer than twice the first block did count:
+    // a link that already queues the first window's blocks is not given more.
     if (_phase == Phase::Growing && _flatRounds == 0
-        && (_limitMs <= 0 || took * 10 < std::chrono::milliseconds(_limitMs)))
+        && (_limitMs <= 0 || took * 10 < std::chrono::milliseconds(_limitMs))
+        && (_best > 0 || took <= 2 * _firstTook))
         resize(_size + GrowthPerBlock);
     if (!_started) {
         startRound(now);

@@ -14,9 +14,12 @@ namespace zuft {
 // The rate is measured per round: a round lasts until as many blocks have arrived as the window
 // held when it began (one round trip once the window is full), and its rate is the bytes that
 // arrived in it over its length.
-// - Growing: the window starts at one block and grows by GrowthPerBlock blocks with every block
-//   that arrives within a tenth of its time-out, so it triples every round trip (TCP's slow start
-//   doubles), as long as the rate keeps rising: after a round whose rate is not a quarter above
+// - Growing: the window starts at one block. The first block's time sets it to MinHeldBlocks,
+//   or to fewer where that many blocks, arriving one after another at the first block's pace,
+//   would not each be within a tenth of the time-out (a long slow link keeps one block). It grows
+//   by GrowthPerBlock blocks with every block that arrives within a tenth of its time-out, so it
+//   triples every round trip (TCP's slow start doubles), as long as the rate keeps rising (before
+//   the first round has measured it, as long as blocks wait at most twice as long as the first): after a round whose rate is not a quarter above
 //   the best rate seen it waits, and three such rounds in a row end the growth. A round measures
 //   the blocks the window held a round before, so by then the window has overshot: it holds twice
 //   the window that round measured, but at least MinHeldBlocks, and never more than it had grown
@@ -69,6 +72,9 @@ private:
     const int _limitMs;
     int _maxBlocks;
     int _size = 1;
+    // The first block's time, which starts the window.
+    bool _firstMeasured = false;
+    Clock::duration _firstTook{};
     Phase _phase = Phase::Growing;
     // The best rate seen while growing, in bytes per second; the rate before a probe.
     double _best = 0;

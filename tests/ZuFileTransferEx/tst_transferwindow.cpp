@@ -254,12 +254,17 @@ void TestTransferWindow::windowShrinksOnSlowAndFailedReads()
     ReadWindow window(5000, 64);
     const ReadWindow::Clock::time_point origin = ReadWindow::Clock::now();
     auto at = [origin](int ms) { return origin + std::chrono::milliseconds(ms); };
-    // Blocks that take 10 ms each, as many at once as the window holds: each round carries more
-    // bytes in the same time, and the window grows with every block that arrives.
+    // Blocks that take 10 ms each, as many at once as the window holds: the first starts the
+    // window at the least it holds once grown, and every block grows it.
     int now = 0;
     window.Arrived(IceBlock, at(now - 10), at(now));
-    QCOMPARE(window.Size(), 1 + ReadWindow::GrowthPerBlock);
-    while (window.Size() < 16) {
+    QCOMPARE(window.Size(), ReadWindow::MinHeldBlocks + ReadWindow::GrowthPerBlock);
+    // A first block that shows a long link starts it smaller: at its pace only four blocks would
+    // arrive within a tenth of the time-out.
+    ReadWindow far(5000, 64);
+    far.Arrived(IceBlock, at(0), at(100));
+    QCOMPARE(far.Size(), 4 + ReadWindow::GrowthPerBlock);
+    while (window.Size() < 60) {
         const int blocks = window.Size();
         now += 10;
         for (int i = 0; i < blocks; ++i)
