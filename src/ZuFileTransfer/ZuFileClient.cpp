@@ -178,18 +178,23 @@ void ZuFileClient::ReadAsync(std::int64_t offset, std::int64_t length,
                              const std::shared_ptr<File> &file, Done done)
 {
     const IceUtil::Handle<ReadCompletion> completion = new ReadCompletion(std::move(done));
-    try {
-        if (_readLanes.empty())
-            throw ZuFTException(ServerProblem);
-        const FileReaderPrx &lane = _readLanes[_nextLane++ % _readLanes.size()];
-        lane->begin_read(offset, length, ZuSliceConvert::ToSlice(*file),
-                         newCallback_FileReader_read(completion, &ReadCompletion::response,
-                                                     &ReadCompletion::exception));
-    } catch (const IceUtil::Exception &) {
-        completion->failed();
-    } catch (const ZuFTException &) {
-        completion->failed();
-    }
+    _sender.Post([this, offset, length, record = ZuSliceConvert::ToSlice(*file),
+                  completion](bool send) {
+        if (!send)
+            return completion->failed();
+        try {
+            if (_readLanes.empty())
+                throw ZuFTException(ServerProblem);
+            const FileReaderPrx &lane = _readLanes[_nextLane++ % _readLanes.size()];
+            lane->begin_read(offset, length, record,
+                             newCallback_FileReader_read(completion, &ReadCompletion::response,
+                                                         &ReadCompletion::exception));
+        } catch (const IceUtil::Exception &) {
+            completion->failed();
+        } catch (const ZuFTException &) {
+            completion->failed();
+        }
+    });
 }
 
 void ZuFileClient::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost)
@@ -239,6 +244,8 @@ Ice::ObjectPrx ZuFileClient::makeProxy(const std::string &identity) const
 
 void ZuFileClient::destroyCommunicator()
 {
+    // No read is sent once the lanes go; those not sent yet fail.
+    _sender.Stop();
     _writer = FileWriterPrx();
     _reader = FileReaderPrx();
     _readLanes.clear();

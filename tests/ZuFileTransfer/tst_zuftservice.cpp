@@ -1,4 +1,5 @@
 #include "TestDiskDevice.h"
+#include "IAsyncReader.h"
 #include "ZuFTException.h"
 #include "ZuFileTransfer.h"
 #include "ZuTestCerts.h"
@@ -14,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace zuft;
@@ -83,6 +87,7 @@ private slots:
     void unansweredCallFailsAfterTimeout();
     void withoutCertificates();
     void clientOutlivesServer();
+    void asyncReadsAnswerOnceEach();
 
 private:
     Running startServer(const QString &root);
@@ -519,6 +524,87 @@ void TestZuftService::clientOutlivesServer()
     running.server.reset();
     QVERIFY_EXCEPTION_THROWN(client->IsBeginWrite(MakeFile("a.txt")), ZuFTException);
     client.reset(); // destroying the communicator after its server went away does not throw
+}
+
+void TestZuftService::asyncReadsAnswerOnceEach()
+{
+    // Every read handed to the client is answered exactly once: with its block while the client
+    // lives, with its block or a failure when the client goes while reads wait to be sent or are
+    // under way.
+    const QString root = m_dir.filePath(QStringLiteral("async"));
+    QVERIFY(QDir().mkpath(root));
+    QByteArray content(20 * Block + 123, Qt::Uninitialized);
+    QRandomGenerator rng(20);
+    for (char &c : content)
+        c = char(rng.bounded(256));
+    QFile data(root + QStringLiteral("/data.bin"));
+    QVERIFY(data.open(QIODevice::WriteOnly) && data.write(content) == content.size());
+    data.close();
+    Running running = startServer(root);
+    QVERIFY(running.server);
+    const std::shared_ptr<File> file = MakeFile("data.bin");
+
+    struct Answers
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<std::int64_t, int> count;
+        int answered = 0;
+        int failed = 0;
+        int wrong = 0;
+
+        bool WaitFor(int reads)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            return changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered >= reads; });
+        }
+        int Twice()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return int(std::count_if(count.cbegin(), count.cend(), [](const auto &c) { return c.second != 1; }));
+        }
+    };
+    auto readAll = [&](IAsyncReader &reader, const std::shared_ptr<Answers> &answers, int reads) {
+        reader.Prepare();
+        for (int i = 0; i < reads; ++i) {
+            const std::int64_t offset = std::int64_t(i % 21) * Block + i / 21;
+            reader.ReadAsync(offset, Block, file, [answers, content, offset](std::shared_ptr<Buffer> buffer,
+                                                                             std::exception_ptr error) {
+                std::lock_guard<std::mutex> lock(answers->mutex);
+                if (error || !buffer) {
+                    ++answers->failed;
+                } else {
+                    const QByteArray expected = content.mid(int(offset), Block);
+                    if (buffer->offset != offset
+                        || QByteArray(reinterpret_cast<const char *>(buffer->data.data()), int(buffer->data.size())) != expected)
+                        ++answers->wrong;
+                }
+                ++answers->count[offset];
+                ++answers->answered;
+                answers->changed.notify_all();
+            });
+        }
+    };
+
+    std::unique_ptr<IFileClient> client = connect(running);
+    QVERIFY(client);
+    auto *reader = dynamic_cast<IAsyncReader *>(client.get());
+    QVERIFY(reader);
+    auto answers = std::make_shared<Answers>();
+    readAll(*reader, answers, 21);
+    QVERIFY(answers->WaitFor(21));
+    QCOMPARE(answers->answered, 21);
+    QCOMPARE(answers->failed, 0);
+    QCOMPARE(answers->wrong, 0);
+    QCOMPARE(answers->Twice(), 0);
+
+    answers = std::make_shared<Answers>();
+    readAll(*reader, answers, 400);
+    client.reset();
+    QVERIFY(answers->WaitFor(400));
+    QCOMPARE(answers->answered, 400);
+    QCOMPARE(answers->wrong, 0);
+    QCOMPARE(answers->Twice(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestZuftService)
