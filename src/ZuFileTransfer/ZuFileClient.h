@@ -5,7 +5,7 @@
 #include "IAsyncReader.h"
 #include "IFileClient.h"
 #include "LogI.h"
-#include "ZuCallSender.h"
+#include "ZuCallThread.h"
 
 #include <Ice/Communicator.h>
 #include <zuft.h>
@@ -26,7 +26,7 @@ namespace zuft {
 // ReadAsync sends reads by asynchronous invocation, spread in turn over ReadLanes connections
 // (the first is the one every synchronous call uses), so that many blocks can be under way
 // without a thread for each and no one connection carries them all; the answers are taken on
-// the communicator's client threads. The reads are sent by a ZuCallSender: the caller (the copy
+// the communicator's client threads. The reads are sent by a ZuCallThread: the caller (the copy
 // loop) goes back to writing at once instead of waiting for a lane whose thread is taking an
 // answer. Answers are read into the buffers of blocks already written
 // (Recycle), not into fresh ones.
@@ -89,7 +89,7 @@ private:
     std::atomic<unsigned> _nextLane{0};
     const std::shared_ptr<BlockPool> _pool;
     // Sends ReadAsync's reads; stopped before the lanes go.
-    ZuCallSender _sender;
+    ZuCallThread _sender;
 };
 
 } // namespace zuft

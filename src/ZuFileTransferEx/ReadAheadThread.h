@@ -2,20 +2,17 @@
 
 #include "IAsyncReader.h"
 #include "IIODevice.h"
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include "ZuCallThread.h"
 
 namespace zuft {
 
 class DiskFileDevice;
 
-// Lets a disk source keep reads under way while the copy loop writes: one helper thread calls
-// the device's Read for each read asked, in the order asked, and hands its answer on. The thread
-// is made with the first read and ends with the object, after the reads still asked have been
-// answered. Buffers handed back go to the device's own pool.
+// Lets a disk source keep reads under way while the copy loop writes: one helper thread
+// (ZuCallThread) calls the device's Read for each read asked, in the order asked, and hands its
+// answer on. The thread is made with the first read and ends with the object; a read still asked
+// then is answered with a failure (the copy loop waits for its reads before it lets the source
+// go). Buffers handed back go to the device's own pool.
 class ReadAheadThread : public IAsyncReader
 {
 public:
@@ -30,22 +27,8 @@ public:
     void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
 
 private:
-    struct Request
-    {
-        std::int64_t offset;
-        std::int64_t length;
-        std::shared_ptr<File> file;
-        Done done;
-    };
-
-    void run();
-
     DiskFileDevice &_source;
-    std::mutex _mutex;
-    std::condition_variable _asked;
-    std::deque<Request> _requests;
-    bool _stopping = false;
-    std::thread _thread;
+    ZuCallThread _reads;
 };
 
 } // namespace zuft

@@ -1,24 +1,32 @@
-#include "ZuCallSender.h"
+#include "ZuCallThread.h"
+
+#include <system_error>
 
 namespace zuft {
 
-ZuCallSender::~ZuCallSender()
+ZuCallThread::~ZuCallThread()
 {
     Stop();
 }
 
-void ZuCallSender::Post(Call call)
+void ZuCallThread::Post(Call call)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _calls.push_back(std::move(call));
+    std::unique_lock<std::mutex> lock(_mutex);
     if (!_thread.joinable()) {
         _stopping = false;
-        _thread = std::thread([this] { run(); });
+        try {
+            _thread = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            lock.unlock();
+            call(false);
+            return;
+        }
     }
+    _calls.push_back(std::move(call));
     _posted.notify_one();
 }
 
-void ZuCallSender::Stop()
+void ZuCallThread::Stop()
 {
     std::deque<Call> left;
     {
@@ -30,12 +38,11 @@ void ZuCallSender::Stop()
         _posted.notify_one();
     }
     _thread.join();
-    _thread = std::thread();
     for (const Call &call : left)
         call(false);
 }
 
-void ZuCallSender::run()
+void ZuCallThread::run()
 {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
