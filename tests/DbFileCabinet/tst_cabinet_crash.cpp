@@ -7,6 +7,7 @@
 // storing a new or changed file's record and moving its task on (while the service holds the
 // history call that comes in between), and the writing side right after deleting a submitted
 // file (stopped by a preloaded shim once the working copy is gone).
+#include "ZuTestSupport.h"
 #include "CabinetArchive.h"
 #include "CabinetSchema.h"
 #include "CabinetTestFiles.h"
@@ -194,7 +195,7 @@ bool TestCabinetCrash::waitForLine(const QString &line, int timeoutMs)
 
 void TestCabinetCrash::kill()
 {
-    ::kill(pid_t(m_child->processId()), SIGKILL);
+    zutest::SignalProcess(m_child->processId(), SIGKILL);
     m_child->waitForFinished(10000);
     m_child.reset();
 }

@@ -407,7 +407,7 @@ void UpdaterFixture::Kill(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    ::kill(pid_t(process.processId()), SIGKILL);
+    zutest::SignalProcess(process.processId(), SIGKILL);
     process.waitForFinished(10000);
 }
 
@@ -458,7 +458,7 @@ void UpdaterFixture::KillServedPrograms()
     const QStringList pids =
         QString::fromUtf8(deployertest::ReadFile(InstallPath(QStringLiteral("served.pid")))).split('\n', Qt::SkipEmptyParts);
     for (const QString &pid : pids)
-        ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        zutest::SignalProcess(pid.toLongLong(), SIGKILL);
 }
 
 QByteArray UpdaterFixture::Canonical(const QString &path)

@@ -211,7 +211,7 @@ void TestUpdaterFaults::configStoreFailureKeepsTheRecords()
     QVERIFY(UpdaterFixture::WaitStopped(*run));
     QVERIFY(QFile::remove(fixture.InstallPath("config.xml")));
     QVERIFY(QDir().mkpath(fixture.InstallPath("config.xml/inside")));
-    ::kill(pid_t(run->processId()), SIGCONT);
+    zutest::SignalProcess(run->processId(), SIGCONT);
     QVERIFY(run->waitForFinished(60000));
     QCOMPARE(run->exitCode(), 3);
     const QString log = fixture.Log();
@@ -248,7 +248,7 @@ void TestUpdaterFaults::unreadableConfigIsNotRewritten()
     QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
     config.write("not a configuration");
     config.close();
-    ::kill(pid_t(run->processId()), SIGCONT);
+    zutest::SignalProcess(run->processId(), SIGCONT);
     QVERIFY(run->waitForFinished(60000));
     QCOMPARE(run->exitCode(), 3);
     QVERIFY(fixture.Log().contains("config.xml cannot be read; it is left as it is"));
@@ -532,7 +532,7 @@ void TestUpdaterFaults::secondInstance()
     const std::unique_ptr<QProcess> first = fixture.Start();
     QTRY_VERIFY_WITH_TIMEOUT(fixture.Log().contains("开始下载web配置文件"), 20000);
     // The first one stands still meanwhile: the second must not wait for it.
-    ::kill(pid_t(first->processId()), SIGSTOP);
+    zutest::SignalProcess(first->processId(), SIGSTOP);
     QElapsedTimer timer;
     timer.start();
     // Started from another folder, which it leaves as it was: everything it writes (its log line)
@@ -542,7 +542,7 @@ void TestUpdaterFaults::secondInstance()
     const std::unique_ptr<QProcess> second = fixture.Start(QProcessEnvironment(), QString(), caller.path());
     QVERIFY(second->waitForFinished(20000));
     const qint64 elapsed = timer.elapsed();
-    ::kill(pid_t(first->processId()), SIGCONT);
+    zutest::SignalProcess(first->processId(), SIGCONT);
     QCOMPARE(second->exitCode(), 3);
     qInfo("the second instance ended after %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));

@@ -56,13 +56,13 @@ void ZuTestGlacierRouter::Stop()
 void ZuTestGlacierRouter::Freeze()
 {
     if (m_process.state() != QProcess::NotRunning)
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+        zutest::SignalProcess(m_process.processId(), SIGSTOP);
 }
 
 void ZuTestGlacierRouter::Thaw()
 {
     if (m_process.state() != QProcess::NotRunning)
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+        zutest::SignalProcess(m_process.processId(), SIGCONT);
 }
 
 bool ZuTestGlacierRouter::IsRunning() const

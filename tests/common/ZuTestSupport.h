@@ -9,11 +9,22 @@
 #include <QMap>
 #include <QTcpServer>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace zutest {
+
+// Sends signal to the process pid; false when pid names no process of its own. A QProcess that is
+// not running reports pid 0, and kill(0, ...) would signal this whole process group (the test and
+// whatever started it, ctest included).
+inline bool SignalProcess(qint64 pid, int signal)
+{
+    return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+}
 
 // A TCP port on 127.0.0.1 that was free a moment ago. Prefer port 0 where the server can report
 // its own port; use this only for programs that must be told a port up front.
