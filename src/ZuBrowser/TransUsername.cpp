@@ -88,7 +88,12 @@ TransUsername::TransUsername(const QUrl &page, QWidget *parent)
     m_view->load(page);
 }
 
-TransUsername::~TransUsername() = default;
+TransUsername::~TransUsername()
+{
+    // The view goes with the widget base, after this object's own part: a page still loading
+    // then reports the end of its load, which must not reach this object's slots any more.
+    disconnect(m_view, nullptr, this, nullptr);
+}
 
 void TransUsername::setFinishLoad(bool finishLoad)
 {
