@@ -21,7 +21,6 @@
 #include "ZuTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -899,13 +898,12 @@ void TestCabinetManagers::heldDownloadLeavesTheWorkingCopy()
         ::stat(QFile::encodeName(workingCopy).constData(), &info);
         return qMakePair(qint64(info.st_ino), QFileInfo(workingCopy).lastModified());
     };
+    // Ten passes of the MD5 scan (about five seconds) while the download waits leave the working
+    // copy as it is: same file, same time.
     const auto before = identity();
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < 10000) {
-        QCOMPARE(identity(), before);
-        QTest::qWait(100);
-    }
+    const int passes = manager->WorkingCopyScanPasses();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->WorkingCopyScanPasses() >= passes + 10, 60000);
+    QCOMPARE(identity(), before);
     QCOMPARE(ReadFile(workingCopy), first);
 
     server.refuseReads = false;

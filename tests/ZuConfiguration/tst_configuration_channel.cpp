@@ -532,7 +532,9 @@ void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds()
     // The next runs may take the default 5 s; ending the site stops the one in progress at once.
     ZuScript::SetRunTimeLimit(ZuScript::DefaultRunTimeLimitMs);
     if (request) {
-        QTest::qWait(400); // the run begun before the change has ended; a new one runs
+        // A run begun after the change, under the 5 s limit, is under way.
+        const qint64 runs = ZuScript::RunsBegun();
+        QTRY_VERIFY_WITH_TIMEOUT(ZuScript::RunsBegun() > runs, 30000);
     } else {
         const int reads = channel->Calls().size();
         QTRY_VERIFY_WITH_TIMEOUT(channel->Calls().size() > reads, 30000); // the next reply is being taken apart

@@ -1,5 +1,6 @@
 #include "RecordingListener.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -24,8 +25,24 @@ int RecordingListener::Log::Count() const
 int RecordingListener::Log::Finished() const
 {
     QMutexLocker locker(&mutex);
+    return finishedLocked();
+}
+
+int RecordingListener::Log::finishedLocked() const
+{
     return int(std::count_if(reports.cbegin(), reports.cend(),
                              [](const Report &report) { return report.finished; }));
+}
+
+bool RecordingListener::Log::WaitFinished(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker locker(&mutex);
+    while (finishedLocked() == 0) {
+        if (!reported.wait(&mutex, deadline))
+            return finishedLocked() != 0;
+    }
+    return true;
 }
 
 int RecordingListener::Log::Failed() const
@@ -49,6 +66,7 @@ void RecordingListener::OnFileTransfer(std::shared_ptr<zuft::File> file, std::in
     {
         QMutexLocker locker(&_log->mutex);
         _log->reports.append(report);
+        _log->reported.wakeAll();
     }
     if (_log->onReport)
         _log->onReport(report);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -34,12 +35,18 @@ public:
         // Runs the event loop until the engine has deleted the listener (a thread that deletes
         // itself goes with it); false when that has not happened within timeoutMs.
         bool WaitDeleted(int timeoutMs) const;
+        // Waits, without an event loop, until a report says the transfer finished; false when
+        // none has within timeoutMs.
+        bool WaitFinished(int timeoutMs) const;
         // Set before the transfer starts; called with each report on the transfer's thread.
         std::function<void(const Report &)> onReport;
 
     private:
         friend class RecordingListener;
+        int finishedLocked() const;
+
         mutable QMutex mutex;
+        mutable QWaitCondition reported;
         QList<Report> reports;
         std::atomic<int> deleted{0};
     };

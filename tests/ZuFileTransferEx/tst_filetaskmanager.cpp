@@ -8,7 +8,6 @@
 #include "TransferTestSupport.h"
 #include "ZuTestNginx.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -405,9 +404,7 @@ void TestFileTaskManager::queueThreadIsDeletedWhereItEnds()
         manager.SetTransferTool(tool);
         manager.Start(device, baseUrl, nullptr, new RecordingListener(log));
         manager.PushDownloadTask(MakeFile("a.bin"));
-        QDeadlineTimer deadline(20000);
-        while (log->Finished() == 0 && !deadline.hasExpired())
-            QThread::msleep(5);
+        log->WaitFinished(20000);
         manager.End();
         finished = log->Finished() == 1;
     }));

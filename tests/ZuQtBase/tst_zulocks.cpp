@@ -2,7 +2,7 @@
 #include "ZuMutex.h"
 #include "ZuTestThreadState.h"
 
-#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
@@ -21,6 +21,7 @@ public:
     explicit Worker(std::function<void()> fn)
         : m_thread(QThread::create([this, fn = std::move(fn)] {
             m_id = zutest::CurrentThreadId();
+            m_started.release();
             fn();
         }))
     {
@@ -33,18 +34,14 @@ public:
     // cannot run past the point it waits at until the lock is given.
     bool blocks(int ms = 20000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (m_id == 0) {
-            if (timer.elapsed() > ms)
-                return false;
-            QThread::msleep(1);
-        }
+        if (m_id == 0 && !m_started.tryAcquire(1, ms))
+            return false;
         return zutest::WaitUntilWaitingOnLock(m_id, ms);
     }
 
 private:
     std::atomic<pid_t> m_id{0};
+    QSemaphore m_started;
     std::unique_ptr<QThread> m_thread;
 };
 

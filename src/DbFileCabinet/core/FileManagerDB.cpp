@@ -167,6 +167,11 @@ ZuMutex &FileManagerDB::OpMutex()
     return m_opMutex;
 }
 
+int FileManagerDB::WorkingCopyScanPasses() const
+{
+    return m_md5ScanThread ? m_md5ScanThread->Passes() : 0;
+}
+
 void FileManagerDB::EndThreads()
 {
     QList<QSharedPointer<ZuMutex>> runMutexes;

@@ -80,6 +80,8 @@ public:
     qint64 ShownFileSize(const DBFile &file) const;
 
     void ScanWebNow() override;
+    // The passes the working-copy MD5 scan has made so far (0 once the workers have ended).
+    int WorkingCopyScanPasses() const;
     void UploadAll() override;
     void GobackAll(const QString &reason) override;
     void Refresh() override;

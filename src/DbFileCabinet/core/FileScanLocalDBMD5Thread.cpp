@@ -17,6 +17,7 @@ FileScanLocalDBMD5Thread::~FileScanLocalDBMD5Thread()
 bool FileScanLocalDBMD5Thread::RunDbLoop(const QUuid *fileId)
 {
     m_scan.Run(fileId, [this] { return IsEnding(); });
+    ++m_passes;
     return true;
 }
 

@@ -26,6 +26,7 @@ namespace zuconfiguration {
 namespace {
 
 std::atomic<int> g_runTimeLimitMs{ZuScript::DefaultRunTimeLimitMs};
+std::atomic<qint64> g_runsBegun{0};
 
 const QString kRunFailed = QStringLiteral("执行脚本失败：");
 
@@ -70,6 +71,11 @@ int ZuScript::RunTimeLimit()
     return g_runTimeLimitMs;
 }
 
+qint64 ZuScript::RunsBegun()
+{
+    return g_runsBegun;
+}
+
 QScriptValue ZuScript::Run(const QString &source, const QByteArray &initialBytes)
 {
     m_buffer = initialBytes;
@@ -88,6 +94,8 @@ QScriptValue ZuScript::Run(const QString &source, const QByteArray &initialBytes
     for (const auto &value : rewritten.globals)
         global.setProperty(value.first, value.second);
 
+    // Counted before the limit is taken: a run counted after a change of the limit runs under it.
+    ++g_runsBegun;
     ZuScriptTimeLimit limit(engine, RunTimeLimit());
     const QScriptValue result = m_engine->Evaluate(rewritten.text);
     ThrowIfFailed(limit);

@@ -65,6 +65,8 @@ public:
     // The longest a run may take before it is aborted (process-wide; 5000 ms unless changed).
     static void SetRunTimeLimit(int ms);
     static int RunTimeLimit();
+    // The runs begun in this process so far; each takes the limit in force when it begins.
+    static qint64 RunsBegun();
 
     // Writes a property value, unless values may not be set. An id of one part is taken relative
     // to the device, of two parts relative to the work site; it goes to the device when it lies
