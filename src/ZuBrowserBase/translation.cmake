@@ -5,6 +5,7 @@ list(APPEND ZUBROWSERBASE_SOURCES
   client/TransWordItem.h client/TransJob.h client/TransJobAssembly.h client/TransJobAssembly.cpp
   client/ZuSentenceSplitter.h client/ZuSentenceSplitter.cpp
   client/TransWordCache.h client/TransWordCache.cpp
+  client/TransWordTable.h client/TransWordTable.cpp
   client/IceSslSetup.h client/IceSslSetup.cpp
   client/Dispatcher.h client/Dispatcher.cpp
   client/ZuTransClient.h client/ZuTransClient.cpp

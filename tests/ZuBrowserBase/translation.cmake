@@ -8,5 +8,6 @@ target_include_directories(ZuTranslationTestSupport PUBLIC ${CMAKE_CURRENT_SOURC
 target_link_libraries(ZuTranslationTestSupport PUBLIC ZuBrowserBase ZuTestSupport)
 
 zu_add_test(tst_translation_split SOURCES tst_translation_split.cpp LINKS ZuBrowserBase)
+zu_add_test(tst_translation_wordtable SOURCES tst_translation_wordtable.cpp LINKS ZuBrowserBase)
 zu_add_test(tst_translation_ice SOURCES tst_translation_ice.cpp LINKS ZuTranslationTestSupport)
 zu_add_test(tst_translation_client SOURCES tst_translation_client.cpp LINKS ZuTranslationTestSupport)
