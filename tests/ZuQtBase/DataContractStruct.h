@@ -16,9 +16,9 @@ public:
 
     QDomElement toDomElement(QDomDocument document) const override
     {
-        QDomElement element = _CreateElement(document);
+        QDomElement element = createElement(document);
         element.setAttribute(QStringLiteral("xmlns:d4p1"), ContractNamespace());
-        _AppendChildren(document, element);
+        appendChildren(document, element);
         return element;
     }
 };

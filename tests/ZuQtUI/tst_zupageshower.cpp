@@ -115,14 +115,14 @@ void TestZuPageShower::initTestCase()
 
 void TestZuPageShower::cleanup()
 {
-    ZuPageShower::_SetShowIntervalForTests(0);
+    ZuPageShower::SetShowIntervalForTests(0);
 }
 
 // Every page is shown in turn and the show stops at the last one. The steps are counted as they
 // come, so a busy machine may be slow but cannot make the test miss one.
 void TestZuPageShower::showStepsOnAndStopsAtTheLastPage()
 {
-    ZuPageShower::_SetShowIntervalForTests(150);
+    ZuPageShower::SetShowIntervalForTests(150);
     Show show(makePages(kThreePictures));
     QCOMPARE(show.dialog.GetShowInterval(), 150);
     QCOMPARE(show.state(), QString("0 - right"));

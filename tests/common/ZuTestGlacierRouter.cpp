@@ -27,7 +27,7 @@ bool ZuTestGlacierRouter::Start(const Settings &settings, QString *error)
     m_settings = settings;
     return StartOnFreePorts(1, [&](const QList<quint16> &ports) {
         m_clientPort = ports.first();
-        return _Launch(error);
+        return Launch(error);
     });
 }
 
@@ -35,7 +35,7 @@ bool ZuTestGlacierRouter::Restart(QString *error)
 {
     Stop();
     // The port was the router's; a listening socket leaves no lingering state behind.
-    return _Launch(error);
+    return Launch(error);
 }
 
 void ZuTestGlacierRouter::Kill()
@@ -81,7 +81,7 @@ QString ZuTestGlacierRouter::Output() const
     return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
 }
 
-bool ZuTestGlacierRouter::_Launch(QString *error)
+bool ZuTestGlacierRouter::Launch(QString *error)
 {
     QFile config(m_dir.filePath(QStringLiteral("router.cfg")));
     if (!m_dir.isValid() || !config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -89,7 +89,7 @@ bool ZuTestGlacierRouter::_Launch(QString *error)
             *error = QStringLiteral("cannot write the router configuration");
         return false;
     }
-    config.write(_Config().toUtf8());
+    config.write(Config().toUtf8());
     config.close();
 
     const QString program = QStandardPaths::findExecutable(QStringLiteral("glacier2router"));
@@ -117,7 +117,7 @@ bool ZuTestGlacierRouter::_Launch(QString *error)
     return false;
 }
 
-QString ZuTestGlacierRouter::_Config() const
+QString ZuTestGlacierRouter::Config() const
 {
     const Settings &s = m_settings;
     const QString server = QStringLiteral(":%1 -h 127.0.0.1 -p %2").arg(s.serverProtocol, QString::number(s.serverPort));

@@ -71,8 +71,8 @@ public:
     QString Output() const;
 
 private:
-    bool _Launch(QString *error);
-    QString _Config() const;
+    bool Launch(QString *error);
+    QString Config() const;
 
     QTemporaryDir m_dir;
     QProcess m_process;

@@ -13,10 +13,10 @@ QtSoapContractStruct::~QtSoapContractStruct() = default;
 
 QDomElement QtSoapContractStruct::toDomElement(QDomDocument document) const
 {
-    QDomElement element = _CreateElement(document);
+    QDomElement element = createElement(document);
     element.setAttribute(QStringLiteral("xmlns:d4p1"), m_memberNamespace);
     element.setAttribute(QStringLiteral("xmlns:i"), InstanceNamespace());
-    _AppendChildren(document, element);
+    appendChildren(document, element);
     return element;
 }
 

@@ -17,10 +17,10 @@ TranslaterServer::TranslaterServer(const std::string &host, long tcpPort, long u
 
 TranslaterServer::~TranslaterServer()
 {
-    __destroy();
+    Destroy();
 }
 
-void TranslaterServer::__destroy()
+void TranslaterServer::Destroy()
 {
     m_adapter = nullptr;
     if (!m_communicator)
@@ -57,7 +57,7 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
     } catch (const IceUtil::Exception &e) {
         ZU_LOG(zulog::KindTrace, "ice服务器异常");
         ZU_LOG(zulog::KindTrace, "ice服务器初始化异常%s", e.ice_id().c_str());
-        __destroy();
+        Destroy();
         return false;
     }
 }

@@ -30,7 +30,7 @@ public:
     long boundPort(Transport transport) const;
 
 private:
-    void __destroy();
+    void Destroy();
 
     Ice::CommunicatorPtr m_communicator;
     Ice::ObjectAdapterPtr m_adapter;

@@ -86,7 +86,7 @@ bool QtSoapArray::parse(QDomNode node)
     QString typeAttribute;
     if (qtsoapdom::PlainAttribute(element, QStringLiteral("type"), &typeAttribute)
         && QtSoapQName::LocalPart(typeAttribute).toLower() != QLatin1String("array")) {
-        _SetErrorString(QStringLiteral("The element %1 is not an array.").arg(qtsoapdom::TagName(element)));
+        setErrorString(QStringLiteral("The element %1 is not an array.").arg(qtsoapdom::TagName(element)));
         return false;
     }
 
@@ -98,24 +98,24 @@ bool QtSoapArray::parse(QDomNode node)
         if (child.isComment())
             continue;
         if (!child.isElement()) {
-            _SetErrorString(QStringLiteral("In the array element %1, the %2th child is not an element.")
-                                .arg(qtsoapdom::TagName(element))
-                                .arg(index));
+            setErrorString(QStringLiteral("In the array element %1, the %2th child is not an element.")
+                               .arg(qtsoapdom::TagName(element))
+                               .arg(index));
             return false;
         }
         const QDomElement itemElement = child.toElement();
         const QtSmartPtr<QtSoapType> item = QtSoapTypeFactory::instance().soapType(child);
         if (!item) {
-            _SetErrorString(QStringLiteral("In the array element %1, child #%2, %3, was not recognized as a SOAP type.")
-                                .arg(qtsoapdom::TagName(element))
-                                .arg(index)
-                                .arg(qtsoapdom::TagName(itemElement)));
+            setErrorString(QStringLiteral("In the array element %1, child #%2, %3, was not recognized as a SOAP type.")
+                               .arg(qtsoapdom::TagName(element))
+                               .arg(index)
+                               .arg(qtsoapdom::TagName(itemElement)));
             return false;
         }
         // The plain attribute, or the prefixed one that the writer uses (s:position).
         const QString positionText = qtsoapdom::AttributeByLocalName(itemElement, QStringLiteral("position"));
         if (!positionText.isEmpty()) {
-            const int given = _ReadPosition(positionText, sizes);
+            const int given = readPosition(positionText, sizes);
             if (given >= 0)
                 position = given;
         }
@@ -165,13 +165,13 @@ QDomElement QtSoapArray::toDomElement(QDomDocument document) const
                            QStringLiteral("xsd:") + arrayTypeString());
 
     const QString positionName = QtSoapNamespaces::instance().prefixFor(qtsoapuri::Envelope()) + QStringLiteral(":position");
-    for (int position : _SortedPositions()) {
+    for (int position : sortedPositions()) {
         QDomElement itemElement = m_items.value(position)->toDomElement(document);
         if (itemElement.isNull())
             continue;
         itemElement.setTagName(QStringLiteral("item"));
         itemElement.setAttributeNS(qtsoapuri::Envelope(), positionName,
-                                   QLatin1Char('[') + JoinPositions(_Split(position)) + QLatin1Char(']'));
+                                   QLatin1Char('[') + JoinPositions(splitPosition(position)) + QLatin1Char(']'));
         element.appendChild(itemElement);
     }
     return element;
@@ -218,29 +218,29 @@ void QtSoapArray::insert(int position, QtSoapType *item)
 void QtSoapArray::insert(int pos0, int pos1, QtSoapType *item)
 {
     const QList<int> positions{pos0, pos1};
-    if (_AcceptPositions(positions, true))
-        insert(_Linear(positions), item);
+    if (acceptPositions(positions, true))
+        insert(linearPosition(positions), item);
 }
 
 void QtSoapArray::insert(int pos0, int pos1, int pos2, QtSoapType *item)
 {
     const QList<int> positions{pos0, pos1, pos2};
-    if (_AcceptPositions(positions, true))
-        insert(_Linear(positions), item);
+    if (acceptPositions(positions, true))
+        insert(linearPosition(positions), item);
 }
 
 void QtSoapArray::insert(int pos0, int pos1, int pos2, int pos3, QtSoapType *item)
 {
     const QList<int> positions{pos0, pos1, pos2, pos3};
-    if (_AcceptPositions(positions, false))
-        insert(_Linear(positions), item);
+    if (acceptPositions(positions, false))
+        insert(linearPosition(positions), item);
 }
 
 void QtSoapArray::insert(int pos0, int pos1, int pos2, int pos3, int pos4, QtSoapType *item)
 {
     const QList<int> positions{pos0, pos1, pos2, pos3, pos4};
-    if (_AcceptPositions(positions, false))
-        insert(_Linear(positions), item);
+    if (acceptPositions(positions, false))
+        insert(linearPosition(positions), item);
 }
 
 const QtSoapType &QtSoapArray::at(int position) const
@@ -257,42 +257,42 @@ QtSoapType &QtSoapArray::at(int position)
 
 const QtSoapType &QtSoapArray::at(int pos0, int pos1) const
 {
-    return at(_Linear({pos0, pos1}));
+    return at(linearPosition({pos0, pos1}));
 }
 
 QtSoapType &QtSoapArray::at(int pos0, int pos1)
 {
-    return at(_Linear({pos0, pos1}));
+    return at(linearPosition({pos0, pos1}));
 }
 
 const QtSoapType &QtSoapArray::at(int pos0, int pos1, int pos2) const
 {
-    return at(_Linear({pos0, pos1, pos2}));
+    return at(linearPosition({pos0, pos1, pos2}));
 }
 
 QtSoapType &QtSoapArray::at(int pos0, int pos1, int pos2)
 {
-    return at(_Linear({pos0, pos1, pos2}));
+    return at(linearPosition({pos0, pos1, pos2}));
 }
 
 const QtSoapType &QtSoapArray::at(int pos0, int pos1, int pos2, int pos3) const
 {
-    return at(_Linear({pos0, pos1, pos2, pos3}));
+    return at(linearPosition({pos0, pos1, pos2, pos3}));
 }
 
 QtSoapType &QtSoapArray::at(int pos0, int pos1, int pos2, int pos3)
 {
-    return at(_Linear({pos0, pos1, pos2, pos3}));
+    return at(linearPosition({pos0, pos1, pos2, pos3}));
 }
 
 const QtSoapType &QtSoapArray::at(int pos0, int pos1, int pos2, int pos3, int pos4) const
 {
-    return at(_Linear({pos0, pos1, pos2, pos3, pos4}));
+    return at(linearPosition({pos0, pos1, pos2, pos3, pos4}));
 }
 
 QtSoapType &QtSoapArray::at(int pos0, int pos1, int pos2, int pos3, int pos4)
 {
-    return at(_Linear({pos0, pos1, pos2, pos3, pos4}));
+    return at(linearPosition({pos0, pos1, pos2, pos3, pos4}));
 }
 
 QString QtSoapArray::arraySizeString() const
@@ -312,7 +312,7 @@ QString QtSoapArray::arrayTypeString() const
         return typeToName(m_itemType);
     if (m_items.isEmpty())
         return QStringLiteral("int");
-    const QtSoapType &first = *m_items.value(_SortedPositions().first());
+    const QtSoapType &first = *m_items.value(sortedPositions().first());
     // An array of arrays: the innermost item type, then the size text of each level from the
     // innermost outward (as in "string[3][2]").
     if (const auto *inner = dynamic_cast<const QtSoapArray *>(&first)) {
@@ -326,7 +326,7 @@ QString QtSoapArray::arrayTypeString() const
     return first.typeName() + arraySizeString();
 }
 
-int QtSoapArray::_Linear(const QList<int> &positions) const
+int QtSoapArray::linearPosition(const QList<int> &positions) const
 {
     int linear = positions.value(0);
     for (int d = 1; d < positions.size(); ++d)
@@ -334,7 +334,7 @@ int QtSoapArray::_Linear(const QList<int> &positions) const
     return linear;
 }
 
-QList<int> QtSoapArray::_Split(int position) const
+QList<int> QtSoapArray::splitPosition(int position) const
 {
     const int order = qBound(1, m_order, 5);
     QList<int> positions;
@@ -347,7 +347,7 @@ QList<int> QtSoapArray::_Split(int position) const
     return positions;
 }
 
-bool QtSoapArray::_AcceptPositions(const QList<int> &positions, bool checkRange) const
+bool QtSoapArray::acceptPositions(const QList<int> &positions, bool checkRange) const
 {
     const int n = positions.size();
     if (m_order != n) {
@@ -376,14 +376,14 @@ bool QtSoapArray::_AcceptPositions(const QList<int> &positions, bool checkRange)
     return true;
 }
 
-QList<int> QtSoapArray::_SortedPositions() const
+QList<int> QtSoapArray::sortedPositions() const
 {
     QList<int> positions = m_items.keys();
     std::sort(positions.begin(), positions.end());
     return positions;
 }
 
-int QtSoapArray::_ReadPosition(const QString &text, const QList<int> &sizes)
+int QtSoapArray::readPosition(const QString &text, const QList<int> &sizes)
 {
     QString inner = text.trimmed();
     if (inner.startsWith(QLatin1Char('[')) && inner.endsWith(QLatin1Char(']')))

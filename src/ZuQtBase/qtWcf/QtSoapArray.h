@@ -65,16 +65,16 @@ private:
     friend class QtSoapArrayIterator;
 
     // The row-major linear position of one position per dimension.
-    int _Linear(const QList<int> &positions) const;
+    int linearPosition(const QList<int> &positions) const;
     // Splits a linear position into one position per dimension (order entries). A dimension of
     // size 0 or less counts as size 1.
-    QList<int> _Split(int position) const;
+    QList<int> splitPosition(int position) const;
     // Checks the order (and, when asked, the range) of a positional insert; warns when refused.
-    bool _AcceptPositions(const QList<int> &positions, bool checkRange) const;
-    QList<int> _SortedPositions() const;
+    bool acceptPositions(const QList<int> &positions, bool checkRange) const;
+    QList<int> sortedPositions() const;
     // Reads an item's "position" value ("5", "[5]" or "[1,2]" with the given sizes); -1 when
     // it cannot be read.
-    static int _ReadPosition(const QString &text, const QList<int> &sizes);
+    static int readPosition(const QString &text, const QList<int> &sizes);
 
     QHash<int, QtSmartPtr<QtSoapType>> m_items;
     int m_lastIndex = 0;

@@ -46,7 +46,7 @@ int QtSoapArrayIterator::pos() const
 
 void QtSoapArrayIterator::pos(int *pos0, int *pos1, int *pos2, int *pos3, int *pos4) const
 {
-    const QList<int> split = m_array->_Split(atEnd() ? 0 : m_positions.at(m_index));
+    const QList<int> split = m_array->splitPosition(atEnd() ? 0 : m_positions.at(m_index));
     int *outputs[5] = {pos0, pos1, pos2, pos3, pos4};
     for (int d = 0; d < split.size() && d < 5; ++d) {
         if (outputs[d])

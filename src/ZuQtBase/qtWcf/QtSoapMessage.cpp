@@ -77,7 +77,7 @@ void QtSoapMessage::clear()
 
 bool QtSoapMessage::setContent(const QByteArray &buffer)
 {
-    if (!_PreCheck(buffer))
+    if (!preCheck(buffer))
         return false;
 
     QDomDocument document;
@@ -85,7 +85,7 @@ bool QtSoapMessage::setContent(const QByteArray &buffer)
     int line = 0;
     int column = 0;
     if (!document.setContent(buffer, true, &message, &line, &column)) {
-        _AddParseError(message, line, column);
+        addParseError(message, line, column);
         return false;
     }
     if (!isValidSoapMessage(document))
@@ -102,7 +102,7 @@ bool QtSoapMessage::setContent(const QByteArray &buffer)
 bool QtSoapMessage::setContent(QDomDocument &document)
 {
     if (!document.doctype().name().isEmpty()) {
-        _AddParseError(QStringLiteral("a document type declaration is not allowed"), 0, 0);
+        addParseError(QStringLiteral("a document type declaration is not allowed"), 0, 0);
         return false;
     }
     if (!isValidSoapMessage(document))
@@ -111,7 +111,7 @@ bool QtSoapMessage::setContent(QDomDocument &document)
     return m_envelope.parse(SkipMarkup(document.firstChild()));
 }
 
-bool QtSoapMessage::_PreCheck(const QByteArray &buffer)
+bool QtSoapMessage::preCheck(const QByteArray &buffer)
 {
     QXmlStreamReader reader(buffer);
     reader.setNamespaceProcessing(false);
@@ -119,13 +119,13 @@ bool QtSoapMessage::_PreCheck(const QByteArray &buffer)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            _AddParseError(QStringLiteral("a document type declaration is not allowed"),
-                           int(reader.lineNumber()), int(reader.columnNumber()));
+            addParseError(QStringLiteral("a document type declaration is not allowed"),
+                          int(reader.lineNumber()), int(reader.columnNumber()));
             return false;
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth) {
-                _AddParseError(QStringLiteral("elements are nested deeper than %1 levels").arg(MaxDepth),
-                               int(reader.lineNumber()), int(reader.columnNumber()));
+                addParseError(QStringLiteral("elements are nested deeper than %1 levels").arg(MaxDepth),
+                              int(reader.lineNumber()), int(reader.columnNumber()));
                 return false;
             }
             break;
@@ -148,28 +148,28 @@ bool QtSoapMessage::isValidSoapMessage(const QDomDocument &document)
     const QDomElement root = first.toElement();
 
     if (qtsoapdom::LocalName(root).toUpper() != QLatin1String("ENVELOPE")) {
-        _AddStructureError(QStringLiteral("root element \"%1\"/\"%2\" is not envelope").arg(qtsoapdom::LocalName(root), qtsoapdom::TagName(root)));
+        addStructureError(QStringLiteral("root element \"%1\"/\"%2\" is not envelope").arg(qtsoapdom::LocalName(root), qtsoapdom::TagName(root)));
         return false;
     }
 
     QDomNode child = SkipMarkup(root.firstChild());
     if (child.isNull() || !child.isElement()) {
-        _AddStructureError(QStringLiteral("mandatory body element missing"));
+        addStructureError(QStringLiteral("mandatory body element missing"));
         return false;
     }
     if (qtsoapdom::LocalName(child.toElement()).toUpper() == QLatin1String("HEADER")) {
         child = SkipMarkup(child.nextSibling());
         if (child.isNull() || !child.isElement()) {
-            _AddStructureError(QStringLiteral("mandatory body element missing"));
+            addStructureError(QStringLiteral("mandatory body element missing"));
             return false;
         }
     }
     if (qtsoapdom::LocalName(child.toElement()).toUpper() != QLatin1String("BODY")) {
-        _AddStructureError(QStringLiteral("mandatory body element missing"));
+        addStructureError(QStringLiteral("mandatory body element missing"));
         return false;
     }
     if (root.namespaceURI() != qtsoapuri::Envelope()) {
-        _AddStructureError(QStringLiteral("Unsupported namespace for envelope element"));
+        addStructureError(QStringLiteral("Unsupported namespace for envelope element"));
         return false;
     }
     return true;
@@ -200,10 +200,10 @@ void QtSoapMessage::setMethod(const QString &name, const QString &uri)
 
 void QtSoapMessage::addMethodArgument(QtSoapType *item)
 {
-    _AcceptArgument(item);
+    acceptArgument(item);
 }
 
-bool QtSoapMessage::_AcceptArgument(QtSoapType *item)
+bool QtSoapMessage::acceptArgument(QtSoapType *item)
 {
     if (!item)
         return false;
@@ -222,27 +222,27 @@ bool QtSoapMessage::_AcceptArgument(QtSoapType *item)
 void QtSoapMessage::addMethodArgument(const QString &name, const QString &uri, const QString &value)
 {
     auto item = std::make_unique<QtSoapSimpleType>(QtSoapQName(name, uri), value);
-    if (_AcceptArgument(item.get()))
+    if (acceptArgument(item.get()))
         item.release();
 }
 
 void QtSoapMessage::addMethodArgument(const QString &name, const QString &uri, bool value, int dummy)
 {
     auto item = std::make_unique<QtSoapSimpleType>(QtSoapQName(name, uri), value, dummy);
-    if (_AcceptArgument(item.get()))
+    if (acceptArgument(item.get()))
         item.release();
 }
 
 void QtSoapMessage::addMethodArgument(const QString &name, const QString &uri, int value)
 {
     auto item = std::make_unique<QtSoapSimpleType>(QtSoapQName(name, uri), value);
-    if (_AcceptArgument(item.get()))
+    if (acceptArgument(item.get()))
         item.release();
 }
 
 const QtSoapType &QtSoapMessage::method() const
 {
-    return _Body()[0];
+    return existingBody()[0];
 }
 
 const QtSoapType &QtSoapMessage::returnValue() const
@@ -255,7 +255,7 @@ const QtSoapType &QtSoapMessage::returnValue() const
 
 QtSoapMessage::FaultCode QtSoapMessage::faultCode() const
 {
-    const QtSoapType &code = _FaultElement()[QStringLiteral("Faultcode")];
+    const QtSoapType &code = faultElement()[QStringLiteral("Faultcode")];
     if (!code.isValid() || (code.type() != QtSoapType::String && code.type() != QtSoapType::QName))
         return Other;
     QString text = code.value().toString();
@@ -281,7 +281,7 @@ bool QtSoapMessage::isFault() const
 
 bool QtSoapMessage::containsFault() const
 {
-    const QtSoapType &messageBody = _Body();
+    const QtSoapType &messageBody = existingBody();
     for (int i = 0; i < messageBody.count(); ++i) {
         const QtSoapQName name = messageBody[i].name();
         if (name.name().compare(QLatin1String("Fault"), Qt::CaseInsensitive) == 0
@@ -293,33 +293,33 @@ bool QtSoapMessage::containsFault() const
 
 const QtSoapType &QtSoapMessage::faultString() const
 {
-    return _FaultElement()[QStringLiteral("Faultstring")];
+    return faultElement()[QStringLiteral("Faultstring")];
 }
 
 const QtSoapType &QtSoapMessage::faultDetail() const
 {
-    return _FaultElement()[QStringLiteral("Detail")];
+    return faultElement()[QStringLiteral("Detail")];
 }
 
 void QtSoapMessage::setFaultCode(FaultCode code)
 {
-    _PrepareFault();
+    prepareFault();
     static const char *const texts[] = {"SOAP-ENV:VersionMismatch", "SOAP-ENV:MustUnderstand",
                                         "SOAP-ENV:Client", "SOAP-ENV:Server", "Other"};
     const int index = code >= VersionMismatch && code <= Other ? int(code) : int(Other);
-    _FaultStruct().insert(new QtSoapSimpleType(QtSoapQName(QStringLiteral("Faultcode")), QString::fromLatin1(texts[index])));
+    faultStruct().insert(new QtSoapSimpleType(QtSoapQName(QStringLiteral("Faultcode")), QString::fromLatin1(texts[index])));
 }
 
 void QtSoapMessage::setFaultString(const QString &text)
 {
-    _PrepareFault();
-    _FaultStruct().insert(new QtSoapSimpleType(QtSoapQName(QStringLiteral("Faultstring")), text));
+    prepareFault();
+    faultStruct().insert(new QtSoapSimpleType(QtSoapQName(QStringLiteral("Faultstring")), text));
 }
 
 void QtSoapMessage::addFaultDetail(QtSoapType *detail)
 {
-    _PrepareFault();
-    StructChild(_FaultStruct(), EnvelopeName("Faultdetail")).insert(detail);
+    prepareFault();
+    StructChild(faultStruct(), EnvelopeName("Faultdetail")).insert(detail);
 }
 
 QString QtSoapMessage::toXmlString(int indent) const
@@ -346,17 +346,17 @@ QtSoapStruct &QtSoapMessage::body()
     return StructChild(m_envelope, EnvelopeName("Body"));
 }
 
-const QtSoapType &QtSoapMessage::_Body() const
+const QtSoapType &QtSoapMessage::existingBody() const
 {
     return m_envelope.at(EnvelopeName("Body"));
 }
 
-const QtSoapType &QtSoapMessage::_FaultElement() const
+const QtSoapType &QtSoapMessage::faultElement() const
 {
-    return _Body()[EnvelopeName("Fault")];
+    return existingBody()[EnvelopeName("Fault")];
 }
 
-void QtSoapMessage::_PrepareFault()
+void QtSoapMessage::prepareFault()
 {
     if (m_type == MethodRequest || m_type == MethodResponse) {
         clear();
@@ -364,12 +364,12 @@ void QtSoapMessage::_PrepareFault()
     }
 }
 
-QtSoapStruct &QtSoapMessage::_FaultStruct()
+QtSoapStruct &QtSoapMessage::faultStruct()
 {
     return StructChild(body(), EnvelopeName("Fault"));
 }
 
-void QtSoapMessage::_AddParseError(const QString &message, int line, int column)
+void QtSoapMessage::addParseError(const QString &message, int line, int column)
 {
     setFaultCode(VersionMismatch);
     setFaultString(QStringLiteral("XML parse error"));
@@ -377,7 +377,7 @@ void QtSoapMessage::_AddParseError(const QString &message, int line, int column)
         QString::asprintf("%s at line %i, column %i", message.toLatin1().constData(), line, column)));
 }
 
-void QtSoapMessage::_AddStructureError(const QString &text)
+void QtSoapMessage::addStructureError(const QString &text)
 {
     setFaultCode(VersionMismatch);
     setFaultString(QStringLiteral("SOAP structure invalid"));

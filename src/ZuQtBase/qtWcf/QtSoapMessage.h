@@ -82,16 +82,16 @@ protected:
     bool isValidSoapMessage(const QDomDocument &document);
 
 private:
-    const QtSoapType &_Body() const;
-    const QtSoapType &_FaultElement() const;
+    const QtSoapType &existingBody() const;
+    const QtSoapType &faultElement() const;
     // Clears a request or response message before a fault is built into it.
-    void _PrepareFault();
-    QtSoapStruct &_FaultStruct();
-    void _AddParseError(const QString &message, int line, int column);
-    void _AddStructureError(const QString &text);
+    void prepareFault();
+    QtSoapStruct &faultStruct();
+    void addParseError(const QString &message, int line, int column);
+    void addStructureError(const QString &text);
     // Refuses a document type declaration and too deep nesting before a DOM is built.
-    bool _PreCheck(const QByteArray &buffer);
-    bool _AcceptArgument(QtSoapType *item);
+    bool preCheck(const QByteArray &buffer);
+    bool acceptArgument(QtSoapType *item);
 
     MessageType m_type = OtherType;
     QtSoapStruct m_envelope;

@@ -103,7 +103,7 @@ bool QtSoapSimpleType::parse(QDomNode node)
         m_value = text.toDouble();
     } else if (IsIntegerKind(code)) {
         if (!text.isEmpty() && !text.at(0).isNumber() && !text.startsWith(QLatin1Char('-'))) {
-            _SetErrorString(QStringLiteral("Type error at element \"%1\"").arg(qtsoapdom::TagName(element)));
+            setErrorString(QStringLiteral("Type error at element \"%1\"").arg(qtsoapdom::TagName(element)));
             return false;
         }
         m_value = IntegerValue(code, text);
@@ -111,7 +111,7 @@ bool QtSoapSimpleType::parse(QDomNode node)
         m_value = text;
     }
 
-    _SetType(code);
+    setType(code);
     setName(QtSoapQName(qtsoapdom::LocalName(element), element.namespaceURI()));
     return true;
 }

@@ -41,17 +41,17 @@ bool QtSoapStruct::parse(QDomNode node)
         if (child.isComment())
             continue;
         if (!child.isElement()) {
-            _SetErrorString(QStringLiteral("In the struct element %1, the %2th child is not an element.")
-                                .arg(qtsoapdom::TagName(element))
-                                .arg(position));
+            setErrorString(QStringLiteral("In the struct element %1, the %2th child is not an element.")
+                               .arg(qtsoapdom::TagName(element))
+                               .arg(position));
             return false;
         }
         const QtSmartPtr<QtSoapType> item = QtSoapTypeFactory::instance().soapType(child);
         if (!item) {
-            _SetErrorString(QStringLiteral("In the struct element %1, child #%2, %3, was not recognized as a SOAP type.")
-                                .arg(qtsoapdom::TagName(element))
-                                .arg(position)
-                                .arg(qtsoapdom::TagName(child.toElement())));
+            setErrorString(QStringLiteral("In the struct element %1, child #%2, %3, was not recognized as a SOAP type.")
+                               .arg(qtsoapdom::TagName(element))
+                               .arg(position)
+                               .arg(qtsoapdom::TagName(child.toElement())));
             return false;
         }
         m_items.append(item);
@@ -107,12 +107,12 @@ QtSoapType &QtSoapStruct::operator[](int position)
 
 QDomElement QtSoapStruct::toDomElement(QDomDocument document) const
 {
-    QDomElement element = _CreateElement(document);
-    _AppendChildren(document, element);
+    QDomElement element = createElement(document);
+    appendChildren(document, element);
     return element;
 }
 
-QDomElement QtSoapStruct::_CreateElement(QDomDocument document) const
+QDomElement QtSoapStruct::createElement(QDomDocument document) const
 {
     const QtSoapQName structName = name();
     // The envelope's header and body use the "s" declaration of the envelope element.
@@ -125,7 +125,7 @@ QDomElement QtSoapStruct::_CreateElement(QDomDocument document) const
         prefix.isEmpty() ? structName.name() : prefix + QLatin1Char(':') + structName.name());
 }
 
-void QtSoapStruct::_AppendChildren(QDomDocument document, QDomElement &element) const
+void QtSoapStruct::appendChildren(QDomDocument document, QDomElement &element) const
 {
     for (const QtSmartPtr<QtSoapType> &item : m_items) {
         const QDomElement child = item->toDomElement(document);

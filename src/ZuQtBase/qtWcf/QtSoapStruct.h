@@ -43,9 +43,9 @@ public:
 
 protected:
     // Writes the struct's own element, without children; derived structs that add attributes call
-    // this and _AppendChildren.
-    QDomElement _CreateElement(QDomDocument document) const;
-    void _AppendChildren(QDomDocument document, QDomElement &element) const;
+    // this and appendChildren.
+    QDomElement createElement(QDomDocument document) const;
+    void appendChildren(QDomDocument document, QDomElement &element) const;
 
 private:
     friend class QtSoapStructIterator;

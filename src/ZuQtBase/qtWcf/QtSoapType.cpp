@@ -49,7 +49,7 @@ QtSoapType::QtSoapType(const QtSoapType &other)
 
 QtSoapType &QtSoapType::operator=(const QtSoapType &other)
 {
-    if (this == &other || _RefuseChange("assign"))
+    if (this == &other || refuseChange("assign"))
         return *this;
     m_type = other.m_type;
     m_errorString = other.m_errorString;
@@ -162,19 +162,19 @@ bool QtSoapType::toBool() const
 
 void QtSoapType::setName(const QtSoapQName &name)
 {
-    if (!_RefuseChange("rename"))
+    if (!refuseChange("rename"))
         m_name = name;
 }
 
 void QtSoapType::setId(const QString &id)
 {
-    if (!_RefuseChange("set the id of"))
+    if (!refuseChange("set the id of"))
         m_id = id;
 }
 
 void QtSoapType::setHref(const QString &href)
 {
-    if (!_RefuseChange("set the href of"))
+    if (!refuseChange("set the href of"))
         m_href = href;
 }
 
@@ -208,24 +208,24 @@ QtSoapType &QtSoapType::emptyItem()
     return empty.get();
 }
 
-void QtSoapType::_SetType(Type type)
+void QtSoapType::setType(Type type)
 {
-    if (!_RefuseChange("retype"))
+    if (!refuseChange("retype"))
         m_type = type;
 }
 
-void QtSoapType::_SetErrorString(const QString &text)
+void QtSoapType::setErrorString(const QString &text)
 {
-    if (!_RefuseChange("set the error of"))
+    if (!refuseChange("set the error of"))
         m_errorString = text;
 }
 
-bool QtSoapType::_IsReadOnly() const
+bool QtSoapType::isReadOnly() const
 {
     return m_readOnly;
 }
 
-bool QtSoapType::_RefuseChange(const char *what) const
+bool QtSoapType::refuseChange(const char *what) const
 {
     if (m_readOnly)
         qWarning("QtSoapType: attempted to %s the empty item returned by a failed lookup", what);

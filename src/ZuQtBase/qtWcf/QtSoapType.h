@@ -68,17 +68,17 @@ public:
     static QtSoapType &emptyItem();
 
 protected:
-    void _SetType(Type type);
-    void _SetErrorString(const QString &text);
+    void setType(Type type);
+    void setErrorString(const QString &text);
     // True for the shared empty item; changes to it are refused.
-    bool _IsReadOnly() const;
+    bool isReadOnly() const;
 
 private:
     template <typename>
     friend class ZuNeverDestroyed;
     struct ReadOnlyTag {};
     explicit QtSoapType(ReadOnlyTag);
-    bool _RefuseChange(const char *what) const;
+    bool refuseChange(const char *what) const;
 
     Type m_type;
     QString m_errorString;

@@ -83,20 +83,20 @@ QtSmartPtr<QtSoapType> QtSoapTypeFactory::soapType(QDomNode node) const
 
     DepthGuard depth;
     if (t_depth > MaxDepth) {
-        _SetErrorString(QStringLiteral("Elements are nested deeper than %1 levels.").arg(MaxDepth));
+        setErrorString(QStringLiteral("Elements are nested deeper than %1 levels.").arg(MaxDepth));
         return QtSmartPtr<QtSoapType>();
     }
 
     QtSoapTypeConstructorBase *handler = nullptr;
     QString typeAttribute;
     if (qtsoapdom::PlainAttribute(element, QStringLiteral("type"), &typeAttribute))
-        handler = _Handler(QtSoapQName::LocalPart(typeAttribute.toLower()));
+        handler = handlerFor(QtSoapQName::LocalPart(typeAttribute.toLower()));
     if (!handler) {
         if (FirstNonComment(element).isElement()) {
             const bool isArray = qtsoapdom::LocalName(element).toLower() == QLatin1String("array");
-            handler = _Handler(isArray ? QStringLiteral("array") : QStringLiteral("struct"));
+            handler = handlerFor(isArray ? QStringLiteral("array") : QStringLiteral("struct"));
         } else {
-            handler = _Handler(QStringLiteral("string"));
+            handler = handlerFor(QStringLiteral("string"));
         }
     }
     if (!handler)
@@ -104,7 +104,7 @@ QtSmartPtr<QtSoapType> QtSoapTypeFactory::soapType(QDomNode node) const
 
     QtSmartPtr<QtSoapType> item(handler->createObject(node));
     if (!item)
-        _SetErrorString(handler->errorString());
+        setErrorString(handler->errorString());
     return item;
 }
 
@@ -114,13 +114,13 @@ QString QtSoapTypeFactory::errorString() const
     return m_errorString;
 }
 
-QtSoapTypeConstructorBase *QtSoapTypeFactory::_Handler(const QString &name) const
+QtSoapTypeConstructorBase *QtSoapTypeFactory::handlerFor(const QString &name) const
 {
     QMutexLocker locker(&m_lock);
     return m_handlers.value(name, nullptr);
 }
 
-void QtSoapTypeFactory::_SetErrorString(const QString &text) const
+void QtSoapTypeFactory::setErrorString(const QString &text) const
 {
     QMutexLocker locker(&m_lock);
     m_errorString = text;

@@ -40,8 +40,8 @@ private:
     QtSoapTypeFactory();
     ~QtSoapTypeFactory();
 
-    QtSoapTypeConstructorBase *_Handler(const QString &name) const;
-    void _SetErrorString(const QString &text) const;
+    QtSoapTypeConstructorBase *handlerFor(const QString &name) const;
+    void setErrorString(const QString &text) const;
 
     mutable QMutex m_lock;
     mutable QString m_errorString;

@@ -26,12 +26,12 @@ void QtWebRequestReaper::Adopt(QThread *thread)
     m_marks.insert(thread, 0);
     thread->moveToThread(this);
     // Queued to this thread: by then the request thread has left run().
-    connect(thread, &QThread::finished, thread, [this, thread]() { _Mark(thread, Finished); });
+    connect(thread, &QThread::finished, thread, [this, thread]() { AddMark(thread, Finished); });
 }
 
 void QtWebRequestReaper::Release(QThread *thread)
 {
-    _Mark(thread, Released);
+    AddMark(thread, Released);
 }
 
 void QtWebRequestReaper::Discard(QThread *thread)
@@ -47,7 +47,7 @@ int QtWebRequestReaper::PendingCount() const
     return m_marks.size();
 }
 
-void QtWebRequestReaper::_Mark(QThread *thread, int mark)
+void QtWebRequestReaper::AddMark(QThread *thread, int mark)
 {
     QMutexLocker locker(&m_lock);
     const auto it = m_marks.find(thread);

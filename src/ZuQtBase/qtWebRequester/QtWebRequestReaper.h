@@ -28,7 +28,7 @@ private:
     enum Mark { Finished = 1, Released = 2 };
 
     QtWebRequestReaper();
-    void _Mark(QThread *thread, int mark);
+    void AddMark(QThread *thread, int mark);
 
     mutable QMutex m_lock;
     QHash<QThread *, int> m_marks;

@@ -75,7 +75,7 @@ void QtWebRequestThread::_OnResponse()
     if (m_delivered || !m_transport)
         return;
     const QtSoapMessage response = m_transport->getResponse();
-    _Deliver(response);
+    Deliver(response);
     quit();
 }
 
@@ -84,10 +84,10 @@ void QtWebRequestThread::DeliverStartFailure()
     QtSoapMessage response;
     response.setFaultCode(QtSoapMessage::Client);
     response.setFaultString(QStringLiteral("Transport failed: no thread for the request"));
-    _Deliver(response);
+    Deliver(response);
 }
 
-void QtWebRequestThread::_Deliver(const QtSoapMessage &response)
+void QtWebRequestThread::Deliver(const QtSoapMessage &response)
 {
     if (m_delivered)
         return;

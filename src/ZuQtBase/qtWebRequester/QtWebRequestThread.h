@@ -36,7 +36,7 @@ protected:
     void run() override;
 
 private:
-    void _Deliver(const QtSoapMessage &response);
+    void Deliver(const QtSoapMessage &response);
 
     QtSoapHttpTransport *m_transport = nullptr;
     std::unique_ptr<IQtWebResultListener> m_listener;

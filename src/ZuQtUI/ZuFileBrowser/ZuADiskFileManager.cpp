@@ -91,7 +91,7 @@ QString ZuADiskFileManager::_GetAbsoluteFilePath(const QString &relativePath)
     return GetDiskPath() + QLatin1Char('/') + relativePath;
 }
 
-QString ZuADiskFileManager::__AbsolutePath(const TreeNode *node, const QString &name)
+QString ZuADiskFileManager::AbsolutePath(const TreeNode *node, const QString &name)
 {
     return _GetAbsoluteFilePath(s_GetRelativePath(node, name));
 }
@@ -105,13 +105,13 @@ bool ZuADiskFileManager::_IsIgnoredFile(const QString &relativePath) const
     return false;
 }
 
-bool ZuADiskFileManager::_IsSafeName(const QString &name)
+bool ZuADiskFileManager::IsSafeName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-bool ZuADiskFileManager::__IsTaken(const QString &path, const TreeNode *node, const QString &name)
+bool ZuADiskFileManager::IsTaken(const QString &path, const TreeNode *node, const QString &name)
 {
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink() || node->GetFileItemByTitle(name))
@@ -136,11 +136,11 @@ void ZuADiskFileManager::_BuildTreeByDisk(const QString &folderPath, TreeNode *n
 {
     const QString top = QFileInfo(folderPath).canonicalFilePath();
     QSet<QString> scanned{top};
-    __Scan(folderPath, node, top, scanned);
+    Scan(folderPath, node, top, scanned);
 }
 
-void ZuADiskFileManager::__Scan(const QString &folderPath, TreeNode *node, const QString &top,
-                                QSet<QString> &scanned)
+void ZuADiskFileManager::Scan(const QString &folderPath, TreeNode *node, const QString &top,
+                              QSet<QString> &scanned)
 {
     const QDir dir(folderPath);
     const auto files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
@@ -160,7 +160,7 @@ void ZuADiskFileManager::__Scan(const QString &folderPath, TreeNode *node, const
             continue;
         scanned.insert(canonical);
         TreeNode *child = node->AddChild(new TreeNode(folder.fileName()));
-        __Scan(folderPath + QLatin1Char('/') + folder.fileName(), child, top, scanned);
+        Scan(folderPath + QLatin1Char('/') + folder.fileName(), child, top, scanned);
     }
 }
 
@@ -244,13 +244,13 @@ void ZuADiskFileManager::FillFileView(unsigned long treeId, ZuIUiFileFiller &fil
     }
     const QList<FileItem *> records = SortTreeItemFiles(node);
     for (const FileItem *record : records)
-        __FillFileRow(filler, record, _IsFileHasWarnning(record->GetID()));
+        FillFileRow(filler, record, _IsFileHasWarnning(record->GetID()));
 }
 
-void ZuADiskFileManager::__FillFileRow(ZuIUiFileFiller &filler, const FileItem *record, bool isWarning)
+void ZuADiskFileManager::FillFileRow(ZuIUiFileFiller &filler, const FileItem *record, bool isWarning)
 {
     // Every dot but the last belongs to the name: "report.v2.txt" is report.v2 with txt.
-    const QFileInfo info(__AbsolutePath(record->GetParentTreeItem(), record->GetTitle()));
+    const QFileInfo info(AbsolutePath(record->GetParentTreeItem(), record->GetTitle()));
     filler.FillFileRow(info.absoluteFilePath(), info.completeBaseName(), info.suffix(), GetFileCmds(record->GetID()),
                        record->GetID(), ZuFileFillStatus(isWarning, true, false, 0, 0));
 }
@@ -261,14 +261,14 @@ bool ZuADiskFileManager::InsertFile(unsigned long treeId, const QString &srcPath
 {
     TreeNode *node = FindTreeItem(treeId);
     const QString name = s_GetFileNameFromPath(srcPath);
-    if (!node || !_IsSafeName(name))
+    if (!node || !IsSafeName(name))
         return false;
-    const QString destination = __AbsolutePath(node, name);
-    if (__IsTaken(destination, node, name) || !QFile::copy(srcPath, destination))
+    const QString destination = AbsolutePath(node, name);
+    if (IsTaken(destination, node, name) || !QFile::copy(srcPath, destination))
         return false;
     const FileItem *record = node->AddFileItem(new FileItem(name));
     if (filler)
-        __FillFileRow(*filler, record, true);
+        FillFileRow(*filler, record, true);
     return true;
 }
 
@@ -277,13 +277,13 @@ bool ZuADiskFileManager::ReplaceFile(unsigned long fileId, const QString &srcPat
     const FileItem *record = FindFileItem(fileId);
     if (!record)
         return false;
-    const QString destination = __AbsolutePath(record->GetParentTreeItem(), record->GetTitle());
+    const QString destination = AbsolutePath(record->GetParentTreeItem(), record->GetTitle());
     if (FileMD5(destination).GetMD5Str() == FileMD5(srcPath).GetMD5Str())
         return false;
     if (!copyOver(srcPath, destination))
         return false;
     if (filler)
-        __FillFileRow(*filler, record, true);
+        FillFileRow(*filler, record, true);
     return true;
 }
 
@@ -293,8 +293,8 @@ bool ZuADiskFileManager::DeleteFile(unsigned long treeId, unsigned long fileId)
     if (!record || record->GetParentTreeItem()->GetID() != treeId)
         return false;
     TreeNode *node = record->GetParentTreeItem();
-    const QString path = __AbsolutePath(node, record->GetTitle());
-    if (!_RemoveDiskFile(path)) {
+    const QString path = AbsolutePath(node, record->GetTitle());
+    if (!RemoveDiskFile(path)) {
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink())
             return false;
@@ -306,11 +306,11 @@ bool ZuADiskFileManager::DeleteFile(unsigned long treeId, unsigned long fileId)
 bool ZuADiskFileManager::RenameFile(unsigned long fileId, const QString &name)
 {
     FileItem *record = FindFileItem(fileId);
-    if (!record || !_IsSafeName(name))
+    if (!record || !IsSafeName(name))
         return false;
     const TreeNode *node = record->GetParentTreeItem();
-    const QString target = __AbsolutePath(node, name);
-    if (__IsTaken(target, node, name) || !_RenameDiskFile(__AbsolutePath(node, record->GetTitle()), target))
+    const QString target = AbsolutePath(node, name);
+    if (IsTaken(target, node, name) || !RenameDiskFile(AbsolutePath(node, record->GetTitle()), target))
         return false;
     record->SetTitle(name);
     return true;
@@ -324,16 +324,16 @@ bool ZuADiskFileManager::MoveFile(unsigned long fromTreeId, unsigned long toTree
         return false;
     TreeNode *from = record->GetParentTreeItem();
     const QString name = record->GetTitle();
-    const QString source = __AbsolutePath(from, name);
-    const QString target = __AbsolutePath(to, name);
-    if (__IsTaken(target, to, name))
+    const QString source = AbsolutePath(from, name);
+    const QString target = AbsolutePath(to, name);
+    if (IsTaken(target, to, name))
         return false;
-    if (!_RenameDiskFile(source, target)) {
+    if (!RenameDiskFile(source, target)) {
         // Another device: copy, then remove the source; when that fails, take the copy back.
         if (!QFile::copy(source, target))
             return false;
-        if (!_RemoveDiskFile(source)) {
-            if (!_RemoveDiskFile(target))
+        if (!RemoveDiskFile(source)) {
+            if (!RemoveDiskFile(target))
                 to->AddFileItem(new FileItem(name)); // the disk now holds both: so does the tree
             return false;
         }
@@ -348,15 +348,15 @@ bool ZuADiskFileManager::OpenFile(unsigned long fileId)
     const FileItem *record = FindFileItem(fileId);
     if (!record)
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(__AbsolutePath(record->GetParentTreeItem(), record->GetTitle())));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(AbsolutePath(record->GetParentTreeItem(), record->GetTitle())));
 }
 
-bool ZuADiskFileManager::_RenameDiskFile(const QString &from, const QString &to)
+bool ZuADiskFileManager::RenameDiskFile(const QString &from, const QString &to)
 {
     return QFile::rename(from, to);
 }
 
-bool ZuADiskFileManager::_RemoveDiskFile(const QString &path)
+bool ZuADiskFileManager::RemoveDiskFile(const QString &path)
 {
     return QFile::remove(path);
 }
@@ -366,10 +366,10 @@ bool ZuADiskFileManager::_RemoveDiskFile(const QString &path)
 bool ZuADiskFileManager::InsertTreeItem(unsigned long parentId, const QString &name)
 {
     TreeNode *parent = FindTreeItem(parentId);
-    if (!parent || !_IsSafeName(name))
+    if (!parent || !IsSafeName(name))
         return false;
-    const QString path = __AbsolutePath(parent, name);
-    if (__IsTaken(path, parent, name) || !QDir().mkdir(path))
+    const QString path = AbsolutePath(parent, name);
+    if (IsTaken(path, parent, name) || !QDir().mkdir(path))
         return false;
     parent->AddChild(new TreeNode(name));
     return true;
@@ -381,7 +381,7 @@ bool ZuADiskFileManager::DeleteTreeItem(unsigned long id)
     if (!node || !node->getParent())
         return false;
     TreeNode *parent = node->getParent();
-    if (!QDir().rmdir(__AbsolutePath(parent, node->GetTitle())))
+    if (!QDir().rmdir(AbsolutePath(parent, node->GetTitle())))
         return false;
     parent->removeItem(parent->getChildItemIndex(node));
     return true;
@@ -390,11 +390,11 @@ bool ZuADiskFileManager::DeleteTreeItem(unsigned long id)
 bool ZuADiskFileManager::RenameTreeItem(unsigned long id, const QString &name)
 {
     TreeNode *node = FindTreeItem(id);
-    if (!node || !node->getParent() || !_IsSafeName(name))
+    if (!node || !node->getParent() || !IsSafeName(name))
         return false;
     const TreeNode *parent = node->getParent();
-    const QString target = __AbsolutePath(parent, name);
-    if (__IsTaken(target, parent, name) || !QDir().rename(__AbsolutePath(parent, node->GetTitle()), target))
+    const QString target = AbsolutePath(parent, name);
+    if (IsTaken(target, parent, name) || !QDir().rename(AbsolutePath(parent, node->GetTitle()), target))
         return false;
     node->SetTitle(name);
     return true;

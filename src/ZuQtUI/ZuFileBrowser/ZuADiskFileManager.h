@@ -88,8 +88,8 @@ protected:
     // Whether the file gets the "new" marker in FillFileView; false by default.
     virtual bool _IsFileHasWarnning(unsigned long fileId) const;
     // The disk steps of renames, moves and deletes of files, for subclasses that watch them.
-    virtual bool _RenameDiskFile(const QString &from, const QString &to);
-    virtual bool _RemoveDiskFile(const QString &path);
+    virtual bool RenameDiskFile(const QString &from, const QString &to);
+    virtual bool RemoveDiskFile(const QString &path);
 
     // GetDiskPath() for an empty path, else GetDiskPath() + "/" + relativePath.
     QString _GetAbsoluteFilePath(const QString &relativePath);
@@ -99,14 +99,14 @@ protected:
     // each scanned at once.
     void _BuildTreeByDisk(const QString &folderPath, TreeNode *node);
     // A plain file or folder name: not empty, not "." or "..", without "/", "\\" or NUL.
-    static bool _IsSafeName(const QString &name);
+    static bool IsSafeName(const QString &name);
 
 private:
-    void __Scan(const QString &folderPath, TreeNode *node, const QString &top, QSet<QString> &scanned);
-    QString __AbsolutePath(const TreeNode *node, const QString &name);
+    void Scan(const QString &folderPath, TreeNode *node, const QString &top, QSet<QString> &scanned);
+    QString AbsolutePath(const TreeNode *node, const QString &name);
     // Whether a file, folder or link of that path exists, or the folder has a row of that name.
-    static bool __IsTaken(const QString &path, const TreeNode *node, const QString &name);
-    void __FillFileRow(ZuIUiFileFiller &filler, const FileItem *record, bool isWarning);
+    static bool IsTaken(const QString &path, const TreeNode *node, const QString &name);
+    void FillFileRow(ZuIUiFileFiller &filler, const FileItem *record, bool isWarning);
 
     QString m_path;
     TreeNode m_root;

@@ -55,7 +55,7 @@ ZuFileBrowserWidget::ZuFileBrowserWidget(const ZuInitParam &param, ZuIFileManage
     m_listener = std::make_unique<FileTransferListener>(this);
     if (m_manager) {
         m_manager->SetTransferListener(m_listener.get());
-        __SetCmds(m_cmds, m_manager->GetCmds());
+        SetCmds(m_cmds, m_manager->GetCmds());
     }
 
     connect(m_treeModel.get(), &ZuQuickTreeModelInterface::onModelUpdated, this,
@@ -112,7 +112,7 @@ void ZuFileBrowserWidget::SetPrompts(std::unique_ptr<ZuFileBrowserPrompts> promp
         m_prompts = std::move(prompts);
 }
 
-void ZuFileBrowserWidget::__SetCmds(ZuSC_OwnedList<ZuQuickCmd> &list, const QList<ZuQuickCmd> &values)
+void ZuFileBrowserWidget::SetCmds(ZuSC_OwnedList<ZuQuickCmd> &list, const QList<ZuQuickCmd> &values)
 {
     list.releaseAll();
     for (const ZuQuickCmd &value : values)
@@ -196,10 +196,10 @@ void ZuFileBrowserWidget::_OnFileTreeUpdated()
 
 void ZuFileBrowserWidget::OnFileTreeUpdated()
 {
-    __RequestRefresh(kRefreshFolderKey);
+    RequestRefresh(kRefreshFolderKey);
 }
 
-void ZuFileBrowserWidget::__RequestRefresh(const QString &key)
+void ZuFileBrowserWidget::RequestRefresh(const QString &key)
 {
     ZuTimer::instance()->waitTime(key, m_refreshDelay);
 }
@@ -213,7 +213,7 @@ void ZuFileBrowserWidget::OnZuTimerOut(QString timerIndex)
         ResetStatusStr();
 }
 
-ZuQuickFileCmdItem *ZuFileBrowserWidget::__ShownRow(ZuQuickTreeItem_CmdFile *row) const
+ZuQuickFileCmdItem *ZuFileBrowserWidget::ShownRow(ZuQuickTreeItem_CmdFile *row) const
 {
     auto *item = qobject_cast<ZuQuickFileCmdItem *>(row);
     if (!item || !m_folderModel || m_folderModel->getRootItem()->getChildItemIndex(item) < 0)
@@ -221,7 +221,7 @@ ZuQuickFileCmdItem *ZuFileBrowserWidget::__ShownRow(ZuQuickTreeItem_CmdFile *row
     return item;
 }
 
-unsigned long ZuFileBrowserWidget::__CurrentFolderId() const
+unsigned long ZuFileBrowserWidget::CurrentFolderId() const
 {
     const ZuQuickFileCmdItem *folder = m_treeModel ? m_treeModel->getCurrentItem() : nullptr;
     return folder ? static_cast<unsigned long>(folder->getItemData()) : 0;
@@ -229,7 +229,7 @@ unsigned long ZuFileBrowserWidget::__CurrentFolderId() const
 
 void ZuFileBrowserWidget::_OnFolderClicked(ZuQuickTreeItem_CmdFile *row)
 {
-    const ZuQuickFileCmdItem *shown = __ShownRow(row);
+    const ZuQuickFileCmdItem *shown = ShownRow(row);
     const ZuQuickFileCmdItem *folder = shown ? m_treeModel->findItemByData(shown->getItemData()) : nullptr;
     if (folder)
         m_treeModel->SetCurSelItemID(folder->getID(), false, false);
@@ -237,29 +237,29 @@ void ZuFileBrowserWidget::_OnFolderClicked(ZuQuickTreeItem_CmdFile *row)
 
 void ZuFileBrowserWidget::_OnFileClicked(ZuQuickTreeItem_CmdFile *row)
 {
-    if (const ZuQuickFileCmdItem *shown = __ShownRow(row))
+    if (const ZuQuickFileCmdItem *shown = ShownRow(row))
         m_manager->OpenFile(static_cast<unsigned long>(shown->getItemData()));
 }
 
 void ZuFileBrowserWidget::_OnFileDelClicked(ZuQuickTreeItem_CmdFile *row)
 {
-    if (ZuQuickFileCmdItem *shown = __ShownRow(row))
+    if (ZuQuickFileCmdItem *shown = ShownRow(row))
         __DelFiles({shown});
 }
 
 void ZuFileBrowserWidget::__DelFiles(const QList<ZuQuickFileCmdItem *> &rows)
 {
-    const unsigned long folderId = __CurrentFolderId();
+    const unsigned long folderId = CurrentFolderId();
     for (const ZuQuickFileCmdItem *row : rows)
         m_manager->DeleteFile(folderId, static_cast<unsigned long>(row->getItemData()));
-    __RequestRefresh(kRefreshFolderKey);
+    RequestRefresh(kRefreshFolderKey);
 }
 
 void ZuFileBrowserWidget::BtnClicked(ZuQuickTreeItem_CmdFile *pItem, ZuQuickCmd cmd)
 {
-    const ZuQuickFileCmdItem *shown = __ShownRow(pItem);
+    const ZuQuickFileCmdItem *shown = ShownRow(pItem);
     if (shown && m_manager->OnFileCmdClicked(static_cast<unsigned long>(shown->getItemData()), cmd))
-        __RequestRefresh(kRefreshFolderKey);
+        RequestRefresh(kRefreshFolderKey);
 }
 
 void ZuFileBrowserWidget::_OnFileSelectChanged()
@@ -274,7 +274,7 @@ void ZuFileBrowserWidget::_OnFileSelectChanged()
         allDeletable = allDeletable && row->isCanDel();
     }
     m_canShowDel = !fileIds.isEmpty() && allDeletable;
-    __SetCmds(m_groupCmds, m_manager ? m_manager->GetGroupCmds(fileIds) : QList<ZuQuickCmd>());
+    SetCmds(m_groupCmds, m_manager ? m_manager->GetGroupCmds(fileIds) : QList<ZuQuickCmd>());
     emit onSelectedChanged();
 }
 
@@ -352,7 +352,7 @@ void ZuFileBrowserWidget::OnFileTransfer(long dataId, QString id, qlonglong file
 
 void ZuFileBrowserWidget::OnStatusBarChanged()
 {
-    __RequestRefresh(kResetStatusKey);
+    RequestRefresh(kResetStatusKey);
 }
 
 void ZuFileBrowserWidget::OnTreeWarningCountChanged(long treeId, long count)
@@ -366,13 +366,13 @@ void ZuFileBrowserWidget::OnTreeWarningCountChanged(long treeId, long count)
 
 void ZuFileBrowserWidget::OnFileChanged(long)
 {
-    __RequestRefresh(kRefreshFolderKey);
+    RequestRefresh(kRefreshFolderKey);
 }
 
 void ZuFileBrowserWidget::OnFileAdded(long treeId, long)
 {
-    if (__CurrentFolderId() != 0 && __CurrentFolderId() == static_cast<unsigned long>(treeId))
-        __RequestRefresh(kRefreshFolderKey);
+    if (CurrentFolderId() != 0 && CurrentFolderId() == static_cast<unsigned long>(treeId))
+        RequestRefresh(kRefreshFolderKey);
 }
 
 void ZuFileBrowserWidget::OnFileDeleted(long treeId, long dataId)
@@ -419,7 +419,7 @@ void ZuFileBrowserWidget::_ResetTips()
 
 bool ZuFileBrowserWidget::__CheckAdd()
 {
-    if (__CurrentFolderId() != 0)
+    if (CurrentFolderId() != 0)
         return true;
     m_prompts->Warn(QStringLiteral("禁止添加"), QStringLiteral("请选择一个目录！"));
     return false;
@@ -444,7 +444,7 @@ bool ZuFileBrowserWidget::__AddFiles(const QStringList &paths)
     QString report;
     int ok = 0;
     int failed = 0;
-    const unsigned long folderId = __CurrentFolderId();
+    const unsigned long folderId = CurrentFolderId();
     const ZuQuickFileCmdItem *root = m_folderModel->getRootItem();
 
     m_prompts->BeginProgress(paths.size());
@@ -530,7 +530,7 @@ void ZuFileBrowserWidget::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     if (!paths.isEmpty() && __AddFiles(paths))
-        __RequestRefresh(kRefreshFolderKey);
+        RequestRefresh(kRefreshFolderKey);
 }
 
 } // namespace zufile_browser

@@ -138,15 +138,15 @@ protected:
 
 private:
     // The grid row, while it is one; null for a row that has left the grid (a late click).
-    ZuQuickFileCmdItem *__ShownRow(ZuQuickTreeItem_CmdFile *row) const;
-    unsigned long __CurrentFolderId() const;
-    void __RequestRefresh(const QString &key);
+    ZuQuickFileCmdItem *ShownRow(ZuQuickTreeItem_CmdFile *row) const;
+    unsigned long CurrentFolderId() const;
+    void RequestRefresh(const QString &key);
     bool __CheckAdd();
     // Copies the files in, replacing same-named files where the manager allows, with a report;
     // true when at least one file went in.
     bool __AddFiles(const QStringList &paths);
     void __DelFiles(const QList<ZuQuickFileCmdItem *> &rows);
-    static void __SetCmds(ZuSC_OwnedList<ZuQuickCmd> &list, const QList<ZuQuickCmd> &values);
+    static void SetCmds(ZuSC_OwnedList<ZuQuickCmd> &list, const QList<ZuQuickCmd> &values);
 
     long m_currentFileId = 0;
     QString m_statusStr;

@@ -17,16 +17,16 @@ public:
     explicit ZuQuickFileCmdItem(QObject *parent = nullptr);
     explicit ZuQuickFileCmdItem(ZuQuickTreeModelInterface *model);
 
-    Q_INVOKABLE ZuQuickFileCmdItem *getItemByIndex(int nIndex) { return __Cast(Base::getItemByIndex(nIndex)); }
-    const ZuQuickFileCmdItem *getItemByIndex(int nIndex) const { return __Cast(Base::getItemByIndex(nIndex)); }
+    Q_INVOKABLE ZuQuickFileCmdItem *getItemByIndex(int nIndex) { return cast(Base::getItemByIndex(nIndex)); }
+    const ZuQuickFileCmdItem *getItemByIndex(int nIndex) const { return cast(Base::getItemByIndex(nIndex)); }
     Q_INVOKABLE int getItemCount() const { return Base::getItemCount(); }
     Q_INVOKABLE void removeItem(int nIndex) { Base::removeItem(nIndex); }
     Q_INVOKABLE void clearAll() { Base::clearAll(); }
     Q_INVOKABLE QUuid getID() const { return Base::getID(); }
-    Q_INVOKABLE ZuQuickFileCmdItem *findItemByID(const QUuid &id) { return __Cast(Base::findItemByID(id)); }
-    Q_INVOKABLE ZuQuickFileCmdItem *findItemByData(qlonglong data) { return __Cast(Base::findItemByData(data)); }
+    Q_INVOKABLE ZuQuickFileCmdItem *findItemByID(const QUuid &id) { return cast(Base::findItemByID(id)); }
+    Q_INVOKABLE ZuQuickFileCmdItem *findItemByData(qlonglong data) { return cast(Base::findItemByData(data)); }
     Q_INVOKABLE int getDeep() const { return Base::getDeep(); }
-    Q_INVOKABLE ZuQuickFileCmdItem *getParent() const { return __Cast(Base::getParent()); }
+    Q_INVOKABLE ZuQuickFileCmdItem *getParent() const { return cast(Base::getParent()); }
     Q_INVOKABLE bool isExpand() const { return Base::isExpand(); }
     Q_INVOKABLE void setExpand(bool bExpand) { Base::setExpand(bExpand); }
     Q_INVOKABLE void onItemClicked(double contentY, int modifiers) { Base::onItemClicked(contentY, modifiers); }
@@ -38,7 +38,7 @@ public:
     // The visible row at the flat index below this item, counting from curIndex (0 for all).
     Q_INVOKABLE ZuQuickFileCmdItem *getTreeListItemByIndex(int nIndex, int curIndex)
     {
-        return __Cast(Base::getTreeListItemByIndex(nIndex, curIndex));
+        return cast(Base::getTreeListItemByIndex(nIndex, curIndex));
     }
     Q_INVOKABLE bool hasDirChildren() const { return Base::hasDirChildren(); }
     Q_INVOKABLE int getLeftScale() const { return Base::getLeftScale(); }
@@ -46,6 +46,6 @@ public:
     Q_INVOKABLE void setSeled(bool bSeled) { Base::setSeled(bSeled); }
 
 private:
-    static ZuQuickFileCmdItem *__Cast(Base::Node *node) { return static_cast<ZuQuickFileCmdItem *>(node); }
-    static const ZuQuickFileCmdItem *__Cast(const Base::Node *node) { return static_cast<const ZuQuickFileCmdItem *>(node); }
+    static ZuQuickFileCmdItem *cast(Base::Node *node) { return static_cast<ZuQuickFileCmdItem *>(node); }
+    static const ZuQuickFileCmdItem *cast(const Base::Node *node) { return static_cast<const ZuQuickFileCmdItem *>(node); }
 };

@@ -38,7 +38,7 @@ public:
     // Depth-first, pre-order search below this item (not this item); null when none.
     ZuQuickTreeItem *findItemByID(const QUuid &id)
     {
-        for (Node *node : this->_Children()) {
+        for (Node *node : this->childItems()) {
             auto *child = static_cast<ZuQuickTreeItem *>(node);
             if (child->m_id == id)
                 return child;
@@ -51,7 +51,7 @@ public:
     // True when a direct child is a folder.
     bool hasDirChildren() const
     {
-        for (const Node *child : this->_Children()) {
+        for (const Node *child : this->childItems()) {
             if (child->isDir())
                 return true;
         }
@@ -65,7 +65,7 @@ public:
     {
         bool found = m_id == id;
         this->setSeled(found);
-        for (Node *node : this->_Children()) {
+        for (Node *node : this->childItems()) {
             if (static_cast<ZuQuickTreeItem *>(node)->SetSelected(id)) {
                 this->setExpand(true);
                 found = true;
@@ -77,7 +77,7 @@ public:
     void SetSelected(const QList<QUuid> &ids)
     {
         this->setSeled(ids.contains(m_id));
-        for (Node *node : this->_Children())
+        for (Node *node : this->childItems())
             static_cast<ZuQuickTreeItem *>(node)->SetSelected(ids);
     }
 

@@ -39,7 +39,7 @@ void ZuQuickTreeModelInterface::SetCurSelItemID(const QUuid &id, bool shift, boo
         SetSelectItems(m_selectItems);
         m_curSelItemID = id;
     }
-    __RebuildTail();
+    RebuildTail();
 }
 
 void ZuQuickTreeModelInterface::SetSelAll()
@@ -48,7 +48,7 @@ void ZuQuickTreeModelInterface::SetSelAll()
     if (!m_selectItems.isEmpty())
         m_curSelItemID = m_selectItems.first();
     SetSelectItems(m_selectItems);
-    __RebuildTail();
+    RebuildTail();
 }
 
 void ZuQuickTreeModelInterface::clearSelect()
@@ -58,16 +58,16 @@ void ZuQuickTreeModelInterface::clearSelect()
 
 // The view follows the model without scrolling: it holds its position while the rows are made
 // anew, then learns the selection and the position to show.
-void ZuQuickTreeModelInterface::__RebuildTail()
+void ZuQuickTreeModelInterface::RebuildTail()
 {
     SetContentChangeEnable(false);
-    __RebuildRows();
+    RebuildRows();
     SetContentChangeEnable(true);
     emit onSelectedChanged();
     emit onContentYUpdated();
 }
 
-void ZuQuickTreeModelInterface::__RebuildRows()
+void ZuQuickTreeModelInterface::RebuildRows()
 {
     m_contentWidth = 0;
     _ResetStringList(m_modelItems, getTreeListItemCount());
@@ -78,7 +78,7 @@ void ZuQuickTreeModelInterface::UpdateModel(bool contentChangeEnable)
 {
     if (!contentChangeEnable)
         SetContentChangeEnable(false);
-    __RebuildRows();
+    RebuildRows();
     if (!contentChangeEnable)
         SetContentChangeEnable(true);
 }
@@ -87,7 +87,7 @@ void ZuQuickTreeModelInterface::UpdateModelByItem(double itemY, double contentY,
 {
     m_contentY = contentY;
     m_prevContentHeight = m_contentHeight;
-    __RebuildRows(); // the view reports its new content height meanwhile
+    RebuildRows(); // the view reports its new content height meanwhile
     if (m_contentHeight > m_prevContentHeight) {
         const double added = wholeNumber(m_contentHeight - m_prevContentHeight);
         if (height < added + (itemY - m_contentY))

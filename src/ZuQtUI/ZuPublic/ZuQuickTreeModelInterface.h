@@ -93,8 +93,8 @@ protected:
     static void _ResetStringList(QStringList &list, int n);
 
 private:
-    void __RebuildRows();
-    void __RebuildTail();
+    void RebuildRows();
+    void RebuildTail();
 
     QStringList m_modelItems;
     QUuid m_curSelItemID;

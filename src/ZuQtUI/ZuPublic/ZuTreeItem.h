@@ -43,7 +43,7 @@ public:
     // elsewhere, for a move); null outside 0 to count-1.
     ZuTreeItem *takeItem(int index)
     {
-        if (!__IsIndex(index))
+        if (!isIndex(index))
             return nullptr;
         ZuTreeItem *item = m_children.takeAt(index);
         item->_SetParent(nullptr);
@@ -52,18 +52,18 @@ public:
 
     int getItemCount() const { return m_children.size(); }
     // The direct child at index; outside 0 to count-1 "Wild pointer" is logged and null returned.
-    ZuTreeItem *getItemByIndex(int index) { return __IsIndex(index) ? m_children.at(index) : nullptr; }
-    const ZuTreeItem *getItemByIndex(int index) const { return __IsIndex(index) ? m_children.at(index) : nullptr; }
+    ZuTreeItem *getItemByIndex(int index) { return isIndex(index) ? m_children.at(index) : nullptr; }
+    const ZuTreeItem *getItemByIndex(int index) const { return isIndex(index) ? m_children.at(index) : nullptr; }
     // Removes and deletes the child at index; outside 0 to count-1 "Wild pointer" is logged.
     void removeItem(int index)
     {
-        if (__IsIndex(index))
-            __Dispose(takeItem(index));
+        if (isIndex(index))
+            dispose(takeItem(index));
     }
     void clearAll()
     {
         while (!m_children.isEmpty())
-            __Dispose(takeItem(m_children.size() - 1));
+            dispose(takeItem(m_children.size() - 1));
     }
     // The position of item among the direct children; -1 when it is not one.
     int getChildItemIndex(const ZuTreeItem *item) const { return m_children.indexOf(const_cast<ZuTreeItem *>(item)); }
@@ -149,17 +149,17 @@ public:
 
 protected:
     void _SetParent(ZuTreeItem *parent) { m_parent = parent; }
-    const QList<ZuTreeItem *> &_Children() const { return m_children; }
+    const QList<ZuTreeItem *> &childItems() const { return m_children; }
 
 private:
-    bool __IsIndex(int index) const
+    bool isIndex(int index) const
     {
         if (index >= 0 && index < m_children.size())
             return true;
         qDebug() << "Wild pointer";
         return false;
     }
-    static void __Dispose(ZuTreeItem *item)
+    static void dispose(ZuTreeItem *item)
     {
         if constexpr (std::is_base_of_v<QObject, T>)
             item->deleteLater();

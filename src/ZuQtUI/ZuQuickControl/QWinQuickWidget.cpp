@@ -14,7 +14,7 @@ QWinQuickWidget::QWinQuickWidget(WId parentWindow, QObject *parentObject, Qt::Wi
     if (parentObject)
         connect(parentObject, &QObject::destroyed, this, [this] { delete this; });
     if (parentWindow)
-        __EmbedInto(parentWindow);
+        EmbedInto(parentWindow);
     __QuickInit();
 }
 
@@ -35,7 +35,7 @@ void QWinQuickWidget::__QuickInit()
     m_view->setGeometry(rect());
 }
 
-void QWinQuickWidget::__EmbedInto(WId parentWindow)
+void QWinQuickWidget::EmbedInto(WId parentWindow)
 {
     m_nativeParent = QWindow::fromWinId(parentWindow);
     if (!m_nativeParent) {

@@ -33,7 +33,7 @@ protected:
 
 private:
     void __QuickInit();
-    void __EmbedInto(WId parentWindow);
+    void EmbedInto(WId parentWindow);
 
     ZuDeclarativeView *m_view = nullptr;
     QWindow *m_nativeParent = nullptr;

@@ -28,12 +28,12 @@ bool haveWidgetStyle()
 
 QPixmap ZuFileTypeIcon::forExtension(const QString &extension)
 {
-    return __fromSource(extension, false);
+    return fromSource(extension, false);
 }
 
 QPixmap ZuFileTypeIcon::forFolder()
 {
-    return __fromSource(QString(), true);
+    return fromSource(QString(), true);
 }
 
 void ZuFileTypeIcon::setSource(Source source)
@@ -42,7 +42,7 @@ void ZuFileTypeIcon::setSource(Source source)
     g_source = std::move(source);
 }
 
-QPixmap ZuFileTypeIcon::__fromSource(const QString &extension, bool folder)
+QPixmap ZuFileTypeIcon::fromSource(const QString &extension, bool folder)
 {
     Source source;
     {
@@ -66,11 +66,11 @@ QPixmap ZuFileTypeIcon::builtIn(const QString &extension, bool folder)
         if (picture.isNull() && haveWidgetStyle())
             picture = largest(QFileIconProvider().icon(QFileIconProvider::File));
     }
-    return picture.isNull() ? __drawPage(folder ? QString() : extension) : picture;
+    return picture.isNull() ? drawPage(folder ? QString() : extension) : picture;
 }
 
 // A sheet with a folded corner; files also carry the first letters of their extension in a band.
-QPixmap ZuFileTypeIcon::__drawPage(const QString &extension)
+QPixmap ZuFileTypeIcon::drawPage(const QString &extension)
 {
     QPixmap pixmap(kLargeSize, kLargeSize);
     pixmap.fill(Qt::transparent);

@@ -30,6 +30,6 @@ public:
     static QPixmap builtIn(const QString &extension, bool folder);
 
 private:
-    static QPixmap __fromSource(const QString &extension, bool folder);
-    static QPixmap __drawPage(const QString &extension);
+    static QPixmap fromSource(const QString &extension, bool folder);
+    static QPixmap drawPage(const QString &extension);
 };

@@ -80,7 +80,7 @@ int ZuPageShower::GetShowInterval() const
     return m_showInterval;
 }
 
-void ZuPageShower::_SetShowIntervalForTests(int ms)
+void ZuPageShower::SetShowIntervalForTests(int ms)
 {
     g_testInterval = ms;
 }

@@ -36,7 +36,7 @@ public:
 
     // For tests: makes every page shower made afterwards step every `ms` milliseconds;
     // 0 brings back the fixed 10000 ms.
-    static void _SetShowIntervalForTests(int ms);
+    static void SetShowIntervalForTests(int ms);
 
 signals:
     void onPagesChanged();

@@ -13,19 +13,19 @@ ZuPopDialog::ZuPopDialog(QWidget *content, int width, int height, QWidget *paren
     if (content)
         layout->addWidget(content);
     resize(width, height);
-    __initTimer();
+    initTimer();
 }
 
 ZuPopDialog::ZuPopDialog(QWidget *parent)
     : QDialog(parent)
 {
     setMinimumSize(100, 100);
-    __initTimer();
+    initTimer();
 }
 
 ZuPopDialog::~ZuPopDialog() = default;
 
-void ZuPopDialog::__initTimer()
+void ZuPopDialog::initTimer()
 {
     m_activityTimer.setInterval(10);
     connect(&m_activityTimer, &QTimer::timeout, this, &ZuPopDialog::checkActivity);
@@ -80,11 +80,11 @@ void ZuPopDialog::resizeWithAnimation(int w, int h)
 
 bool ZuPopDialog::close()
 {
-    __finish();
+    finish();
     return true;
 }
 
-void ZuPopDialog::__finish()
+void ZuPopDialog::finish()
 {
     m_activityTimer.stop();
     accept();
@@ -103,5 +103,5 @@ void ZuPopDialog::checkActivity()
         return;
     m_activityTimer.stop();
     emit dialogClosed();
-    __finish();
+    finish();
 }

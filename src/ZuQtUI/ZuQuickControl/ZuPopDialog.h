@@ -44,9 +44,9 @@ protected slots:
     void checkActivity();
 
 private:
-    void __initTimer();
+    void initTimer();
     // Stops watching, accepts and schedules the deletion.
-    void __finish();
+    void finish();
 
     QTimer m_activityTimer;
     QRect m_animationStart;

@@ -32,12 +32,12 @@ ZuQMLHelper *ZuQMLHelper::instance()
 {
     if (!g_instance) {
         g_instance = new ZuQMLHelper;
-        qAddPostRoutine(&ZuQMLHelper::__destroyAtExit);
+        qAddPostRoutine(&ZuQMLHelper::DestroyAtExit);
     }
     return g_instance;
 }
 
-void ZuQMLHelper::__destroyAtExit()
+void ZuQMLHelper::DestroyAtExit()
 {
     delete g_instance;
     g_instance = nullptr;
@@ -75,20 +75,20 @@ QString ZuQMLHelper::GetExtImage(const QString &filePath)
 
 QString ZuQMLHelper::GetExtImageByExtension(const QString &ext)
 {
-    return __CachedPicture(ext.toLower(), false);
+    return CachedPicture(ext.toLower(), false);
 }
 
 QString ZuQMLHelper::GetExtImage(QFileIconProvider::IconType type)
 {
-    return type == QFileIconProvider::Folder ? __CachedPicture(kFolderKey, true) : QString();
+    return type == QFileIconProvider::Folder ? CachedPicture(kFolderKey, true) : QString();
 }
 
 // The cached picture of key; a miss, or a file that is no longer what was saved, draws it again.
 // A failure is remembered as the empty path.
-QString ZuQMLHelper::__CachedPicture(const QString &key, bool folder)
+QString ZuQMLHelper::CachedPicture(const QString &key, bool folder)
 {
     const auto cached = m_icons.constFind(key);
-    if (cached != m_icons.constEnd() && (cached->isEmpty() || __IsIntact(*cached)))
+    if (cached != m_icons.constEnd() && (cached->isEmpty() || IsIntact(*cached)))
         return *cached;
     const QString path = __GetExtImage(folder ? ZuFileTypeIcon::forFolder() : ZuFileTypeIcon::forExtension(key));
     m_icons.insert(key, path);
@@ -124,7 +124,7 @@ QString ZuQMLHelper::__GetExtImage(const QPixmap &pixmap)
     const QString name =
         QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
     const QString path = m_cacheFolder + QLatin1Char('/') + name;
-    if (__IsIntact(path))
+    if (IsIntact(path))
         return path;
 
     QSaveFile file(path);
@@ -136,7 +136,7 @@ QString ZuQMLHelper::__GetExtImage(const QPixmap &pixmap)
 }
 
 // A cache file is intact when its content still has the MD5 its name tells.
-bool ZuQMLHelper::__IsIntact(const QString &path) const
+bool ZuQMLHelper::IsIntact(const QString &path) const
 {
     return FileMD5(path).GetMD5Str() + QStringLiteral(".png") == QFileInfo(path).fileName();
 }

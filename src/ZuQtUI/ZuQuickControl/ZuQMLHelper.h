@@ -65,13 +65,13 @@ public slots:
 private:
     ZuQMLHelper();
     ~ZuQMLHelper() override;
-    static void __destroyAtExit();
+    static void DestroyAtExit();
 
     static QString __QMLTempSystemPath();
-    QString __CachedPicture(const QString &key, bool folder);
+    QString CachedPicture(const QString &key, bool folder);
     QString __GetExtImage(const QPixmap &pixmap);
     QString __GetExtImage(const QImage &image);
-    bool __IsIntact(const QString &path) const;
+    bool IsIntact(const QString &path) const;
 
     QMap<QString, QString> m_icons;
     QString m_cacheFolder;

@@ -105,13 +105,13 @@ void registerTypesOnce()
 ZuSC_ObjectCore::ZuSC_ObjectCore(ZuSC_QuickWidget *host)
     : m_quickWidget(host)
 {
-    __init(host, kQuickKindCount);
+    init(host, kQuickKindCount);
 }
 
 ZuSC_ObjectCore::ZuSC_ObjectCore(ZuSC_DeclarativeView *host)
     : m_declarativeView(host)
 {
-    __init(host, kDeclarativeKindCount);
+    init(host, kDeclarativeKindCount);
 }
 
 ZuSC_ObjectCore::~ZuSC_ObjectCore()
@@ -127,7 +127,7 @@ ZuSC_ObjectCore::~ZuSC_ObjectCore()
     qDeleteAll(prototypes);
 }
 
-void ZuSC_ObjectCore::__init(QQuickWidget *host, int kindCount)
+void ZuSC_ObjectCore::init(QQuickWidget *host, int kindCount)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     QQmlContext *context = host->rootContext();

@@ -45,7 +45,7 @@ protected:
     Q_INVOKABLE void removeControlByKey(int key);
 
 private:
-    void __init(QQuickWidget *host, int kindCount);
+    void init(QQuickWidget *host, int kindCount);
     int __createID();
     void __registerControl(ZuASC_Object *prototype);
 

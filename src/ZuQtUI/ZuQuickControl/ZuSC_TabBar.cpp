@@ -73,7 +73,7 @@ int ZuSC_TabBar::findTabIndex(const ZuSC_CloseTab *tab) const
     return m_tabs.indexOf(tab);
 }
 
-void ZuSC_TabBar::__emitWithIndex(ZuSC_CloseTab *tab, void (ZuSC_TabBar::*signal)(int))
+void ZuSC_TabBar::emitWithIndex(ZuSC_CloseTab *tab, void (ZuSC_TabBar::*signal)(int))
 {
     const int index = findTabIndex(tab);
     if (index >= 0)
@@ -82,39 +82,39 @@ void ZuSC_TabBar::__emitWithIndex(ZuSC_CloseTab *tab, void (ZuSC_TabBar::*signal
 
 void ZuSC_TabBar::tabClicked(ZuSC_CloseTab *tab)
 {
-    __emitWithIndex(tab, &ZuSC_TabBar::clicked);
+    emitWithIndex(tab, &ZuSC_TabBar::clicked);
 }
 
 void ZuSC_TabBar::tabDoubleClicked(ZuSC_CloseTab *tab)
 {
-    __emitWithIndex(tab, &ZuSC_TabBar::doubleClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::doubleClicked);
 }
 
 void ZuSC_TabBar::tabCloseClicked(ZuSC_CloseTab *tab)
 {
-    __emitWithIndex(tab, &ZuSC_TabBar::closeClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::closeClicked);
 }
 
 void ZuSC_TabBar::tabCloseOthersClicked(ZuSC_CloseTab *tab)
 {
     // Right side first, so that the index still holds for the left side.
-    __emitWithIndex(tab, &ZuSC_TabBar::closeRightClicked);
-    __emitWithIndex(tab, &ZuSC_TabBar::closeLeftClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::closeRightClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::closeLeftClicked);
 }
 
 void ZuSC_TabBar::tabCloseLeftClicked(ZuSC_CloseTab *tab)
 {
-    __emitWithIndex(tab, &ZuSC_TabBar::closeLeftClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::closeLeftClicked);
 }
 
 void ZuSC_TabBar::tabCloseRightClicked(ZuSC_CloseTab *tab)
 {
-    __emitWithIndex(tab, &ZuSC_TabBar::closeRightClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::closeRightClicked);
 }
 
 void ZuSC_TabBar::tabFavoriteClicked(ZuSC_CloseTab *tab)
 {
-    __emitWithIndex(tab, &ZuSC_TabBar::favoriteBtnClicked);
+    emitWithIndex(tab, &ZuSC_TabBar::favoriteBtnClicked);
 }
 
 void ZuSC_TabBar::tabCopyClicked(ZuSC_CloseTab *tab)

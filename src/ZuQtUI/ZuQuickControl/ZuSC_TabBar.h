@@ -61,7 +61,7 @@ protected:
 private:
     friend class ZuSC_CloseTab;
 
-    void __emitWithIndex(ZuSC_CloseTab *tab, void (ZuSC_TabBar::*signal)(int));
+    void emitWithIndex(ZuSC_CloseTab *tab, void (ZuSC_TabBar::*signal)(int));
 
     ZuSC_OwnedList<ZuSC_CloseTab> m_tabs;
 };

@@ -128,10 +128,10 @@ void UpdateThread::RunLoop()
         return;
     }
     ZuIStartupExecuter executer(startup);
-    _RunRoad(*local, executer);
+    RunRoad(*local, executer);
 }
 
-void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
+void UpdateThread::RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
 {
     const QString installFolder = ConfigInitHelper_localConfig::InWorkingDirectory(QString());
     const ConfigInitHelper_localConfig localHelper;
@@ -155,9 +155,9 @@ void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     if (local.GetConfigVersion() >= published->GetConfigVersion()) {
         ZU_LOG(zulog::KindInfo, "配置版本一致，无需更新");
         // Left by a run that ended after storing config.xml: nothing needs them any more.
-        if (_HasRecords()) {
+        if (HasRecords()) {
             ZU_LOG(zulog::KindInfo, "the records of a finished update are removed");
-            _RemoveRecords();
+            RemoveRecords();
         }
         if (local.IsShowAdvantage())
             emit updateOver(false);
@@ -192,7 +192,7 @@ void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     const ConfigInitHelper_Download downloadHelper;
     const std::unique_ptr<ZuIConfig> downloadRecord = MakeRecord(downloadHelper);
     if (downloadRecord)
-        _StrikeUnlistedDownloads(*published, *downloadRecord);
+        StrikeUnlistedDownloads(*published, *downloadRecord);
     emit curTaskShow(QStringLiteral("准备下载文件"));
     emit progressBarStep(1);
     ZU_LOG(zulog::KindInfo, "获取下载文件，开始下载任务");
@@ -207,7 +207,7 @@ void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     const std::unique_ptr<ZuIConfig> replaceRecord = MakeRecord(ConfigInitHelper_Replace());
     // A file copied for an abandoned publication does not count as installed.
     if (replaceRecord && !ZuLivePublication::StrikeUnlisted(*published, *replaceRecord, "replace_config.xml").isEmpty()
-        && !_StoreReplaceRecord(*replaceRecord)) {
+        && !StoreReplaceRecord(*replaceRecord)) {
         ZU_LOG(zulog::KindTrace, "更新文件替换失败！");
         return;
     }
@@ -230,7 +230,7 @@ void UpdateThread::_RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     ZU_LOG(zulog::KindInfo, "更新完成！");
     emit curTaskShow(QStringLiteral("完成更新"));
     emit progressBarStep(1);
-    _RemoveRecords();
+    RemoveRecords();
     emit updateOver(true);
 }
 
@@ -276,16 +276,16 @@ bool UpdateThread::_ReplaceFiles(ZuIConfig &published, ZuIConfig &replaceRecord,
     if (!downloadRecord)
         return false;
     const QList<ZuIFile *> toCopy = downloadRecord->GetFinalLeafDownloadFiles(replaceRecord);
-    if (!_CheckFilesToCopy(published, *downloadRecord, toCopy))
+    if (!CheckFilesToCopy(published, *downloadRecord, toCopy))
         return false;
     const CommandUserExecute user;
 
     ZU_LOG(zulog::KindInfo, "开始执行更新前命令");
     emit curTaskShow(QStringLiteral("执行更新前命令"));
     emit progressBarStep(1);
-    if (!_RunRecordedCommands(Both(published.GetFinalBeforeCommands(replaceRecord),
-                                   published.GetFinalBeforeCommands(local)),
-                              user, replaceRecord, &ZuIConfig::InsertBeforeCommand))
+    if (!RunRecordedCommands(Both(published.GetFinalBeforeCommands(replaceRecord),
+                                  published.GetFinalBeforeCommands(local)),
+                             user, replaceRecord, &ZuIConfig::InsertBeforeCommand))
         return false;
 
     if (!toCopy.isEmpty()) {
@@ -315,33 +315,33 @@ bool UpdateThread::_ReplaceFiles(ZuIConfig &published, ZuIConfig &replaceRecord,
         emit curTaskShow(QStringLiteral("更新文件%1").arg(target));
         replaceRecord.DeleteFileByName(file->GetName());
         replaceRecord.InsertFile(file->Clone());
-        if (!_StoreReplaceRecord(replaceRecord))
+        if (!StoreReplaceRecord(replaceRecord))
             return false;
     }
 
     ZU_LOG(zulog::KindInfo, "开始执行更新后命令");
     emit curTaskShow(QStringLiteral("执行更新后命令"));
     emit progressBarStep(1);
-    return _RunRecordedCommands(
+    return RunRecordedCommands(
         Both(published.GetFinalAfterCommands(replaceRecord), published.GetFinalAfterCommands(local)), user,
         replaceRecord, &ZuIConfig::InsertAfterCommand);
 }
 
-bool UpdateThread::_RunRecordedCommands(const QList<ZuICommand *> &commands, const ZuICommandUserExecute &user,
-                                        ZuIConfig &replaceRecord, InsertCommand insert)
+bool UpdateThread::RunRecordedCommands(const QList<ZuICommand *> &commands, const ZuICommandUserExecute &user,
+                                       ZuIConfig &replaceRecord, InsertCommand insert)
 {
     for (const ZuICommand *command : commands) {
         LogCommand(*command);
         if (!command->Execute(user))
             return false;
         (replaceRecord.*insert)(command->Clone());
-        if (!_StoreReplaceRecord(replaceRecord))
+        if (!StoreReplaceRecord(replaceRecord))
             return false;
     }
     return true;
 }
 
-bool UpdateThread::_StoreReplaceRecord(const ZuIConfig &replaceRecord)
+bool UpdateThread::StoreReplaceRecord(const ZuIConfig &replaceRecord)
 {
     if (replaceRecord.Store(ConfigInitHelper_Replace()))
         return true;
@@ -349,7 +349,7 @@ bool UpdateThread::_StoreReplaceRecord(const ZuIConfig &replaceRecord)
     return false;
 }
 
-void UpdateThread::_StrikeUnlistedDownloads(const ZuIConfig &published, ZuIConfig &downloadRecord)
+void UpdateThread::StrikeUnlistedDownloads(const ZuIConfig &published, ZuIConfig &downloadRecord)
 {
     const QStringList struck = ZuLivePublication::StrikeUnlisted(published, downloadRecord, "download_config.xml");
     if (struck.isEmpty())
@@ -362,8 +362,8 @@ void UpdateThread::_StrikeUnlistedDownloads(const ZuIConfig &published, ZuIConfi
         ZU_LOG(zulog::KindError, "download_config.xml cannot be written");
 }
 
-bool UpdateThread::_CheckFilesToCopy(const ZuIConfig &published, ZuIConfig &downloadRecord,
-                                     const QList<ZuIFile *> &files)
+bool UpdateThread::CheckFilesToCopy(const ZuIConfig &published, ZuIConfig &downloadRecord,
+                                    const QList<ZuIFile *> &files)
 {
     const QString installFolder = ConfigInitHelper_localConfig::InWorkingDirectory(QString());
     const ZuFileOnDownloadHelper folder(ConfigInitHelper_Download::DownloadFolder());
@@ -392,14 +392,14 @@ bool UpdateThread::_CheckFilesToCopy(const ZuIConfig &published, ZuIConfig &down
     return false;
 }
 
-void UpdateThread::_RemoveRecords()
+void UpdateThread::RemoveRecords()
 {
     QFile::remove(ConfigInitHelper_Download::RecordPath());
     QFile::remove(ConfigInitHelper_Replace::RecordPath());
     zubasefunction::RemoveDirWithContent(ConfigInitHelper_Download::DownloadFolder());
 }
 
-bool UpdateThread::_HasRecords()
+bool UpdateThread::HasRecords()
 {
     return QFileInfo::exists(ConfigInitHelper_Download::RecordPath())
            || QFileInfo::exists(ConfigInitHelper_Replace::RecordPath())

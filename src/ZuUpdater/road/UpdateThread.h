@@ -43,7 +43,7 @@ signals:
 private:
     // The road after the start-up mode was found; its objects all go before the executer runs
     // the start-up commands.
-    void _RunRoad(zudeployer::ZuIConfig &local, ZuIStartupExecuter &executer);
+    void RunRoad(zudeployer::ZuIConfig &local, ZuIStartupExecuter &executer);
     bool _DownloadFiles(zudeployer::ZuIConfig &published, zudeployer::ZuIConfig &local,
                         zudeployer::ZuIConfig &downloadRecord);
     bool _ReplaceFiles(zudeployer::ZuIConfig &published, zudeployer::ZuIConfig &replaceRecord,
@@ -51,22 +51,22 @@ private:
     using InsertCommand = zudeployer::ZuICommand *(zudeployer::ZuIConfig::*)(zudeployer::ZuICommand *);
     // Runs the commands in order, each recorded (a clone, put in by insert) in the replacement
     // record as soon as it succeeded; false at the first that fails or cannot be recorded.
-    bool _RunRecordedCommands(const QList<zudeployer::ZuICommand *> &commands,
-                              const zudeployer::ZuICommandUserExecute &user, zudeployer::ZuIConfig &replaceRecord,
-                              InsertCommand insert);
+    bool RunRecordedCommands(const QList<zudeployer::ZuICommand *> &commands,
+                             const zudeployer::ZuICommandUserExecute &user, zudeployer::ZuIConfig &replaceRecord,
+                             InsertCommand insert);
     // Stores the replacement record; false, with the log line, when it cannot.
-    static bool _StoreReplaceRecord(const zudeployer::ZuIConfig &replaceRecord);
+    static bool StoreReplaceRecord(const zudeployer::ZuIConfig &replaceRecord);
     // Takes the files that the live publication does not list (same kind, version and MD5) out of
     // the download record and deletes their downloaded copies, so they are never installed and
     // what the publication lists is fetched anew.
-    static void _StrikeUnlistedDownloads(const zudeployer::ZuIConfig &published,
-                                         zudeployer::ZuIConfig &downloadRecord);
+    static void StrikeUnlistedDownloads(const zudeployer::ZuIConfig &published,
+                                        zudeployer::ZuIConfig &downloadRecord);
     // Checks every file to copy in the download folder before anything is changed: listed so by
     // the live publication, named inside the install folder, whole (OnDownloaded); a bad one is
     // struck from the download record. True when all are good.
-    bool _CheckFilesToCopy(const zudeployer::ZuIConfig &published, zudeployer::ZuIConfig &downloadRecord,
-                           const QList<zudeployer::ZuIFile *> &files);
+    bool CheckFilesToCopy(const zudeployer::ZuIConfig &published, zudeployer::ZuIConfig &downloadRecord,
+                          const QList<zudeployer::ZuIFile *> &files);
     // Deletes "download_config.xml", "replace_config.xml" and the download folder.
-    static void _RemoveRecords();
-    static bool _HasRecords();
+    static void RemoveRecords();
+    static bool HasRecords();
 };

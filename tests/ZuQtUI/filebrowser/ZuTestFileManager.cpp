@@ -99,14 +99,14 @@ unsigned long ZuTestFileManager::FolderId(const QString &relativePath)
     return node->GetID();
 }
 
-bool ZuTestFileManager::_RenameDiskFile(const QString &from, const QString &to)
+bool ZuTestFileManager::RenameDiskFile(const QString &from, const QString &to)
 {
-    return !failRenames && ZuADiskFileManager::_RenameDiskFile(from, to);
+    return !failRenames && ZuADiskFileManager::RenameDiskFile(from, to);
 }
 
-bool ZuTestFileManager::_RemoveDiskFile(const QString &path)
+bool ZuTestFileManager::RemoveDiskFile(const QString &path)
 {
-    return !failRemovals.contains(path) && ZuADiskFileManager::_RemoveDiskFile(path);
+    return !failRemovals.contains(path) && ZuADiskFileManager::RemoveDiskFile(path);
 }
 
 } // namespace zutest

@@ -67,8 +67,8 @@ public:
     QStringList calls;
 
 protected:
-    bool _RenameDiskFile(const QString &from, const QString &to) override;
-    bool _RemoveDiskFile(const QString &path) override;
+    bool RenameDiskFile(const QString &from, const QString &to) override;
+    bool RemoveDiskFile(const QString &path) override;
 };
 
 } // namespace zutest

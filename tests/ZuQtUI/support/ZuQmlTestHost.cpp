@@ -87,7 +87,7 @@ void ZuQmlTestHost::frame()
     m_host->grabFramebuffer();
 }
 
-QPoint ZuQmlTestHost::__scenePoint(QQuickItem *item, QPointF pos)
+QPoint ZuQmlTestHost::scenePoint(QQuickItem *item, QPointF pos)
 {
     frame();
     if (pos.x() < 0 || pos.y() < 0)
@@ -97,14 +97,14 @@ QPoint ZuQmlTestHost::__scenePoint(QQuickItem *item, QPointF pos)
 
 void ZuQmlTestHost::click(QQuickItem *item, Qt::MouseButton button, QPointF pos)
 {
-    QTest::mouseClick(m_host.get(), button, Qt::NoModifier, __scenePoint(item, pos));
+    QTest::mouseClick(m_host.get(), button, Qt::NoModifier, scenePoint(item, pos));
     settle();
 }
 
 void ZuQmlTestHost::doubleClick(QQuickItem *item, QPointF pos)
 {
     // What a widget receives from a real double click: press, release, double click, release.
-    const QPoint point = __scenePoint(item, pos);
+    const QPoint point = scenePoint(item, pos);
     QTest::mouseClick(m_host.get(), Qt::LeftButton, Qt::NoModifier, point);
     QTest::mouseDClick(m_host.get(), Qt::LeftButton, Qt::NoModifier, point);
     QTest::mouseRelease(m_host.get(), Qt::LeftButton, Qt::NoModifier, point);
@@ -113,13 +113,13 @@ void ZuQmlTestHost::doubleClick(QQuickItem *item, QPointF pos)
 
 void ZuQmlTestHost::press(QQuickItem *item, QPointF pos)
 {
-    QTest::mousePress(m_host.get(), Qt::LeftButton, Qt::NoModifier, __scenePoint(item, pos));
+    QTest::mousePress(m_host.get(), Qt::LeftButton, Qt::NoModifier, scenePoint(item, pos));
     settle();
 }
 
 void ZuQmlTestHost::moveTo(QQuickItem *item, QPointF pos)
 {
-    QTest::mouseMove(m_host.get(), __scenePoint(item, pos));
+    QTest::mouseMove(m_host.get(), scenePoint(item, pos));
     settle();
 }
 

@@ -64,7 +64,7 @@ public:
     void destroyHost();
 
 private:
-    QPoint __scenePoint(QQuickItem *item, QPointF pos);
+    QPoint scenePoint(QQuickItem *item, QPointF pos);
 
     ZuTestWarningCapture m_guard;
     std::unique_ptr<ZuSC_QuickWidget> m_host;

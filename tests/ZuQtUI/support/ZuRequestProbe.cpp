@@ -6,7 +6,7 @@ namespace zutest {
 
 ZuRequestProbe::ZuRequestProbe()
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &ZuRequestProbe::__accept);
+    connect(&m_server, &QTcpServer::newConnection, this, &ZuRequestProbe::accept);
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
@@ -17,7 +17,7 @@ QString ZuRequestProbe::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
 }
 
-void ZuRequestProbe::__accept()
+void ZuRequestProbe::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);

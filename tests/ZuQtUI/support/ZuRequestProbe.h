@@ -21,7 +21,7 @@ public:
     QStringList paths() const { return m_paths; }
 
 private:
-    void __accept();
+    void accept();
 
     QTcpServer m_server;
     QStringList m_paths;
