@@ -91,6 +91,7 @@ bool ZuFileClient::initialize()
 {
     destroyCommunicator();
     _log = new LogI;
+    ZuIceRuntime::KeepFreedMemory();
     try {
         Ice::InitializationData init;
         init.properties = ZuIceRuntime::MakeProperties("c");

@@ -2,7 +2,12 @@
 
 #include <Ice/Ice.h>
 
+#include <mutex>
 #include <sstream>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zuft {
 
@@ -38,6 +43,17 @@ std::string ZuIceRuntime::Describe(const IceUtil::Exception &exception)
     std::ostringstream text;
     text << exception;
     return text.str();
+}
+
+void ZuIceRuntime::KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, MappedFrom);
+        mallopt(M_TRIM_THRESHOLD, KeptHeapTop);
+    });
+#endif
 }
 
 } // namespace zuft

@@ -20,6 +20,21 @@ public:
     static void Destroy(Ice::CommunicatorPtr &communicator);
     // Ice's printed form of an exception.
     static std::string Describe(const IceUtil::Exception &exception);
+
+    // Lets the threads of the process keep freed memory for the next message instead of handing
+    // it back to the system at once. An Ice connection reads each message into a buffer of its
+    // own and frees it once the answer is taken, so a client reading blocks of 100 KiB frees one
+    // such buffer per block; glibc gives the free top of a thread's heap back to the system as
+    // soon as 128 KiB lie there, and every block's buffer was then fresh pages: page faults,
+    // madvise calls and TLB flushes took half the CPU time of a copy over IceSSL. Sets the
+    // allocator's trim threshold to KeptHeapTop and, since glibc stops adapting its mmap threshold
+    // once the trim threshold is set, the mmap threshold to MappedFrom: blocks up to that size come
+    // from the heap, larger ones are mapped and unmapped as before. A process keeps at most
+    // KeptHeapTop of free memory per heap this way. Only the first call does anything; nothing
+    // where the C library is not glibc.
+    static void KeepFreedMemory();
+    static constexpr int MappedFrom = 32 << 20;
+    static constexpr int KeptHeapTop = 64 << 20;
 };
 
 } // namespace zuft
