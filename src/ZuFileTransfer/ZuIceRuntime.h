@@ -27,11 +27,10 @@ public:
     // such buffer per block; glibc gives the free top of a thread's heap back to the system as
     // soon as 128 KiB lie there, and every block's buffer was then fresh pages: page faults,
     // madvise calls and TLB flushes took half the CPU time of a copy over IceSSL. Sets the
-    // allocator's trim threshold to KeptHeapTop and, since glibc stops adapting its mmap threshold
-    // once the trim threshold is set, the mmap threshold to MappedFrom: blocks up to that size come
-    // from the heap, larger ones are mapped and unmapped as before. A process keeps at most
-    // KeptHeapTop of free memory per heap this way. Only the first call does anything; nothing
-    // where the C library is not glibc.
+    // allocator's mmap threshold to MappedFrom and its trim threshold to KeptHeapTop, the largest
+    // values glibc's own adaptation reaches (it adapts no more once either is set): allocations
+    // below 32 MiB come from the heaps, and a heap keeps at most 64 MiB free at its top. Only the
+    // first call does anything; nothing where the C library is not glibc.
     static void KeepFreedMemory();
     static constexpr int MappedFrom = 32 << 20;
     static constexpr int KeptHeapTop = 64 << 20;
