@@ -87,10 +87,8 @@ void ZuRouterSessions::connectionClosed(const Ice::ConnectionPtr &connection)
         const auto link = m_links.find(connection.get());
         if (link == m_links.end())
             return;
-        for (const auto &session : link->second.sessions) {
+        for (const auto &session : link->second.sessions)
             ended.emplace_back(session.first, session.second);
-            m_connectionOf.erase(session.first);
-        }
         m_links.erase(link);
     }
     for (const auto &session : ended) {
@@ -105,6 +103,14 @@ void ZuRouterSessions::connectionClosed(const Ice::ConnectionPtr &connection)
         } catch (const Ice::Exception &) {
             // Gone already, or the adapter itself is going.
         }
+    }
+    // The sessions stop counting only once they have left: whoever sees them gone from size()
+    // finds nothing they had joined either.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &session : ended) {
+        const auto of = m_connectionOf.find(session.first);
+        if (of != m_connectionOf.end() && of->second == connection.get())
+            m_connectionOf.erase(of);
     }
 }
 

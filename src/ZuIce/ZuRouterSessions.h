@@ -55,7 +55,8 @@ public:
     Ice::ObjectPrx add(const Ice::Current &current, const Ice::ObjectPtr &servant, const EndAction &end);
     // Forgets the session of identity (it was destroyed); its end action will not run.
     void remove(const Ice::Identity &identity);
-    // The sessions tied to open router connections.
+    // The sessions tied to open router connections. A session whose connection closed counts
+    // until its end action has run and its servant has left the adapter.
     std::size_t size() const;
 
 private:
