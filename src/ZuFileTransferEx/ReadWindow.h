@@ -19,14 +19,14 @@ namespace zuft {
 //   would not each be within a tenth of the time-out (a long slow link keeps one block). It grows
 //   by GrowthPerBlock blocks with every block that arrives within a tenth of its time-out, so it
 //   triples every round trip (TCP's slow start doubles), as long as the rate keeps rising (before
-//   the first round has measured it, as long as blocks wait at most twice as long as the first): after a round whose rate is not a quarter above
-//   the best rate seen it waits, and three such rounds in a row end the growth. A round measures
-//   the blocks the window held a round before, so by then the window has overshot: it holds twice
-//   the window that round measured, but at least MinHeldBlocks, and never more than it had grown
-//   to: where the link
-//   holds less than a block (loopback, a local network) rounds last too little to tell a rise
-//   from the noise of the machine's scheduling, and a source that serves reads in parallel (an
-//   Ice file server's threads) or a disk read ahead still needs a pipeline that deep.
+//   the first round has measured it, as long as blocks wait at most twice as long as the first):
+//   after a round whose rate is not a quarter above the best rate seen it waits, and three such
+//   rounds in a row end the growth. A round measures the blocks the window held a round before,
+//   so by then the window has overshot: it holds twice the window that round measured, but at
+//   least MinHeldBlocks, and never more than it had grown to. Where the link holds less than a
+//   block (loopback, a local network) rounds last too little to tell a rise from the noise of the
+//   machine's scheduling, and a source that serves reads in parallel (an Ice file server's
+//   threads) or a disk read ahead still needs a pipeline that deep.
 // - Holding: every ProbeRounds rounds the window doubles once for a round; it keeps the larger
 //   size (and grows again) only when that round's rate rose by a quarter, else it goes back.
 // - Shrinking: a block that took more than a fifth of the time-out of its request halves the
