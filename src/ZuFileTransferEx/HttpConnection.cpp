@@ -361,13 +361,9 @@ void HttpConnection::onSocketError(QAbstractSocket::SocketError error)
     // A server that closes after its answers is no error; one that closes in the middle is.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return onDisconnected();
-    if (error == QAbstractSocket::SslHandshakeFailedError) {
-        ZU_LOG(zulog::KindError, "connection to %s: SSL handshake failed: %s", qUtf8Printable(_socket->peerName()),
-               qUtf8Printable(_socket->errorString()));
-    } else {
-        ZU_LOG(zulog::KindError, "connection to %s: %s", qUtf8Printable(_socket->peerName()),
-               qUtf8Printable(_socket->errorString()));
-    }
+    const char *what = error == QAbstractSocket::SslHandshakeFailedError ? "SSL handshake failed: " : "";
+    ZU_LOG(zulog::KindError, "connection to %s: %s%s", qUtf8Printable(_socket->peerName()), what,
+           qUtf8Printable(_socket->errorString()));
     shutDown(networkError(error));
 }
 
