@@ -10,16 +10,19 @@
 // its acknowledgement would be back at the sender on a real link. So one connection carries at
 // most window / (2 x delay) per second, as TCP with that window would on such a link. The default
 // window is the system's largest TCP receive buffer (net.ipv4.tcp_rmem), which a real connection
-// reaches once it has grown its window; 0 means no limit, a negative value the default. With a
-// rate, each direction of the link passes at most that many bytes per second, shared by all
-// connections, as a link of that bandwidth would (0: no limit).
+// reaches once it has grown its window; 0 means no limit (the relay then holds at most 64 MiB of a
+// direction at once), a negative value the default. With a rate, each direction of the link passes
+// at most that many bytes per second, shared by all connections, as a link of that bandwidth
+// would (0: no limit).
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -29,6 +32,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,6 +47,8 @@ class Bandwidth
 {
 public:
     explicit Bandwidth(double bytesPerSecond) : _rate(bytesPerSecond) {}
+
+    bool Bounded() const { return _rate > 0; }
 
     // Waits until bytes have passed the link after everything sent before them.
     void Pass(std::size_t bytes)
@@ -66,14 +72,46 @@ private:
     Clock::time_point _free;
 };
 
+// Memory that the bytes of one direction pass through: mapped once, its pages made as the bytes
+// first reach them (in huge pages where the system gives them), never copied again.
+class Ring
+{
+public:
+    explicit Ring(std::size_t bytes)
+        : _capacity((bytes + HugePage - 1) / HugePage * HugePage),
+          _data(static_cast<char *>(::mmap(nullptr, _capacity, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)))
+    {
+        if (_data == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(_data, _capacity, MADV_HUGEPAGE);
+    }
+    ~Ring() { ::munmap(_data, _capacity); }
+    Ring(const Ring &) = delete;
+    Ring &operator=(const Ring &) = delete;
+
+    std::size_t Capacity() const { return _capacity; }
+    // The byte at a position counted from the first byte ever put in.
+    char *At(std::size_t position) const { return _data + position % _capacity; }
+    // How many bytes from a position lie one after another before the ring wraps.
+    std::size_t RunFrom(std::size_t position) const { return _capacity - position % _capacity; }
+
+private:
+    static constexpr std::size_t HugePage = 2 * 1024 * 1024;
+    const std::size_t _capacity;
+    char *const _data;
+};
+
 // One direction of a relayed connection: a reader that takes bytes from the source as the window
-// allows, and a writer that hands each chunk to the destination when its delay is over.
+// allows, and a writer that hands them to the destination when their delay is over. The bytes
+// wait in a ring between the two; chunks only say how many bytes were read when.
 class DelayLine
 {
 public:
     DelayLine(int from, int to, std::chrono::milliseconds delay,
               std::chrono::milliseconds ackDelay, std::size_t window, Bandwidth &link)
-        : _from(from), _to(to), _delay(delay), _ackDelay(ackDelay), _window(window), _link(link)
+        : _from(from), _to(to), _delay(delay), _ackDelay(ackDelay), _window(window), _link(link),
+          _ring(window != 0 ? window : UnboundRing)
     {
     }
 
@@ -88,7 +126,6 @@ private:
     struct Chunk
     {
         Clock::time_point due;
-        std::vector<char> bytes;
         std::size_t length = 0; // 0: the source has closed
     };
 
@@ -100,40 +137,31 @@ private:
 
     void readLoop()
     {
-        std::vector<char> buffer(ChunkBytes);
         for (;;) {
-            std::size_t room = buffer.size();
-            std::vector<char> bytes;
+            std::size_t room = 0;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
                 for (;;) {
                     takeCredits(Clock::now());
-                    if (_window == 0 || _inFlight < _window)
+                    const std::size_t windowRoom =
+                        _window == 0 ? ChunkBytes : _window - std::min(_window, _inFlight);
+                    const std::size_t ringRoom = _ring.Capacity() - (_read - _written);
+                    room = std::min({windowRoom, ringRoom, ChunkBytes, _ring.RunFrom(_read)});
+                    if (room > 0)
                         break;
-                    if (_credits.empty())
+                    if (ringRoom == 0 || _credits.empty())
                         _changed.wait(lock);
                     else
                         _changed.wait_until(lock, _credits.front().due);
                 }
-                if (_window != 0)
-                    room = std::min(room, _window - _inFlight);
-                // Chunk buffers go round between reader and writer: no allocation per chunk,
-                // whatever sizes the traffic comes in.
-                if (!_spare.empty()) {
-                    bytes = std::move(_spare.back());
-                    _spare.pop_back();
-                }
             }
-            const ssize_t got = ::read(_from, buffer.data(), room);
-            if (got > 0)
-                bytes.assign(buffer.data(), buffer.data() + got);
+            // Only this thread moves _read: the room after it is the reader's until then.
+            const ssize_t got = ::read(_from, _ring.At(_read), room);
             std::lock_guard<std::mutex> lock(_mutex);
-            Chunk chunk{Clock::now() + _delay, std::move(bytes), 0};
-            if (got > 0) {
-                chunk.length = std::size_t(got);
-                _inFlight += std::size_t(got);
-            }
-            _chunks.push_back(std::move(chunk));
+            const std::size_t length = got > 0 ? std::size_t(got) : 0;
+            _chunks.push_back({Clock::now() + _delay, length});
+            _read += length;
+            _inFlight += length;
             _changed.notify_all();
             if (got <= 0)
                 return;
@@ -142,9 +170,12 @@ private:
 
     void writeLoop()
     {
+        std::vector<std::size_t> lengths;
         for (;;) {
             // Everything that is due goes out in one pass: a wake-up per chunk would cap the rate.
-            std::deque<Chunk> due;
+            lengths.clear();
+            std::size_t from = 0;
+            bool closed = false;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
                 _changed.wait(lock, [this] { return !_chunks.empty(); });
@@ -153,50 +184,74 @@ private:
                 std::this_thread::sleep_until(first);
                 lock.lock();
                 const Clock::time_point now = Clock::now();
-                while (!_chunks.empty() && _chunks.front().due <= now) {
-                    due.push_back(std::move(_chunks.front()));
+                from = _written;
+                while (!closed && !_chunks.empty() && _chunks.front().due <= now) {
+                    closed = _chunks.front().length == 0;
+                    if (!closed)
+                        lengths.push_back(_chunks.front().length);
                     _chunks.pop_front();
                 }
             }
-            std::size_t delivered = 0;
-            for (const Chunk &chunk : due) {
-                if (chunk.length == 0) {
-                    ::shutdown(_to, SHUT_WR);
-                    return;
+            std::size_t due = 0;
+            for (const std::size_t length : lengths)
+                due += length;
+            // Without a bandwidth the due bytes, one after another in the ring, go in one write;
+            // with one, chunk by chunk as the link passes them.
+            bool written = true;
+            if (_link.Bounded()) {
+                for (const std::size_t length : lengths) {
+                    _link.Pass(length);
+                    written = writeOut(from, length);
+                    if (!written)
+                        break;
+                    from += length;
                 }
-                _link.Pass(chunk.length);
-                for (std::size_t sent = 0; sent < chunk.length;) {
-                    const ssize_t n = ::write(_to, chunk.bytes.data() + sent, chunk.length - sent);
-                    if (n <= 0) {
-                        // The destination is gone: stop reading the source as well.
-                        ::shutdown(_from, SHUT_RD);
-                        return drain();
-                    }
-                    sent += std::size_t(n);
-                }
-                delivered += chunk.length;
+            } else {
+                written = writeOut(from, due);
+            }
+            if (!written) {
+                // The destination is gone: stop reading the source as well.
+                ::shutdown(_from, SHUT_RD);
+                return drain();
+            }
+            if (closed) {
+                ::shutdown(_to, SHUT_WR);
+                return;
             }
             std::lock_guard<std::mutex> lock(_mutex);
-            _credits.push_back({Clock::now() + _ackDelay, delivered});
-            for (Chunk &chunk : due) {
-                if (_spare.size() < MaxSpare)
-                    _spare.push_back(std::move(chunk.bytes));
-            }
+            _written += due;
+            _credits.push_back({Clock::now() + _ackDelay, due});
             _changed.notify_all();
         }
     }
 
-    // Lets the reader reach its end after the destination failed.
+    // Writes length bytes of the ring from a position on; false when the destination failed.
+    bool writeOut(std::size_t from, std::size_t length)
+    {
+        for (std::size_t sent = 0; sent < length;) {
+            const std::size_t run = std::min(length - sent, _ring.RunFrom(from + sent));
+            const ssize_t n = ::write(_to, _ring.At(from + sent), run);
+            if (n <= 0)
+                return false;
+            sent += std::size_t(n);
+        }
+        return true;
+    }
+
+    // Lets the reader reach its end after the destination failed: whatever it reads is dropped.
     void drain()
     {
         std::unique_lock<std::mutex> lock(_mutex);
         _window = 0;
-        _changed.notify_all();
-        _changed.wait(lock, [this] {
+        for (;;) {
             const bool closed = !_chunks.empty() && _chunks.back().length == 0;
             _chunks.clear();
-            return closed;
-        });
+            _written = _read;
+            _changed.notify_all();
+            if (closed)
+                return;
+            _changed.wait(lock);
+        }
     }
 
     void takeCredits(Clock::time_point now)
@@ -208,7 +263,8 @@ private:
     }
 
     static constexpr std::size_t ChunkBytes = 256 * 1024;
-    static constexpr std::size_t MaxSpare = 1024;
+    // The ring of a direction without a window.
+    static constexpr std::size_t UnboundRing = 64 * 1024 * 1024;
 
     const int _from;
     const int _to;
@@ -216,11 +272,14 @@ private:
     const std::chrono::milliseconds _ackDelay;
     std::size_t _window;
     Bandwidth &_link;
+    Ring _ring;
     std::mutex _mutex;
     std::condition_variable _changed;
     std::deque<Chunk> _chunks;
     std::deque<Credit> _credits;
-    std::vector<std::vector<char>> _spare;
+    // Bytes put into the ring and taken out of it since the start.
+    std::size_t _read = 0;
+    std::size_t _written = 0;
     std::size_t _inFlight = 0;
 };
 
