@@ -223,7 +223,8 @@ void TestConfigurationSerial::replyInChunks()
                                              {0, "V\x01"}, {60, QByteArray(1, '\0')}, {60, "\x2a;"}, {400, ValueReply(1, 7)}});
     runOnce(site, QStringLiteral(".COM1.read"));
     QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("42"));
-    QTest::qWait(600); // the trailing reply arrives, and nobody reads it as a value
+    // The trailing reply arrives, and nobody reads it as a value.
+    QTRY_VERIFY(line.PendingAtPort() >= ValueReply(1, 7).size());
     QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("42"));
     QCOMPARE(log.messages(zulog::KindError), QList<QString>());
 
@@ -278,10 +279,13 @@ void TestConfigurationSerial::garbageAfterTimeOutSpoilsNothing()
     ZuSerialLine &line = Line();
     ZuWorkSite site;
     AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 300);
-    line.device.SetReply(ReadRequest(1), QList<ZuFakeSerialDevice::Chunk>{{450, "garbage!V\x01"}});
+    const QByteArray garbage("garbage!V\x01");
+    line.device.SetReply(ReadRequest(1), QList<ZuFakeSerialDevice::Chunk>{{450, garbage}});
     runOnce(site, QStringLiteral(".COM1.read"));
     QTRY_COMPARE(errorsContaining(log, QStringLiteral("读取Com超时")), 1);
-    QTRY_VERIFY(line.device.Sent() > 0); // the garbage is on its way, after the time-out
+    // The garbage has come, after the time-out, and waits at the channel's end (socat passes it
+    // on some time after the device wrote it): the next exchange must not take it for its reply.
+    QTRY_VERIFY(line.PendingAtPort() >= garbage.size());
 
     AnswerWith(line.device, 1, 7);
     runOnce(site, QStringLiteral(".COM1.read"));

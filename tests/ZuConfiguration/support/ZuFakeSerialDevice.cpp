@@ -151,7 +151,6 @@ void ZuFakeSerialDevice::run()
                        && port->error() != QSerialPort::ResourceError) {
                     port->waitForBytesWritten(50);
                 }
-                m_sent += chunk.bytes.size() - port->bytesToWrite();
             }
         }
     }

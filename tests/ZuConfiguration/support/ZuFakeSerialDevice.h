@@ -40,10 +40,9 @@ public:
     // Starts the thread and waits (up to 5 s) until the line is open.
     bool Open();
 
-    // Every byte received so far, how often a request was heard, and how many bytes went out.
+    // Every byte received so far, and how often a request was heard.
     QByteArray Received() const;
     int Heard(const QByteArray &request) const;
-    qint64 Sent() const { return m_sent; }
     void ClearReceived();
 
 protected:
@@ -58,7 +57,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_silent{false};
-    std::atomic<qint64> m_sent{0};
 
     mutable QMutex m_mutex;
     QMap<QByteArray, Reply> m_replies;

@@ -25,6 +25,8 @@ struct ZuSerialLine
 
     bool Open() { return pair.Start() && device.Open(); }
     QString Port() const { return pair.PathA(); }
+    // Bytes the device sent that wait at the channel's end, unread.
+    int PendingAtPort() const { return pair.PendingAtA(); }
 };
 
 // The protocol of the test devices. Device n answers the clock read "R n" with "V n hi lo ;"

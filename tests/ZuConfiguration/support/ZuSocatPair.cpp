@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace zutest {
 
 ZuSocatPair::ZuSocatPair(const QString &folder)
@@ -67,6 +71,19 @@ void ZuSocatPair::RemoveLinks() const
 bool ZuSocatPair::IsRunning() const
 {
     return m_socat.state() != QProcess::NotRunning;
+}
+
+int ZuSocatPair::PendingAtA() const
+{
+    // Every open end of a terminal shares its input queue: a second one can count it.
+    const int fd = ::open(QFile::encodeName(PathA()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    int pending = -1;
+    if (::ioctl(fd, FIONREAD, &pending) != 0)
+        pending = -1;
+    ::close(fd);
+    return pending;
 }
 
 QString ZuSocatPair::PathA() const

@@ -27,6 +27,9 @@ public:
 
     QString PathA() const;
     QString PathB() const;
+    // Bytes that socat has passed to end "a" and that wait there unread (-1: not known). Looking
+    // takes none of them.
+    int PendingAtA() const;
 
 private:
     void RemoveLinks() const;
