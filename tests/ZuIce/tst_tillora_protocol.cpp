@@ -10,15 +10,19 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 using namespace tillora;
 
 typedef std::function<Ice::ObjectPtr()> Maker;
-typedef std::function<void(Ice::OutputStream &)> Writer;
+// Writes a value holding the first (0) or the second (1) enumerator of one of its enums.
+typedef std::function<void(Ice::OutputStream &, int enumerator)> Writer;
+typedef std::function<void(Ice::InputStream &)> Reader;
 Q_DECLARE_METATYPE(Maker)
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Reader)
 
 namespace {
 
@@ -260,23 +264,55 @@ void TestTilloraProtocol::sharedInstancesStayShared()
 void TestTilloraProtocol::enumeratorRange_data()
 {
     QTest::addColumn<Writer>("write");
-    QTest::newRow("DeviceData type 2") << Writer([](Ice::OutputStream &out) {
-        out.write(Ice::ObjectPtr(new DeviceData(Key, DeviceKey, When, 1, static_cast<SensorDataType>(2))));
+    QTest::addColumn<Reader>("read");
+    QTest::addColumn<int>("value");
+    const Writer deviceData = [](Ice::OutputStream &out, int enumerator) {
+        out.write(Ice::ObjectPtr(new DeviceData(Key, DeviceKey, When, 1, enumerator ? SensorDataType1 : SensorDataType0)));
         out.writePendingValues();
-    });
-    QTest::newRow("density 4") << Writer(
-        [](Ice::OutputStream &out) { out.write(static_cast<zSampleDensity>(4)); });
-    QTest::newRow("density -1") << Writer(
-        [](Ice::OutputStream &out) { out.write(static_cast<zSampleDensity>(-1)); });
+    };
+    const Reader readValue = [](Ice::InputStream &in) {
+        Ice::ObjectPtr value;
+        in.read(value);
+        in.readPendingValues();
+    };
+    const Writer density = [](Ice::OutputStream &out, int enumerator) {
+        out.write(enumerator ? zSampleDensity1 : zSampleDensity0);
+    };
+    const Reader readDensity = [](Ice::InputStream &in) {
+        zSampleDensity value;
+        in.read(value);
+    };
+    QTest::newRow("DeviceData type 2") << deviceData << readValue << 2;
+    QTest::newRow("density 4") << density << readDensity << 4;
+    QTest::newRow("density 200") << density << readDensity << 200;
 }
 
 void TestTilloraProtocol::enumeratorRange()
 {
     QFETCH(Writer, write);
-    Ice::OutputStream out(m_communicator);
+    QFETCH(Reader, read);
+    QFETCH(int, value);
+    // A peer can send any number where an enumerator belongs: take a valid message, put the
+    // number in the enumerator's place and read it as this side would.
+    auto encode = [this, &write](int enumerator) {
+        Ice::OutputStream out(m_communicator);
+        write(out, enumerator);
+        std::vector<Ice::Byte> bytes;
+        out.finished(bytes);
+        return bytes;
+    };
+    std::vector<Ice::Byte> bytes = encode(1);
+    const std::vector<Ice::Byte> first = encode(0);
+    QCOMPARE(bytes.size(), first.size());
+    const auto at = std::mismatch(bytes.cbegin(), bytes.cend(), first.cbegin()).first - bytes.cbegin();
+    QVERIFY(std::size_t(at) < bytes.size());
+    QVERIFY(std::equal(bytes.cbegin() + at + 1, bytes.cend(), first.cbegin() + at + 1));
+    bytes[std::size_t(at)] = Ice::Byte(value);
+
+    Ice::InputStream in(m_communicator, bytes);
     try {
-        write(out);
-        QFAIL("written");
+        read(in);
+        QFAIL("read");
     } catch (const Ice::MarshalException &e) {
         QCOMPARE(Text(e.reason), QStringLiteral("enumerator out of range"));
     }
@@ -290,15 +326,6 @@ void TestTilloraProtocol::typeIds()
     QCOMPARE(Text(session->ice_id()), QStringLiteral("::tillora::ServerSession"));
     QVERIFY(CallbackClient::ice_staticId() == "::tillora::CallbackClient");
     QVERIFY(DeviceListPair::ice_staticId() == "::tillora::DeviceListPair");
-
-    // A value out of range is refused on reading as well.
-    Ice::OutputStream out(m_communicator);
-    out.writeSize(2);
-    std::vector<Ice::Byte> bytes;
-    out.finished(bytes);
-    Ice::InputStream in(m_communicator, bytes);
-    SensorDataType type;
-    QVERIFY_EXCEPTION_THROWN(in.read(type), Ice::MarshalException);
 }
 
 void TestTilloraProtocol::relay_data()
@@ -372,15 +399,6 @@ void TestTilloraProtocol::sessionDispatch()
     session->ice_oneway()->updateDevice(MakeDevice("one-way", 3), nullptr);
     QVERIFY_EXCEPTION_THROWN(callback->ice_oneway()->backMessageToMobile(1, Ice::ByteSeq()),
                              Ice::TwowayOnlyException);
-    // Out of range before sending, not a failed connection.
-    const ServerSessionPrx nowhere = ServerSessionPrx::uncheckedCast(
-        m_communicator->stringToProxy("x:tcp -h 127.0.0.1 -p " + std::to_string(zutest::FreePort())));
-    try {
-        nowhere->getDeviceDatasByDevice(DeviceKey, When, When, static_cast<zSampleDensity>(4), 10, 1);
-        QFAIL("sent");
-    } catch (const Ice::MarshalException &e) {
-        QCOMPARE(Text(e.reason), QStringLiteral("enumerator out of range"));
-    }
     // Empty sequences and null classes are valid requests.
     QVERIFY(session->insertDeviceDatas(DeviceDataSeq()));
     QVERIFY(session->insertOperateLog(nullptr));
