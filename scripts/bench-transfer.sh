@@ -4,7 +4,8 @@
 # reference and the peak memory of the copying process:
 #  1. over a long link: a relay (bench/relay/latency_relay.cpp) adds a delay in each direction in
 #     front of nginx and of an Ice file server: curl of the whole file, the engine over HTTP, over
-#     Ice on the plain and on the SSL endpoint; reference curl;
+#     Ice on the plain and on the SSL endpoint; reference curl; and curl over TLS (nginx with the
+#     Ice server's certificate), which shows what a TLS connection costs curl itself on that link;
 #  2. the same over a link that also has a set bandwidth, shared by all its connections;
 #  3. on plain loopback: cp, md5sum + cp, curl, curl asking the engine's 102400-byte ranges one by
 #     one, and the engine disk to disk (reference md5sum + cp: the engine's disk source hashes the
@@ -69,8 +70,9 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# nginx on loopback.
+# nginx on loopback, over HTTP and over TLS.
 port=$(free_port)
+tls_port=$(free_port)
 cat > "$work/nginx.conf" <<CONF
 daemon off;
 master_process off;
@@ -87,6 +89,13 @@ http {
     sendfile on;
     keepalive_requests 100000;
     server { listen 127.0.0.1:$port; root $work/src; location / { } }
+    server {
+        listen 127.0.0.1:$tls_port ssl;
+        ssl_certificate $work/certs/s_rsa1024_pub.pem;
+        ssl_certificate_key $work/certs/s_rsa1024_priv.pem;
+        root $work/src;
+        location / { }
+    }
 }
 CONF
 /usr/sbin/nginx -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" > /dev/null 2>&1 &
@@ -113,6 +122,7 @@ start_relay() {
   printf -v "relay_$1" '%s' "$(awk '/^port/ {print $2}' "$out")"
 }
 start_relay http "$port"
+start_relay https "$tls_port"
 start_relay tcp "$ice_tcp"
 start_relay ssl "$ice_ssl"
 # One relay per server carries all the rows of table 2, so they share its bandwidth as on one link.
@@ -219,12 +229,14 @@ for row in "engine, HTTP" "engine, Ice" "engine, Ice over SSL" "engine, Ice (col
   reference[$row]=curl
   reference[${row/engine/before}]=curl
 done
+reference["curl over TLS"]=curl
 reference["engine, disk"]="md5sum + cp"
 reference["before, disk"]="md5sum + cp"
 reference["md5sum + cp"]=cp
 
 if [[ $tables == *" far "* ]]; then
   plain_row far curl "curl -sf -o dst/data.bin http://127.0.0.1:$relay_http/data.bin"
+  plain_row far "curl over TLS" "curl -sf --cacert certs/cacert.pem -o dst/data.bin https://127.0.0.1:$relay_https/data.bin"
   engine_row far "HTTP" "http http://127.0.0.1:$relay_http data.bin dst"
   engine_row far "Ice" "ice-client 127.0.0.1 $relay_tcp $relay_ssl tcp data.bin dst"
   engine_row far "Ice over SSL" "ice-client 127.0.0.1 $relay_tcp $relay_ssl ssl data.bin dst"
