@@ -7,6 +7,7 @@
 // storing a new or changed file's record and moving its task on (while the service holds the
 // history call that comes in between), and the writing side right after deleting a submitted
 // file (stopped by a preloaded shim once the working copy is gone).
+#include "ZuTestProcess.h"
 #include "ZuTestSupport.h"
 #include "CabinetArchive.h"
 #include "CabinetSchema.h"
@@ -125,7 +126,7 @@ void TestCabinetCrash::start(const QString &mode, const QString &folder, const Q
     m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (!stopAt.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZU_STOP_SHIM));
+        zutest::Preload(environment, QStringLiteral(ZU_STOP_SHIM));
         environment.insert(QStringLiteral("ZU_STOP_AFTER_REMOVING"), stopAt);
         m_child->setProcessEnvironment(environment);
     }

@@ -18,6 +18,7 @@
 #include "ZuNormalFile.h"
 #include "ZuStartupActive.h"
 #include "ZuTestCerts.h"
+#include "ZuTestProcess.h"
 #include "ZuTestSupport.h"
 #include "ZuWaitUpdate.h"
 #include "ZuWebXmlConfig.h"
@@ -371,7 +372,7 @@ std::unique_ptr<QProcess> UpdaterFixture::StartStoppingAt(const QString &path, i
                                                           const QProcessEnvironment &extra) const
 {
     QProcessEnvironment environment = extra;
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZU_STOP_SHIM));
+    zutest::Preload(environment, QStringLiteral(ZU_STOP_SHIM));
     environment.insert(QStringLiteral("ZU_STOP_AT"), path);
     environment.insert(QStringLiteral("ZU_STOP_AT_COUNT"), QString::number(count));
     return Start(environment);

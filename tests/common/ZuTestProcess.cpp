@@ -80,6 +80,20 @@ void KeepDescriptorsFromChildren()
     }
 }
 
+void Preload(QProcessEnvironment &environment, const QString &library)
+{
+    environment.insert(QStringLiteral("LD_PRELOAD"), library);
+#if defined(__SANITIZE_ADDRESS__)
+    // An environment of a few variables only, merged into the system's later, keeps the options
+    // this process runs with.
+    const QString name = QStringLiteral("ASAN_OPTIONS");
+    QString options = environment.contains(name) ? environment.value(name) : qEnvironmentVariable("ASAN_OPTIONS");
+    if (!options.isEmpty())
+        options += QLatin1Char(':');
+    environment.insert(name, options + QStringLiteral("verify_asan_link_order=0"));
+#endif
+}
+
 void EndProcess(QProcess &process, int terminateWaitMs)
 {
     if (process.state() == QProcess::NotRunning)

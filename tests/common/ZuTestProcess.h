@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace zutest {
 
@@ -18,6 +19,12 @@ bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs = 1
 // started after a server of the test would otherwise hold the server's listening socket, keep its
 // port taken once the server is gone, and queue connections to it that nobody accepts.
 void KeepDescriptorsFromChildren();
+
+// Preloads library (LD_PRELOAD) into the programs started with environment. A program built with
+// AddressSanitizer refuses to run unless the sanitizer's runtime comes first among the libraries
+// it loads; the libraries the tests preload take over no call the sanitizer watches, so for those
+// programs that check is turned off.
+void Preload(QProcessEnvironment &environment, const QString &library);
 
 // Asks process to end (SIGTERM) and kills it when it has not ended within terminateWaitMs;
 // returns once it has ended (at most 5 s after the kill).

@@ -1,9 +1,10 @@
 # cmake -DZU_BUILD_DIR=<suite build> -DZU_CONSUMER_SOURCE=<consumer folder> -DZU_GENERATOR=<generator>
-#       -DZU_CXX_COMPILER=<compiler> -P RunInstalledConsumer.cmake
+#       -DZU_CXX_COMPILER=<compiler> [-DZU_SANITIZE=<sanitizers>] -P RunInstalledConsumer.cmake
 #
 # Installs the built suite into a fresh folder, builds the consumer program against it with
 # find_package only (nothing of the suite's build or source folders is visible to it), and runs
-# it: it writes a record file and reads it back.
+# it: it writes a record file and reads it back. A suite built with sanitizers needs them in the
+# programs that load its libraries too: the consumer is built with the same ones.
 cmake_minimum_required(VERSION 3.25)
 
 string(RANDOM LENGTH 8 _tag)
@@ -38,8 +39,13 @@ if(step_output MATCHES "${ZU_BUILD_DIR}")
   message(FATAL_ERROR "libZuQtBase.so still points into the build folder:\n${step_output}")
 endif()
 
+set(_sanitize)
+if(ZU_SANITIZE)
+  set(_sanitize "-DCMAKE_CXX_FLAGS=-fsanitize=${ZU_SANITIZE}" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${ZU_SANITIZE}")
+endif()
 run_step("configure the consumer" ${CMAKE_COMMAND} -S "${ZU_CONSUMER_SOURCE}" -B "${_build}" -G "${ZU_GENERATOR}"
-         -DCMAKE_CXX_COMPILER=${ZU_CXX_COMPILER} -DCMAKE_PREFIX_PATH=${_prefix} -DCMAKE_BUILD_TYPE=Release)
+         -DCMAKE_CXX_COMPILER=${ZU_CXX_COMPILER} -DCMAKE_PREFIX_PATH=${_prefix} -DCMAKE_BUILD_TYPE=Release
+         ${_sanitize})
 run_step("build the consumer" ${CMAKE_COMMAND} --build "${_build}")
 
 # The program finds the installed libraries, not the build's.
