@@ -2,6 +2,7 @@
 #include "ZuIThread.h"
 #include "ZuThreadAutoEnd.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
@@ -325,10 +326,13 @@ void TestZuThread::runsAgainAfterReset()
 
 void TestZuThread::endIsAnInterruptionRequest()
 {
-    // Work inside a step that cannot look at the end flag sees the request through QThread.
+    // Work inside a step that cannot look at the end flag sees the request through QThread. (It
+    // looks at nothing else: the end flag is set just before the interruption is requested, so a
+    // step that also left on the flag could leave before the request.)
     std::atomic<bool> interrupted{false};
-    StepThread thread([&interrupted](StepThread &self) {
-        while (!QThread::currentThread()->isInterruptionRequested() && !self.isEndRequested())
+    StepThread thread([&interrupted](StepThread &) {
+        const QDeadlineTimer deadline(30000);
+        while (!QThread::currentThread()->isInterruptionRequested() && !deadline.hasExpired())
             QThread::msleep(1);
         interrupted = QThread::currentThread()->isInterruptionRequested();
     });
