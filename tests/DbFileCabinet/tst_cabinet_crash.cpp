@@ -292,7 +292,10 @@ void TestCabinetCrash::killAndReopen()
     const QString readerCopy = readerFolder + QStringLiteral("/downloadfiles/") + key.toString() + QStringLiteral(".bin");
     const QString part = FileDownloadThread::PartPath(readerCopy);
     const qint64 partSize = QFileInfo(part).size();
-    QVERIFY(partSize > 0 && partSize % 10240 == 0);
+    // Whole blocks were written, but the kill may have cut the write of the last one short (the
+    // kernel ends a write between pages for a fatal signal): the part is the archive's first
+    // bytes, however many, and the download goes on from its end.
+    QVERIFY2(partSize > 0, qPrintable(QString::number(partSize)));
     QCOMPARE(partSize, archive.left(int(partSize)).size());
     QCOMPARE(ReadFile(part), archive.left(int(partSize)));
     const QString readerMdb = readerFolder + QStringLiteral("/downloadfiles/crashtest.mdb");
