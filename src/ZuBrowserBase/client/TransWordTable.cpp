@@ -30,6 +30,11 @@ quint32 TransWordTable::lengthAt(const char16_t *units)
     return length;
 }
 
+QStringView TransWordTable::translationOf(const char16_t *entry)
+{
+    return QStringView(entry + HeaderUnits + lengthAt(entry), qsizetype(lengthAt(entry + 2)));
+}
+
 std::size_t TransWordTable::findSlot(const QString &text, quint32 hash) const
 {
     const std::size_t mask = m_slots.size() - 1;
@@ -52,10 +57,7 @@ QString TransWordTable::value(const QString &text) const
     const Slot &slot = m_slots[findSlot(text, qHash(text))];
     if (slot.block == EmptySlot)
         return QString();
-    const char16_t *entry = entryAt(slot);
-    const quint32 textLength = lengthAt(entry);
-    return QString(reinterpret_cast<const QChar *>(entry + HeaderUnits + textLength),
-                   int(lengthAt(entry + 2)));
+    return translationOf(entryAt(slot)).toString();
 }
 
 void TransWordTable::insert(const QString &text, const QString &translation)
@@ -63,11 +65,7 @@ void TransWordTable::insert(const QString &text, const QString &translation)
     const quint32 hash = qHash(text);
     std::size_t index = findSlot(text, hash);
     if (m_slots[index].block != EmptySlot) {
-        const char16_t *entry = entryAt(m_slots[index]);
-        const quint32 length = lengthAt(entry + 2);
-        if (length == quint32(translation.size())
-            && std::memcmp(entry + HeaderUnits + text.size(), translation.utf16(),
-                           length * sizeof(char16_t)) == 0)
+        if (translationOf(entryAt(m_slots[index])) == translation)
             return;
         // A new translation: the entry is written again; the old copy stays unused.
         store(m_slots[index], text, translation);

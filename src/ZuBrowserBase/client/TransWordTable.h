@@ -3,6 +3,7 @@
 #include "zubrowserbase_global.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     std::size_t findSlot(const QString &text, quint32 hash) const;
     const char16_t *entryAt(const Slot &slot) const;
     static quint32 lengthAt(const char16_t *units);
+    static QStringView translationOf(const char16_t *entry);
     // Copies text and translation into the blocks and points the slot at the copy.
     void store(Slot &slot, const QString &text, const QString &translation);
     void growIndex();
