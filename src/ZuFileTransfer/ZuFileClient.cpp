@@ -166,8 +166,10 @@ std::shared_ptr<Buffer> ZuFileClient::Read(std::int64_t offset, std::int64_t len
 void ZuFileClient::Prepare()
 {
     // A connection costs round trips (and a TLS handshake): made while the first block is read,
-    // they are up before the reads ahead need them. A failure shows in the reads themselves.
-    for (std::size_t lane = 1; lane < _readLanes.size(); ++lane) {
+    // they are up before the reads ahead need them. The first block's own connection is asked
+    // for first, so its handshake waits behind none of the others. A failure shows in the reads
+    // themselves.
+    for (std::size_t lane = 0; lane < _readLanes.size(); ++lane) {
         try {
             _readLanes[lane]->begin_ice_getConnection();
         } catch (const IceUtil::Exception &) {
