@@ -8,6 +8,11 @@ void IAsyncReader::Prepare()
 {
 }
 
+IAsyncReader::Clock::time_point IAsyncReader::ConnectedAt() const
+{
+    return {};
+}
+
 void IAsyncReader::Recycle(std::vector<std::uint8_t> &&bytes, std::size_t)
 {
     bytes = std::vector<std::uint8_t>();

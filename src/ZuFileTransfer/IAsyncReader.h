@@ -4,6 +4,7 @@
 #include "File.h"
 #include "zufiletransfer_global.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -28,9 +29,15 @@ public:
     IAsyncReader &operator=(const IAsyncReader &) = default;
     virtual ~IAsyncReader();
 
+    using Clock = std::chrono::steady_clock;
+
     // The reads are about to start: a reader may set up what they need (connections) meanwhile.
     // Does nothing by default.
     virtual void Prepare();
+    // When the connection that the first read goes over was up, as far as the reader knows
+    // (Clock::time_point() when it does not): a first read that had to wait for it took the
+    // set-up's round trips (a TLS handshake) besides the link's own.
+    virtual Clock::time_point ConnectedAt() const;
     // Starts Read(offset, length, file) and returns at once. done is called exactly once, on a
     // thread of the device, or on the calling thread before ReadAsync returns when the read could
     // not even be sent; it must not block for long. Reads started one after another may be

@@ -39,6 +39,27 @@ private:
     const IAsyncReader::Done _done;
 };
 
+// Notes the moment a connection asked for came up.
+class ConnectionUp : public IceUtil::Shared
+{
+public:
+    explicit ConnectionUp(std::shared_ptr<std::atomic<IAsyncReader::Clock::rep>> at)
+        : _at(std::move(at))
+    {
+    }
+
+    void response(const Ice::ConnectionPtr &)
+    {
+        _at->store(IAsyncReader::Clock::now().time_since_epoch().count());
+    }
+
+    // The read over it fails the same way and says so.
+    void exception(const Ice::Exception &) {}
+
+private:
+    const std::shared_ptr<std::atomic<IAsyncReader::Clock::rep>> _at;
+};
+
 // Makes the zBuffer of every answer with the buffer of a block already written, so that the
 // answer's bytes land in memory in use instead of a fresh allocation.
 class PooledBufferFactory : public Ice::ValueFactory
@@ -78,7 +99,8 @@ auto ZuFileClient::remoteCall(Call call) -> decltype(call())
 ZuFileClient::ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
                            DeliveryMode mode, int timeoutMs)
     : _mode(mode), _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
-      _timeoutMs(timeoutMs), _pool(std::make_shared<BlockPool>())
+      _timeoutMs(timeoutMs), _pool(std::make_shared<BlockPool>()),
+      _connectedAt(std::make_shared<std::atomic<Clock::rep>>(0))
 {
 }
 
@@ -167,14 +189,25 @@ void ZuFileClient::Prepare()
 {
     // A connection costs round trips (and a TLS handshake): made while the first block is read,
     // they are up before the reads ahead need them. The first block's own connection is asked
-    // for first, so its handshake waits behind none of the others. A failure shows in the reads
-    // themselves.
+    // for first, so its handshake waits behind none of the others, and the moment it is up is
+    // noted. A failure shows in the reads themselves.
     for (std::size_t lane = 0; lane < _readLanes.size(); ++lane) {
         try {
-            _readLanes[lane]->begin_ice_getConnection();
+            if (lane == 0) {
+                _readLanes[lane]->begin_ice_getConnection(Ice::newCallback_Object_ice_getConnection(
+                    IceUtil::Handle<ConnectionUp>(new ConnectionUp(_connectedAt)),
+                    &ConnectionUp::response, &ConnectionUp::exception));
+            } else {
+                _readLanes[lane]->begin_ice_getConnection();
+            }
         } catch (const IceUtil::Exception &) {
         }
     }
+}
+
+IAsyncReader::Clock::time_point ZuFileClient::ConnectedAt() const
+{
+    return Clock::time_point(Clock::duration(_connectedAt->load()));
 }
 
 void ZuFileClient::ReadAsync(std::int64_t offset, std::int64_t length,

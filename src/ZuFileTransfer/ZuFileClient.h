@@ -56,8 +56,9 @@ public:
     std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
                                  const std::shared_ptr<File> &file) override;
 
-    // Connects the read connections beside the first, each in the background.
+    // Connects every read connection in the background, the first read's own first.
     void Prepare() override;
+    Clock::time_point ConnectedAt() const override;
     void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &file,
                    Done done) override;
     void Recycle(std::vector<std::uint8_t> &&bytes, std::size_t keepAtMost) override;
@@ -88,6 +89,8 @@ private:
     std::vector<FileReaderPrx> _readLanes;
     std::atomic<unsigned> _nextLane{0};
     const std::shared_ptr<BlockPool> _pool;
+    // When the first lane's connection was up (Clock ticks; 0: not known), set by an Ice thread.
+    const std::shared_ptr<std::atomic<Clock::rep>> _connectedAt;
     // Sends ReadAsync's reads; stopped before the lanes go.
     ZuCallThread _sender;
 };

@@ -104,7 +104,7 @@ void AsyncBlockFeed::recycle(std::vector<std::uint8_t> &&bytes, std::size_t keep
 
 std::shared_ptr<Buffer> AsyncBlockFeed::readNow(std::int64_t offset)
 {
-    const Clock::time_point sent = Clock::now();
+    Clock::time_point sent = Clock::now();
     std::shared_ptr<Buffer> buffer;
     try {
         buffer = _source.Read(offset, _blockSize, _file);
@@ -113,6 +113,11 @@ std::shared_ptr<Buffer> AsyncBlockFeed::readNow(std::int64_t offset)
         throw;
     }
     const Clock::time_point arrived = Clock::now();
+    // A read that waited for its connection went out when the connection was up: the window
+    // measures the link, not the set-up.
+    const Clock::time_point connected = _reader.ConnectedAt();
+    if (connected > sent && connected < arrived)
+        sent = connected;
     _window.Arrived(buffer ? std::int64_t(buffer->data.size()) : 0, sent, arrived);
     return buffer;
 }

@@ -17,8 +17,9 @@ namespace zuft {
 // ahead are sent as the window allows (ReadWindow, against the time-out of one read and the
 // bound of bytes in flight) and the copy loop takes their answers in order, waiting only when the
 // next one has not arrived yet. A read that failed is reported only when its block's turn comes,
-// as if it had been read then. Discarding (and destroying the feed) waits for every read under
-// way, each at most its time-out, and forgets their answers.
+// as if it had been read then. A first read that waited for its connection is timed from when
+// the connection was up (IAsyncReader::ConnectedAt). Discarding (and destroying the feed) waits
+// for every read under way, each at most its time-out, and forgets their answers.
 class AsyncBlockFeed : public BlockFeed
 {
 public:

@@ -590,9 +590,14 @@ void TestZuftService::asyncReadsAnswerOnceEach()
     QVERIFY(client);
     auto *reader = dynamic_cast<IAsyncReader *>(client.get());
     QVERIFY(reader);
+    // The client notes when the first read's connection came up: after it was asked for.
+    QCOMPARE(reader->ConnectedAt(), IAsyncReader::Clock::time_point());
+    const IAsyncReader::Clock::time_point asked = IAsyncReader::Clock::now();
     auto answers = std::make_shared<Answers>();
     readAll(*reader, answers, 21);
     QVERIFY(answers->WaitFor(21));
+    QTRY_VERIFY_WITH_TIMEOUT(reader->ConnectedAt() != IAsyncReader::Clock::time_point(), 10000);
+    QVERIFY(reader->ConnectedAt() >= asked && reader->ConnectedAt() <= IAsyncReader::Clock::now());
     QCOMPARE(answers->answered, 21);
     QCOMPARE(answers->failed, 0);
     QCOMPARE(answers->wrong, 0);

@@ -3,6 +3,7 @@
 #include "FileDownloadThread.h"
 #include "FileTransferThread.h"
 #include "HttpFileDevice.h"
+#include "IAsyncReader.h"
 #include "ReadWindow.h"
 #include "RecordingDiskDevice.h"
 #include "RecordingListener.h"
@@ -19,9 +20,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 // Blocks in flight: the window rule, a transfer stopped with a full window and resumed, and
 // sources that go wrong in the middle of the window, which must end exactly as the one-block
@@ -92,6 +96,108 @@ private:
     const std::shared_ptr<Gate> _gate;
 };
 
+// A source over a link of LinkMs each read, whose connection takes setUpMs to come up before the
+// first read can go out; it tells when the connection was up only when reportsConnection. Reads
+// ahead are answered in order on a thread of its own, each LinkMs after it was asked for; the
+// source counts the reads asked for before the first of them was answered.
+class ConnectingSource : public ScriptedDevice, public IAsyncReader
+{
+public:
+    static constexpr int LinkMs = 20;
+
+    ConnectingSource(QByteArray content, int setUpMs, bool reportsConnection)
+        : ScriptedDevice([this](std::int64_t offset, std::int64_t length) { return readFirst(offset, length); }),
+          _content(std::move(content)), _setUpMs(setUpMs), _reportsConnection(reportsConnection),
+          _answering([this] { answerLoop(); })
+    {
+    }
+    ~ConnectingSource() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _changed.notify_all();
+        _answering.join();
+    }
+
+    Clock::time_point ConnectedAt() const override
+    {
+        return Clock::time_point(Clock::duration(_connectedAt.load()));
+    }
+    void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &, Done done) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _asked.push_back({Clock::now() + std::chrono::milliseconds(LinkMs), offset, length, std::move(done)});
+        ++_askedCount;
+        _changed.notify_all();
+    }
+    // How many reads ahead were asked for before the first answer: the window the first block
+    // started.
+    int FirstWindow() const { return _firstWindow.load(); }
+
+private:
+    struct Asked
+    {
+        Clock::time_point due;
+        std::int64_t offset;
+        std::int64_t length;
+        Done done;
+    };
+
+    std::shared_ptr<Buffer> block(std::int64_t offset, std::int64_t length) const
+    {
+        const QByteArray bytes = _content.mid(int(offset), int(length));
+        return std::make_shared<Buffer>(ResultOk, _content.size(), offset, "v",
+                                        std::vector<std::uint8_t>(bytes.cbegin(), bytes.cend()));
+    }
+    std::shared_ptr<Buffer> readFirst(std::int64_t offset, std::int64_t length)
+    {
+        if (!_connected.exchange(true)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(_setUpMs));
+            if (_reportsConnection)
+                _connectedAt.store(Clock::now().time_since_epoch().count());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(LinkMs));
+        return block(offset, length);
+    }
+    void answerLoop()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _changed.wait(lock, [this] { return _stopping || !_asked.empty(); });
+            if (_asked.empty())
+                return;
+            Asked next = std::move(_asked.front());
+            _asked.pop_front();
+            if (!_stopping) {
+                lock.unlock();
+                std::this_thread::sleep_until(next.due);
+                lock.lock();
+            }
+            // The copy loop asks for a window's reads at once, well within the link's time.
+            if (_firstWindow.load() < 0)
+                _firstWindow.store(_askedCount);
+            lock.unlock();
+            next.done(block(next.offset, next.length), nullptr);
+            lock.lock();
+        }
+    }
+
+    const QByteArray _content;
+    const int _setUpMs;
+    const bool _reportsConnection;
+    std::atomic<bool> _connected{false};
+    std::atomic<Clock::rep> _connectedAt{0};
+    std::atomic<int> _firstWindow{-1};
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<Asked> _asked;
+    int _askedCount = 0;
+    bool _stopping = false;
+    std::thread _answering;
+};
+
 // Starts thread with force-end flag and waits until it has deleted itself with its listener.
 bool RunToTheEnd(FileTransferThreadBase *thread, const ZuForceEndFlag &flag, const Log &log)
 {
@@ -141,6 +247,8 @@ private slots:
     void stoppedHttpTransferResumesFromTheLastBlockWritten();
     void faultsInTheWindowEndAsWithOneBlock_data();
     void faultsInTheWindowEndAsWithOneBlock();
+    void firstBlockIsTimedFromItsConnection_data();
+    void firstBlockIsTimedFromItsConnection();
     void httpServersThatCloseConnections_data();
     void httpServersThatCloseConnections();
 
@@ -528,6 +636,40 @@ void TestTransferWindow::faultsInTheWindowEndAsWithOneBlock()
         QCOMPARE(oneFurthest->load(), qint64(faultAt));
         QVERIFY(windowFurthest->load() > faultAt);
     }
+}
+
+void TestTransferWindow::firstBlockIsTimedFromItsConnection_data()
+{
+    QTest::addColumn<bool>("reportsConnection");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+
+    // The connection takes longer than a tenth of the time-out: timed from the start, the first
+    // block looks like a link on which not even two blocks fit; timed from its connection, it is
+    // the link's own round trip.
+    QTest::newRow("source tells when its connection was up") << true << ReadWindow::MinHeldBlocks << 1000;
+    QTest::newRow("source does not tell") << false << 1 << 1 + ReadWindow::GrowthPerBlock;
+}
+
+void TestTransferWindow::firstBlockIsTimedFromItsConnection()
+{
+    QFETCH(bool, reportsConnection);
+    QFETCH(int, least);
+    QFETCH(int, most);
+
+    const int block = 1000;
+    const QByteArray content = RandomBytes(block * 60 + 7, 61);
+    auto *source = new ConnectingSource(content, ThreadData::ClientTimeoutMs / 10 + 100, reportsConnection);
+    const QSharedPointer<IIODevice> keep(source);
+    const QString folder = localFolder(QStringLiteral("copy"));
+    auto log = std::make_shared<Log>();
+    auto *thread = new FileTransferThread(MakeFile("data.bin"), keep, QSharedPointer<IIODevice>(new DiskFileDevice(folder)),
+                                          new RecordingListener(log), block);
+    QVERIFY(RunToTheEnd(thread, ZuIThread::MakeForceEndFlag(), *log));
+    QVERIFY(log->Reports().last().finished);
+    QCOMPARE(ReadAll(folder + QStringLiteral("/data.bin")), content);
+    QVERIFY2(source->FirstWindow() >= least && source->FirstWindow() <= most,
+             qPrintable(QString::number(source->FirstWindow())));
 }
 
 void TestTransferWindow::httpServersThatCloseConnections_data()
