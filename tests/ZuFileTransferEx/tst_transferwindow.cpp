@@ -96,19 +96,20 @@ private:
     const std::shared_ptr<Gate> _gate;
 };
 
-// A source over a link of LinkMs each read, whose connection takes setUpMs to come up before the
+// A source over a link of LinkMs a read, whose connection takes setUpMs to come up before the
 // first read can go out; it tells when the connection was up only when reportsConnection. Reads
-// ahead are answered in order on a thread of its own, each LinkMs after it was asked for; the
-// source counts the reads asked for before the first of them was answered.
+// ahead are answered in order on a thread of its own. The first of them is held until the copy
+// loop has asked for holdUntil reads, or has asked for no more for a second: how many it asked
+// for by then is the window that the first block started.
 class ConnectingSource : public ScriptedDevice, public IAsyncReader
 {
 public:
     static constexpr int LinkMs = 20;
 
-    ConnectingSource(QByteArray content, int setUpMs, bool reportsConnection)
+    ConnectingSource(QByteArray content, int setUpMs, bool reportsConnection, int holdUntil)
         : ScriptedDevice([this](std::int64_t offset, std::int64_t length) { return readFirst(offset, length); }),
           _content(std::move(content)), _setUpMs(setUpMs), _reportsConnection(reportsConnection),
-          _answering([this] { answerLoop(); })
+          _holdUntil(holdUntil), _answering([this] { answerLoop(); })
     {
     }
     ~ConnectingSource() override
@@ -128,18 +129,15 @@ public:
     void ReadAsync(std::int64_t offset, std::int64_t length, const std::shared_ptr<File> &, Done done) override
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _asked.push_back({Clock::now() + std::chrono::milliseconds(LinkMs), offset, length, std::move(done)});
+        _asked.push_back({offset, length, std::move(done)});
         ++_askedCount;
         _changed.notify_all();
     }
-    // How many reads ahead were asked for before the first answer: the window the first block
-    // started.
     int FirstWindow() const { return _firstWindow.load(); }
 
 private:
     struct Asked
     {
-        Clock::time_point due;
         std::int64_t offset;
         std::int64_t length;
         Done done;
@@ -164,20 +162,18 @@ private:
     void answerLoop()
     {
         std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [this] { return _stopping || _askedCount > 0; });
+        for (int seen = 0; !_stopping && _askedCount < _holdUntil && seen != _askedCount;) {
+            seen = _askedCount;
+            _changed.wait_for(lock, std::chrono::seconds(1), [&] { return _stopping || _askedCount != seen; });
+        }
+        _firstWindow.store(_askedCount);
         for (;;) {
             _changed.wait(lock, [this] { return _stopping || !_asked.empty(); });
             if (_asked.empty())
                 return;
             Asked next = std::move(_asked.front());
             _asked.pop_front();
-            if (!_stopping) {
-                lock.unlock();
-                std::this_thread::sleep_until(next.due);
-                lock.lock();
-            }
-            // The copy loop asks for a window's reads at once, well within the link's time.
-            if (_firstWindow.load() < 0)
-                _firstWindow.store(_askedCount);
             lock.unlock();
             next.done(block(next.offset, next.length), nullptr);
             lock.lock();
@@ -187,6 +183,7 @@ private:
     const QByteArray _content;
     const int _setUpMs;
     const bool _reportsConnection;
+    const int _holdUntil;
     std::atomic<bool> _connected{false};
     std::atomic<Clock::rep> _connectedAt{0};
     std::atomic<int> _firstWindow{-1};
@@ -659,7 +656,10 @@ void TestTransferWindow::firstBlockIsTimedFromItsConnection()
 
     const int block = 1000;
     const QByteArray content = RandomBytes(block * 60 + 7, 61);
-    auto *source = new ConnectingSource(content, ThreadData::ClientTimeoutMs / 10 + 100, reportsConnection);
+    // The first answer waits for least reads asked for where the window is to be large, and for
+    // more than most (or the end of the asking) where it is to stay small.
+    auto *source = new ConnectingSource(content, ThreadData::ClientTimeoutMs / 10 + 100, reportsConnection,
+                                        reportsConnection ? least : most + 1);
     const QSharedPointer<IIODevice> keep(source);
     const QString folder = localFolder(QStringLiteral("copy"));
     auto log = std::make_shared<Log>();
