@@ -96,16 +96,14 @@ private:
     const std::shared_ptr<Gate> _gate;
 };
 
-// A source over a link of LinkMs a read, whose connection takes setUpMs to come up before the
-// first read can go out; it tells when the connection was up only when reportsConnection. Reads
-// ahead are answered in order on a thread of its own. The first of them is held until the copy
+// A source whose connection takes setUpMs to come up before the first read can go out; once it
+// is up, every read is answered at once. It tells when the connection was up only when
+// reportsConnection. Reads ahead are answered in order on a thread of its own. The first of them is held until the copy
 // loop has asked for holdUntil reads, or has asked for no more for a second: how many it asked
 // for by then is the window that the first block started.
 class ConnectingSource : public ScriptedDevice, public IAsyncReader
 {
 public:
-    static constexpr int LinkMs = 20;
-
     ConnectingSource(QByteArray content, int setUpMs, bool reportsConnection, int holdUntil)
         : ScriptedDevice([this](std::int64_t offset, std::int64_t length) { return readFirst(offset, length); }),
           _content(std::move(content)), _setUpMs(setUpMs), _reportsConnection(reportsConnection),
@@ -152,11 +150,12 @@ private:
     std::shared_ptr<Buffer> readFirst(std::int64_t offset, std::int64_t length)
     {
         if (!_connected.exchange(true)) {
+            // The set-up's length is what the first read is to show, not a wait for something
+            // to happen: a busy machine only makes it longer, which the test allows for.
             std::this_thread::sleep_for(std::chrono::milliseconds(_setUpMs));
             if (_reportsConnection)
                 _connectedAt.store(Clock::now().time_since_epoch().count());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(LinkMs));
         return block(offset, length);
     }
     void answerLoop()
