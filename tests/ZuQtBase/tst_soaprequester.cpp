@@ -8,6 +8,7 @@
 #include "SoapTestServer.h"
 #include "TestRecords.h"
 #include "ZuTestSupport.h"
+#include "ZuTestWarningCapture.h"
 #if !defined(ZU_UPDATER_BUILD)
 #include "IWebResponseListener.h"
 #include "QtWebResultListenerT.h"
@@ -137,6 +138,8 @@ private slots:
     void wireFormat();
     void answers_data();
     void answers();
+    void strictAnswers_data();
+    void strictAnswers();
     void requestFromThreadWithoutEventLoop();
     void requestWithoutListener();
     void unsendableRequestRefused_data();
@@ -299,6 +302,59 @@ void TestSoapRequester::answers()
     QCOMPARE(outcome->text, text);
     QCOMPARE(outcome->count, count);
     QVERIFY(outcome->thread != QThread::currentThreadId());
+}
+
+void TestSoapRequester::strictAnswers_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused"); // with the warning that names the answer
+
+    const auto answer = [](const QByteArray &body) { return SoapTestServer::HttpAnswer(200, "OK", Envelope(body)); };
+    QTest::newRow("own response") << answer("<GetDataResponse xmlns=\"urn:t/\"><GetDataResult>42</GetDataResult></GetDataResponse>")
+                                  << true << "string" << "42" << false;
+    QTest::newRow("result after another child")
+        << answer("<GetDataResponse xmlns=\"urn:t/\"><Extra>1</Extra><GetDataResult>42</GetDataResult></GetDataResponse>") << true
+        << "string" << "42" << false;
+    QTest::newRow("own response without result") << answer("<GetDataResponse xmlns=\"urn:t/\"><Other>1</Other></GetDataResponse>")
+                                                 << true << "other" << "" << false;
+    QTest::newRow("another operation's response")
+        << answer("<GetDBFileResponse xmlns=\"urn:t/\"><GetDBFileResult xmlns:a=\"urn:m\"><a:FileName>a.txt</a:FileName>"
+                  "</GetDBFileResult></GetDBFileResponse>")
+        << false << "other" << "" << true;
+    QTest::newRow("a record in place of the response")
+        << answer("<a:DBFile xmlns:a=\"urn:m\"><a:FileName>a.txt</a:FileName></a:DBFile>") << false << "other" << "" << true;
+    QTest::newRow("fault") << SoapTestServer::HttpAnswer(500, "Internal Server Error", FaultEnvelope("s:Client")) << false << "string"
+                           << "s:Client" << false;
+}
+
+// A requester that takes only the operation's own answer.
+void TestSoapRequester::strictAnswers()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ok);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+
+    zutest::ZuTestWarningCapture warnings;
+    SoapTestServer server([reply](const QByteArray &) { return SoapTestServer::Answer{reply}; });
+    QVERIFY(server.Start());
+    auto outcome = std::make_shared<Outcome>();
+    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("Data"), QStringLiteral("/Data.svc"),
+                                 QStringLiteral("urn:t/"));
+    QVERIFY(!requester.IsStrictResponse());
+    requester.SetStrictResponse(true);
+    requester.Request(QStringLiteral("GetData"), {}, new RecordingListener(outcome));
+
+    QTRY_VERIFY(outcome->destroyed);
+    QCOMPARE(outcome->calls.load(), 1);
+    QCOMPARE(outcome->ok, ok);
+    QCOMPARE(outcome->kind, kind);
+    QCOMPARE(outcome->text, text);
+    QCOMPARE(warnings.contains(QStringLiteral("SOAP call GetData refused: the answer is ")), refused);
 }
 
 void TestSoapRequester::requestFromThreadWithoutEventLoop()

@@ -406,12 +406,25 @@ void TestSoapValues::faultCodes()
 void TestSoapValues::returnValue_data()
 {
     QTest::addColumn<QString>("body");
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("name");  // of returnValue(): the first child of the body's element
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isResponse"); // to the operation GetData
+    QTest::addColumn<QString>("named");   // name and text of returnValue("GetData")
+    QTest::addColumn<QString>("namedText");
     QTest::newRow("response with result") << "<GetDataResponse xmlns=\"urn:d\"><GetDataResult>42</GetDataResult></GetDataResponse>"
-                                          << "GetDataResult" << "42";
-    QTest::newRow("simple body item") << "<GetDataResponse>42</GetDataResponse>" << "" << "";
-    QTest::newRow("empty body") << "" << "" << "";
+                                          << "GetDataResult" << "42" << true << "GetDataResult" << "42";
+    QTest::newRow("simple body item") << "<GetDataResponse>42</GetDataResponse>" << "" << "" << true << "" << "";
+    QTest::newRow("empty body") << "" << "" << "" << false << "" << "";
+    QTest::newRow("another operation's response")
+        << "<GetDBFilesResponse xmlns=\"urn:d\"><GetDBFilesResult>7</GetDBFilesResult></GetDBFilesResponse>"
+        << "GetDBFilesResult" << "7" << false << "" << "";
+    QTest::newRow("result after another child")
+        << "<GetDataResponse xmlns=\"urn:d\"><Extra>1</Extra><GetDataResult>42</GetDataResult></GetDataResponse>"
+        << "Extra" << "1" << true << "GetDataResult" << "42";
+    QTest::newRow("response without result") << "<GetDataResponse xmlns=\"urn:d\"><Other>1</Other></GetDataResponse>"
+                                             << "Other" << "1" << true << "" << "";
+    QTest::newRow("other letter case") << "<getdataresponse xmlns=\"urn:d\"><GETDATARESULT>5</GETDATARESULT></getdataresponse>"
+                                       << "GETDATARESULT" << "5" << true << "GETDATARESULT" << "5";
 }
 
 void TestSoapValues::returnValue()
@@ -419,12 +432,19 @@ void TestSoapValues::returnValue()
     QFETCH(QString, body);
     QFETCH(QString, name);
     QFETCH(QString, text);
+    QFETCH(bool, isResponse);
+    QFETCH(QString, named);
+    QFETCH(QString, namedText);
     QtSoapMessage message;
     QVERIFY(message.setContent(envelope(body)));
     QVERIFY(!message.containsFault());
     QCOMPARE(message.returnValue().isValid(), !name.isEmpty());
     QCOMPARE(message.returnValue().name().name(), name);
     QCOMPARE(message.returnValue().toString(), text);
+    QCOMPARE(message.isResponseTo(QStringLiteral("GetData")), isResponse);
+    QCOMPARE(message.returnValue(QStringLiteral("GetData")).isValid(), !named.isEmpty());
+    QCOMPARE(message.returnValue(QStringLiteral("GetData")).name().name(), named);
+    QCOMPARE(message.returnValue(QStringLiteral("GetData")).toString(), namedText);
 }
 
 void TestSoapValues::argumentWithoutMethod()

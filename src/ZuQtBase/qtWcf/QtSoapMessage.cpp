@@ -253,6 +253,23 @@ const QtSoapType &QtSoapMessage::returnValue() const
     return methodItem[0];
 }
 
+bool QtSoapMessage::isResponseTo(const QString &operation) const
+{
+    const QtSoapType &methodItem = method();
+    return methodItem.isValid() && !operation.isEmpty()
+           && methodItem.name().name().compare(operation + QLatin1String("Response"), Qt::CaseInsensitive) == 0;
+}
+
+const QtSoapType &QtSoapMessage::returnValue(const QString &operation) const
+{
+    if (!isResponseTo(operation))
+        return QtSoapType::emptyItem();
+    const QtSoapType &methodItem = method();
+    if (methodItem.type() != QtSoapType::Struct)
+        return QtSoapType::emptyItem();
+    return methodItem[operation + QLatin1String("Result")];
+}
+
 QtSoapMessage::FaultCode QtSoapMessage::faultCode() const
 {
     const QtSoapType &code = faultElement()[QStringLiteral("Faultcode")];

@@ -52,8 +52,17 @@ public:
 
     // The body's first child, or the empty item.
     const QtSoapType &method() const;
-    // The method's first child (the Result element of a WCF answer), or the empty item.
+    // The method's first child (the Result element of a WCF answer), or the empty item. Takes
+    // whatever element the body holds; a caller that knows the operation it called uses the form
+    // below.
     const QtSoapType &returnValue() const;
+    // Whether the body's first element is the answer of the operation: named operation +
+    // "Response" (local name, any letter case, any namespace).
+    bool isResponseTo(const QString &operation) const;
+    // The return value of the operation: the child named operation + "Result" of the operation's
+    // response element. The empty item when the body holds another element (an answer to another
+    // operation) or the response holds no such child (an operation without a result).
+    const QtSoapType &returnValue(const QString &operation) const;
 
     // The code of the body's Fault element; Other when there is none or it is no SOAP 1.1 code.
     FaultCode faultCode() const;

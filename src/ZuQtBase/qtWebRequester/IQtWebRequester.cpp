@@ -50,3 +50,13 @@ int IQtWebRequester::GetTimeout() const
 {
     return m_timeout;
 }
+
+void IQtWebRequester::SetStrictResponse(bool strict)
+{
+    m_strictResponse = strict;
+}
+
+bool IQtWebRequester::IsStrictResponse() const
+{
+    return m_strictResponse;
+}

@@ -32,6 +32,13 @@ public:
     // Time-out of each call in ms (0 or less: none); 60 s unless set.
     void SetTimeout(int msecs);
     int GetTimeout() const;
+    // Whether only the operation's own answer is taken. Off unless set: the result is the first
+    // child of whatever element the answer's body holds. On: the body's element must be the
+    // operation's response (method + "Response") and the result is its child method + "Result"
+    // (the empty item when it has none); an answer of any other element fails the call (ok false,
+    // the empty item as result) with a warning that names both.
+    void SetStrictResponse(bool strict);
+    bool IsStrictResponse() const;
 
 private:
     QString m_host;
@@ -40,4 +47,5 @@ private:
     QString m_path;
     QString m_nameSpace;
     int m_timeout;
+    bool m_strictResponse = false;
 };

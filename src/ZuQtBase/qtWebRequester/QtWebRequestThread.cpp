@@ -20,6 +20,7 @@ QtWebRequestThread::QtWebRequestThread(const IQtWebRequester &service, const QSt
     , m_method(method)
     , m_arguments(arguments)
     , m_timeout(service.GetTimeout())
+    , m_strictResponse(service.IsStrictResponse())
 {
 }
 
@@ -94,23 +95,31 @@ void QtWebRequestThread::Deliver(const QtSoapMessage &response)
     m_delivered = true;
 
     // Any Fault element counts, also a service-specific one that is no SOAP 1.1 fault code.
-    const bool failed = response.isFault() || response.containsFault();
-    if (failed)
+    const bool fault = response.isFault() || response.containsFault();
+    if (fault)
         qDebug("SOAP call %s failed (%s): %s", qPrintable(m_method), qPrintable(response.errorString()),
                qPrintable(response.faultString().toString()));
+    // An answer to another operation is no answer to this one.
+    const bool foreign = !fault && m_strictResponse && !response.isResponseTo(m_method);
+    if (foreign)
+        qWarning("SOAP call %s refused: the answer is %s, not %sResponse", qPrintable(m_method),
+                 qPrintable(response.method().isValid() ? response.method().name().name() : QStringLiteral("empty")),
+                 qPrintable(m_method));
     if (!m_listener)
         return;
 
-    const QtSoapType &result = response.returnValue();
+    const QtSoapType &result = foreign ? QtSoapType::emptyItem()
+                               : !fault && m_strictResponse ? response.returnValue(m_method)
+                                                            : response.returnValue();
 #if !defined(ZU_UPDATER_BUILD)
-    if (failed) {
+    if (fault) {
         QDomDocument document{QString()};
         document.appendChild(result.toDomElement(document));
         qDebug("%s", qPrintable(document.toString(1)));
     }
 #endif
     try {
-        m_listener->OnResult(!failed, result);
+        m_listener->OnResult(!fault && !foreign, result);
     } catch (const std::exception &e) {
         qWarning("SOAP call %s: the result listener threw: %s", qPrintable(m_method), e.what());
     } catch (...) {

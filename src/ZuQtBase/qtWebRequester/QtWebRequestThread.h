@@ -48,5 +48,6 @@ private:
     QString m_method;
     QList<QSharedPointer<IQtWebArgument>> m_arguments;
     int m_timeout;
+    bool m_strictResponse;
     bool m_delivered = false;
 };
