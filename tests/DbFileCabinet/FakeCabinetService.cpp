@@ -149,6 +149,7 @@ void FakeCabinetService::Clear()
     m_failing.clear();
     m_held.clear();
     m_refused.clear();
+    m_replies.clear();
     m_delayMs = 0;
     m_keepsRightCode = false;
     m_calls.clear();
@@ -189,6 +190,15 @@ void FakeCabinetService::SetHeld(const QSet<QString> &methods)
 {
     QMutexLocker locker(&m_lock);
     m_held = methods;
+}
+
+void FakeCabinetService::SetReply(const QString &method, const QByteArray &body)
+{
+    QMutexLocker locker(&m_lock);
+    if (body.isEmpty())
+        m_replies.remove(method);
+    else
+        m_replies.insert(method, body);
 }
 
 void FakeCabinetService::SetDelay(int msecs)
@@ -235,6 +245,9 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
                     envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>refused</faultstring></s:Fault>")),
                 SoapTestServer::Answer::Reply, m_delayMs};
     }
+
+    if (m_replies.contains(name))
+        return {SoapTestServer::HttpAnswer(200, "OK", envelope(m_replies.value(name))), SoapTestServer::Answer::Reply, m_delayMs};
 
     QByteArray result;
     const auto key = [&method](const char *parameter) { return QUuid(child(method, QLatin1String(parameter)).text()); };

@@ -19,7 +19,8 @@
 // database does, so callers changing different fields of one file keep each other's change) and
 // raises its RightCode above both the stored and the sent one (the revision counter), or keeps the
 // sent one when told to; an insert stores the record as sent. Methods can be made to fail (a SOAP
-// fault), to refuse (answer 0) or to never answer, and every answer can be delayed.
+// fault), to refuse (answer 0), to answer with other content or to never answer, and every answer
+// can be delayed.
 class FakeCabinetService
 {
 public:
@@ -43,6 +44,9 @@ public:
     void SetRefused(const QSet<QString> &methods);
     // Methods that never answer ("*" for all); the caller waits for its time-out.
     void SetHeld(const QSet<QString> &methods);
+    // Answers the method with this content of s:Body in place of its own answer (an empty one: its
+    // own answer again), as a service that answers with the wrong thing.
+    void SetReply(const QString &method, const QByteArray &body);
     // Every answer goes out this long after its request (0: at once).
     void SetDelay(int msecs);
     // Updates keep the RightCode they are sent with, instead of raising it.
@@ -62,6 +66,7 @@ private:
     QSet<QString> m_failing;
     QSet<QString> m_held;
     QSet<QString> m_refused;
+    QMap<QString, QByteArray> m_replies;
     int m_delayMs = 0;
     bool m_keepsRightCode = false;
     QMap<QString, int> m_calls;

@@ -355,8 +355,28 @@ void TestCabinetWebDb::replies_data()
     QTest::newRow("history with an item that is no record") << "history" << entry("a") + "<a:FlowTable>x</a:FlowTable>"
                                                             << "throws";
     QTest::newRow("history without a result") << "history" << QByteArray("no result") << "throws";
-    for (const char *call : {"record", "list", "yesno", "number", "history"})
+    // Only entries of the file asked for, each a history entry with its key.
+    const auto entryOf = [](const QByteArray &key, const QByteArray &parent) {
+        QByteArray xml = "<a:FlowTable>";
+        if (!key.isEmpty())
+            xml += "<a:KeyGuid>" + key + "</a:KeyGuid>";
+        if (!parent.isEmpty())
+            xml += "<a:ParentGuid>" + parent + "</a:ParentGuid>";
+        return xml + "<a:Reason>r</a:Reason></a:FlowTable>";
+    };
+    const QByteArray newKey = bare(QUuid::createUuid());
+    QTest::newRow("history of file records") << "history" << "<a:DBFile>" + fileContract(kKey, "x") + "</a:DBFile>" << "throws";
+    QTest::newRow("history with a file record") << "history" << entry("a") + "<a:DBFile>" + fileContract(kKey, "x") + "</a:DBFile>"
+                                                << "throws";
+    QTest::newRow("history entry of another file") << "history" << entry("a") + entryOf(newKey, bare(kOther)) << "throws";
+    QTest::newRow("history entry of no file") << "history" << entryOf(newKey, QByteArray()) << "throws";
+    QTest::newRow("history entry without a key") << "history" << entryOf(QByteArray(), bare(kKey)) << "throws";
+    for (const char *call : {"record", "list", "yesno", "number", "history"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, fault").arg(QLatin1String(call)))) << call << QByteArray("fault") << "throws";
+        // Another method's answer, even one holding what this method would return.
+        QTest::newRow(qPrintable(QStringLiteral("%1, another method's answer").arg(QLatin1String(call))))
+            << call << QByteArray("another method") << "throws";
+    }
 }
 
 void TestCabinetWebDb::replies()
@@ -365,6 +385,11 @@ void TestCabinetWebDb::replies()
     QFETCH(QByteArray, result);
     QFETCH(QString, expected);
     SoapTestServer server([result](const QByteArray &request) {
+        if (result == "another method") {
+            const QByteArray other = methodOf(request) == "GetDBFiles" ? "GetDeletedDBFiles" : "GetDBFiles";
+            return SoapTestServer::Answer{reply(other, "<a:FlowTable><a:KeyGuid>" + bare(QUuid::createUuid()) + "</a:KeyGuid><a:ParentGuid>"
+                                                                  + bare(kKey) + "</a:ParentGuid></a:FlowTable>")};
+        }
         if (result == "no result") {
             return SoapTestServer::Answer{SoapTestServer::HttpAnswer(
                 200, "OK", envelope("<" + methodOf(request) + "Response xmlns=\"urn:cabinet/\"/>"))};

@@ -1,8 +1,11 @@
 // The remote synchronisation workers against a remote database kept in memory: records and
 // deletions carried into the local database, histories mirrored, the scan's ordinary and full
-// cycles and its scan-now request, and local deletions carried to the remote database.
+// cycles and its scan-now request, and local deletions carried to the remote database; and the
+// history mirrored over SOAP from the test's web service, whose wrong replies change nothing.
 #include "CabinetArchive.h"
 #include "CabinetTestFiles.h"
+#include "DataBaseWebService.h"
+#include "FakeCabinetService.h"
 #include "FileTask.h"
 #include "FlowOperations.h"
 #include "IDBTaskThread.h"
@@ -14,6 +17,7 @@
 #include "WebScanThread.h"
 #include "WebToLocalThread.h"
 #include "ZuSmartList.h"
+#include "ZuTestWarningCapture.h"
 #include "file_browser/FileDownloadThread.h"
 
 #include <QTemporaryDir>
@@ -31,6 +35,21 @@ QSet<QUuid> setOf(const QList<QUuid> &ids)
     return QSet<QUuid>(ids.begin(), ids.end());
 }
 
+// A remote database that answers every history request with all the entries it holds, whichever
+// file they belong to.
+class CarelessHistoryDatabase : public MemoryWebDatabase
+{
+public:
+    QList<FlowTable *> GetFlowTables(const QUuid &, IWebResponseListener *) const override
+    {
+        QMutexLocker locker(&lock);
+        QList<FlowTable *> result;
+        for (const FlowTable &entry : flows)
+            result.append(new FlowTable(entry));
+        return result;
+    }
+};
+
 } // namespace
 
 class TestCabinetWebSync : public QObject
@@ -46,8 +65,12 @@ private slots:
     void unusableWebRecordDropsItsTask_data();
     void unusableWebRecordDropsItsTask();
     void failedHistoryChangesNothing();
+    void wrongHistoryReplyChangesNothing_data();
+    void wrongHistoryReplyChangesNothing();
     void remoteDeletionDeletesLocally();
     void mirrorKeepsEntriesOnBothSides();
+    void mirrorRefusesForeignEntries_data();
+    void mirrorRefusesForeignEntries();
     void scanCycles();
     void deletionScanMakesLocalDeleteTasks();
     void pendingDeletionIsNotBroughtBack();
@@ -57,6 +80,7 @@ private slots:
 private:
     DBFile remoteFile(int index, int rightCode = 1);
     QList<QUuid> taskFiles(FlowKind kind);
+    QSet<QUuid> historyKeys(const QUuid &file);
     void storeContent(const DBFile &file, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -175,6 +199,94 @@ void TestCabinetWebSync::failedHistoryChangesNothing()
     QVERIFY(ZuSmartList<FlowTable>(m_manager->Local().GetFlowTables(remote.keyGuid, nullptr)).list.isEmpty());
 }
 
+QSet<QUuid> TestCabinetWebSync::historyKeys(const QUuid &file)
+{
+    const ZuSmartList<FlowTable> history(m_manager->Local().GetFlowTables(file, nullptr));
+    QSet<QUuid> keys;
+    for (const FlowTable *entry : history.list) {
+        if (entry->parentGuid == file)
+            keys.insert(entry->keyGuid);
+    }
+    return history.list.size() == keys.size() ? keys : QSet<QUuid>{};
+}
+
+void TestCabinetWebSync::wrongHistoryReplyChangesNothing_data()
+{
+    // The content of s:Body that answers the history request; FILE stands for the file's key,
+    // OTHER for another file's, ENTRY for a new entry's. Empty: the service's own answer.
+    QTest::addColumn<QByteArray>("reply");
+    // What the log line of the refusal says.
+    QTest::addColumn<QString>("logged");
+
+    const auto history = [](const QByteArray &items) {
+        return "<GetFlowTablesResponse xmlns=\"urn:cabinet/\"><GetFlowTablesResult xmlns:a=\"urn:model\">" + items
+               + "</GetFlowTablesResult></GetFlowTablesResponse>";
+    };
+    QTest::newRow("file records") << history("<a:DBFile><a:KeyGuid>FILE</a:KeyGuid><a:FileName>file</a:FileName>"
+                                             "<a:ExtensionName>txt</a:ExtensionName><a:FlowStatus>2</a:FlowStatus>"
+                                             "<a:RightCode>5</a:RightCode></a:DBFile>")
+                                  << "item DBFile is no history entry";
+    QTest::newRow("another operation's response")
+        << QByteArray("<GetDBFilesResponse xmlns=\"urn:cabinet/\"><GetDBFilesResult xmlns:a=\"urn:model\">"
+                      "<a:FlowTable><a:KeyGuid>ENTRY</a:KeyGuid><a:Reason>x</a:Reason></a:FlowTable>"
+                      "</GetDBFilesResult></GetDBFilesResponse>")
+        << "the answer is GetDBFilesResponse, not GetFlowTablesResponse";
+    QTest::newRow("entries naming another file")
+        << history("<a:FlowTable><a:KeyGuid>ENTRY</a:KeyGuid><a:ParentGuid>OTHER</a:ParentGuid><a:Reason>x</a:Reason>"
+                   "<a:RegisterDate>2024-01-01T00:00:00</a:RegisterDate><a:RightCode>0</a:RightCode></a:FlowTable>")
+        << "names file";
+    QTest::newRow("entries with no parent")
+        << history("<a:FlowTable><a:KeyGuid>ENTRY</a:KeyGuid><a:Reason>x</a:Reason>"
+                   "<a:RegisterDate>2024-01-01T00:00:00</a:RegisterDate><a:RightCode>0</a:RightCode></a:FlowTable>")
+        << "names no file";
+    QTest::newRow("the service's own reply") << QByteArray() << QString();
+}
+
+// The local copy has two history entries and the service a newer record, so the history is
+// mirrored. A reply that is no history of the file fails the step: the local history stays, the
+// task stays and is tried again, and the refusal is logged; once the service answers as it should,
+// the history is mirrored and the step is done.
+void TestCabinetWebSync::wrongHistoryReplyChangesNothing()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, logged);
+    zutest::ZuTestWarningCapture log(true);
+    FakeCabinetService service;
+    QVERIFY(service.Start());
+    const DBFile remote = remoteFile(1, 5);
+    DBFile stored = remote;
+    stored.rightCode = 2;
+    QVERIFY(m_manager->Local().InsertDBFile(stored));
+    const FlowTable both(remote.keyGuid, QDateTime(QDate(2024, 1, 1), QTime(1, 0)), QStringLiteral("缺页"), 0);
+    const FlowTable onlyLocal(remote.keyGuid, QDateTime(QDate(2024, 1, 2), QTime(1, 0)), QStringLiteral("重复"), 0);
+    const FlowTable onlyRemote(remote.keyGuid, QDateTime(QDate(2024, 1, 3), QTime(1, 0)), QStringLiteral("签字"), 0);
+    QVERIFY(m_manager->Local().InsertFlowTable(both));
+    QVERIFY(m_manager->Local().InsertFlowTable(onlyLocal));
+    service.PutFile(remote);
+    service.PutFlowTable(both);
+    service.PutFlowTable(onlyRemote);
+    const auto bare = [](const QUuid &key) { return key.toString().mid(1, 36).toUtf8(); };
+    reply.replace("FILE", bare(remote.keyGuid)).replace("OTHER", bare(QUuid::createUuid()))
+        .replace("ENTRY", bare(QUuid::createUuid()));
+    service.SetReply(QStringLiteral("GetFlowTables"), reply);
+
+    DataBaseWebService web(QStringLiteral("u"), QStringLiteral("m"), service.Address());
+    FinishStep(nullptr, remote.keyGuid, WebChanged, *m_manager, &remote, 0, 0, true);
+    RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), &web, m_manager.get()));
+    if (!reply.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(service.Calls(QStringLiteral("GetFlowTables")) >= 2, 30000);
+        QCOMPARE(historyKeys(remote.keyGuid), (QSet<QUuid>{both.keyGuid, onlyLocal.keyGuid}));
+        QCOMPARE(m_manager->TaskKinds(remote.keyGuid), QList<FlowKind>{WebToLocal});
+        QVERIFY2(log.contains(logged), qPrintable(log.matching(QStringLiteral("refused")).join('\n')));
+        service.SetReply(QStringLiteral("GetFlowTables"), QByteArray());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_manager->TaskKinds(remote.keyGuid).contains(WebToLocal), 30000);
+    worker.reset();
+    QCOMPARE(historyKeys(remote.keyGuid), (QSet<QUuid>{both.keyGuid, onlyRemote.keyGuid}));
+    if (reply.isEmpty())
+        QCOMPARE(log.matching(QStringLiteral("refused")), QStringList());
+}
+
 void TestCabinetWebSync::storeContent(const DBFile &file, const QByteArray &content)
 {
     const QString path = m_dir->filePath(QStringLiteral("content.bin"));
@@ -240,12 +352,43 @@ void TestCabinetWebSync::mirrorKeepsEntriesOnBothSides()
     localBoth.reason = QStringLiteral("local text");
     m_manager->Local().InsertFlowTable(localBoth);
     m_manager->Local().InsertFlowTable(onlyLocal);
-    MirrorFlowTables(*m_web, m_manager->Local(), file);
+    QVERIFY(MirrorFlowTables(*m_web, m_manager->Local(), file));
     const ZuSmartList<FlowTable> local(m_manager->Local().GetFlowTables(file, nullptr));
     QStringList reasons;
     for (const FlowTable *entry : local.list)
         reasons.append(entry->reason);
     QCOMPARE(reasons, (QStringList{QStringLiteral("local text"), QStringLiteral("new")}));
+}
+
+void TestCabinetWebSync::mirrorRefusesForeignEntries_data()
+{
+    QTest::addColumn<QString>("entry"); // the source's second entry: of "another file", of "no file", with "no key"
+    QTest::newRow("another file") << "another file";
+    QTest::newRow("no file") << "no file";
+    QTest::newRow("no key") << "no key";
+}
+
+// A source whose list holds an entry that is no entry of the file's history mirrors nothing: the
+// target's history would otherwise lose what the list lacks.
+void TestCabinetWebSync::mirrorRefusesForeignEntries()
+{
+    QFETCH(QString, entry);
+    const QUuid file = QUuid::createUuid();
+    CarelessHistoryDatabase source;
+    const FlowTable own(file, QDateTime(QDate(2024, 1, 1), QTime(1, 0)), QStringLiteral("new"), 0);
+    FlowTable foreign(entry == QLatin1String("another file") ? QUuid::createUuid() : file,
+                      QDateTime(QDate(2024, 1, 2), QTime(1, 0)), QStringLiteral("x"), 0);
+    if (entry == QLatin1String("no file"))
+        foreign.parentGuid = QUuid();
+    if (entry == QLatin1String("no key"))
+        foreign.keyGuid = QUuid();
+    source.flows.insert(own.keyGuid, own);
+    source.flows.insert(QUuid::createUuid(), foreign);
+    const FlowTable kept(file, QDateTime(QDate(2024, 1, 3), QTime(1, 0)), QStringLiteral("kept"), 0);
+    QVERIFY(m_manager->Local().InsertFlowTable(kept));
+
+    QVERIFY(!MirrorFlowTables(source, m_manager->Local(), file));
+    QCOMPARE(historyKeys(file), QSet<QUuid>{kept.keyGuid});
 }
 
 void TestCabinetWebSync::scanCycles()

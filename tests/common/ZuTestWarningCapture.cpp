@@ -17,7 +17,8 @@ bool isPlatformNoise(const QString &message)
 }
 } // namespace
 
-ZuTestWarningCapture::ZuTestWarningCapture()
+ZuTestWarningCapture::ZuTestWarningCapture(bool alsoNotes)
+    : m_alsoNotes(alsoNotes)
 {
     QMutexLocker lock(&g_mutex);
     g_current = this;
@@ -61,7 +62,8 @@ void ZuTestWarningCapture::handle(QtMsgType type, const QMessageLogContext &cont
         QMutexLocker lock(&g_mutex);
         if (g_current) {
             previous = g_current->m_previous;
-            if (type != QtDebugMsg && type != QtInfoMsg && !isPlatformNoise(message))
+            const bool note = type == QtDebugMsg || type == QtInfoMsg;
+            if ((!note || g_current->m_alsoNotes) && !isPlatformNoise(message))
                 g_current->m_warnings.append(message);
         }
     }

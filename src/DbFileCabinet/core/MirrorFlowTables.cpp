@@ -22,9 +22,18 @@ QSet<QUuid> keysOf(const QList<FlowTable *> &entries)
 
 } // namespace
 
-void MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QUuid &id)
+bool MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QUuid &id)
 {
     const ZuSmartList<FlowTable> sourceList(source.GetFlowTables(id, nullptr));
+    for (const FlowTable *entry : sourceList.list) {
+        if (entry->keyGuid.isNull() || entry->parentGuid != id) {
+            ZU_CABINET_DEBUG() << QStringLiteral("history of %1 not mirrored: entry %2 names %3")
+                                      .arg(id.toString(), entry->keyGuid.toString(),
+                                           entry->parentGuid.isNull() ? QStringLiteral("no file")
+                                                                      : entry->parentGuid.toString());
+            return false;
+        }
+    }
     const ZuSmartList<FlowTable> targetList(target.GetFlowTables(id, nullptr));
     const QSet<QUuid> sourceKeys = keysOf(sourceList.list);
     const QSet<QUuid> targetKeys = keysOf(targetList.list);
@@ -36,6 +45,7 @@ void MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QU
         if (!sourceKeys.contains(entry->keyGuid))
             target.DeleteFlowTable(entry->keyGuid);
     }
+    return true;
 }
 
 bool IsAcceptableWebRecord(const DBFile &record)

@@ -68,8 +68,12 @@ bool WebToLocalThread::RunDbLoop(const QUuid *fileId)
         return false;
     }
     // Outside the file's busy entry: the user's OpenFile waits for that entry, and this is a remote
-    // call. When it fails the task stays, and the next round stores the record and mirrors again.
-    MirrorFlowTables(*GetWeb(), *GetLocal(), remote->keyGuid);
+    // call. When it fails, or the reply is no history of this file, the task stays, and the next
+    // round stores the record and mirrors again.
+    if (!MirrorFlowTables(*GetWeb(), *GetLocal(), remote->keyGuid)) {
+        NoteFailedTask(task->keyGuid);
+        return false;
+    }
     AdvanceTask(*MakeFlowNode(WebToLocal), *task, remote->keyGuid, manager, remote.get(),
                 WebToLocalFlowMapping(localFile.get(), *remote, storedMd5), 0, 0, false);
     manager.NotifyStatusChanged();

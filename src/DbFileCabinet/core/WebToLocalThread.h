@@ -16,8 +16,9 @@ class DBFile;
 // advance with the web-to-local mapping (a Download follows unless the stored content is that of
 // the remote record, a Warning unless only the counters changed). A remote record that is gone,
 // has no key or an unsafe extension drops its task. A failed local write, a failed history
-// reply or a pass cut short leaves the task for the next round, which stores the record again
-// and decides the download from what is stored. Starts itself.
+// reply, a history reply that is no history of the file (the local history then stays as it is)
+// or a pass cut short leaves the task for the next round, which stores the record again and
+// decides the download from what is stored. Starts itself.
 class DBFILECABINET_EXPORT WebToLocalThread : public IDBAndWebTaskThread
 {
 public:

@@ -100,32 +100,50 @@ QList<T *> g_AnalysisResult(const QtSoapType &value)
     return records;
 }
 
-// A history list from a reply that must be one: an empty result element gives an empty list, a
-// struct gives one record per member; anything else (no result, text, a member that is no record)
-// throws, which fails the call.
-template <typename T>
-QList<T *> g_WellFormedList(const QtSoapType &value)
+// Why a history reply is refused, logged with the file it was asked for.
+void refuseHistory(const QUuid &fileId, const QString &reason)
+{
+    ZU_CABINET_DEBUG() << QStringLiteral("history reply for %1 refused: %2").arg(fileId.toString(), reason);
+}
+
+// The history of a file from a reply that must be one, since the list replaces the local history
+// it is mirrored to: an empty result element gives an empty list, a struct one entry per member.
+// Each member must be a FlowTable element with a key, naming the file asked for as its parent.
+// Anything else (no result, a text, a member of another type such as a file record, an entry of
+// another file or of none) is logged and throws, which fails the call.
+QList<FlowTable *> g_HistoryList(const QtSoapType &value, const QUuid &fileId)
 {
     const auto *list = value.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&value) : nullptr;
     if (!list) {
         if (value.isValid() && value.count() == 0 && value.toString().trimmed().isEmpty())
             return {};
-        ZU_CABINET_DEBUG() << QStringLiteral("no list in the reply:") << value.toString();
+        refuseHistory(fileId, QStringLiteral("the reply holds no list: ") + value.toString());
         throw ZuDBException(QStringLiteral("网络调用失败"));
     }
-    ZuSmartList<T> records;
+    ZuSmartList<FlowTable> records;
     for (int i = 0; i < list->count(); ++i) {
         const QtSoapType &item = (*list)[i];
         const auto *member = item.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&item) : nullptr;
-        if (!member) {
-            ZU_CABINET_DEBUG() << QStringLiteral("no record in the list item:") << item.toString();
+        if (!member || item.name().name().compare(QLatin1String("FlowTable"), Qt::CaseInsensitive) != 0) {
+            refuseHistory(fileId, QStringLiteral("item %1 is no history entry").arg(item.name().name()));
             throw ZuDBException(QStringLiteral("网络调用失败"));
         }
-        auto result = std::make_unique<T>();
-        result->FromQtSoapStruct(*member);
-        records.list.append(result.release());
+        auto entry = std::make_unique<FlowTable>();
+        entry->FromQtSoapStruct(*member);
+        if (entry->keyGuid.isNull()) {
+            refuseHistory(fileId, QStringLiteral("an entry has no key"));
+            throw ZuDBException(QStringLiteral("网络调用失败"));
+        }
+        if (entry->parentGuid != fileId) {
+            refuseHistory(fileId, entry->parentGuid.isNull()
+                                      ? QStringLiteral("entry %1 names no file").arg(entry->keyGuid.toString())
+                                      : QStringLiteral("entry %1 names file %2")
+                                            .arg(entry->keyGuid.toString(), entry->parentGuid.toString()));
+            throw ZuDBException(QStringLiteral("网络调用失败"));
+        }
+        records.list.append(entry.release());
     }
-    QList<T *> taken;
+    QList<FlowTable *> taken;
     taken.swap(records.list);
     return taken;
 }
@@ -230,6 +248,9 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
     QtWebRequesterSoap requester(m_service.host, m_service.port, m_service.contract, m_service.path,
                                  m_service.nameSpace);
     requester.SetTimeout(m_timeout.load());
+    // Only the method's own answer: a reply to another method read as this one's would be taken
+    // for records it does not hold.
+    requester.SetStrictResponse(true);
     if (listener) {
         auto deliver = [listener](bool ok, const QtSoapType &value) { listener->DeliverResponse(ok, value); };
         requester.Request(method, arguments, new QtWebResultListenerT<decltype(deliver)>(deliver));
@@ -343,14 +364,16 @@ DBFile *DataBaseWebService::GetDeletedDBFile(const QUuid &key, IWebResponseListe
 QList<FlowTable *> DataBaseWebService::GetFlowTables(const QUuid &parentId, IWebResponseListener *listener) const
 {
     return CallWeb(QStringLiteral("GetFlowTables"), {text(QStringLiteral("parentId"), parentId.toString())},
-                   g_WellFormedList<FlowTable>, QList<FlowTable *>(), listener);
+                   [parentId](const QtSoapType &value) { return g_HistoryList(value, parentId); },
+                   QList<FlowTable *>(), listener);
 }
 
 QList<FlowTable *> DataBaseWebService::GetDeletedFlowTables(const QUuid &parentId,
                                                             IWebResponseListener *listener) const
 {
     return CallWeb(QStringLiteral("GetDeletedFlowTables"), {text(QStringLiteral("parentId"), parentId.toString())},
-                   g_WellFormedList<FlowTable>, QList<FlowTable *>(), listener);
+                   [parentId](const QtSoapType &value) { return g_HistoryList(value, parentId); },
+                   QList<FlowTable *>(), listener);
 }
 
 FlowTable *DataBaseWebService::GetFlowTable(const QUuid &key, IWebResponseListener *listener) const

@@ -24,10 +24,13 @@ using WebService = zuft::WebServiceAddress;
 // operation returns an empty result at once, never throws, and hands (ok, return value) to the
 // listener later.
 //
-// A reply that is no record or list where one is expected reads as null or an empty list, except
-// for GetFlowTables: an empty history list deletes the local history it is mirrored to, so only a
-// well-formed list (an empty result element, or one record element per entry) is taken and any
-// other reply fails the call.
+// Only the method's own answer is taken (its <method>Response element, the return value its
+// <method>Result child); an answer of another element fails the call. A reply that is no record
+// or list where one is expected reads as null or an empty list, except for the histories
+// (GetFlowTables, GetDeletedFlowTables): a history list replaces the local history it is mirrored
+// to, so only a well-formed list is taken (an empty result element, or one FlowTable element per
+// entry, each with a key and naming the file asked for as its parent) and any other reply fails
+// the call.
 //
 // The object holds no connection and is read-only after it is set up (but for its time-out and
 // AbortCalls), so any thread may call it, also several at once. A copy shares the address, the
