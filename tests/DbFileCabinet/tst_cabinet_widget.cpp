@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
     void cleanup();
 
     void emptyClass();
+    void hostWithoutChosenRenderer();
     void sceneLoadsWithoutWarnings_data();
     void sceneLoadsWithoutWarnings();
     void refusedReaderSaysWhy();
@@ -250,6 +252,26 @@ void TestCabinetWidget::emptyClass()
     DbFileCabinet first;
     DbFileCabinet second(first);
     second = first;
+}
+
+// A host that chooses no Qt Quick backend (QT_QUICK_BACKEND unset) on a platform where no OpenGL
+// context can be made: the widget draws with the software renderer by itself, and the host shows
+// it and ends normally instead of being ended by Qt.
+void TestCabinetWidget::hostWithoutChosenRenderer()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    environment.remove(QStringLiteral("QMLSCENE_DEVICE"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.setWorkingDirectory(m_home->path());
+    host.start(QStringLiteral(ZU_CABINET_WIDGET_HOST), QStringList());
+    QVERIFY2(host.waitForFinished(180000), "the host did not end");
+    const QString output = QString::fromLocal8Bit(host.readAll());
+    QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("scene shown")), qPrintable(output));
 }
 
 // --- the scene --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "ZuQuickCmd.h"
 #include "ZuQuickFileCmdItem.h"
 #include "ZuQuickFileItem.h"
+#include "ZuQuickRendering.h"
 #include "ZuTimer.h"
 
 #include <QDragEnterEvent>
@@ -18,7 +19,7 @@
 #include <mutex>
 
 ZuDeclarativeView::ZuDeclarativeView(QWidget *parent)
-    : QQuickWidget(parent)
+    : QQuickWidget(ZuQuickRendering::PreparedParent(parent))
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setAcceptDrops(true);

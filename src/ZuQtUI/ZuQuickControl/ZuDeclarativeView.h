@@ -13,6 +13,8 @@
 // - its own size as ZU_Width / ZU_Height (of the object a page is given as "ZU_QuickWidget").
 // Mouse-wheel turns with Ctrl change the helper's icon size, other turns go to the active
 // ItemMouseWheel. Drag and drop events are left to the widget that holds the view.
+// Where no OpenGL context can be made it draws with Qt Quick's software renderer, whoever holds it
+// (ZuQuickRendering, before the view makes its scene).
 class ZUQTUI_EXPORT ZuDeclarativeView : public QQuickWidget
 {
     Q_OBJECT

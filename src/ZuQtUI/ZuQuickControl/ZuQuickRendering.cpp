@@ -31,18 +31,34 @@ ZuQuickRendering::ZuQuickRendering(QObject *parent)
 
 ZuQuickRendering::Choice ZuQuickRendering::Setup()
 {
+    // The backend is the process's: chosen once, and Qt reads it when the first scene is made.
+    static bool decided = false;
+    static Choice choice = Choice::Kept;
+
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!application)
         return Choice::Kept;
     if (!application->findChild<ZuQuickRendering *>(QString(), Qt::FindDirectChildrenOnly))
         application->installEventFilter(new ZuQuickRendering(application));
-    if (BackendChosenBefore())
-        return Choice::Kept;
-    if (CanMakeOpenGLContext())
-        return Choice::OpenGL;
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    qCInfo(lcRendering, "no OpenGL context can be made here: Qt Quick draws with its software renderer");
-    return Choice::Software;
+    if (decided)
+        return choice;
+    decided = true;
+    if (BackendChosenBefore()) {
+        choice = Choice::Kept;
+    } else if (CanMakeOpenGLContext()) {
+        choice = Choice::OpenGL;
+    } else {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        qCInfo(lcRendering, "no OpenGL context can be made here: Qt Quick draws with its software renderer");
+        choice = Choice::Software;
+    }
+    return choice;
+}
+
+QWidget *ZuQuickRendering::PreparedParent(QWidget *parent)
+{
+    Setup();
+    return parent;
 }
 
 bool ZuQuickRendering::CanMakeOpenGLContext()

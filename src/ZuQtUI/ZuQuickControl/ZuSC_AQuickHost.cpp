@@ -1,11 +1,12 @@
 #include "ZuSC_AQuickHost.h"
 
+#include "ZuQuickRendering.h"
 #include "ZuSC_ObjectCore.h"
 
 #include <QResizeEvent>
 
 ZuSC_AQuickHost::ZuSC_AQuickHost(QWidget *parent)
-    : QQuickWidget(parent)
+    : QQuickWidget(ZuQuickRendering::PreparedParent(parent))
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
 }

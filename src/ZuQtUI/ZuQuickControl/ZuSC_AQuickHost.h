@@ -11,7 +11,8 @@ class ZuSC_ObjectCore;
 // Common part of the QML hosts of the controls: a Qt Quick widget that owns one control
 // registry, publishes its size to QML as zusc_width / zusc_height, and sizes the root object
 // to itself. The QML is always torn down before the registry, so no live binding ever calls a
-// registry that is going.
+// registry that is going. Where no OpenGL context can be made it draws with Qt Quick's software
+// renderer, whoever holds it (ZuQuickRendering, before the widget makes its scene).
 class ZUQTUI_EXPORT ZuSC_AQuickHost : public QQuickWidget
 {
     Q_OBJECT
