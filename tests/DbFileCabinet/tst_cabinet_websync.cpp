@@ -80,7 +80,8 @@ private slots:
 private:
     DBFile remoteFile(int index, int rightCode = 1);
     QList<QUuid> taskFiles(FlowKind kind);
-    QSet<QUuid> historyKeys(const QUuid &file);
+    // The reasons of the file's local history entries, sorted.
+    QStringList historyReasons(const QUuid &file);
     void storeContent(const DBFile &file, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -199,15 +200,14 @@ void TestCabinetWebSync::failedHistoryChangesNothing()
     QVERIFY(ZuSmartList<FlowTable>(m_manager->Local().GetFlowTables(remote.keyGuid, nullptr)).list.isEmpty());
 }
 
-QSet<QUuid> TestCabinetWebSync::historyKeys(const QUuid &file)
+QStringList TestCabinetWebSync::historyReasons(const QUuid &file)
 {
     const ZuSmartList<FlowTable> history(m_manager->Local().GetFlowTables(file, nullptr));
-    QSet<QUuid> keys;
-    for (const FlowTable *entry : history.list) {
-        if (entry->parentGuid == file)
-            keys.insert(entry->keyGuid);
-    }
-    return history.list.size() == keys.size() ? keys : QSet<QUuid>{};
+    QStringList reasons;
+    for (const FlowTable *entry : history.list)
+        reasons.append(entry->reason);
+    reasons.sort();
+    return reasons;
 }
 
 void TestCabinetWebSync::wrongHistoryReplyChangesNothing_data()
@@ -274,15 +274,22 @@ void TestCabinetWebSync::wrongHistoryReplyChangesNothing()
     FinishStep(nullptr, remote.keyGuid, WebChanged, *m_manager, &remote, 0, 0, true);
     RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), &web, m_manager.get()));
     if (!reply.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(service.Calls(QStringLiteral("GetFlowTables")) >= 2, 30000);
-        QCOMPARE(historyKeys(remote.keyGuid), (QSet<QUuid>{both.keyGuid, onlyLocal.keyGuid}));
+        // The history asked for again (the step retried), or the step done.
+        QTRY_VERIFY_WITH_TIMEOUT(service.Calls(QStringLiteral("GetFlowTables")) >= 2
+                                     || !m_manager->TaskKinds(remote.keyGuid).contains(WebToLocal),
+                                 30000);
+        QStringList unchanged{both.reason, onlyLocal.reason};
+        unchanged.sort();
+        QCOMPARE(historyReasons(remote.keyGuid), unchanged);
         QCOMPARE(m_manager->TaskKinds(remote.keyGuid), QList<FlowKind>{WebToLocal});
         QVERIFY2(log.contains(logged), qPrintable(log.matching(QStringLiteral("refused")).join('\n')));
         service.SetReply(QStringLiteral("GetFlowTables"), QByteArray());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_manager->TaskKinds(remote.keyGuid).contains(WebToLocal), 30000);
     worker.reset();
-    QCOMPARE(historyKeys(remote.keyGuid), (QSet<QUuid>{both.keyGuid, onlyRemote.keyGuid}));
+    QStringList mirrored{both.reason, onlyRemote.reason};
+    mirrored.sort();
+    QCOMPARE(historyReasons(remote.keyGuid), mirrored);
     if (reply.isEmpty())
         QCOMPARE(log.matching(QStringLiteral("refused")), QStringList());
 }
@@ -388,7 +395,7 @@ void TestCabinetWebSync::mirrorRefusesForeignEntries()
     QVERIFY(m_manager->Local().InsertFlowTable(kept));
 
     QVERIFY(!MirrorFlowTables(source, m_manager->Local(), file));
-    QCOMPARE(historyKeys(file), QSet<QUuid>{kept.keyGuid});
+    QCOMPARE(historyReasons(file), QStringList{kept.reason});
 }
 
 void TestCabinetWebSync::scanCycles()

@@ -186,9 +186,9 @@ void TestZuQuickRendering::hostsChooseByThemselves()
         if (!view)
             view = made->findChild<QQuickWidget *>();
         QVERIFY(view);
+        QCOMPARE(QColor(DrawRedPage(*view, *made)), QColor(Qt::red));
         if (!ZuQuickRendering::CanMakeOpenGLContext())
             QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
-        QCOMPARE(QColor(DrawRedPage(*view, *made)), QColor(Qt::red));
         return;
     }
     // Each host in a child of its own: the backend, once chosen, is the process's.
