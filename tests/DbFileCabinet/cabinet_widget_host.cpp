@@ -11,30 +11,12 @@
 #include "ZuDeclarativeView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
+#include <QTest>
 #include <QTextStream>
 
-#include <functional>
 #include <memory>
-
-namespace {
-
-// Lets events run until done answers true or ms have passed; whether it did.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -58,7 +40,7 @@ int main(int argc, char *argv[])
     widget->show();
     ZuDeclarativeView *view = widget->GetDeclarativeView();
     QImage frame;
-    const bool drawn = waitFor(
+    const bool drawn = QTest::qWaitFor(
         [&] {
             if (view->status() != QQuickWidget::Ready || !view->rootObject())
                 return false;

@@ -138,8 +138,6 @@ private slots:
     void wireFormat();
     void answers_data();
     void answers();
-    void strictAnswers_data();
-    void strictAnswers();
     void requestFromThreadWithoutEventLoop();
     void requestWithoutListener();
     void unsendableRequestRefused_data();
@@ -265,6 +263,24 @@ void TestSoapRequester::answers_data()
     QTest::newRow("silent server (time-out)") << QByteArray() << int(A::Silent) << 0 << false << "string" << "SOAP-ENV:Client" << 0;
     QTest::newRow("refused connection") << QByteArray() << -1 << 0 << false << "string" << "SOAP-ENV:Client" << 0;
     QTest::newRow("invalid port") << QByteArray() << -2 << 0 << false << "string" << "SOAP-ENV:Client" << 0;
+
+    // A strict requester takes only the operation's own answer; another one fails the call with a
+    // warning that names it, and the result is the empty item.
+    const auto answer = [](const QByteArray &body) { return SoapTestServer::HttpAnswer(200, "OK", Envelope(body)); };
+    QTest::newRow("strict, own response") << SoapTestServer::HttpAnswer(200, "OK", value) << int(A::Reply) << 0 << true << "string" << "42" << 0;
+    QTest::newRow("strict, result after another child")
+        << answer("<GetDataResponse xmlns=\"urn:t/\"><Extra>1</Extra><GetDataResult>42</GetDataResult></GetDataResponse>")
+        << int(A::Reply) << 0 << true << "string" << "42" << 0;
+    QTest::newRow("strict, own response without result")
+        << answer("<GetDataResponse xmlns=\"urn:t/\"><Other>1</Other></GetDataResponse>") << int(A::Reply) << 0 << true << "other"
+        << "" << 0;
+    QTest::newRow("strict, another operation's response") << SoapTestServer::HttpAnswer(200, "OK", record) << int(A::Reply) << 0
+                                                          << false << "other" << "" << 0;
+    QTest::newRow("strict, a record in place of the response")
+        << answer("<a:DBFile xmlns:a=\"urn:m\"><a:FileName>a.txt</a:FileName></a:DBFile>") << int(A::Reply) << 0 << false << "other"
+        << "" << 0;
+    QTest::newRow("strict, SOAP fault (500)") << SoapTestServer::HttpAnswer(500, "Internal Server Error", FaultEnvelope("s:Client"))
+                                              << int(A::Reply) << 0 << false << "string" << "s:Client" << 0;
 }
 
 void TestSoapRequester::answers()
@@ -287,9 +303,13 @@ void TestSoapRequester::answers()
         port = zutest::FreePort();
     }
 
+    const bool strict = QByteArray(QTest::currentDataTag()).startsWith("strict, ");
+    zutest::ZuTestWarningCapture warnings;
     auto outcome = std::make_shared<Outcome>();
     QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), port, QStringLiteral("Data"), QStringLiteral("/Data.svc"),
                                  QStringLiteral("urn:t/"));
+    QVERIFY(!requester.IsStrictResponse());
+    requester.SetStrictResponse(strict);
     // Short only where the time-out is what the row is about: a busy machine may take long to
     // answer on loopback.
     requester.SetTimeout(mode == int(SoapTestServer::Answer::Silent) ? 300 : 30000);
@@ -302,59 +322,9 @@ void TestSoapRequester::answers()
     QCOMPARE(outcome->text, text);
     QCOMPARE(outcome->count, count);
     QVERIFY(outcome->thread != QThread::currentThreadId());
-}
-
-void TestSoapRequester::strictAnswers_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("refused"); // with the warning that names the answer
-
-    const auto answer = [](const QByteArray &body) { return SoapTestServer::HttpAnswer(200, "OK", Envelope(body)); };
-    QTest::newRow("own response") << answer("<GetDataResponse xmlns=\"urn:t/\"><GetDataResult>42</GetDataResult></GetDataResponse>")
-                                  << true << "string" << "42" << false;
-    QTest::newRow("result after another child")
-        << answer("<GetDataResponse xmlns=\"urn:t/\"><Extra>1</Extra><GetDataResult>42</GetDataResult></GetDataResponse>") << true
-        << "string" << "42" << false;
-    QTest::newRow("own response without result") << answer("<GetDataResponse xmlns=\"urn:t/\"><Other>1</Other></GetDataResponse>")
-                                                 << true << "other" << "" << false;
-    QTest::newRow("another operation's response")
-        << answer("<GetDBFileResponse xmlns=\"urn:t/\"><GetDBFileResult xmlns:a=\"urn:m\"><a:FileName>a.txt</a:FileName>"
-                  "</GetDBFileResult></GetDBFileResponse>")
-        << false << "other" << "" << true;
-    QTest::newRow("a record in place of the response")
-        << answer("<a:DBFile xmlns:a=\"urn:m\"><a:FileName>a.txt</a:FileName></a:DBFile>") << false << "other" << "" << true;
-    QTest::newRow("fault") << SoapTestServer::HttpAnswer(500, "Internal Server Error", FaultEnvelope("s:Client")) << false << "string"
-                           << "s:Client" << false;
-}
-
-// A requester that takes only the operation's own answer.
-void TestSoapRequester::strictAnswers()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(bool, ok);
-    QFETCH(QString, kind);
-    QFETCH(QString, text);
-    QFETCH(bool, refused);
-
-    zutest::ZuTestWarningCapture warnings;
-    SoapTestServer server([reply](const QByteArray &) { return SoapTestServer::Answer{reply}; });
-    QVERIFY(server.Start());
-    auto outcome = std::make_shared<Outcome>();
-    QtWebRequesterSoap requester(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("Data"), QStringLiteral("/Data.svc"),
-                                 QStringLiteral("urn:t/"));
-    QVERIFY(!requester.IsStrictResponse());
-    requester.SetStrictResponse(true);
-    requester.Request(QStringLiteral("GetData"), {}, new RecordingListener(outcome));
-
-    QTRY_VERIFY(outcome->destroyed);
-    QCOMPARE(outcome->calls.load(), 1);
-    QCOMPARE(outcome->ok, ok);
-    QCOMPARE(outcome->kind, kind);
-    QCOMPARE(outcome->text, text);
-    QCOMPARE(warnings.contains(QStringLiteral("SOAP call GetData refused: the answer is ")), refused);
+    // Only a strict requester refuses, and only a reply that is no answer of the operation: a
+    // failed call whose result is the empty item.
+    QCOMPARE(warnings.contains(QStringLiteral("SOAP call GetData refused: the answer is ")), strict && !ok && kind == "other");
 }
 
 void TestSoapRequester::requestFromThreadWithoutEventLoop()
