@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace zuft {
 
 namespace {
 
-// A head longer than this is no answer of a file server.
+// A head longer than this is no answer of a file server; the trailers of a chunked body are held
+// to the same.
 constexpr int MaxHeadBytes = 64 * 1024;
 // What is read at once outside a body whose length is known.
 constexpr int ReadChunk = 64 * 1024;
@@ -24,6 +26,96 @@ bool HasToken(const QByteArray &value, const char *token)
             return true;
     }
     return false;
+}
+
+// The codings a header's values name (comma-separated, repeated headers joined), in lower case.
+QList<QByteArray> Codings(const QByteArray &values)
+{
+    QList<QByteArray> codings;
+    for (const QByteArray &part : values.split(',')) {
+        const QByteArray coding = part.trimmed().toLower();
+        if (!coding.isEmpty())
+            codings.append(coding);
+    }
+    return codings;
+}
+
+// 1*DIGIT, within 63 bits.
+bool ParseDecimal(const QByteArray &text, qint64 *value)
+{
+    if (text.isEmpty())
+        return false;
+    qint64 number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || number > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    *value = number;
+    return true;
+}
+
+// The size a chunk-size line gives (hexadecimal, within 63 bits, then nothing or spaces and
+// extensions after ";"), or -1.
+qint64 ChunkSize(const char *line, int length)
+{
+    int i = 0;
+    while (i < length && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    const int digits = i;
+    qint64 size = 0;
+    for (; i < length; ++i) {
+        const char c = line[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            break;
+        if (size > std::numeric_limits<qint64>::max() >> 4)
+            return -1;
+        size = size * 16 + digit;
+    }
+    if (i == digits)
+        return -1;
+    while (i < length && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i == length || line[i] == ';' ? size : -1;
+}
+
+// A CR that does not end a line, or a NUL: the head cannot be taken as the lines it seems to
+// hold (a value with a CR would reach the next request's If-Range, and a proxy may read it as a
+// line end).
+bool HasStrayControl(const char *head, int length)
+{
+    const char *const end = head + length;
+    for (const char *at = head; at < end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
+        if (!at)
+            break;
+        if (at + 1 == end || at[1] != '\n')
+            return true;
+    }
+    return std::memchr(head, '\0', std::size_t(length)) != nullptr;
+}
+
+// Why an answer's framing cannot be taken, or null; chunked tells whether its body comes in
+// chunks.
+const char *FramingFault(bool lengthValid, const QByteArray &transferEncoding,
+                         const QByteArray &contentEncoding, bool *chunked)
+{
+    if (!lengthValid)
+        return "a Content-Length that is not one decimal number";
+    const QList<QByteArray> transfer = Codings(transferEncoding);
+    if (!transfer.isEmpty() && transfer != QList<QByteArray>{"chunked"})
+        return "a transfer coding other than chunked";
+    *chunked = !transfer.isEmpty();
+    // Bodies are taken as the file's bytes: a content coding would have to be undone first.
+    for (const QByteArray &coding : Codings(contentEncoding)) {
+        if (coding != "identity")
+            return "a content coding other than identity";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -185,7 +277,7 @@ void HttpConnection::consume()
             const int end = _buffer.indexOf("\r\n\r\n", _at);
             if (end < 0) {
                 if (_buffer.size() - _at > MaxHeadBytes)
-                    return shutDown(QNetworkReply::ProtocolFailure);
+                    return refuse("the head of an answer is too long");
                 return;
             }
             if (!parseHead(end))
@@ -206,39 +298,40 @@ void HttpConnection::consume()
             }
             break;
         }
-        case Phase::ChunkSize:
-        case Phase::ChunkEnd: {
+        case Phase::ChunkSize: {
             const int end = _buffer.indexOf("\r\n", _at);
             if (end < 0)
                 return;
-            const QByteArray line = _buffer.mid(_at, end - _at);
-            _at = end + 2;
-            if (_phase == Phase::ChunkEnd) {
-                _phase = Phase::ChunkSize;
-                break;
-            }
-            bool ok = false;
-            const qint64 size = line.left(line.indexOf(';')).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0)
-                return shutDown(QNetworkReply::ProtocolFailure);
+            const qint64 size = ChunkSize(_buffer.constData() + _at, end - _at);
+            if (size < 0)
+                return refuse("a chunk-size line gives no size");
             if (size > 0) {
+                _at = end + 2;
                 _remaining = size;
                 _phase = Phase::ChunkData;
                 break;
             }
             // The last chunk: trailers, if any, end with an empty line.
-            const int trailers = _buffer.indexOf("\r\n", _at);
-            if (trailers < 0) {
-                _at -= line.size() + 2;
+            const int trailers = _buffer.indexOf("\r\n", end + 2);
+            if (trailers < 0)
                 return;
-            }
-            const int close = _buffer.indexOf("\r\n\r\n", _at - 2);
-            if (trailers != _at && close < 0) {
-                _at -= line.size() + 2;
+            const int close = _buffer.indexOf("\r\n\r\n", end);
+            if (trailers != end + 2 && close < 0)
                 return;
-            }
-            _at = trailers == _at ? _at + 2 : close + 4;
+            _at = trailers == end + 2 ? trailers + 2 : close + 4;
             completeFront();
+            break;
+        }
+        case Phase::ChunkEnd: {
+            // A chunk's data ends with CRLF, and nothing comes before it.
+            const char *const at = _buffer.constData() + _at;
+            const int have = _buffer.size() - _at;
+            if (at[0] != '\r' || (have > 1 && at[1] != '\n'))
+                return refuse("a chunk holds more bytes than its size");
+            if (have < 2)
+                return;
+            _at += 2;
+            _phase = Phase::ChunkSize;
             break;
         }
         case Phase::UntilClose:
@@ -251,7 +344,13 @@ void HttpConnection::consume()
 
 bool HttpConnection::parseHead(int end)
 {
-    const QList<QByteArray> lines = _buffer.mid(_at, end - _at).split('\n');
+    const char *const text = _buffer.constData() + _at;
+    const int length = end - _at;
+    if (HasStrayControl(text, length)) {
+        refuse("a CR or NUL inside the head of an answer");
+        return false;
+    }
+    const QList<QByteArray> lines = QByteArray(text, length).split('\n');
     _at = end + 4;
     const QByteArray statusLine = lines.value(0).trimmed();
     const QList<QByteArray> parts = statusLine.split(' ');
@@ -266,7 +365,9 @@ bool HttpConnection::parseHead(int end)
         return true;
     HttpExchange *const front = _sent.front();
     front->status = status;
-    QByteArray connection, transferEncoding;
+    front->contentLength = -1;
+    bool lengthValid = true;
+    QByteArray connection, transferEncoding, contentEncoding;
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
         const int colon = line.indexOf(':');
@@ -274,19 +375,32 @@ bool HttpConnection::parseHead(int end)
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            front->contentLength = value.toLongLong(&ok) >= 0 && ok ? value.toLongLong() : -1;
-        else if (name == "content-range")
+        if (name == "content-length") {
+            // Repeated, it must say the same each time.
+            for (const QByteArray &part : value.split(',')) {
+                qint64 n = -1;
+                if (!ParseDecimal(part.trimmed(), &n)
+                    || (front->contentLength >= 0 && n != front->contentLength))
+                    lengthValid = false;
+                else
+                    front->contentLength = n;
+            }
+        } else if (name == "content-range") {
             front->contentRange = value;
-        else if (name == "etag")
+        } else if (name == "etag") {
             front->etag = value;
-        else if (name == "last-modified")
+        } else if (name == "last-modified") {
             front->lastModified = value;
-        else if (name == "connection" || name == "proxy-connection")
+        } else if (name == "connection" || name == "proxy-connection") {
             connection += ',' + value;
-        else if (name == "transfer-encoding")
-            transferEncoding = value;
+        } else if (name == "transfer-encoding") {
+            transferEncoding += ',' + value;
+        } else if (name == "content-encoding") {
+            contentEncoding += ',' + value;
+        }
     }
+    if (!lengthValid)
+        front->contentLength = -1;
     const bool http10 = statusLine.startsWith("HTTP/1.0");
     front->closes = HasToken(connection, "close") || (http10 && !HasToken(connection, "keep-alive"));
     if (front->checkHead)
@@ -296,11 +410,18 @@ bool HttpConnection::parseHead(int end)
         shutDown(front->error);
         return false;
     }
-    if (front->head || status == 204 || status == 304) {
+    const bool bodiless = front->head || status == 204 || status == 304;
+    bool chunked = false;
+    if (const char *fault = FramingFault(lengthValid, bodiless ? QByteArray() : transferEncoding,
+                                         contentEncoding, &chunked)) {
+        refuse(fault);
+        return false;
+    }
+    if (bodiless) {
         completeFront();
         return true;
     }
-    if (HasToken(transferEncoding, "chunked")) {
+    if (chunked) {
         _phase = Phase::ChunkSize;
     } else if (front->contentLength >= 0) {
         if (front->contentLength > front->bodyLimit) {
@@ -319,6 +440,12 @@ bool HttpConnection::parseHead(int end)
         _phase = Phase::UntilClose;
     }
     return true;
+}
+
+void HttpConnection::refuse(const char *why)
+{
+    ZU_LOG(zulog::KindError, "%s: %s", qUtf8Printable(_socket->peerName()), why);
+    shutDown(QNetworkReply::ProtocolFailure);
 }
 
 void HttpConnection::deliver(const char *bytes, qint64 n)

@@ -23,6 +23,11 @@ namespace zuft {
 // from the socket into the exchange. Lives in, and is used by, the thread that made it, whose
 // event loop must run while answers are awaited.
 //
+// An answer is refused (ProtocolFailure) when its head passes 64 KiB or it is framed loosely: a
+// CR or NUL inside its head, a Content-Length that is not one decimal number, a transfer coding
+// other than chunked, a content coding other than identity (bodies are taken as they come), a
+// chunk whose data does not end with its CRLF.
+//
 // Failures: a socket error, a server that closes in the middle of an answer, or nothing received
 // for the inactivity time-out (OperationCanceledError) fail the exchanges under way; requests that
 // a connection took but never began to answer when it closed after answering others (a server
@@ -81,6 +86,8 @@ private:
     // Consumes what the buffer holds: heads, chunk lines and the bodies' bytes in it.
     void consume();
     bool parseHead(int end);
+    // Refuses the answer under way: logs why and closes with ProtocolFailure.
+    void refuse(const char *why);
     // Hands n bytes of the answer's body to the front exchange.
     void deliver(const char *bytes, qint64 n);
     void completeFront();
