@@ -217,15 +217,26 @@ void HttpConnection::Drop(HttpExchange *exchange, QNetworkReply::NetworkError er
     _phase = Phase::Head;
     _buffer.resize(0);
     _at = 0;
+    _searched = 0;
+    _interim = 0;
     fail(exchange, error);
     shutDown(QNetworkReply::RemoteHostClosedError);
 }
 
 void HttpConnection::onReadyRead()
 {
+    // A plain socket is read straight from the system, which a server that keeps sending keeps
+    // full: a bounded amount at a time leaves the thread to its timers (the inactivity time-out,
+    // the requests' deadlines), and the socket tells of the rest again. A TLS socket hands over
+    // what it decrypted on this turn of the event loop and no more.
+    readArrived(_secure ? std::numeric_limits<qint64>::max() : ReadBudget);
+}
+
+void HttpConnection::readArrived(qint64 budget)
+{
     if (!_sent.empty())
         restartInactivity();
-    while (!_closed) {
+    while (!_closed && budget > 0) {
         qint64 got;
         if (_phase == Phase::Body && _at >= _buffer.size() && !_sent.empty()) {
             // The body goes straight from the socket into the exchange.
@@ -242,8 +253,10 @@ void HttpConnection::onReadyRead()
             if (_at >= _buffer.size()) {
                 _buffer.resize(0);
                 _at = 0;
+                _searched = 0;
             } else if (_at > 0) {
                 _buffer.remove(0, _at);
+                _searched = std::max(0, _searched - _at);
                 _at = 0;
             }
             const int had = _buffer.size();
@@ -261,6 +274,7 @@ void HttpConnection::onReadyRead()
                 endOfStream();
             break;
         }
+        budget -= got;
     }
 }
 
@@ -274,13 +288,8 @@ void HttpConnection::consume()
         }
         switch (_phase) {
         case Phase::Head: {
-            const int end = _buffer.indexOf("\r\n\r\n", _at);
-            if (end < 0) {
-                if (_buffer.size() - _at > MaxHeadBytes)
-                    return refuse("the head of an answer is too long");
-                return;
-            }
-            if (!parseHead(end))
+            const int end = itemEnd("\r\n\r\n", MaxHeadBytes, "the head of an answer is too long");
+            if (end < 0 || !parseHead(end))
                 return;
             break;
         }
@@ -299,27 +308,19 @@ void HttpConnection::consume()
             break;
         }
         case Phase::ChunkSize: {
-            const int end = _buffer.indexOf("\r\n", _at);
+            const int end = itemEnd("\r\n", MaxLineBytes, "a chunk-size line is too long");
             if (end < 0)
                 return;
             const qint64 size = ChunkSize(_buffer.constData() + _at, end - _at);
             if (size < 0)
                 return refuse("a chunk-size line gives no size");
+            _at = end + 2;
             if (size > 0) {
-                _at = end + 2;
                 _remaining = size;
                 _phase = Phase::ChunkData;
-                break;
+            } else {
+                _phase = Phase::Trailers;
             }
-            // The last chunk: trailers, if any, end with an empty line.
-            const int trailers = _buffer.indexOf("\r\n", end + 2);
-            if (trailers < 0)
-                return;
-            const int close = _buffer.indexOf("\r\n\r\n", end);
-            if (trailers != end + 2 && close < 0)
-                return;
-            _at = trailers == end + 2 ? trailers + 2 : close + 4;
-            completeFront();
             break;
         }
         case Phase::ChunkEnd: {
@@ -334,12 +335,40 @@ void HttpConnection::consume()
             _phase = Phase::ChunkSize;
             break;
         }
+        case Phase::Trailers: {
+            // The trailer fields, if any, end with an empty line; they are not used.
+            if (_buffer.size() - _at < 2)
+                return;
+            if (_buffer.at(_at) == '\r' && _buffer.at(_at + 1) == '\n') {
+                _at += 2;
+            } else {
+                const int end = itemEnd("\r\n\r\n", MaxHeadBytes, "the trailers of an answer are too long");
+                if (end < 0)
+                    return;
+                _at = end + 4;
+            }
+            completeFront();
+            break;
+        }
         case Phase::UntilClose:
             deliver(_buffer.constData() + _at, _buffer.size() - _at);
             _at = _buffer.size();
             break;
         }
     }
+}
+
+int HttpConnection::itemEnd(const char *pattern, int most, const char *tooLong)
+{
+    // What was searched is not searched again, but for a pattern cut by the end of the buffer.
+    const int length = int(std::strlen(pattern));
+    const int found = _buffer.indexOf(pattern, std::max(_at, _searched - (length - 1)));
+    _searched = found < 0 ? _buffer.size() : found;
+    if ((found < 0 ? _buffer.size() : found) - _at > most) {
+        refuse(tooLong);
+        return -1;
+    }
+    return found;
 }
 
 bool HttpConnection::parseHead(int end)
@@ -361,8 +390,13 @@ bool HttpConnection::parseHead(int end)
         return false;
     }
     // An interim answer: the real one follows.
-    if (status >= 100 && status < 200)
-        return true;
+    if (status >= 100 && status < 200) {
+        if (++_interim <= MaxInterimAnswers)
+            return true;
+        refuse("too many interim answers");
+        return false;
+    }
+    _interim = 0;
     HttpExchange *const front = _sent.front();
     front->status = status;
     front->contentLength = -1;
@@ -498,8 +532,8 @@ void HttpConnection::onDisconnected()
 {
     if (_closed)
         return;
-    // What arrived before the end is read first.
-    onReadyRead();
+    // What arrived before the end is read first, all of it.
+    readArrived(std::numeric_limits<qint64>::max());
     endOfStream();
 }
 

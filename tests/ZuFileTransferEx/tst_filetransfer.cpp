@@ -527,34 +527,43 @@ void TestFileTransfer::httpFaults_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<QNetworkReply::NetworkError>("error");
+    QTest::addColumn<bool>("endless");
 
     const QNetworkReply::NetworkError refused = QNetworkReply::ProtocolFailure;
-    QTest::newRow("range ignored") << int(FaultHttpServer::IgnoresRange) << refused;
-    QTest::newRow("no length") << int(FaultHttpServer::NoLength) << refused;
-    QTest::newRow("HEAD redirected") << int(FaultHttpServer::RedirectsHead) << refused;
-    QTest::newRow("GET redirected") << int(FaultHttpServer::RedirectsGet) << refused;
-    QTest::newRow("stalls") << int(FaultHttpServer::Stalls) << QNetworkReply::OperationCanceledError;
-    QTest::newRow("range elsewhere") << int(FaultHttpServer::RangeElsewhere) << refused;
-    QTest::newRow("longer body") << int(FaultHttpServer::LongerBody) << refused;
-    QTest::newRow("other total") << int(FaultHttpServer::WrongTotal) << refused;
-    QTest::newRow("range refused") << int(FaultHttpServer::Refuses) << QNetworkReply::UnknownContentError;
+    QTest::newRow("range ignored") << int(FaultHttpServer::IgnoresRange) << refused << false;
+    QTest::newRow("no length") << int(FaultHttpServer::NoLength) << refused << false;
+    QTest::newRow("HEAD redirected") << int(FaultHttpServer::RedirectsHead) << refused << false;
+    QTest::newRow("GET redirected") << int(FaultHttpServer::RedirectsGet) << refused << false;
+    QTest::newRow("stalls") << int(FaultHttpServer::Stalls) << QNetworkReply::OperationCanceledError << false;
+    QTest::newRow("range elsewhere") << int(FaultHttpServer::RangeElsewhere) << refused << false;
+    QTest::newRow("longer body") << int(FaultHttpServer::LongerBody) << refused << false;
+    QTest::newRow("other total") << int(FaultHttpServer::WrongTotal) << refused << false;
+    QTest::newRow("range refused") << int(FaultHttpServer::Refuses) << QNetworkReply::UnknownContentError << false;
     QTest::newRow("changed after the first block") << int(FaultHttpServer::ChangesAfterFirstGet)
-                                                   << QNetworkReply::ContentConflictError;
-    QTest::newRow("trickles") << int(FaultHttpServer::Trickles) << QNetworkReply::TimeoutError;
+                                                   << QNetworkReply::ContentConflictError << false;
+    QTest::newRow("trickles") << int(FaultHttpServer::Trickles) << QNetworkReply::TimeoutError << false;
     QTest::newRow("closes before its length") << int(FaultHttpServer::ShortBody)
-                                              << QNetworkReply::RemoteHostClosedError;
-    QTest::newRow("CR in the ETag") << int(FaultHttpServer::CrInEtag) << refused;
-    QTest::newRow("gzip body of the range's length") << int(FaultHttpServer::GzipBody) << refused;
-    QTest::newRow("gzip transfer coding") << int(FaultHttpServer::GzipChunked) << refused;
-    QTest::newRow("negative length") << int(FaultHttpServer::NegativeLength) << refused;
-    QTest::newRow("length beyond 64 bits") << int(FaultHttpServer::OverflowingLength) << refused;
-    QTest::newRow("chunk data beyond its size") << int(FaultHttpServer::OversizeChunk) << refused;
+                                              << QNetworkReply::RemoteHostClosedError << false;
+    QTest::newRow("CR in the ETag") << int(FaultHttpServer::CrInEtag) << refused << false;
+    QTest::newRow("gzip body of the range's length") << int(FaultHttpServer::GzipBody) << refused << false;
+    QTest::newRow("gzip transfer coding") << int(FaultHttpServer::GzipChunked) << refused << false;
+    QTest::newRow("negative length") << int(FaultHttpServer::NegativeLength) << refused << false;
+    QTest::newRow("length beyond 64 bits") << int(FaultHttpServer::OverflowingLength) << refused << false;
+    QTest::newRow("chunk data beyond its size") << int(FaultHttpServer::OversizeChunk) << refused << false;
+    // Answers that never end: each is cut at its bound, long before the deadline.
+    QTest::newRow("head that never ends") << int(FaultHttpServer::EndlessHead) << refused << true;
+    QTest::newRow("chunk-size line that never ends") << int(FaultHttpServer::EndlessChunkSize) << refused << true;
+    QTest::newRow("chunk that never reaches its CRLF") << int(FaultHttpServer::EndlessChunkEnd) << refused << true;
+    QTest::newRow("trailers that never end") << int(FaultHttpServer::EndlessTrailers) << refused << true;
+    QTest::newRow("interim answers without end") << int(FaultHttpServer::InterimFlood) << refused << true;
+    QTest::newRow("chunks past the range without end") << int(FaultHttpServer::StreamsForever) << refused << true;
 }
 
 void TestFileTransfer::httpFaults()
 {
     QFETCH(int, fault);
     QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(bool, endless);
 
     const QByteArray content = RandomBytes(5000, 5);
     FaultHttpServer server(content, FaultHttpServer::Fault(fault));
@@ -574,8 +583,14 @@ void TestFileTransfer::httpFaults()
     QCOMPARE(ReadAll(target), OldTarget);
     QVERIFY(QFileInfo(target + QStringLiteral(".zuupload")).size() <= content.size());
     // Whatever the server sends, the copy ends by the deadline of its requests (with room for a
-    // busy machine).
+    // busy machine), while an endless answer would go on for FaultHttpServer::StreamMs.
     QVERIFY2(took < HttpDeadlineMs + 4000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    if (endless) {
+        // The client closed the connection, having held little of what came.
+        QTRY_VERIFY(server.ClosedWhileStreaming() > 0);
+        const qint64 growth = server.MemoryGrowthWhileStreaming();
+        QVERIFY2(growth < 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(growth)));
+    }
 }
 
 void TestFileTransfer::httpAnswersTakenAsTheFile_data()
