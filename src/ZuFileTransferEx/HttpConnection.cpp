@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace zuft {
 
 namespace {
 
-// A head longer than this is no answer of a file server.
+// A head longer than this is no answer of a file server; the trailers of a chunked body are held
+// to the same.
 constexpr int MaxHeadBytes = 64 * 1024;
 // What is read at once outside a body whose length is known.
 constexpr int ReadChunk = 64 * 1024;
@@ -24,6 +26,96 @@ bool HasToken(const QByteArray &value, const char *token)
             return true;
     }
     return false;
+}
+
+// The codings a header's values name (comma-separated, repeated headers joined), in lower case.
+QList<QByteArray> Codings(const QByteArray &values)
+{
+    QList<QByteArray> codings;
+    for (const QByteArray &part : values.split(',')) {
+        const QByteArray coding = part.trimmed().toLower();
+        if (!coding.isEmpty())
+            codings.append(coding);
+    }
+    return codings;
+}
+
+// 1*DIGIT, within 63 bits.
+bool ParseDecimal(const QByteArray &text, qint64 *value)
+{
+    if (text.isEmpty())
+        return false;
+    qint64 number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || number > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    *value = number;
+    return true;
+}
+
+// The size a chunk-size line gives (hexadecimal, within 63 bits, then nothing or spaces and
+// extensions after ";"), or -1.
+qint64 ChunkSize(const char *line, int length)
+{
+    int i = 0;
+    while (i < length && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    const int digits = i;
+    qint64 size = 0;
+    for (; i < length; ++i) {
+        const char c = line[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            break;
+        if (size > std::numeric_limits<qint64>::max() >> 4)
+            return -1;
+        size = size * 16 + digit;
+    }
+    if (i == digits)
+        return -1;
+    while (i < length && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return i == length || line[i] == ';' ? size : -1;
+}
+
+// A CR that does not end a line, or a NUL: the head cannot be taken as the lines it seems to
+// hold (a value with a CR would reach the next request's If-Range, and a proxy may read it as a
+// line end).
+bool HasStrayControl(const char *head, int length)
+{
+    const char *const end = head + length;
+    for (const char *at = head; at < end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
+        if (!at)
+            break;
+        if (at + 1 == end || at[1] != '\n')
+            return true;
+    }
+    return std::memchr(head, '\0', std::size_t(length)) != nullptr;
+}
+
+// Why an answer's framing cannot be taken, or null; chunked tells whether its body comes in
+// chunks.
+const char *FramingFault(bool lengthValid, const QByteArray &transferEncoding,
+                         const QByteArray &contentEncoding, bool *chunked)
+{
+    if (!lengthValid)
+        return "a Content-Length that is not one decimal number";
+    const QList<QByteArray> transfer = Codings(transferEncoding);
+    if (!transfer.isEmpty() && transfer != QList<QByteArray>{"chunked"})
+        return "a transfer coding other than chunked";
+    *chunked = !transfer.isEmpty();
+    // Bodies are taken as the file's bytes: a content coding would have to be undone first.
+    for (const QByteArray &coding : Codings(contentEncoding)) {
+        if (coding != "identity")
+            return "a content coding other than identity";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -125,15 +217,26 @@ void HttpConnection::Drop(HttpExchange *exchange, QNetworkReply::NetworkError er
     _phase = Phase::Head;
     _buffer.resize(0);
     _at = 0;
+    _searched = 0;
+    _interim = 0;
     fail(exchange, error);
     shutDown(QNetworkReply::RemoteHostClosedError);
 }
 
 void HttpConnection::onReadyRead()
 {
+    // A plain socket is read straight from the system, which a server that keeps sending keeps
+    // full: a bounded amount at a time leaves the thread to its timers (the inactivity time-out,
+    // the requests' deadlines), and the socket tells of the rest again. A TLS socket hands over
+    // what it decrypted on this turn of the event loop and no more.
+    readArrived(_secure ? std::numeric_limits<qint64>::max() : ReadBudget);
+}
+
+void HttpConnection::readArrived(qint64 budget)
+{
     if (!_sent.empty())
         restartInactivity();
-    while (!_closed) {
+    while (!_closed && budget > 0) {
         qint64 got;
         if (_phase == Phase::Body && _at >= _buffer.size() && !_sent.empty()) {
             // The body goes straight from the socket into the exchange.
@@ -150,8 +253,10 @@ void HttpConnection::onReadyRead()
             if (_at >= _buffer.size()) {
                 _buffer.resize(0);
                 _at = 0;
+                _searched = 0;
             } else if (_at > 0) {
                 _buffer.remove(0, _at);
+                _searched = std::max(0, _searched - _at);
                 _at = 0;
             }
             const int had = _buffer.size();
@@ -169,6 +274,7 @@ void HttpConnection::onReadyRead()
                 endOfStream();
             break;
         }
+        budget -= got;
     }
 }
 
@@ -182,13 +288,8 @@ void HttpConnection::consume()
         }
         switch (_phase) {
         case Phase::Head: {
-            const int end = _buffer.indexOf("\r\n\r\n", _at);
-            if (end < 0) {
-                if (_buffer.size() - _at > MaxHeadBytes)
-                    return shutDown(QNetworkReply::ProtocolFailure);
-                return;
-            }
-            if (!parseHead(end))
+            const int end = itemEnd("\r\n\r\n", MaxHeadBytes, "the head of an answer is too long");
+            if (end < 0 || !parseHead(end))
                 return;
             break;
         }
@@ -206,38 +307,46 @@ void HttpConnection::consume()
             }
             break;
         }
-        case Phase::ChunkSize:
-        case Phase::ChunkEnd: {
-            const int end = _buffer.indexOf("\r\n", _at);
+        case Phase::ChunkSize: {
+            const int end = itemEnd("\r\n", MaxLineBytes, "a chunk-size line is too long");
             if (end < 0)
                 return;
-            const QByteArray line = _buffer.mid(_at, end - _at);
+            const qint64 size = ChunkSize(_buffer.constData() + _at, end - _at);
+            if (size < 0)
+                return refuse("a chunk-size line gives no size");
             _at = end + 2;
-            if (_phase == Phase::ChunkEnd) {
-                _phase = Phase::ChunkSize;
-                break;
-            }
-            bool ok = false;
-            const qint64 size = line.left(line.indexOf(';')).trimmed().toLongLong(&ok, 16);
-            if (!ok || size < 0)
-                return shutDown(QNetworkReply::ProtocolFailure);
             if (size > 0) {
                 _remaining = size;
                 _phase = Phase::ChunkData;
-                break;
+            } else {
+                _phase = Phase::Trailers;
             }
-            // The last chunk: trailers, if any, end with an empty line.
-            const int trailers = _buffer.indexOf("\r\n", _at);
-            if (trailers < 0) {
-                _at -= line.size() + 2;
+            break;
+        }
+        case Phase::ChunkEnd: {
+            // A chunk's data ends with CRLF, and nothing comes before it.
+            const char *const at = _buffer.constData() + _at;
+            const int have = _buffer.size() - _at;
+            if (at[0] != '\r' || (have > 1 && at[1] != '\n'))
+                return refuse("a chunk holds more bytes than its size");
+            if (have < 2)
                 return;
-            }
-            const int close = _buffer.indexOf("\r\n\r\n", _at - 2);
-            if (trailers != _at && close < 0) {
-                _at -= line.size() + 2;
+            _at += 2;
+            _phase = Phase::ChunkSize;
+            break;
+        }
+        case Phase::Trailers: {
+            // The trailer fields, if any, end with an empty line; they are not used.
+            if (_buffer.size() - _at < 2)
                 return;
+            if (_buffer.at(_at) == '\r' && _buffer.at(_at + 1) == '\n') {
+                _at += 2;
+            } else {
+                const int end = itemEnd("\r\n\r\n", MaxHeadBytes, "the trailers of an answer are too long");
+                if (end < 0)
+                    return;
+                _at = end + 4;
             }
-            _at = trailers == _at ? _at + 2 : close + 4;
             completeFront();
             break;
         }
@@ -249,9 +358,28 @@ void HttpConnection::consume()
     }
 }
 
+int HttpConnection::itemEnd(const char *pattern, int most, const char *tooLong)
+{
+    // What was searched is not searched again, but for a pattern cut by the end of the buffer.
+    const int length = int(std::strlen(pattern));
+    const int found = _buffer.indexOf(pattern, std::max(_at, _searched - (length - 1)));
+    _searched = found < 0 ? _buffer.size() : found;
+    if ((found < 0 ? _buffer.size() : found) - _at > most) {
+        refuse(tooLong);
+        return -1;
+    }
+    return found;
+}
+
 bool HttpConnection::parseHead(int end)
 {
-    const QList<QByteArray> lines = _buffer.mid(_at, end - _at).split('\n');
+    const char *const text = _buffer.constData() + _at;
+    const int length = end - _at;
+    if (HasStrayControl(text, length)) {
+        refuse("a CR or NUL inside the head of an answer");
+        return false;
+    }
+    const QList<QByteArray> lines = QByteArray(text, length).split('\n');
     _at = end + 4;
     const QByteArray statusLine = lines.value(0).trimmed();
     const QList<QByteArray> parts = statusLine.split(' ');
@@ -262,11 +390,18 @@ bool HttpConnection::parseHead(int end)
         return false;
     }
     // An interim answer: the real one follows.
-    if (status >= 100 && status < 200)
-        return true;
+    if (status >= 100 && status < 200) {
+        if (++_interim <= MaxInterimAnswers)
+            return true;
+        refuse("too many interim answers");
+        return false;
+    }
+    _interim = 0;
     HttpExchange *const front = _sent.front();
     front->status = status;
-    QByteArray connection, transferEncoding;
+    front->contentLength = -1;
+    bool lengthValid = true;
+    QByteArray connection, transferEncoding, contentEncoding;
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
         const int colon = line.indexOf(':');
@@ -274,19 +409,32 @@ bool HttpConnection::parseHead(int end)
             continue;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length")
-            front->contentLength = value.toLongLong(&ok) >= 0 && ok ? value.toLongLong() : -1;
-        else if (name == "content-range")
+        if (name == "content-length") {
+            // Repeated, it must say the same each time.
+            for (const QByteArray &part : value.split(',')) {
+                qint64 n = -1;
+                if (!ParseDecimal(part.trimmed(), &n)
+                    || (front->contentLength >= 0 && n != front->contentLength))
+                    lengthValid = false;
+                else
+                    front->contentLength = n;
+            }
+        } else if (name == "content-range") {
             front->contentRange = value;
-        else if (name == "etag")
+        } else if (name == "etag") {
             front->etag = value;
-        else if (name == "last-modified")
+        } else if (name == "last-modified") {
             front->lastModified = value;
-        else if (name == "connection" || name == "proxy-connection")
+        } else if (name == "connection" || name == "proxy-connection") {
             connection += ',' + value;
-        else if (name == "transfer-encoding")
-            transferEncoding = value;
+        } else if (name == "transfer-encoding") {
+            transferEncoding += ',' + value;
+        } else if (name == "content-encoding") {
+            contentEncoding += ',' + value;
+        }
     }
+    if (!lengthValid)
+        front->contentLength = -1;
     const bool http10 = statusLine.startsWith("HTTP/1.0");
     front->closes = HasToken(connection, "close") || (http10 && !HasToken(connection, "keep-alive"));
     if (front->checkHead)
@@ -296,11 +444,18 @@ bool HttpConnection::parseHead(int end)
         shutDown(front->error);
         return false;
     }
-    if (front->head || status == 204 || status == 304) {
+    const bool bodiless = front->head || status == 204 || status == 304;
+    bool chunked = false;
+    if (const char *fault = FramingFault(lengthValid, bodiless ? QByteArray() : transferEncoding,
+                                         contentEncoding, &chunked)) {
+        refuse(fault);
+        return false;
+    }
+    if (bodiless) {
         completeFront();
         return true;
     }
-    if (HasToken(transferEncoding, "chunked")) {
+    if (chunked) {
         _phase = Phase::ChunkSize;
     } else if (front->contentLength >= 0) {
         if (front->contentLength > front->bodyLimit) {
@@ -319,6 +474,12 @@ bool HttpConnection::parseHead(int end)
         _phase = Phase::UntilClose;
     }
     return true;
+}
+
+void HttpConnection::refuse(const char *why)
+{
+    ZU_LOG(zulog::KindError, "%s: %s", qUtf8Printable(_socket->peerName()), why);
+    shutDown(QNetworkReply::ProtocolFailure);
 }
 
 void HttpConnection::deliver(const char *bytes, qint64 n)
@@ -371,8 +532,8 @@ void HttpConnection::onDisconnected()
 {
     if (_closed)
         return;
-    // What arrived before the end is read first.
-    onReadyRead();
+    // What arrived before the end is read first, all of it.
+    readArrived(std::numeric_limits<qint64>::max());
     endOfStream();
 }
 

@@ -23,6 +23,16 @@ namespace zuft {
 // from the socket into the exchange. Lives in, and is used by, the thread that made it, whose
 // event loop must run while answers are awaited.
 //
+// What a server sends is held to bounds, so that no answer keeps the connection for ever or fills
+// its memory: a head (interim ones too) of at most 64 KiB, at most MaxInterimAnswers interim (1xx)
+// answers before each answer, chunk-size lines of at most MaxLineBytes, trailers of at most 64
+// KiB; a plain socket is read ReadBudget bytes at a time, so the thread's timers (the inactivity
+// time-out, the owner's deadlines) fire however fast the server sends. An answer is refused
+// (ProtocolFailure) when it passes a bound or is framed loosely: a CR or NUL inside its head, a
+// Content-Length that is not one decimal number, a transfer coding other than chunked, a content
+// coding other than identity (bodies are taken as they come), a chunk whose data does not end
+// with its CRLF.
+//
 // Failures: a socket error, a server that closes in the middle of an answer, or nothing received
 // for the inactivity time-out (OperationCanceledError) fail the exchanges under way; requests that
 // a connection took but never began to answer when it closed after answering others (a server
@@ -35,6 +45,9 @@ class HttpConnection : public QObject
 
 public:
     static constexpr int MaxResends = 64;
+    static constexpr int MaxInterimAnswers = 16;
+    static constexpr int MaxLineBytes = 8 * 1024;
+    static constexpr qint64 ReadBudget = 1024 * 1024;
 
     // Where the connection goes: the server, or an HTTP proxy that takes absolute addresses
     // (socketProxy NoProxy), or the server through a proxy the socket speaks (SOCKS, or an HTTP
@@ -67,12 +80,14 @@ public:
     bool Closed() const { return _closed; }
 
 private:
-    enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, UntilClose };
+    enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose };
 
     // The connection is up (and encrypted): the requests sent so far go out.
     void ready();
     void write(const QByteArray &bytes);
     void onReadyRead();
+    // Reads what has arrived, about budget bytes at most.
+    void readArrived(qint64 budget);
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
     // The server closed the connection: an answer that lasts until then ends, the others fail or
@@ -80,7 +95,12 @@ private:
     void endOfStream();
     // Consumes what the buffer holds: heads, chunk lines and the bodies' bytes in it.
     void consume();
+    // Where the item at _at (a head, a line) ends: the position of pattern, or -1 while it has
+    // not come or when the item is longer than most bytes (refused with tooLong).
+    int itemEnd(const char *pattern, int most, const char *tooLong);
     bool parseHead(int end);
+    // Refuses the answer under way: logs why and closes with ProtocolFailure.
+    void refuse(const char *why);
     // Hands n bytes of the answer's body to the front exchange.
     void deliver(const char *bytes, qint64 n);
     void completeFront();
@@ -102,6 +122,9 @@ private:
     std::deque<HttpExchange *> _sent;
     QByteArray _buffer;
     int _at = 0;
+    // How far the item at _at has been searched for its end.
+    int _searched = 0;
+    int _interim = 0;
     Phase _phase = Phase::Head;
     qint64 _remaining = 0;
     int _answered = 0;

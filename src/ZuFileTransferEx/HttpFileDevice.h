@@ -33,9 +33,10 @@ class DownLoaderCache;
 // Read must be called from a thread that may run a local event loop; it throws
 // ZuHttpIOException when a request failed or the server's answer does not fit (see there); a
 // request that receives nothing for the transfer time-out fails, and so does one that has not
-// ended by its deadline (a server that trickles), so every Read returns within the deadline. Each thread reads through its
-// own loaders; one URL must not be read by two threads at once through one device. The write
-// operations throw ZuIOException("没有实现功能").
+// ended by its deadline (a server that trickles, or one that never stops sending), so every Read
+// returns within the deadline. Each thread reads through its own loaders; one URL must not be
+// read by two threads at once through one device. The write operations throw
+// ZuIOException("没有实现功能").
 class ZUFILETRANSFEREX_EXPORT HttpFileDevice : public IIODevice, public IReadAheadSource
 {
 public:

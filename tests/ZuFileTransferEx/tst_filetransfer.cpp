@@ -8,13 +8,16 @@
 #include "RecordingListener.h"
 #include "ScriptedDevice.h"
 #include "TransferTestSupport.h"
+#include "ZuHttpIOException.h"
 #include "ZuIOException.h"
 #include "ZuTestNginx.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 
 using namespace zuft;
@@ -79,6 +82,31 @@ void SetModified(const QString &path, int secondsLater)
 // A scripted source's answer to a read at an offset, by the number of the call.
 using ReadScript = std::function<std::shared_ptr<Buffer>(std::int64_t offset, int call)>;
 
+// The HTTP device, keeping the code of the last failure its Read threw.
+class CodeKeepingHttpDevice : public HttpFileDevice
+{
+public:
+    using HttpFileDevice::HttpFileDevice;
+
+    std::shared_ptr<Buffer> Read(std::int64_t offset, std::int64_t length,
+                                 const std::shared_ptr<File> &file) override
+    {
+        try {
+            return HttpFileDevice::Read(offset, length, file);
+        } catch (const ZuHttpIOException &e) {
+            error = e.GetError();
+            throw;
+        }
+    }
+
+    std::atomic<QNetworkReply::NetworkError> error{QNetworkReply::NoError};
+};
+
+// Time-outs of the HTTP rows: a stalled request fails after this much silence, any request when
+// it has not ended by the deadline.
+const int HttpSilenceMs = 300;
+const int HttpDeadlineMs = 1000;
+
 } // namespace
 
 Q_DECLARE_METATYPE(ReadScript)
@@ -102,9 +130,15 @@ private slots:
     void misbehavingSources();
     void httpFaults_data();
     void httpFaults();
+    void httpAnswersTakenAsTheFile_data();
+    void httpAnswersTakenAsTheFile();
     void noIceClient();
 
 private:
+    // Copies "data.bin" from source in blocks of 1000 bytes into this row's folder, whose
+    // "data.bin" (returned in target) holds OldTarget before.
+    std::shared_ptr<Log> copyOverHttp(const QSharedPointer<HttpFileDevice> &source, QString *target,
+                                      QStringList *errors = nullptr);
     // A route of the given kind ("disk", "http", "ice download", "ice upload") for the file
     // "<row>/data.bin" with content.
     Route route(const QString &kind, const QByteArray &content);
@@ -473,51 +507,113 @@ void TestFileTransfer::misbehavingSources()
     QCOMPARE(ReadAll(local + QStringLiteral("/data.bin")), OldTarget);
 }
 
-void TestFileTransfer::httpFaults_data()
+std::shared_ptr<Log> TestFileTransfer::copyOverHttp(const QSharedPointer<HttpFileDevice> &source,
+                                                    QString *target, QStringList *errors)
 {
-    QTest::addColumn<int>("fault");
-
-    QTest::newRow("range ignored") << int(FaultHttpServer::IgnoresRange);
-    QTest::newRow("no length") << int(FaultHttpServer::NoLength);
-    QTest::newRow("HEAD redirected") << int(FaultHttpServer::RedirectsHead);
-    QTest::newRow("GET redirected") << int(FaultHttpServer::RedirectsGet);
-    QTest::newRow("stalls") << int(FaultHttpServer::Stalls);
-    QTest::newRow("range elsewhere") << int(FaultHttpServer::RangeElsewhere);
-    QTest::newRow("longer body") << int(FaultHttpServer::LongerBody);
-    QTest::newRow("other total") << int(FaultHttpServer::WrongTotal);
-    QTest::newRow("range refused") << int(FaultHttpServer::Refuses);
-    QTest::newRow("changed after the first block") << int(FaultHttpServer::ChangesAfterFirstGet);
-    QTest::newRow("trickles") << int(FaultHttpServer::Trickles);
-}
-
-void TestFileTransfer::httpFaults()
-{
-    QFETCH(int, fault);
-
-    const QByteArray content = RandomBytes(5000, 5);
-    FaultHttpServer server(content, FaultHttpServer::Fault(fault));
     const QString local = m_folder.dir.filePath(m_row);
-    const QString target = local + QStringLiteral("/data.bin");
-    QVERIFY(WriteAll(target, OldTarget));
-    auto source = QSharedPointer<HttpFileDevice>::create(server.BaseUrl());
-    // The stalled row fails after this much silence, the trickling one when its first block
-    // has taken this long.
-    source->SetTransferTimeout(300);
-    source->SetRequestDeadline(1000);
+    *target = local + QStringLiteral("/data.bin");
+    WriteAll(*target, OldTarget);
+    source->SetTransferTimeout(HttpSilenceMs);
+    source->SetRequestDeadline(HttpDeadlineMs);
     QSharedPointer<IIODevice> destination(new DiskFileDevice(local));
     Route r;
     r.make = [&](IFileTransListener *listener) {
         return new FileTransferThread(MakeFile("data.bin"), source, destination, listener, 1000);
     };
+    return Run(r, 0, errors);
+}
+
+void TestFileTransfer::httpFaults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+    QTest::addColumn<bool>("endless");
+
+    const QNetworkReply::NetworkError refused = QNetworkReply::ProtocolFailure;
+    QTest::newRow("range ignored") << int(FaultHttpServer::IgnoresRange) << refused << false;
+    QTest::newRow("no length") << int(FaultHttpServer::NoLength) << refused << false;
+    QTest::newRow("HEAD redirected") << int(FaultHttpServer::RedirectsHead) << refused << false;
+    QTest::newRow("GET redirected") << int(FaultHttpServer::RedirectsGet) << refused << false;
+    QTest::newRow("stalls") << int(FaultHttpServer::Stalls) << QNetworkReply::OperationCanceledError << false;
+    QTest::newRow("range elsewhere") << int(FaultHttpServer::RangeElsewhere) << refused << false;
+    QTest::newRow("longer body") << int(FaultHttpServer::LongerBody) << refused << false;
+    QTest::newRow("other total") << int(FaultHttpServer::WrongTotal) << refused << false;
+    QTest::newRow("range refused") << int(FaultHttpServer::Refuses) << QNetworkReply::UnknownContentError << false;
+    QTest::newRow("changed after the first block") << int(FaultHttpServer::ChangesAfterFirstGet)
+                                                   << QNetworkReply::ContentConflictError << false;
+    QTest::newRow("trickles") << int(FaultHttpServer::Trickles) << QNetworkReply::TimeoutError << false;
+    QTest::newRow("closes before its length") << int(FaultHttpServer::ShortBody)
+                                              << QNetworkReply::RemoteHostClosedError << false;
+    QTest::newRow("CR in the ETag") << int(FaultHttpServer::CrInEtag) << refused << false;
+    QTest::newRow("gzip body of the range's length") << int(FaultHttpServer::GzipBody) << refused << false;
+    QTest::newRow("gzip transfer coding") << int(FaultHttpServer::GzipChunked) << refused << false;
+    QTest::newRow("negative length") << int(FaultHttpServer::NegativeLength) << refused << false;
+    QTest::newRow("length beyond 64 bits") << int(FaultHttpServer::OverflowingLength) << refused << false;
+    QTest::newRow("chunk data beyond its size") << int(FaultHttpServer::OversizeChunk) << refused << false;
+    // Answers that never end: each is cut at its bound, long before the deadline.
+    QTest::newRow("head that never ends") << int(FaultHttpServer::EndlessHead) << refused << true;
+    QTest::newRow("chunk-size line that never ends") << int(FaultHttpServer::EndlessChunkSize) << refused << true;
+    QTest::newRow("chunk that never reaches its CRLF") << int(FaultHttpServer::EndlessChunkEnd) << refused << true;
+    QTest::newRow("trailers that never end") << int(FaultHttpServer::EndlessTrailers) << refused << true;
+    QTest::newRow("interim answers without end") << int(FaultHttpServer::InterimFlood) << refused << true;
+    QTest::newRow("chunks past the range without end") << int(FaultHttpServer::StreamsForever) << refused << true;
+}
+
+void TestFileTransfer::httpFaults()
+{
+    QFETCH(int, fault);
+    QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(bool, endless);
+
+    const QByteArray content = RandomBytes(5000, 5);
+    FaultHttpServer server(content, FaultHttpServer::Fault(fault));
+    auto source = QSharedPointer<CodeKeepingHttpDevice>::create(server.BaseUrl());
+    QString target;
     QStringList errors;
-    const std::shared_ptr<Log> log = Run(r, 0, &errors);
+    QElapsedTimer clock;
+    clock.start();
+    const std::shared_ptr<Log> log = copyOverHttp(source, &target, &errors);
+    const qint64 took = clock.elapsed();
     QCOMPARE(log->Deleted(), 1);
     QCOMPARE(log->Failed(), 1);
     QCOMPARE(log->Finished(), 0);
     QVERIFY(log->Reports().last().failed);
     QCOMPARE(errors, QStringList{QString()});
+    QCOMPARE(source->error.load(), error);
     QCOMPARE(ReadAll(target), OldTarget);
     QVERIFY(QFileInfo(target + QStringLiteral(".zuupload")).size() <= content.size());
+    // Whatever the server sends, the copy ends by the deadline of its requests (with room for a
+    // busy machine), while an endless answer would go on for FaultHttpServer::StreamMs.
+    QVERIFY2(took < HttpDeadlineMs + 4000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    if (endless) {
+        // The client closed the connection, having held little of what came.
+        QTRY_VERIFY(server.ClosedWhileStreaming() > 0);
+        const qint64 growth = server.MemoryGrowthWhileStreaming();
+        QVERIFY2(growth < 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(growth)));
+    }
+}
+
+void TestFileTransfer::httpAnswersTakenAsTheFile_data()
+{
+    QTest::addColumn<int>("fault");
+
+    QTest::newRow("chunks without extensions") << int(FaultHttpServer::Chunked);
+    QTest::newRow("chunks with extensions and trailers") << int(FaultHttpServer::ChunkedDecorated);
+    QTest::newRow("interim answers first") << int(FaultHttpServer::InterimAnswers);
+    QTest::newRow("three bytes at a time") << int(FaultHttpServer::InPieces);
+}
+
+void TestFileTransfer::httpAnswersTakenAsTheFile()
+{
+    QFETCH(int, fault);
+
+    const QByteArray content = RandomBytes(5000, 6);
+    FaultHttpServer server(content, FaultHttpServer::Fault(fault));
+    QString target;
+    const std::shared_ptr<Log> log = copyOverHttp(QSharedPointer<HttpFileDevice>::create(server.BaseUrl()), &target);
+    QCOMPARE(log->Failed(), 0);
+    QCOMPARE(log->Finished(), 1);
+    QCOMPARE(Sha256(ReadAll(target)), Sha256(content));
 }
 
 void TestFileTransfer::noIceClient()

@@ -1,8 +1,10 @@
+#include "FaultHttpServer.h"
 #include "HttpFileDevice.h"
 #include "TransferTestSupport.h"
 #include "ZuHttpIOException.h"
 #include "ZuTestNginx.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +39,7 @@ private slots:
     void oldestLoaderMakesRoom();
     void writeOperationsThrow();
     void escapingNameIsRefused();
+    void deadlineEndsAnAnswerThatNeverEnds();
 
 private:
     QTemporaryDir m_dir;
@@ -202,6 +205,28 @@ void TestHttpFileDevice::escapingNameIsRefused()
     HttpFileDevice device(m_nginx.BaseUrl());
     QCOMPARE(device.Read(0, 10, MakeFile("../f25.bin"))->result, ResultFail);
     QCOMPARE(m_nginx.AccessLog(), QStringList());
+}
+
+void TestHttpFileDevice::deadlineEndsAnAnswerThatNeverEnds()
+{
+    // The server gives the file a length of 1 TiB and sends the rest of it asked for in one-byte
+    // chunks, as fast as they are taken: every byte is one that was asked for, so only the
+    // request's deadline ends the read, while the server would go on for StreamMs.
+    const int deadlineMs = 1000;
+    FaultHttpServer server(QByteArray(), FaultHttpServer::StreamsForever);
+    HttpFileDevice device(server.BaseUrl());
+    device.SetRequestDeadline(deadlineMs);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        device.Read(0, -1, MakeFile("data.bin"));
+        QFAIL("no exception");
+    } catch (const ZuHttpIOException &e) {
+        QCOMPARE(e.GetError(), QNetworkReply::TimeoutError);
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < deadlineMs + 4000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QTRY_VERIFY(server.ClosedWhileStreaming() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpFileDevice)
