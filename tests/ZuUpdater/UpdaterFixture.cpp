@@ -193,7 +193,9 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
     QDir().mkpath(InstallPath(QStringLiteral("certs")));
     for (const QFileInfo &cert : QDir(CertsFolder()).entryInfoList(QDir::Files))
         QFile::copy(cert.filePath(), InstallPath(QStringLiteral("certs/") + cert.fileName()));
-    WriteIni(QByteArray());
+    // Plain http must be allowed explicitly; the tests of other matters use it as it is quick to
+    // look at.
+    WriteIni(transport == Transport::Http ? "[Security]\nallowPlainHttp=true\n" : QByteArray());
 
     if (transport == Transport::Http || transport == Transport::Https) {
         // Written in small pieces, so that the rate holds within each ranged request too.

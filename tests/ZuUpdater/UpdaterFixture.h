@@ -28,6 +28,7 @@ class IFileSever;
 namespace updatertest {
 
 enum class Transport {
+    // nginx over plain http; the fixture's installation allows plain http ("allowPlainHttp").
     Http,
     // nginx over TLS.
     Https,

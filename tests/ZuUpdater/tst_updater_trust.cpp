@@ -1,7 +1,6 @@
 // Whom the updater trusts: the publisher's file server only, over IceSSL or https, showing the
 // publisher's own certificate (of the installation's authority, with the publisher's subject,
-// made for the host dialled), and plain HTTP only as unauthenticated (refused when ZuUpdater.ini
-// says so).
+// made for the host dialled), and plain HTTP only when the installation allows it explicitly.
 #include "UpdaterFixture.h"
 #include "ZuTestCerts.h"
 
@@ -19,8 +18,9 @@ private slots:
     void iceGoesToTheSslPortOnly();
     void onlyThePublishersServerIsTaken_data();
     void onlyThePublishersServerIsTaken();
-    void plainHttpIsUnauthenticated_data();
-    void plainHttpIsUnauthenticated();
+    void plainHttpOnlyWhenAllowed_data();
+    void plainHttpOnlyWhenAllowed();
+    void publicationCannotTurnToPlainHttp();
 };
 
 void TestUpdaterTrust::initTestCase()
@@ -127,42 +127,83 @@ void TestUpdaterTrust::onlyThePublishersServerIsTaken()
     QVERIFY(fixture.Seen().isEmpty());
 }
 
-void TestUpdaterTrust::plainHttpIsUnauthenticated_data()
+void TestUpdaterTrust::plainHttpOnlyWhenAllowed_data()
 {
-    QTest::addColumn<bool>("refuse");
-    QTest::newRow("allowed") << false;
-    QTest::newRow("refused by the settings") << true;
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("a fresh installation") << QByteArray() << false;
+    QTest::newRow("allowed") << QByteArray("[Security]\nallowPlainHttp=true\n") << true;
+    QTest::newRow("anything but true") << QByteArray("[Security]\nallowPlainHttp=yes\n") << false;
+    QTest::newRow("an older installation's refusePlainHttp=false") << QByteArray("[Security]\nrefusePlainHttp=false\n")
+                                                                   << false;
+    QTest::newRow("allowed and refused") << QByteArray("[Security]\nallowPlainHttp=true\nrefusePlainHttp=true\n")
+                                         << false;
 }
 
-// Plain HTTP is logged as unauthenticated; with the setting, nothing is fetched and the program
-// is started as it is.
-void TestUpdaterTrust::plainHttpIsUnauthenticated()
+// A publication over plain http is taken only where the installation's settings allow it in so
+// many words; otherwise one log line says why it is refused, nothing is fetched or installed, and
+// the program is started as it is.
+void TestUpdaterTrust::plainHttpOnlyWhenAllowed()
 {
-    QFETCH(bool, refuse);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, allowed);
 
     UpdaterFixture fixture(Transport::Http);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.WriteIni(settings);
     fixture.Install(InstalledRelease());
     fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
-    if (refuse) {
-        QFile ini(fixture.InstallPath("ZuUpdater.ini"));
-        QVERIFY(ini.open(QIODevice::Append));
-        ini.write("[Security]\nrefusePlainHttp=true\n");
-    }
+    const QByteArray config = fixture.Installed("config.xml");
 
     QCOMPARE(fixture.Run(), 3);
     const QString log = fixture.Log();
-    QVERIFY2(log.contains(QStringLiteral("the transfer url %1 is not https: what comes through it is unauthenticated")
-                              .arg(fixture.Nginx().BaseUrl())),
-             qPrintable(log));
     QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
-    if (!refuse) {
+    const QString url = fixture.Nginx().BaseUrl();
+    if (allowed) {
+        QVERIFY2(log.contains(QStringLiteral("the transfer url %1 is not https: what comes through it is unauthenticated")
+                                  .arg(url)),
+                 qPrintable(log));
         QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
         return;
     }
-    QVERIFY2(log.contains("unauthenticated transfers are refused") && log.contains("web配置下载失败！"), qPrintable(log));
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    QCOMPARE(fixture.Installed("config.xml"), config);
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("web_config.xml")));
     QVERIFY(fixture.Nginx().AccessLog().isEmpty());
+    const QStringList refusals = log.split('\n').filter(QStringLiteral("the transfer url %1 is not https and is refused").arg(url));
+    QVERIFY2(refusals.size() == 1 && refusals.first().contains("allowPlainHttp=true"), qPrintable(log));
+    QVERIFY2(log.contains("web配置下载失败！"), qPrintable(log));
+}
+
+// The installation fetches its publication over https; the publication names a plain http url for
+// its files: not one is fetched, nothing is installed.
+void TestUpdaterTrust::publicationCannotTurnToPlainHttp()
+{
+    UpdaterFixture fixture(Transport::Https);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
+    QFile web(fixture.PublishedPath("web_config.xml"));
+    QVERIFY(web.open(QIODevice::ReadOnly));
+    QByteArray text = web.readAll();
+    web.close();
+    const QByteArray https = "https://127.0.0.1:";
+    const int at = text.indexOf(https);
+    QVERIFY(at > 0);
+    text.replace(at, text.indexOf('"', at) - at, fixture.Nginx().BaseUrl().toUtf8());
+    QVERIFY(web.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    web.write(text);
+    web.close();
+
+    QCOMPARE(fixture.Run(), 3);
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains(QStringLiteral("the transfer url %1 is not https and is refused").arg(fixture.Nginx().BaseUrl()))
+                 && log.contains("更新文件下载失败！"),
+             qPrintable(log));
+    // Over the plain port, nothing.
+    QVERIFY2(fixture.Nginx().AccessLog().filter("a.txt").isEmpty(), qPrintable(fixture.Nginx().AccessLog().join('\n')));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterTrust)
