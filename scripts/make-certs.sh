@@ -6,14 +6,27 @@
 #   router_pub.pem / router_priv.pem         the farm Glacier2 router's own certificate and key,
 #                                            subject "CN=ZuTilloraRouter": the farm server answers
 #                                            logins and sessions only to the holder of this key
+#   publisher_pub.pem / publisher_priv.pem   the update publisher's own certificate and key,
+#                                            subject "CN=ZuPublisher", for the host names in
+#                                            ZU_PUBLISHER_NAMES: the updater takes a publication
+#                                            only from a file server (Ice or https) that shows this
+#                                            pair for the host it dialled
+#   publisher_cacert.pem                     the authority of cacert.pem once more (same name and
+#                                            key), limited by a name constraint to certificates
+#                                            whose subject is "CN=ZuPublisher": what the updater
+#                                            trusts for https
 # The names are kept from older deployments; the keys are RSA-2048 signed with SHA-256, since
 # current OpenSSL refuses 1024-bit keys. No key is ever committed: run this for a local setup
-# (tests run it into their own temporary folders).
+# (tests run it into their own temporary folders). The authority's key is not kept either, so
+# every pair of one authority comes from the run that made it.
 #
-# usage: scripts/make-certs.sh <folder> [days]
+# usage: [ZU_PUBLISHER_NAMES=<names>] scripts/make-certs.sh <folder> [days]
+#   <names>: the publisher's subjectAltName entries, "IP:127.0.0.1,DNS:localhost" when unset
+#   (for example "DNS:updates.example.com,IP:192.0.2.10")
 set -euo pipefail
 out=${1:?usage: make-certs.sh <folder> [days]}
 days=${2:-3650}
+publisher_names=${ZU_PUBLISHER_NAMES:-IP:127.0.0.1,DNS:localhost}
 mkdir -p "$out"
 cd "$out"
 work=$(mktemp -d)
@@ -36,3 +49,22 @@ issue s_rsa1024 server 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUs
 issue c_rsa1024 client 'extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
 # The router presents it to its clients (as a server) and to the farm server (as a client).
 issue router ZuTilloraRouter 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth,clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
+# Shown by the publisher's file server only.
+issue publisher ZuPublisher "subjectAltName=$publisher_names\\nextendedKeyUsage=serverAuth\\nbasicConstraints=CA:FALSE\\nkeyUsage=digitalSignature,keyEncipherment\\n"
+
+# The authority's name and key again, so that every pair above also chains to this certificate;
+# its name constraint lets nothing but "CN=ZuPublisher" pass beneath it.
+cat >"$work/publisher_ca.cnf" <<'EOF'
+[req]
+distinguished_name = dn
+[dn]
+[ext]
+basicConstraints = critical,CA:TRUE
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+nameConstraints = critical,permitted;dirName:publisher_dn
+[publisher_dn]
+CN = ZuPublisher
+EOF
+openssl req -x509 -new -key "$work/ca.key" -sha256 -days "$days" -subj "/CN=Zu Test CA" \
+  -config "$work/publisher_ca.cnf" -extensions ext -out publisher_cacert.pem 2>/dev/null

@@ -3,8 +3,11 @@
 #
 #   scripts/run-updater.sh demo <folder>
 #       Makes <folder>/install in the installed layout: bin/ holds the updater, version 1 of a
-#       small program, its config.xml and ZuUpdater.ini; lib/ the updater's libraries. Makes
-#       <folder>/published, version 2 (fetched by local copy). Then runs the updater in
+#       small program, its config.xml, ZuUpdater.ini and certs/ (the installation's share of
+#       <folder>/certs, a set made by scripts/make-certs.sh); lib/ the updater's libraries. Makes
+#       <folder>/published, version 2, which nginx serves over https on a free port of 127.0.0.1
+#       with the publisher's pair of <folder>/certs while the updater runs (each run writes that
+#       address into the url of both configurations). Then runs the updater in
 #       <folder>/install/bin. Run it again to see "nothing to update" (the install folder is
 #       kept); edit <folder>/published (raise configversion, and a file's fileversion and md5) to
 #       publish more.
@@ -66,7 +69,7 @@ write_ini() {
 }
 
 # config.xml or web_config.xml of the demo program: version $1, its files' version $2, their
-# MD5s $3 and $4.
+# MD5s $3 and $4; over https from the demo's server (the port is set by each run).
 demo_config() {
   cat <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
@@ -75,7 +78,7 @@ demo_config() {
         <cmd CommandKind="1" key="{5b0e3c1e-8f41-4d6e-9d0a-1f2e3d4c5b6a}" filename="app"/>
     </StartupMode>
     <UpdateMode updateKind="0"/>
-    <TransferMode transferKind="3"/>
+    <TransferMode transferKind="2" url="https://127.0.0.1:0"/>
     <BeforeCommands/>
     <AfterCommands>
         <cmd CommandKind="5" key="{0f9e8d7c-6b5a-4c3d-8e2f-1a0b9c8d7e6f}" cmdText="sh -c &quot;echo updated to $1 &gt;&gt; history.txt&quot;" isExecuteOnce="1"/>
@@ -86,6 +89,50 @@ demo_config() {
     </Files>
 </ConfigInfo>
 EOF
+}
+
+# serve_publication <folder>: nginx serves <folder>/published over https with the publisher's pair
+# of <folder>/certs, as the HTTP transfer asks for it (demo/<name>.xml for <name>), on a free port
+# of 127.0.0.1 that goes to publication_url; it runs until the script ends.
+serve_publication() {
+  local folder server port
+  folder=$(cd "$1" && pwd)
+  server="$folder/server"
+  command -v /usr/sbin/nginx >/dev/null || { echo "the demo serves its publication with nginx (package nginx-light)" >&2; exit 1; }
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  mkdir -p "$server"
+  cat >"$server/nginx.conf" <<CONF
+daemon off;
+master_process off;
+error_log $server/error.log;
+pid $server/nginx.pid;
+events { worker_connections 64; }
+http {
+    access_log $server/access.log;
+    client_body_temp_path $server/body;
+    proxy_temp_path $server/proxy;
+    fastcgi_temp_path $server/fastcgi;
+    uwsgi_temp_path $server/uwsgi;
+    scgi_temp_path $server/scgi;
+    default_type application/octet-stream;
+    server {
+        listen 127.0.0.1:$port ssl;
+        ssl_certificate $folder/certs/publisher_pub.pem;
+        ssl_certificate_key $folder/certs/publisher_priv.pem;
+        location ~ ^/demo/(.+)\.xml\$ { alias $folder/published/\$1; }
+        location / { return 404; }
+    }
+}
+CONF
+  /usr/sbin/nginx -p "$server" -c "$server/nginx.conf" -e "$server/error.log" >/dev/null 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    kill -0 "$server_pid" 2>/dev/null || { cat "$server/error.log" >&2; exit 1; }
+    sleep 0.05
+  done
+  publication_url="https://127.0.0.1:$port"
 }
 
 demo() {
@@ -107,8 +154,20 @@ demo() {
     demo_config 1 1 "$(md5 "$bin/app")" "$(md5 "$bin/readme.txt")" >"$bin/config.xml"
     demo_config 2 2 "$(md5 "$folder/published/app")" "$(md5 "$folder/published/readme.txt")" \
       >"$folder/published/web_config.xml"
-    write_ini "$bin" "$folder/published"
+    printf '[Security]\n; Only true lets a publication come over plain http.\nallowPlainHttp=false\n' >"$bin/ZuUpdater.ini"
   fi
+  # The run's certificates: the whole set stays beside the installation; the installation holds
+  # its authority (for Ice and, limited to the publisher, for https) and the client's pair, never
+  # the publisher's key.
+  if [[ ! -f "$folder/certs/publisher_pub.pem" ]]; then
+    scripts/make-certs.sh "$folder/certs" >/dev/null
+    mkdir -p "$bin/certs"
+    cp "$folder"/certs/{cacert.pem,publisher_cacert.pem,c_rsa1024_pub.pem,c_rsa1024_priv.pem} "$bin/certs/"
+  fi
+  serve_publication "$folder"
+  sed -i "s#url=\"https://127\.0\.0\.1:[0-9]*\"#url=\"$publication_url\"#" "$bin/config.xml" \
+    "$folder/published/web_config.xml"
+  echo "The publication: $folder/published, served at $publication_url/demo/"
   run_updater "$bin"
   # The program the start-up command opened writes its line on its own.
   for _ in $(seq 50); do

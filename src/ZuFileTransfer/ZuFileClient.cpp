@@ -97,9 +97,9 @@ auto ZuFileClient::remoteCall(Call call) -> decltype(call())
 }
 
 ZuFileClient::ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
-                           DeliveryMode mode, int timeoutMs)
+                           DeliveryMode mode, int timeoutMs, const std::string &serverSubject)
     : _mode(mode), _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
-      _timeoutMs(timeoutMs), _pool(std::make_shared<BlockPool>()),
+      _timeoutMs(timeoutMs), _serverSubject(serverSubject), _pool(std::make_shared<BlockPool>()),
       _connectedAt(std::make_shared<std::atomic<Clock::rep>>(0))
 {
 }
@@ -116,7 +116,9 @@ bool ZuFileClient::initialize()
     ZuIceRuntime::KeepFreedMemory();
     try {
         Ice::InitializationData init;
-        init.properties = ZuIceRuntime::MakeProperties("c");
+        init.properties = ZuIceRuntime::MakeProperties(ZuIceRuntime::ClientPair);
+        if (!_serverSubject.empty())
+            ZuIceRuntime::RequireServer(init.properties, _serverSubject);
         init.properties->setProperty("Ice.Warn.Connections", "1");
         // The answers of reads under way on several connections are taken in parallel.
         init.properties->setProperty("Ice.ThreadPool.Client.Size", std::to_string(ReadLanes));

@@ -37,9 +37,11 @@ public:
     static const char *const ServerProblem;
     static constexpr int ReadLanes = 4;
 
-    // timeoutMs bounds each call (connection and invocation); 0 or less: no time-out.
+    // timeoutMs bounds each call (connection and invocation); 0 or less: no time-out. With a
+    // serverSubject, an SSL connection goes only to a server showing a certificate of that
+    // subject made for host (ZuIceRuntime::RequireServer).
     ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
-                 DeliveryMode mode, int timeoutMs);
+                 DeliveryMode mode, int timeoutMs, const std::string &serverSubject);
     // Destroys the communicator; Ice failures are ignored.
     ~ZuFileClient() override;
     ZuFileClient(const ZuFileClient &) = delete;
@@ -82,6 +84,7 @@ private:
     const long _udpPort;
     const long _sslPort;
     const int _timeoutMs;
+    const std::string _serverSubject;
     LogIPtr _log;
     FileWriterPrx _writer;
     FileReaderPrx _reader;

@@ -11,9 +11,9 @@
 namespace zuft {
 
 ZuFileServer::ZuFileServer(const std::string &host, long tcpPort, long udpPort, long sslPort,
-                           long threadPoolMax)
+                           long threadPoolMax, const std::string &pair)
     : _host(host), _tcpPort(tcpPort), _udpPort(udpPort), _sslPort(sslPort),
-      _threadPoolMax(threadPoolMax)
+      _threadPoolMax(threadPoolMax), _pair(pair)
 {
 }
 
@@ -36,7 +36,7 @@ bool ZuFileServer::start(IIODevice *device)
         if (endpoints.empty())
             return false;
         Ice::InitializationData init;
-        init.properties = ZuIceRuntime::MakeProperties("s");
+        init.properties = ZuIceRuntime::MakeProperties(_pair);
         init.properties->setProperty("FileTransfer.Endpoints", endpoints);
         init.properties->setProperty("Ice.ThreadPool.Server.SizeMax",
                                      std::to_string(_threadPoolMax));

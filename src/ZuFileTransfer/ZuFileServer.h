@@ -12,13 +12,13 @@ namespace zuft {
 
 // The Ice file server: an object adapter "FileTransfer" on a TCP, a UDP and an SSL endpoint of
 // one host, serving one device through the "ZuFileWriter" and "ZuFileReader" servants. The
-// IceSSL files are read from "certs" below the working directory. Made by
-// ZuFileTransfer::CreateServer.
+// IceSSL files are read from "certs" below the working directory; the server shows the pair
+// "<pair>_pub.pem" / "<pair>_priv.pem". Made by ZuFileTransfer::CreateServer.
 class ZuFileServer : public IFileSever
 {
 public:
     ZuFileServer(const std::string &host, long tcpPort, long udpPort, long sslPort,
-                 long threadPoolMax);
+                 long threadPoolMax, const std::string &pair);
     // Destroys the communicator (waiting for running requests), then deletes the device.
     ~ZuFileServer() override;
     ZuFileServer(const ZuFileServer &) = delete;
@@ -42,6 +42,7 @@ private:
     const long _udpPort;
     const long _sslPort;
     const long _threadPoolMax;
+    const std::string _pair;
 };
 
 } // namespace zuft

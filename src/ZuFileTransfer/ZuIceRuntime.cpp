@@ -11,7 +11,7 @@
 
 namespace zuft {
 
-Ice::PropertiesPtr ZuIceRuntime::MakeProperties(const std::string &pairPrefix)
+Ice::PropertiesPtr ZuIceRuntime::MakeProperties(const std::string &pair)
 {
     const Ice::PropertiesPtr properties = Ice::createProperties();
     properties->setProperty("Ice.Trace.Network", "0");
@@ -20,10 +20,16 @@ Ice::PropertiesPtr ZuIceRuntime::MakeProperties(const std::string &pairPrefix)
     properties->setProperty("IceSSL.DefaultDir", "certs");
     // IceSSL.CAs is the Ice 3.7 name of the authority file (CertAuthFile is deprecated).
     properties->setProperty("IceSSL.CAs", "cacert.pem");
-    properties->setProperty("IceSSL.CertFile", pairPrefix + "_rsa1024_pub.pem");
-    properties->setProperty("IceSSL.KeyFile", pairPrefix + "_rsa1024_priv.pem");
+    properties->setProperty("IceSSL.CertFile", pair + "_pub.pem");
+    properties->setProperty("IceSSL.KeyFile", pair + "_priv.pem");
     properties->setProperty("IceSSL.Trace.Security", "0");
     return properties;
+}
+
+void ZuIceRuntime::RequireServer(const Ice::PropertiesPtr &properties, const std::string &subject)
+{
+    properties->setProperty("IceSSL.TrustOnly.Client", subject);
+    properties->setProperty("IceSSL.CheckCertName", "1");
 }
 
 void ZuIceRuntime::Destroy(Ice::CommunicatorPtr &communicator)

@@ -12,9 +12,15 @@ class ZuIceRuntime
 {
 public:
     // Properties with IceSSL loaded and its files read from "certs" below the working directory:
-    // the authority "cacert.pem" and the pair "<pairPrefix>_rsa1024_pub.pem" /
-    // "<pairPrefix>_rsa1024_priv.pem" ("s" for the server, "c" for the client).
-    static Ice::PropertiesPtr MakeProperties(const std::string &pairPrefix);
+    // the authority "cacert.pem" and the pair "<pair>_pub.pem" / "<pair>_priv.pem" (ServerPair,
+    // ClientPair, or another pair of the authority such as "publisher").
+    static Ice::PropertiesPtr MakeProperties(const std::string &pair);
+    // A client's properties that take only a server whose certificate has subject (a
+    // distinguished name such as "CN=ZuPublisher": IceSSL.TrustOnly.Client) and names the host
+    // the client dialled among its subject alternative names (IceSSL.CheckCertName).
+    static void RequireServer(const Ice::PropertiesPtr &properties, const std::string &subject);
+    static constexpr const char *ServerPair = "s_rsa1024";
+    static constexpr const char *ClientPair = "c_rsa1024";
     // Destroys communicator (waiting for running requests) and empties the handle; Ice failures
     // are ignored, as the communicator goes away anyway.
     static void Destroy(Ice::CommunicatorPtr &communicator);

@@ -9,7 +9,10 @@ void ZuUpdaterSettings::Load(const QString &programFolder)
     const QString host = ini.value(QStringLiteral("FileServer/host")).toString().trimmed();
     if (!host.isEmpty())
         settings.m_defaultHost = host;
-    settings.m_refusePlainHttp = ini.value(QStringLiteral("Security/refusePlainHttp"), false).toBool();
+    // Only "true" (or "1") allows; a refusePlainHttp that is anything but false (or 0) refuses.
+    const QString allow = ini.value(QStringLiteral("Security/allowPlainHttp")).toString().trimmed().toLower();
+    settings.m_allowPlainHttp = (allow == QLatin1String("true") || allow == QLatin1String("1"))
+                                && !ini.value(QStringLiteral("Security/refusePlainHttp"), false).toBool();
 
     const QByteArray answer = qgetenv("ZU_UPDATER_AUTO_ANSWER").trimmed().toLower();
     if (answer == "first")
@@ -23,9 +26,9 @@ QString ZuUpdaterSettings::DefaultHost()
     return Instance().m_defaultHost;
 }
 
-bool ZuUpdaterSettings::RefusesPlainHttp()
+bool ZuUpdaterSettings::AllowsPlainHttp()
 {
-    return Instance().m_refusePlainHttp;
+    return Instance().m_allowPlainHttp;
 }
 
 ZuUpdaterSettings::AutoAnswer ZuUpdaterSettings::GetAutoAnswer()

@@ -26,6 +26,9 @@ using deployertest::WriteFile;
 
 namespace {
 
+// The pair the publisher's file server shows (scripts/make-certs.sh).
+const QString Publisher = QStringLiteral("publisher");
+
 std::unique_ptr<ZuHttpFileTransfer> Http(const QString &url, ZuIFileTransfer *upload = nullptr)
 {
     auto http = std::make_unique<ZuHttpFileTransfer>();
@@ -54,7 +57,8 @@ private slots:
     void httpUploadGoesThroughItsUploadTransfer();
     void iceTransferTakesTheDefaultServer();
     void iceTransferGoesOverSslOnly();
-    void iceServerOfAnotherAuthorityIsRefused();
+    void iceServerOtherThanThePublisherIsRefused_data();
+    void iceServerOtherThanThePublisherIsRefused();
     void localCopyReplacesAndReports();
 
 private:
@@ -230,8 +234,8 @@ void TestDeployerTransfers::iceTransferTakesTheDefaultServer()
     QVERIFY(WriteFile(path("remote/p/a/b.txt.xml"), content));
     QVERIFY(WriteFile(path("root/up.txt"), "up"));
     zuft::FileServerAddress address;
-    const std::unique_ptr<zuft::IFileSever> server(fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); },
-                                                                          &address));
+    const std::unique_ptr<zuft::IFileSever> server(fttest::StartIceServer(
+        [&] { return new zuft::DiskFileDevice(path("remote")); }, &address, 4, Publisher));
     QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
 
     CallerListener uploads;
@@ -261,7 +265,7 @@ void TestDeployerTransfers::iceTransferGoesOverSslOnly()
     QVERIFY(WriteFile(path("root/up.txt"), "up"));
     zuft::FileServerAddress address;
     const std::unique_ptr<zuft::IFileSever> server(
-        fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); }, &address));
+        fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); }, &address, 4, Publisher));
     QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
     QTcpServer trap;
     QVERIFY(trap.listen(QHostAddress::LocalHost));
@@ -286,24 +290,47 @@ void TestDeployerTransfers::iceTransferGoesOverSslOnly()
     QVERIFY(!trap.hasPendingConnections());
 }
 
-// A server whose certificate another authority signed is never used: the client's authority file
-// is of that other authority (its own key pair still one the server takes), every attempt fails
-// with Ice's reason in the log, and nothing is written.
-void TestDeployerTransfers::iceServerOfAnotherAuthorityIsRefused()
+void TestDeployerTransfers::iceServerOtherThanThePublisherIsRefused_data()
 {
+    QTest::addColumn<QString>("pair");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("otherAuthority");
+    QTest::addColumn<QString>("reason");
+    const QString untrusted = "rejected by trust manager";
+    QTest::newRow("another authority") << Publisher << "127.0.0.1" << true << "certificate verification failed";
+    QTest::newRow("the farm router's pair") << "router" << "127.0.0.1" << false << untrusted;
+    QTest::newRow("the suite's server pair") << "s_rsa1024" << "127.0.0.1" << false << untrusted;
+    QTest::newRow("the publisher's pair for another host") << Publisher << "127.0.0.2" << false << "IP address mismatch";
+}
+
+// Only the publisher's certificate for the host dialled is taken. A server showing another pair
+// is never used: one of another authority (the client's authority file is of that other one, its
+// own key pair still one the server takes), one of the same authority made for another subject
+// (the farm router's, the suite's servers') or the publisher's made for another host (the server
+// is dialled at 127.0.0.2, the pair names 127.0.0.1 and localhost). Every attempt fails with
+// Ice's reason in the log, and nothing is written.
+void TestDeployerTransfers::iceServerOtherThanThePublisherIsRefused()
+{
+    QFETCH(QString, pair);
+    QFETCH(QString, host);
+    QFETCH(bool, otherAuthority);
+    QFETCH(QString, reason);
+
     QString error;
     QVERIFY2(fttest::EnterIceFolder(path("ice"), &m_oldCurrent, &error), qPrintable(error));
     QVERIFY(WriteFile(path("remote/a.txt.xml"), "remote a"));
     zuft::FileServerAddress address;
     const std::unique_ptr<zuft::IFileSever> server(
-        fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); }, &address));
+        fttest::StartIceServer([&] { return new zuft::DiskFileDevice(path("remote")); }, &address, 4, pair, host));
     QVERIFY2(server, zuft::ZuFileTransfer::message.c_str());
-    QVERIFY2(zutest::MakeTestCerts(path("other/authority"), &error), qPrintable(error));
-    QDir().mkpath(path("client/certs"));
-    QVERIFY(QFile::copy(path("other/authority/cacert.pem"), path("client/certs/cacert.pem")));
-    for (const char *name : {"c_rsa1024_pub.pem", "c_rsa1024_priv.pem"})
-        QVERIFY(QFile::copy(path("ice/certs/") + name, path("client/certs/") + name));
-    QVERIFY(QDir::setCurrent(path("client")));
+    if (otherAuthority) {
+        QVERIFY2(zutest::MakeTestCerts(path("other/authority"), &error), qPrintable(error));
+        QDir().mkpath(path("client/certs"));
+        QVERIFY(QFile::copy(path("other/authority/cacert.pem"), path("client/certs/cacert.pem")));
+        for (const char *name : {"c_rsa1024_pub.pem", "c_rsa1024_priv.pem"})
+            QVERIFY(QFile::copy(path("ice/certs/") + name, path("client/certs/") + name));
+        QVERIFY(QDir::setCurrent(path("client")));
+    }
 
     const zutest::ZuTestLogCapture log;
     CallerListener downloads;
@@ -319,7 +346,7 @@ void TestDeployerTransfers::iceServerOfAnotherAuthorityIsRefused()
     QVERIFY(!QFileInfo::exists(path("root/a.txt")));
     const QString refusal = log.messages(zulog::KindError).filter("IceSSL transfer").value(0);
     QVERIFY2(refusal.contains(QStringLiteral("ssl port %1").arg(address.sslPort)) && refusal.contains("a.txt.xml")
-                 && refusal.contains("certificate verification failed"),
+                 && refusal.contains("CN=ZuPublisher") && refusal.contains(reason),
              qPrintable(refusal));
 }
 

@@ -99,18 +99,23 @@ private:
     QString _oldCurrent;
 };
 
-// An Ice file server on 127.0.0.1 over a device that makeDevice makes (the server takes it over,
-// see CreateServer), on three ports that were free a moment ago. Needs the IceSSL files in "certs" below the working directory.
+// An Ice file server on host (127.0.0.1 unless given) over a device that makeDevice makes (the
+// server takes it over, see CreateServer), on three ports that were free a moment ago, showing
+// the key pair pair ("certs/<pair>_pub.pem"; the suite's server pair unless given). Needs the
+// IceSSL files in "certs" below the working directory.
 inline std::unique_ptr<zuft::IFileSever> StartIceServer(const std::function<zuft::IIODevice *()> &makeDevice,
                                                         zuft::FileServerAddress *address,
-                                                        long threadPoolMax = 4)
+                                                        long threadPoolMax = 4,
+                                                        const QString &pair = QStringLiteral("s_rsa1024"),
+                                                        const QString &host = QStringLiteral("127.0.0.1"))
 {
     // Each try with a new device: a server that did not start has deleted its own.
     std::unique_ptr<zuft::IFileSever> server;
     zutest::StartOnFreePorts(3, [&](const QList<quint16> &ports) {
-        *address = zuft::FileServerAddress(QStringLiteral("127.0.0.1"), ports[0], ports[1], ports[2]);
-        server.reset(zuft::ZuFileTransfer::CreateServer("127.0.0.1", address->tcpPort, address->udpPort,
-                                                        address->sslPort, *makeDevice(), threadPoolMax));
+        *address = zuft::FileServerAddress(host, ports[0], ports[1], ports[2]);
+        server.reset(zuft::ZuFileTransfer::CreateServer(host.toStdString(), address->tcpPort, address->udpPort,
+                                                        address->sslPort, *makeDevice(), threadPoolMax,
+                                                        pair.toStdString()));
         return bool(server);
     });
     return server;

@@ -167,8 +167,9 @@ QString Md5Of(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirectives)
+UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirectives, const ServedBy &servedBy)
     : m_transport(transport)
+    , m_servedBy(servedBy)
 {
     // For looking at a case afterwards: its folders stay (their path is printed).
     if (qEnvironmentVariableIsSet("ZU_UPDATER_TEST_KEEP")) {
@@ -192,8 +193,9 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
     QDir().mkpath(InstallPath(QStringLiteral("certs")));
     for (const QFileInfo &cert : QDir(CertsFolder()).entryInfoList(QDir::Files))
         QFile::copy(cert.filePath(), InstallPath(QStringLiteral("certs/") + cert.fileName()));
-    const QString host = transport == Transport::Disk ? PublishFolder() : QStringLiteral("127.0.0.1");
-    deployertest::WriteFile(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n");
+    // Plain http must be allowed explicitly; the tests of other matters use it as it is quick to
+    // look at.
+    WriteIni(transport == Transport::Http ? "[Security]\nallowPlainHttp=true\n" : QByteArray());
 
     if (transport == Transport::Http || transport == Transport::Https) {
         // Written in small pieces, so that the rate holds within each ranged request too.
@@ -208,10 +210,11 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
             QString tls;
             if (transport == Transport::Https) {
                 m_httpsPort = zutest::FreePort();
-                tls = QStringLiteral("listen 127.0.0.1:%1 ssl;\nssl_certificate %2/s_rsa1024_pub.pem;\n"
-                                     "ssl_certificate_key %2/s_rsa1024_priv.pem;\n")
+                tls = QStringLiteral("listen %1:%2 ssl;\nssl_certificate %3/%4_pub.pem;\n"
+                                     "ssl_certificate_key %3/%4_priv.pem;\n")
+                          .arg(m_servedBy.host)
                           .arg(m_httpsPort)
-                          .arg(CertsFolder());
+                          .arg(CertsFolder(), m_servedBy.pair);
             }
             started = m_nginx.Start(PublishFolder(), tls + directives, &error);
         }
@@ -221,7 +224,8 @@ UpdaterFixture::UpdaterFixture(Transport transport, const QString &serverDirecti
         }
     } else if (transport == Transport::Ice) {
         zuft::FileServerAddress address;
-        m_iceServer = fttest::StartIceServer([this] { return new zuft::DiskFileDevice(PublishFolder()); }, &address);
+        m_iceServer = fttest::StartIceServer([this] { return new zuft::DiskFileDevice(PublishFolder()); }, &address, 4,
+                                             m_servedBy.pair, m_servedBy.host);
         if (!m_iceServer) {
             Fail(QStringLiteral("the Ice file server did not start"));
             return;
@@ -248,6 +252,12 @@ bool UpdaterFixture::PrepareProcess(QString *error)
         return false;
     CertsFolder() = folder.filePath(QStringLiteral("certs"));
     return true;
+}
+
+void UpdaterFixture::WriteIni(const QByteArray &text)
+{
+    const QString host = m_transport == Transport::Disk ? PublishFolder() : QStringLiteral("127.0.0.1");
+    deployertest::WriteFile(InstallPath(QStringLiteral("ZuUpdater.ini")), "[FileServer]\nhost=" + host.toUtf8() + "\n" + text);
 }
 
 void UpdaterFixture::Install(const Release &release)
@@ -317,7 +327,7 @@ void UpdaterFixture::WriteConfig(const Release &release, const QString &path, Co
     if (m_transport == Transport::Http || m_transport == Transport::Https) {
         auto *http = new ZuHttpFileTransfer;
         const QString url = m_transport == Transport::Http ? m_nginx.BaseUrl()
-                                                           : QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort);
+                                                           : QStringLiteral("https://%1:%2").arg(m_servedBy.host).arg(m_httpsPort);
         http->SetServerAddress(deployertest::FixedServerAddress(url));
         config->SetTransfer(http);
     } else if (m_transport == Transport::Ice) {

@@ -28,11 +28,20 @@ class IFileSever;
 namespace updatertest {
 
 enum class Transport {
+    // nginx over plain http; the fixture's installation allows plain http ("allowPlainHttp").
     Http,
-    // nginx over TLS, with the server certificate of the test authority.
+    // nginx over TLS.
     Https,
     Ice,
     Disk
+};
+
+// Who serves the publication over Https and Ice: the key pair its server shows ("certs/<pair>_pub.pem"
+// of the test authority) and the loopback address it serves on, which the configurations name.
+struct ServedBy
+{
+    QString pair = QStringLiteral("publisher");
+    QString host = QStringLiteral("127.0.0.1");
 };
 
 // "http", "https", "ice" or "disk" (the test programs take theirs from ZU_UPDATER_TEST_TRANSPORT).
@@ -89,7 +98,8 @@ QString Md5Of(const QByteArray &bytes);
 class UpdaterFixture
 {
 public:
-    explicit UpdaterFixture(Transport transport, const QString &serverDirectives = QString());
+    explicit UpdaterFixture(Transport transport, const QString &serverDirectives = QString(),
+                            const ServedBy &servedBy = ServedBy());
     ~UpdaterFixture();
     UpdaterFixture(const UpdaterFixture &) = delete;
     UpdaterFixture &operator=(const UpdaterFixture &) = delete;
@@ -111,6 +121,8 @@ public:
     void Install(const Release &release);
     // Publishes release where the transport fetches it: web_config.xml and every file.
     void Publish(const Release &release);
+    // Rewrites the installation's ZuUpdater.ini with the fixture's file-server line and then text.
+    void WriteIni(const QByteArray &text);
     // The path of a published file's bytes ("web_config.xml" included).
     QString PublishedPath(const QString &name) const;
     // While the file "slow" exists beside the publication, nginx sends 200 KB/s.
@@ -168,6 +180,7 @@ private:
     zuft::FileServerAddress m_iceServerAddress;
     zuft::FileServerAddress m_iceAddress;
     quint16 m_httpsPort = 0;
+    ServedBy m_servedBy;
     QStringList m_unset;
     QString m_error;
     mutable int m_runs = 0;

@@ -311,6 +311,21 @@ void TestUpdaterFaults::hostilePublications_data()
     ReleaseFile wrongMd5 = File("a.txt", "new a", 2);
     wrongMd5.md5Override = "0123456789abcdef0123456789abcdef";
     QTest::newRow("wrong md5") << QList<ReleaseFile>{wrongMd5} << "更新文件下载失败！";
+
+    // The updater's own files, beside a file the publication may well bring: refused whole.
+    const ReleaseFile newA = File("a.txt", "new a", 2);
+    QTest::newRow("the settings") << QList<ReleaseFile>{newA, File("ZuUpdater.ini", "[Security]\nallowPlainHttp=true\n", 1)}
+                                  << refused;
+    QTest::newRow("config.xml") << QList<ReleaseFile>{newA, File("config.xml", "<ConfigInfo/>", 1)} << refused;
+    QTest::newRow("a record") << QList<ReleaseFile>{newA, File("replace_config.xml", "<ConfigInfo/>", 1)} << refused;
+    QTest::newRow("the authority") << QList<ReleaseFile>{newA, File("certs/cacert.pem", "another authority", 1)}
+                                   << refused;
+    QTest::newRow("the authority, spelt otherwise")
+        << QList<ReleaseFile>{newA, File("./CERTS//cacert.pem", "another authority", 1)} << refused;
+    ReleaseFile zipOfCerts = File("z.zip", QByteArray(), 1);
+    zipOfCerts.kind = zudeployer::FileZip;
+    zipOfCerts.children = {File("certs/publisher_cacert.pem", "another authority", 1)};
+    QTest::newRow("the https authority in a zip") << QList<ReleaseFile>{newA, zipOfCerts} << refused;
 }
 
 // Nothing outside the install folder changes, the installed files stay, the program starts; with
@@ -332,6 +347,8 @@ void TestUpdaterFaults::hostilePublications()
     fixture.Publish(PublishedRelease(files));
     const QMap<QString, QByteArray> before = zutest::FolderSnapshot(sentinel);
     const QByteArray config = fixture.Installed("config.xml");
+    const QByteArray settings = fixture.Installed("ZuUpdater.ini");
+    const QMap<QString, QByteArray> certs = zutest::FolderSnapshot(fixture.InstallPath("certs"));
 
     QCOMPARE(fixture.Run(), 3);
     const QString log = fixture.Log();
@@ -339,6 +356,9 @@ void TestUpdaterFaults::hostilePublications()
     QCOMPARE(zutest::FolderSnapshot(sentinel), before);
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("old a"));
     QCOMPARE(fixture.Installed("config.xml"), config);
+    QCOMPARE(fixture.Installed("ZuUpdater.ini"), settings);
+    QCOMPARE(zutest::FolderSnapshot(fixture.InstallPath("certs")), certs);
+    QVERIFY(!QFileInfo::exists(fixture.InstallPath("CERTS")));
     QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
     QVERIFY(!fixture.Installed("download_config.xml").contains("a.txt"));
     QVERIFY(!QFileInfo::exists(fixture.InstallPath("update_download_files/a.txt")));

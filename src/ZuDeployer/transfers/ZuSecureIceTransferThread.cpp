@@ -33,7 +33,7 @@ void ZuSecureIceTransferThread::RunLoop()
             return fail("the local device is missing");
         const QSharedPointer<zuft::IFileClient> client(zuft::ZuFileTransfer::CreateClient(
             m_address.host.toStdString(), m_address.tcpPort, m_address.udpPort, m_address.sslPort,
-            zuft::DeliveryTwowaySecure, zuft::ThreadData::ClientTimeoutMs));
+            zuft::DeliveryTwowaySecure, zuft::ThreadData::ClientTimeoutMs, PublisherSubject));
         if (!client) {
             ZU_LOG(zulog::KindError, "no IceSSL client for the file server %s: %s", qUtf8Printable(m_address.host),
                    zuft::ZuFileTransfer::message.c_str());
@@ -47,9 +47,11 @@ void ZuSecureIceTransferThread::RunLoop()
         } catch (const zuft::ZuFTException &) {
             // What Ice reported (a certificate refused, no server, ...), on one line.
             const QString reason = QString::fromStdString(client->getLog()).simplified();
-            ZU_LOG(zulog::KindError, "the IceSSL transfer of %s with the file server %s (ssl port %ld) failed: %s",
-                   m_file->path.c_str(), qUtf8Printable(m_address.host), long(m_address.sslPort),
-                   qUtf8Printable(reason));
+            ZU_LOG(zulog::KindError,
+                   "the IceSSL transfer of %s with the file server %s (ssl port %ld) failed (it must show the "
+                   "publisher's certificate, %s, made for %s): %s",
+                   m_file->path.c_str(), qUtf8Printable(m_address.host), long(m_address.sslPort), PublisherSubject,
+                   qUtf8Printable(m_address.host), qUtf8Printable(reason));
             throw;
         }
     });

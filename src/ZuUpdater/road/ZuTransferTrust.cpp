@@ -14,12 +14,19 @@ bool ZuTransferTrust::MayFetch(const ZuIFileTransfer &transfer)
     if (!http)
         return true;
     const QString url = http->getUrl();
-    if (QUrl(url).scheme() == QLatin1String("https"))
+    // Read as the engine reads it.
+    if (QUrl(url, QUrl::TolerantMode).scheme().toLower() == QLatin1String("https"))
         return true;
-    ZU_LOG(zulog::KindError, "the transfer url %s is not https: what comes through it is unauthenticated",
+    if (!ZuUpdaterSettings::AllowsPlainHttp()) {
+        ZU_LOG(zulog::KindError,
+               "the transfer url %s is not https and is refused: anyone on the network path could publish "
+               "programs that run on this machine (only ZuUpdater.ini's [Security] allowPlainHttp=true allows it)",
+               qUtf8Printable(url));
+        return false;
+    }
+    ZU_LOG(zulog::KindError,
+           "the transfer url %s is not https: what comes through it is unauthenticated, allowed by ZuUpdater.ini's "
+           "[Security] allowPlainHttp",
            qUtf8Printable(url));
-    if (!ZuUpdaterSettings::RefusesPlainHttp())
-        return true;
-    ZU_LOG(zulog::KindError, "unauthenticated transfers are refused (ZuUpdater.ini: Security/refusePlainHttp)");
-    return false;
+    return true;
 }
