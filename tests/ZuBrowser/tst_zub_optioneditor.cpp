@@ -116,6 +116,7 @@ private slots:
     void sheetItemCmdEdits() { runEdit(QStringLiteral("sheetItemCmd")); }
 
     void unchangedSaveKeepsTheFile();
+    void textsInChinese();
     void readsEditedFileFirst();
     void saysWhereItLooked_data();
     void saysWhereItLooked();
@@ -468,6 +469,22 @@ void TestOptionEditor::unchangedSaveKeepsTheFile()
     QVERIFY(reread.loadFromFile(ZuBOOption::editorFilePath()));
     QCOMPARE(reread.web().roots().size(), 2);
     QVERIFY(reread.sheetAt(0)->itemAt(0)->transFromGuid().isNull());
+}
+
+// The editor speaks the suite's language: its window title and the button of its boxes.
+void TestOptionEditor::textsInChinese()
+{
+    makeEditor();
+    QCOMPARE(m_editor->windowTitle(), QStringLiteral("选项编辑器"));
+    QStringList buttons;
+    m_editor->setDialogRunner([&buttons](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons())
+            buttons << button->text();
+        return int(QMessageBox::Ok);
+    });
+    select(QStringLiteral("webTable=0"));
+    m_editor->findChild<QPushButton *>(QStringLiteral("webChange"))->click();
+    QCOMPARE(buttons, QStringList{QStringLiteral("确定")});
 }
 
 void TestOptionEditor::readsEditedFileFirst()
