@@ -1,3 +1,4 @@
+#include "ZuBaseFunction.h"
 #include "ZuBrowserOption.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 // When neither file could be read it says on stderr, as in its window, where it looked.
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication app(argc, argv);
     ZuBrowserOption editor;
     if (!editor.sourceLoaded())
