@@ -2,6 +2,7 @@
 #include "ZuBrowserOption.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QTextStream>
 
 // The maintenance program of the options model: the options editor on the working folder's
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
     if (!editor.sourceLoaded())
         QTextStream(stderr) << editor.sourceNotice() << Qt::endl;
     editor.resize(1000, 600);
+    // The window's size limits are settled before it exists: a platform without size hints (the
+    // offscreen one) would otherwise say on stderr that it cannot take them.
+    editor.layout()->activate();
     editor.show();
     return app.exec();
 }
