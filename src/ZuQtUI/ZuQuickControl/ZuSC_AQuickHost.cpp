@@ -1,6 +1,9 @@
 #include "ZuSC_AQuickHost.h"
 
 #include "ZuSC_ObjectCore.h"
+#include "ZuSiteIconProvider.h"
+
+#include <QQmlEngine>
 
 #include <QResizeEvent>
 
@@ -8,6 +11,7 @@ ZuSC_AQuickHost::ZuSC_AQuickHost(QWidget *parent)
     : QQuickWidget(parent)
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    engine()->addImageProvider(QLatin1String(ZuSiteIconProvider::Name), new ZuSiteIconProvider);
 }
 
 ZuSC_AQuickHost::~ZuSC_AQuickHost()
