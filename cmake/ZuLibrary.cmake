@@ -25,6 +25,11 @@
 # <build>/install-sets/<name>.txt, the components of the programs and of every suite library they
 # link (directly or not), one a line, for
 #   cmake --install <build> --prefix <folder> --component <component>
+# (scripts/install-set.sh <name> <folder> runs these lines).
+#
+# zu_install_check(), called before the first library or program, makes a whole install (no
+# --component) stop first, and plainly, when the build has not made every library and program
+# it would copy: the run scripts build only their part of the suite.
 
 set(ZU_INSTALL_NAMESPACE ZuSuite::)
 
@@ -58,6 +63,7 @@ function(zu_add_library name)
       INTERFACE_ZU_MAIN_TARGET ${name}
       INSTALL_RPATH "$ORIGIN")
     set_property(GLOBAL PROPERTY ZU_SUITE_LIBRARY_${_target} TRUE)
+    set_property(GLOBAL APPEND PROPERTY ZU_INSTALLED_TARGETS ${_target})
     # A deferred call reads its arguments when it runs: pass today's values as text.
     cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
                    CALL zu_install_library [[${_target}]] [[${name}]] [[${CMAKE_CURRENT_SOURCE_DIR}]])")
@@ -82,7 +88,39 @@ function(zu_install_program)
   foreach(_target IN LISTS ARGN)
     set_target_properties(${_target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
     install(TARGETS ${_target} RUNTIME DESTINATION bin COMPONENT ${_target})
+    set_property(GLOBAL APPEND PROPERTY ZU_INSTALLED_TARGETS ${_target})
   endforeach()
+endfunction()
+
+function(zu_install_check)
+  install(CODE "include(\"${CMAKE_BINARY_DIR}/install-check.cmake\")")
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zu_write_install_check)
+endfunction()
+
+# Writes <build>/install-check.cmake, which the whole install runs first (see above).
+function(zu_write_install_check)
+  get_property(_targets GLOBAL PROPERTY ZU_INSTALLED_TARGETS)
+  set(_files)
+  foreach(_target IN LISTS _targets)
+    string(APPEND _files "  \"$<TARGET_FILE:${_target}>\"\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install-check.cmake CONTENT
+"# Every library and program a whole install copies; none may be missing.
+set(_missing)
+foreach(_file IN ITEMS
+${_files})
+  if(NOT EXISTS \"\${_file}\")
+    get_filename_component(_name \"\${_file}\" NAME)
+    list(APPEND _missing \"\${_name}\")
+  endif()
+endforeach()
+if(_missing)
+  list(JOIN _missing \", \" _missing)
+  message(FATAL_ERROR \"This build has not made the whole suite (missing: \${_missing}). \"
+    \"Build it first (scripts/build.sh, or cmake --build <build>); scripts/run.sh and \"
+    \"scripts/run-updater.sh build only what they run.\")
+endif()
+")
 endfunction()
 
 function(zu_install_set name)

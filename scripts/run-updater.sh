@@ -17,8 +17,8 @@
 #       local copy transfer (transferKind="3") fetches web_config.xml and the files from it.
 #
 # The updater comes from an installed suite: ZU_SUITE=<folder> names one that
-# `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the suite is
-# built (scripts/build.sh) and installed into build/updater-suite.
+# `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
+# and its libraries are built (scripts/build.sh ZuUpdater) and installed into build/updater-suite.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in.
@@ -39,8 +39,8 @@ suite_folder() {
     (cd "$ZU_SUITE" && pwd)
     return
   fi
-  scripts/build.sh >&2
-  cmake --install build --prefix "$repository/build/updater-suite" >/dev/null
+  scripts/build.sh ZuUpdater >&2
+  scripts/install-set.sh updater "$repository/build/updater-suite" >/dev/null
   echo "$repository/build/updater-suite"
 }
 

@@ -56,9 +56,7 @@ done
 mkdir -p "$run/work" "$run/logs" "$run/nginx"
 [[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh "$run/work/certs" >/dev/null
 # The browser and the libraries it loads (the build made only those).
-while read -r component; do
-  cmake --install "$build" --prefix "$run/prefix" --component "$component" >/dev/null
-done < "$build/install-sets/browser-demo.txt"
+scripts/install-set.sh browser-demo "$run/prefix" >/dev/null
 
 cat > "$run/prefix/bin/ZuBrowser.ini" <<INI
 [Service]

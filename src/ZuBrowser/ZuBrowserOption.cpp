@@ -53,7 +53,7 @@ QString text(const char *utf8)
 ZuBrowserOption::ZuBrowserOption(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowTitle(tr("Options editor"));
+    setWindowTitle(text("选项编辑器"));
     auto *layout = new QVBoxLayout(this);
     m_sourceNotice = new QLabel(this);
     m_sourceNotice->setObjectName(QStringLiteral("sourceNotice"));
@@ -342,6 +342,8 @@ void ZuBrowserOption::fillSourceList(const ZuBOSheetItem *exclude)
 
 int ZuBrowserOption::runBox(QMessageBox &box)
 {
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+        ok->setText(text("确定"));
     return m_dialogRunner ? m_dialogRunner(box) : box.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "TransUsername.h"
 #include "ZuBSettings.h"
 #include "ZuBUpdaterLauncher.h"
+#include "ZuBaseFunction.h"
 #include "ZuBrowser.h"
 
 #include "ClientTranslater.h"
@@ -16,6 +17,7 @@
 // shows the main window until it is closed. Settings: "ZuBrowser.ini" beside the program.
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication app(argc, argv);
     ZuQuickRendering::Setup();
     const ZuBSettings settings;

@@ -3,6 +3,7 @@
 # guide steps, the configuration index and list, and the protection of secret variables.
 list(APPEND ZUBROWSER_SOURCES
   OptionClass/ZuBRecordList.h
+  OptionClass/ZuBOReferenceField.h OptionClass/ZuBOReferenceField.cpp
   OptionClass/ZuBSecretBox.h OptionClass/ZuBSecretBox.cpp
   OptionClass/ZuBOOption.h OptionClass/ZuBOOption.cpp
   OptionClass/ZuBOWeb.h OptionClass/ZuBOWeb.cpp

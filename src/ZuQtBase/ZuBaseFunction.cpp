@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zubasefunction {
 
 bool RemoveDirWithContent(const QString &folderPath)
@@ -50,6 +55,22 @@ QString FormatByteSize(qint64 bytes)
     if (bytes < giga)
         return QString::number(double(bytes) / mega, 'f', 2) + QStringLiteral("M");
     return QString::number(double(bytes) / giga, 'f', 2) + QStringLiteral("G");
+}
+
+bool EnsureRuntimeDirectory()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return true;
+    const QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-")
+                                                + QString::number(getuid()));
+    if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    // Whatever was there before: only a folder of ours that nobody else can enter will do.
+    struct stat status;
+    if (lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != getuid()
+        || (status.st_mode & 07777) != 0700)
+        return false;
+    return qputenv("XDG_RUNTIME_DIR", folder);
 }
 
 } // namespace zubasefunction

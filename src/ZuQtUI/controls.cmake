@@ -5,6 +5,7 @@ list(APPEND ZUQTUI_SOURCES
   ZuQuickControl/ZuSC_OwnedList.h ZuQuickControl/ZuSC_SetAndNotify.h
   ZuQuickControl/ZuSC_ObjectCore.h ZuQuickControl/ZuSC_ObjectCore.cpp
   ZuQuickControl/ZuSC_AQuickHost.h ZuQuickControl/ZuSC_AQuickHost.cpp
+  ZuQuickControl/ZuSiteIconProvider.h ZuQuickControl/ZuSiteIconProvider.cpp
   ZuQuickControl/ZuSC_QuickWidget.h ZuQuickControl/ZuSC_QuickWidget.cpp
   ZuQuickControl/ZuSC_DeclarativeView.h ZuQuickControl/ZuSC_DeclarativeView.cpp
   ZuQuickControl/ZuSC_Button.h ZuQuickControl/ZuSC_Button.cpp
@@ -34,3 +35,5 @@ list(APPEND ZUQTUI_SOURCES
 list(APPEND ZUQTUI_MAIN_RESOURCES QML22/QML22.qrc)
 list(APPEND ZUQTUI_UPDATER_RESOURCES QML22/QML22_updater.qrc)
 list(APPEND ZUQTUI_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/ZuQuickControl)
+# The site icons of the tab strip (ZuSiteIconProvider).
+list(APPEND ZUQTUI_LINKS Qt5::Network)

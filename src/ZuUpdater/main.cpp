@@ -1,5 +1,6 @@
 // The updater program: one update road per start, one running instance per program folder, exit
 // code 3 in every case. It reads no arguments.
+#include "ZuBaseFunction.h"
 #include "ZuInstallationAuthority.h"
 #include "ZuLog.h"
 #include "ZuQuickRendering.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication application(argc, argv);
     // The highlight pages are Qt Quick: without OpenGL they are drawn in software.
     ZuQuickRendering::Setup();

@@ -11,6 +11,7 @@
 #include "ServerTranslater.h"
 #include "ZuSC_ObjectCore.h"
 #include "ZuSC_QuickWidget.h"
+#include "ZuSC_TabBar.h"
 #include "ZuSC_WebDrawerItem.h"
 #include "ZuSC_WebDrawerList.h"
 #include "ZuTestCerts.h"
@@ -167,6 +168,13 @@ void TestZuBEndToEnd::startUpAgainstTheDemoServers()
     QCOMPARE(shop->title(), QStringLiteral("さくら雑貨店"));
     QCOMPARE(ZuDemoCheck::tabLabelOf(*window, *shop), QStringLiteral("さくら雑貨店"));
     QCOMPARE(window->textColor(), QStringLiteral("white"));
+
+    // A copy of the tab opens the site's root (logged under its index page's name), a page that
+    // leads on to the shop.
+    window->copyTabClicked(window->tabStrip()->getTab(2));
+    QCOMPARE(window->views().size(), 4);
+    QTRY_VERIFY(!m_nginx.AccessLog().filter(QRegularExpression("^GET /(index\\.html)? .* 200 ")).isEmpty());
+    QTRY_COMPARE(window->views().at(3)->url().toString(), base + ZuDemoCheck::shopPath());
     QCOMPARE(m_kit->shown, QStringList());
 }
 

@@ -115,6 +115,8 @@ private slots:
     void sheetItemCmdEdits_data();
     void sheetItemCmdEdits() { runEdit(QStringLiteral("sheetItemCmd")); }
 
+    void unchangedSaveKeepsTheFile();
+    void textsInChinese();
     void readsEditedFileFirst();
     void saysWhereItLooked_data();
     void saysWhereItLooked();
@@ -433,6 +435,56 @@ void TestOptionEditor::sheetItemCmdEdits_data()
         << QStringList();
     QTest::newRow("del") << QStringList{"sheetTable=0", "sheetItemTable=0", "sheetItemCmdTable=0"} << QStringList()
                          << "Del" << 0 << QStringList{saved()} << QStringList{second};
+}
+
+// A file as its maintainers keep it, groups without ParentID and items without TransFromGuid:
+// a change that changes nothing writes it back byte for byte, and both still read as none.
+void TestOptionEditor::unchangedSaveKeepsTheFile()
+{
+    // The declaration as every save writes it.
+    const QByteArray kept = ZuBTestFolder::read(ZuBTestFolder::fixture(QStringLiteral("browser.xml")))
+                                .replace("<?xml version='1.0' encoding='UTF-8'?>",
+                                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    QVERIFY(kept.contains("ParentID=\"\"") && kept.contains("TransFromGuid=\"\""));
+    QVERIFY(ZuBTestFolder::write(ZuBOOption::editorFilePath(), kept));
+    makeEditor();
+    const struct {
+        QStringList selections;
+        QString button;
+    } changes[] = {{{"webTable=0"}, "webChange"},
+                   {{"webTable=0", "subWebTable=0"}, "subWebChange"},
+                   {{"sheetTable=0", "sheetItemTable=0"}, "sheetItemChange"}};
+    for (const auto &change : changes) {
+        for (const QString &selection : change.selections)
+            select(selection);
+        m_boxes.clear();
+        m_editor->findChild<QPushButton *>(change.button)->click();
+        QCOMPARE(m_boxes, QStringList{saved()});
+        // Line by line, so that a failure names the line.
+        QCOMPARE(QString::fromUtf8(ZuBTestFolder::read(ZuBOOption::editorFilePath())).split(QLatin1Char('\n')),
+                 QString::fromUtf8(kept).split(QLatin1Char('\n')));
+    }
+
+    ZuBOOption reread;
+    QVERIFY(reread.loadFromFile(ZuBOOption::editorFilePath()));
+    QCOMPARE(reread.web().roots().size(), 2);
+    QVERIFY(reread.sheetAt(0)->itemAt(0)->transFromGuid().isNull());
+}
+
+// The editor speaks the suite's language: its window title and the button of its boxes.
+void TestOptionEditor::textsInChinese()
+{
+    makeEditor();
+    QCOMPARE(m_editor->windowTitle(), QStringLiteral("选项编辑器"));
+    QStringList buttons;
+    m_editor->setDialogRunner([&buttons](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons())
+            buttons << button->text();
+        return int(QMessageBox::Ok);
+    });
+    select(QStringLiteral("webTable=0"));
+    m_editor->findChild<QPushButton *>(QStringLiteral("webChange"))->click();
+    QCOMPARE(buttons, QStringList{QStringLiteral("确定")});
 }
 
 void TestOptionEditor::readsEditedFileFirst()

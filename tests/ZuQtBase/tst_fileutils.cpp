@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,8 @@ private slots:
     void removeMissingFolder();
     void linksAreRemovedNotFollowed();
     void readOnlyFileStopsRemoval();
+    void runtimeFolder_data();
+    void runtimeFolder();
 };
 
 void TestFileUtils::md5_data()
@@ -124,6 +127,62 @@ void TestFileUtils::readOnlyFileStopsRemoval()
     QVERIFY(!zubasefunction::RemoveDirWithContent(root));
     QVERIFY(QFileInfo::exists(locked));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestFileUtils::runtimeFolder_data()
+{
+    QTest::addColumn<QString>("before"); // what the temporary folder holds under the name
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("nothing: made") << "" << true;
+    QTest::newRow("a private folder") << "0700" << true;
+    QTest::newRow("a folder others may enter") << "0755" << false;
+    QTest::newRow("a file") << "file" << false;
+    QTest::newRow("a link to a private folder") << "link" << false;
+}
+
+// Without XDG_RUNTIME_DIR a program takes "runtime-<uid>" in the temporary folder, made private,
+// but nothing there that another user could have put in its way.
+void TestFileUtils::runtimeFolder()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, taken);
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = temp.filePath(QStringLiteral("runtime-") + QString::number(getuid()));
+    if (before == QLatin1String("file")) {
+        QVERIFY(writeFile(folder, "x"));
+    } else if (before == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::setPermissions(temp.filePath(QStringLiteral("elsewhere")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("elsewhere")), folder));
+    } else if (!before.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), before.toUInt(nullptr, 8)) == 0);
+    }
+
+    const bool result = zubasefunction::EnsureRuntimeDirectory();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // Taken, the variable stays for the next row: each row starts without it again.
+    const bool kept = zubasefunction::EnsureRuntimeDirectory();
+    const auto restore = [](const char *name, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("TMPDIR", oldTemp);
+    restore("XDG_RUNTIME_DIR", oldRuntime);
+    QCOMPARE(result, taken);
+    QCOMPARE(runtime, taken ? folder : QString());
+    QCOMPARE(kept, taken);
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &status) == 0);
+    if (taken)
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
 }
 
 int main(int argc, char *argv[])

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the command lines of the README's "Try it now" block exactly as written, from a folder
 # whose "build" is this build, headless, with the environment the test gives (QT_QUICK_BACKEND
-# unset): each must end with 0 and leave the PNG file it names.
+# and XDG_RUNTIME_DIR unset, as in a plain root shell; the temporary folder is the test's own):
+# each must end with 0, leave the PNG file it names and print nothing.
 #
 # usage: readme_tryitnow.sh <README.md> <build folder>
 set -eu
@@ -18,7 +19,10 @@ while IFS= read -r line; do
   [ -n "$line" ] || continue
   count=$((count + 1))
   echo "running: $line"
-  (cd "$work" && sh -c "$line") || { echo "failed ($?): $line"; exit 1; }
+  status=0
+  output=$(cd "$work" && TMPDIR="$work" sh -c "$line" </dev/null 2>&1) || status=$?
+  [ "$status" -eq 0 ] || { echo "failed ($status): $line"; echo "$output"; exit 1; }
+  [ -z "$output" ] || { echo "printed more than its picture: $line"; echo "$output"; exit 1; }
   picture=${line##* }
   [ -s "$work/$picture" ] || { echo "no picture $picture from: $line"; exit 1; }
 done <"$work/lines"

@@ -14,4 +14,4 @@ endforeach()
 add_test(NAME tst_readme_tryitnow
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/readme_tryitnow.sh ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR})
 set_tests_properties(tst_readme_tryitnow PROPERTIES TIMEOUT 300 ENVIRONMENT "${ZU_TEST_ENV}"
-  ENVIRONMENT_MODIFICATION "QT_QUICK_BACKEND=unset:;QT_QPA_PLATFORM=unset:;DISPLAY=unset:")
+  ENVIRONMENT_MODIFICATION "QT_QUICK_BACKEND=unset:;QT_QPA_PLATFORM=unset:;DISPLAY=unset:;XDG_RUNTIME_DIR=unset:")

@@ -4,7 +4,11 @@
 #include "ZuSC_CloseTab.h"
 #include "ZuSC_TabBar.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPointer>
+
+#include <cstring>
 
 using zutest::ZuQmlTestHost;
 
@@ -72,6 +76,7 @@ private slots:
     void tabWidths();
     void closeFromOwnHandlerRepeatedly();
     void titleShownAsPlainText();
+    void siteIcons();
 };
 
 void TestZuSCTabBar::insertPositions()
@@ -301,6 +306,38 @@ void TestZuSCTabBar::titleShownAsPlainText()
     test.frame();
     QTRY_VERIFY(probe.paths().contains("/styled.png"));
     QCOMPARE(probe.paths(), QStringList{"/styled.png"});
+    QCOMPARE(test.warnings(), QStringList());
+}
+
+// A tab shows its site's "/favicon.ico"; a site without one shows none, and nothing is said
+// about it.
+void TestZuSCTabBar::siteIcons()
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    zutest::ZuRequestProbe withIcon;
+    withIcon.answer("/favicon.ico", "image/png", png);
+    zutest::ZuRequestProbe withoutIcon;
+    QVERIFY(withIcon.isListening() && withoutIcon.isListening());
+
+    ZuQmlTestHost test(QSize(1000, 60));
+    QVERIFY(test.load(kTabBarDocument));
+    auto *bar = test.control<ZuSC_TabBar>("webTabBar");
+    bar->insertTab(0, "with")->setIcon(withIcon.baseUrl().mid(int(strlen("http://"))));
+    bar->insertTab(1, "without")->setIcon(withoutIcon.baseUrl().mid(int(strlen("http://"))));
+    test.frame();
+    QQuickItem *shown = test.find("tabIcon", test.find("tab_0"));
+    QQuickItem *none = test.find("tabIcon", test.find("tab_1"));
+    QVERIFY(shown && none);
+    const int loading = 2; // Image.Loading
+    QTRY_VERIFY(shown->property("status").toInt() != loading && none->property("status").toInt() != loading);
+    QCOMPARE(withIcon.paths(), QStringList{"/favicon.ico"});
+    QCOMPARE(withoutIcon.paths(), QStringList{"/favicon.ico"});
+    QCOMPARE(shown->property("sourceSize").toSize(), QSize(16, 16));
+    QVERIFY(none->property("sourceSize").toSize().isEmpty());
     QCOMPARE(test.warnings(), QStringList());
 }
 

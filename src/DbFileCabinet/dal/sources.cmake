@@ -1,7 +1,7 @@
 # Records, the database interfaces, the local database (SQLite file or ODBC) and the remote
 # database over the cabinet's SOAP web service.
 list(APPEND DBFILECABINET_SOURCES
-  dal/CabinetLog.h
+  dal/CabinetLog.h dal/CabinetLog.cpp
   dal/FlowKind.h
   dal/DBFile.h dal/DBFile.cpp
   dal/FileTask.h dal/FileTask.cpp

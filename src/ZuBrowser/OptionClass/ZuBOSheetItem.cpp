@@ -1,4 +1,5 @@
 #include "ZuBOSheetItem.h"
+#include "ZuBOReferenceField.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void ZuBOSheetItem::LoopFields(FieldsLooper &looper) const
         && looper.Visit(QStringLiteral("EditEnable"), m_editEnable)
         && looper.Visit(QStringLiteral("isEncryption"), m_isEncryption)
         && looper.Visit(QStringLiteral("Kind"), m_kind)
-        && looper.Visit(QStringLiteral("TransFromGuid"), m_transFromGuid);
+        && ZuBOReferenceField::visit(looper, QStringLiteral("TransFromGuid"), m_transFromGuid);
 }
 
 void ZuBOSheetItem::LoopObjectArrays(ArrayLooper fn) const

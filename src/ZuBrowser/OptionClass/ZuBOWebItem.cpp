@@ -1,4 +1,5 @@
 #include "ZuBOWebItem.h"
+#include "ZuBOReferenceField.h"
 
 ZuBOWebItem::ZuBOWebItem() = default;
 
@@ -57,7 +58,7 @@ void ZuBOWebItem::LoopFields(FieldsLooper &looper) const
         && looper.Visit(QStringLiteral("Url"), m_url)
         && looper.Visit(QStringLiteral("IsShowDiscript"), m_isShowDiscript)
         && looper.Visit(QStringLiteral("IsShowUrl"), m_isShowUrl) && looper.Visit(QStringLiteral("Id"), m_id)
-        && looper.Visit(QStringLiteral("ParentID"), m_parentID)
+        && ZuBOReferenceField::visit(looper, QStringLiteral("ParentID"), m_parentID)
         && looper.Visit(QStringLiteral("IsUserCreat"), m_isUserCreat);
 }
 

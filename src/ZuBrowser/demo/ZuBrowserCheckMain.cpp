@@ -7,6 +7,7 @@
 // Exit code 0 only when all held.
 //
 //   ZuBrowserCheck <settings.ini> <screenshot.png>
+#include "ZuBaseFunction.h"
 #include "ZuDemoCheck.h"
 
 #include "TransUsername.h"
@@ -24,6 +25,7 @@
 
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication app(argc, argv);
     ZuQuickRendering::Setup();
     QTextStream err(stderr);

@@ -2,6 +2,9 @@
 
 #include "ZuQuickRendering.h"
 #include "ZuSC_ObjectCore.h"
+#include "ZuSiteIconProvider.h"
+
+#include <QQmlEngine>
 
 #include <QResizeEvent>
 
@@ -9,6 +12,7 @@ ZuSC_AQuickHost::ZuSC_AQuickHost(QWidget *parent)
     : QQuickWidget(ZuQuickRendering::PreparedParent(parent))
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    engine()->addImageProvider(QLatin1String(ZuSiteIconProvider::Name), new ZuSiteIconProvider);
 }
 
 ZuSC_AQuickHost::~ZuSC_AQuickHost()

@@ -15,6 +15,7 @@
 #include "FileManagerDB.h"
 #include "FlowTable.h"
 #include "QuickDriver.h"
+#include "ZuBaseFunction.h"
 #include "ZuDeclarativeView.h"
 #include "ZuQuickFileItem.h"
 #include "ZuQuickRendering.h"
@@ -225,6 +226,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication app(argc, argv);
     ZuQuickRendering::Setup();
     QTextStream err(stderr);

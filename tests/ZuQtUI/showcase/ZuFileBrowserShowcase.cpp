@@ -2,6 +2,7 @@
 //     zuqtui_filebrowser_showcase <file.png>
 // docs/zuqtui-filebrowser.png is made with it under Xvfb (see docs/architecture.md).
 
+#include "ZuBaseFunction.h"
 #include "ZuDeclarativeView.h"
 #include "ZuFileBrowserWidget.h"
 #include "ZuIFileTransferListener.h"
@@ -57,6 +58,7 @@ bool writePicture(const QString &path, const QColor &color)
 
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication app(argc, argv);
     ZuQuickRendering::Setup();
     QTextStream err(stderr);

@@ -3,6 +3,7 @@
 //     zuqtui_showcase <file.png>
 // docs/zuqtui-controls.png is made with it under Xvfb (see docs/architecture.md).
 
+#include "ZuBaseFunction.h"
 #include "ZuQuickRendering.h"
 #include "ZuSC_AttributeItem.h"
 #include "ZuSC_AttributeTable.h"
@@ -94,6 +95,7 @@ void fill(ZuSC_ObjectCore *core)
 
 int main(int argc, char *argv[])
 {
+    zubasefunction::EnsureRuntimeDirectory();
     QApplication app(argc, argv);
     ZuQuickRendering::Setup();
     QTextStream err(stderr);

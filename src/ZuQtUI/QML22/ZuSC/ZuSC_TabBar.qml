@@ -69,14 +69,16 @@ ZuSC_Object {
 
             Image {
                 id: tabIcon
+                objectName: "tabIcon"
                 x: 6
                 y: 6
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 5
                 width: height
                 asynchronous: true
+                // The site's "/favicon.ico"; a site without one shows none, silently.
                 source: tabItem.tab && tabItem.tab.tabIcon !== ""
-                        ? "http://" + tabItem.tab.tabIcon + "/favicon.ico" : ""
+                        ? "image://zusiteicon/" + tabItem.tab.tabIcon : ""
             }
 
             Text {

@@ -1,0 +1,3 @@
+#include "CabinetLog.h"
+
+Q_LOGGING_CATEGORY(zuCabinetLog, "zu.cabinet", QtInfoMsg)
