@@ -68,6 +68,40 @@ int Count(const std::string &text, const QString &part)
     return QString::fromStdString(text).count(part);
 }
 
+// A communicator that is destroyed with the pointer.
+typedef std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> CommunicatorGuard;
+
+CommunicatorGuard Guard(const Ice::CommunicatorPtr &communicator)
+{
+    return CommunicatorGuard(communicator.get(), [](Ice::Communicator *c) { c->destroy(); });
+}
+
+// A session control of the caller's own, on an adapter of its communicator.
+Glacier2::SessionControlPrx OwnControl(const Ice::CommunicatorPtr &communicator)
+{
+    const Ice::ObjectAdapterPtr own = communicator->createObjectAdapterWithEndpoints("Own", "tcp -h 127.0.0.1");
+    const Glacier2::SessionControlPrx control = Glacier2::SessionControlPrx::uncheckedCast(own->addWithUUID(
+        new OwnSessionControl(Glacier2::IdentitySetPrx::uncheckedCast(own->addWithUUID(new OwnIdentities)))));
+    own->activate();
+    return control;
+}
+
+// Sends operation (of the given mode) with the marshalled arguments to target as one oneway
+// datagram; nothing answers.
+template <typename... Arguments>
+void SendDatagram(const Ice::ObjectPrx &target, const std::string &operation, Ice::OperationMode mode,
+                  const Arguments &...arguments)
+{
+    Ice::OutputStream stream(target->ice_getCommunicator());
+    stream.startEncapsulation();
+    (stream.write(arguments), ...);
+    stream.endEncapsulation();
+    std::vector<Ice::Byte> in;
+    stream.finished(in);
+    std::vector<Ice::Byte> out;
+    target->ice_datagram()->ice_invoke(operation, mode, in, out);
+}
+
 // The message of the ZuIceException that call throws; empty when it throws none.
 QString IceFailure(const std::function<void()> &call)
 {
@@ -107,6 +141,8 @@ private slots:
     void passwordNeverCrossesInClear();
     void relaySkipsGoneCallbacks_data();
     void relaySkipsGoneCallbacks();
+    void datagramsRefusedInEveryMode_data();
+    void datagramsRefusedInEveryMode();
     void routerAddressesAndSharedStore();
     void routerWithoutSessionControl();
     void serverOwnsItsDatabase();
@@ -524,10 +560,10 @@ void TestTilloraFarm::strangersGetNothing_data()
     // The server's transport takes the call, so that the server itself refuses it.
     QTest::addColumn<bool>("reachesServer");
 
-    // All from 127.0.0.1, the router's own address.
+    // All from 127.0.0.1, the router's own address. The SSL port is the router's: its handshake
+    // takes the router's certificate alone.
     QTest::newRow("tcp") << std::string("tcp") << std::string() << true;
-    QTest::newRow("ssl with the clients' certificate") << std::string("ssl") << std::string("c_rsa1024") << true;
-    // Made for servers only: the handshake refuses it as a client's.
+    QTest::newRow("ssl with the clients' certificate") << std::string("ssl") << std::string("c_rsa1024") << false;
     QTest::newRow("ssl with the server's certificate") << std::string("ssl") << std::string("s_rsa1024") << false;
     QTest::newRow("ssl without a certificate") << std::string("ssl") << std::string() << false;
     QTest::newRow("one udp datagram") << std::string("udp") << std::string() << true;
@@ -541,12 +577,8 @@ void TestTilloraFarm::strangersGetNothing()
 
     // A process on the router's address that is not the router, with a session control of its own.
     const Ice::CommunicatorPtr stranger = m_service.Communicator(pair);
-    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> destroyed(
-        stranger.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
-    const Ice::ObjectAdapterPtr own = stranger->createObjectAdapterWithEndpoints("Own", "tcp -h 127.0.0.1");
-    const Glacier2::SessionControlPrx control = Glacier2::SessionControlPrx::uncheckedCast(
-        own->addWithUUID(new OwnSessionControl(Glacier2::IdentitySetPrx::uncheckedCast(own->addWithUUID(new OwnIdentities)))));
-    own->activate();
+    const CommunicatorGuard destroyed = Guard(stranger);
+    const Glacier2::SessionControlPrx control = OwnControl(stranger);
 
     ZuTilloraServer *server = m_service.Server();
     const long port = protocol == "tcp" ? m_service.ServerTcpPort()
@@ -560,15 +592,7 @@ void TestTilloraFarm::strangersGetNothing()
 
     if (protocol == "udp") {
         // One oneway datagram; nothing answers it.
-        Ice::OutputStream arguments(stranger);
-        arguments.startEncapsulation();
-        arguments.write(data.ownerB.login.toStdString());
-        arguments.write(control);
-        arguments.endEncapsulation();
-        std::vector<Ice::Byte> in;
-        arguments.finished(in);
-        std::vector<Ice::Byte> out;
-        manager->ice_datagram()->ice_invoke("create", Ice::Normal, in, out);
+        SendDatagram(manager, "create", Ice::Normal, data.ownerB.login.toStdString(), control);
         QTRY_COMPARE(Count(server->getLog(), QStringLiteral("session refused: ")), refusals + 1);
         QCOMPARE(server->sessionCount(), sessions);
         return;
@@ -678,6 +702,47 @@ void TestTilloraFarm::relaySkipsGoneCallbacks()
     for (const ZuFarmPushStore::PushEntry &entry : store->entries())
         QVERIFY(entry.callback->ice_getIdentity() != gone->ice_getIdentity());
     KeepLog(d->getLog());
+}
+
+void TestTilloraFarm::datagramsRefusedInEveryMode_data()
+{
+    QTest::addColumn<QStringList>("routerAddresses");
+    QTest::addColumn<QString>("routerSubject");
+    QTest::newRow("the router's certificate and address") << QStringList{"127.0.0.1"} << "CN=ZuTilloraRouter";
+    QTest::newRow("the router's address only") << QStringList{"127.0.0.1"} << "";
+    QTest::newRow("neither") << QStringList() << "";
+}
+
+void TestTilloraFarm::datagramsRefusedInEveryMode()
+{
+    QFETCH(QStringList, routerAddresses);
+    QFETCH(QString, routerSubject);
+
+    std::vector<std::string> addresses;
+    for (const QString &address : routerAddresses)
+        addresses.push_back(address.toStdString());
+    const QList<quint16> ports = zutest::FreePorts(3);
+    std::unique_ptr<zuice::ZuISever> made(ZuServerClientCreator::CreateServer(
+        "127.0.0.1", ports[0], ports[1], ports[2], 4, "127.0.0.1", 0, m_service.SqlHost(), m_service.DatabaseName(),
+        QString(), QString(), addresses, routerSubject.toStdString()));
+    ZuTilloraServer *server = dynamic_cast<ZuTilloraServer *>(made.get());
+    QVERIFY2(server->initialize(), server->getLog().c_str());
+
+    // From 127.0.0.1, the router's address: a session for B, and B's password tried, each in one
+    // datagram to the server's UDP port.
+    const Ice::CommunicatorPtr stranger = m_service.Communicator("");
+    const CommunicatorGuard destroyed = Guard(stranger);
+    const std::string at = ":udp -h 127.0.0.1 -p " + std::to_string(ports[1]);
+    const FarmTestData &data = m_service.Data();
+    SendDatagram(stranger->stringToProxy("ZuTilloraServerSessionManager" + at), "create", Ice::Normal,
+                 data.ownerB.login.toStdString(), OwnControl(stranger));
+    SendDatagram(stranger->stringToProxy("ZuTilloraServerSessionVerifier" + at), "checkPermissions",
+                 Ice::Idempotent, data.ownerB.login.toStdString(), data.ownerB.password.toStdString());
+
+    const QString refused = QStringLiteral("over udp is not a router: a router never sends datagrams");
+    QTRY_COMPARE(Count(server->getLog(), refused), 2);
+    QCOMPARE(server->sessionCount(), std::size_t(0));
+    KeepLog(server->getLog());
 }
 
 void TestTilloraFarm::routerAddressesAndSharedStore()
