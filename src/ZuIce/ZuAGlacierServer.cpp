@@ -94,6 +94,7 @@ void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) cons
 void ZuAGlacierServer::onCreateAdapter(Ice::ObjectAdapterPtr adapter)
 {
     m_routerSessions->setRouterCheck(nullptr);
+    m_routerSessions->setRouterAddresses(m_routerAddresses);
     m_routerSessions->setSilenceBound(m_routerSilenceSeconds);
     m_routerSessions->setLog(m_log);
     if (!m_verifier && !m_sessionManager)

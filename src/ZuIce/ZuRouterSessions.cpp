@@ -33,6 +33,12 @@ void ZuRouterSessions::setRouterCheck(const std::shared_ptr<const ZuRouterCheck>
     m_check = check;
 }
 
+void ZuRouterSessions::setRouterAddresses(const std::vector<std::string> &addresses)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_routerAddresses = addresses;
+}
+
 void ZuRouterSessions::setSilenceBound(int seconds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -45,6 +51,11 @@ void ZuRouterSessions::setLog(const LogIPtr &log)
     m_log = log;
 }
 
+std::shared_ptr<const ZuRouterCallbackCheck> ZuRouterSessions::callbackCheck(const Ice::ObjectPrx &control) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::make_shared<const ZuRouterCallbackCheck>(control, m_routerAddresses, m_log);
+}
 
 Ice::ObjectPrx ZuRouterSessions::add(const Ice::Current &current, const Ice::ObjectPtr &servant,
                                      const EndAction &end)

@@ -2,6 +2,7 @@
 
 #include "zuice_global.h"
 #include "LogI.h"
+#include "ZuRouterCallbackCheck.h"
 #include "ZuRouterCheck.h"
 
 #include <Ice/Connection.h>
@@ -51,11 +52,17 @@ public:
     ZuRouterSessions &operator=(const ZuRouterSessions &) = delete;
 
     // What further sessions are served under, as the server sets it at its start: the router
-    // check (see above; none at first), the silence bound in seconds (at least 1) and the log that
-    // hears of routers that fell silent (none at first).
+    // check (see above; none at first), the router's addresses (those its callbacks may name; none:
+    // any), the silence bound in seconds (at least 1) and the log that hears of routers that fell
+    // silent and of refused callbacks (none at first).
     void setRouterCheck(const std::shared_ptr<const ZuRouterCheck> &check);
+    void setRouterAddresses(const std::vector<std::string> &addresses);
     void setSilenceBound(int seconds);
     void setLog(const LogIPtr &log);
+
+    // The check of the callbacks given to a session that the router asked for with control (its
+    // session control).
+    std::shared_ptr<const ZuRouterCallbackCheck> callbackCheck(const Ice::ObjectPrx &control) const;
 
     // Adds the session servant to the adapter of the router's request current under a new UUID
     // identity and returns its proxy. end runs once, on an Ice thread, if the request's connection
@@ -98,6 +105,7 @@ private:
     std::map<const Ice::Connection *, Link> m_links;
     std::map<Ice::Identity, const Ice::Connection *> m_connectionOf;
     std::shared_ptr<const ZuRouterCheck> m_check;
+    std::vector<std::string> m_routerAddresses;
     int m_silenceSeconds = DefaultSilenceSeconds;
     LogIPtr m_log;
 };

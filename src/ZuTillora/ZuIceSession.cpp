@@ -30,8 +30,9 @@ long pageArgument(Ice::Long number)
 
 ZuIceSession::ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
                            const std::shared_ptr<ZuDatabaseHolder> &database,
-                           const zuice::ZuRouterSessionsPtr &routerSessions)
-    : ZuTSession(name, store, routerSessions)
+                           const zuice::ZuRouterSessionsPtr &routerSessions,
+                           const std::shared_ptr<const zuice::ZuRouterCallbackCheck> &callbacks)
+    : ZuTSession(name, store, routerSessions, callbacks)
     , m_database(database)
 {
 }

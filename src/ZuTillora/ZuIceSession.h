@@ -38,10 +38,12 @@ class ZUTILLORA_EXPORT ZuIceSession
     : public zuice::ZuTSession<ServerSession, ServerSessionPrx, CallbackClientPrx, ZuFarmPushStore>
 {
 public:
-    // routerSessions: those of the server, when the session is tied to its router's connection.
+    // routerSessions: those of the server, when the session is tied to its router's connection;
+    // callbacks: the check of the callbacks its router may pass on (none: any is kept).
     ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
                  const std::shared_ptr<ZuDatabaseHolder> &database,
-                 const zuice::ZuRouterSessionsPtr &routerSessions = zuice::ZuRouterSessionsPtr());
+                 const zuice::ZuRouterSessionsPtr &routerSessions = zuice::ZuRouterSessionsPtr(),
+                 const std::shared_ptr<const zuice::ZuRouterCallbackCheck> &callbacks = nullptr);
 
     bool sendMessageToCentralControl(const std::string &text1, const std::string &centralControlUser,
                                      const std::string &text2, Ice::Long number, const Ice::ByteSeq &data,

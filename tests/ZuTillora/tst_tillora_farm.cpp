@@ -15,9 +15,11 @@
 #include "ZuTestTcpTap.h"
 
 #include <Glacier2/PermissionsVerifier.h>
+#include <Glacier2/Router.h>
 #include <Glacier2/Session.h>
 #include <Ice/Ice.h>
 
+#include <QTcpServer>
 #include <QtTest>
 
 #include <functional>
@@ -141,6 +143,8 @@ private slots:
     void passwordNeverCrossesInClear();
     void relaySkipsGoneCallbacks_data();
     void relaySkipsGoneCallbacks();
+    void foreignCallbackNeverCalled_data();
+    void foreignCallbackNeverCalled();
     void datagramsRefusedInEveryMode_data();
     void datagramsRefusedInEveryMode();
     void routerAddressesAndSharedStore();
@@ -704,6 +708,71 @@ void TestTilloraFarm::relaySkipsGoneCallbacks()
     KeepLog(d->getLog());
 }
 
+void TestTilloraFarm::foreignCallbackNeverCalled_data()
+{
+    // What the callback names besides (or instead of) the router's server endpoints.
+    QTest::addColumn<QString>("form");
+    QTest::newRow("a listener on the router's address") << "listener";
+    QTest::newRow("the router's server host and transport, another port") << "other port";
+    QTest::newRow("the router's server endpoints and a listener") << "both";
+    QTest::newRow("an adapter id, no endpoints") << "indirect";
+}
+
+void TestTilloraFarm::foreignCallbackNeverCalled()
+{
+    QFETCH(QString, form);
+
+    // Where the callback points; the server must never connect there.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    const std::string port = std::to_string(listener.serverPort());
+
+    // D logs in through the router with a communicator of its own and gives its session a callback
+    // of its choice.
+    const FarmTestData &data = m_service.Data();
+    const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
+    const CommunicatorGuard destroyed = Guard(bare);
+    const Glacier2::RouterPrx router = Glacier2::RouterPrx::uncheckedCast(bare->stringToProxy(
+        "ZuTilloraRouter/router:ssl -p " + std::to_string(m_service.Router().ClientPort()) + " -h 127.0.0.1"));
+    const ServerSessionPrx session = ServerSessionPrx::uncheckedCast(
+        router->createSession(data.mobileD.login.toStdString(), data.mobileD.password.toStdString())
+            ->ice_router(router));
+    const Ice::Identity identity{"callback", router->getCategoryForClient()};
+    const Ice::ObjectPrx routers = router->getServerProxy()->ice_identity(identity);
+    const Ice::ObjectPrx listening = bare->stringToProxy("x:tcp -h 127.0.0.1 -p " + port)->ice_identity(identity);
+    Ice::ObjectPrx callback = listening;
+    if (form == "other port") {
+        Ice::EndpointSeq endpoints;
+        for (const Ice::EndpointPtr &endpoint : routers->ice_getEndpoints())
+            endpoints.push_back(bare->stringToProxy("x:" + endpoint->toString() + " -p " + port)->ice_getEndpoints()[0]);
+        callback = routers->ice_endpoints(endpoints);
+    } else if (form == "both") {
+        Ice::EndpointSeq endpoints = routers->ice_getEndpoints();
+        endpoints.push_back(listening->ice_getEndpoints()[0]);
+        callback = routers->ice_endpoints(endpoints);
+    } else if (form == "indirect") {
+        callback = bare->stringToProxy("x@FarmCallbacks")->ice_identity(identity);
+    }
+
+    ZuTilloraServer *server = m_service.Server();
+    const int refusals = Count(server->getLog(), QStringLiteral("callback refused: "));
+    session->setCallback(CallbackClientPrx::uncheckedCast(callback));
+
+    // A relay to D finds no callback of D's, and nothing connected to the listener.
+    bool relayed = true;
+    try {
+        relayed = m_a->sendMessageToMobile(data.mobileD.login, 1, "scan");
+    } catch (const zuice::ZuIceException &) {
+        // A server that called the listener fails the relay, or times it out.
+    }
+    QVERIFY(!listener.waitForNewConnection(0));
+    QVERIFY(!relayed);
+    QCOMPARE(Count(server->getLog(), QStringLiteral("callback refused: ")), refusals + 1);
+    for (const ZuFarmPushStore::PushEntry &entry : ZuFarmPushStore::instance()->entries())
+        QVERIFY(entry.name != data.mobileD.login.toStdString());
+    session->destroy();
+}
+
 void TestTilloraFarm::datagramsRefusedInEveryMode_data()
 {
     QTest::addColumn<QStringList>("routerAddresses");
@@ -756,6 +825,8 @@ void TestTilloraFarm::routerAddressesAndSharedStore()
     zutest::ZuTestGlacierRouter router;
     zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings(ports[2]);
     settings.sourceAddress = QStringLiteral("127.0.0.2");
+    // Callbacks name the router's server endpoints, which must lie on its addresses too.
+    settings.serverEndpoints = QStringLiteral("ssl -h 127.0.0.2");
     QString error;
     QVERIFY2(router.Start(settings, &error), qPrintable(error));
 
