@@ -132,6 +132,7 @@ private slots:
     void operationsWithPaging();
     void ownership_data();
     void ownership();
+    void centralControlUnderItsOwnLogin();
     void userInfo();
     void relay_data();
     void relay();
@@ -417,10 +418,34 @@ void TestTilloraFarm::ownership_data()
     QTest::newRow("B's device through the client") << Attempt([=](ZuITilloraClient &a) {
         return IceFailure([&] { a.getDeviceInfo(deviceB); }).left(6);
     }) << "服务器问题：";
-    // Open to every login: a central control asks for its own devices by its key.
-    QTest::newRow("controllable devices by key stay open") << Attempt([=](ZuITilloraClient &a) {
+    QTest::newRow("controllable devices of B's central control") << Attempt([=](ZuITilloraClient &a) {
         return count(a.getControlDevices(controlB, 0, 0).first);
-    }) << "2";
+    }) << "0";
+    const auto answer = [](bool stored) { return stored ? QStringLiteral("stored") : QStringLiteral("refused"); };
+    // One sample a device, at the given second.
+    const auto samples = [](const QList<QUuid> &devices, int second) {
+        QList<ZuDeviceDataPtr> list;
+        for (const QUuid &device : devices)
+            list.append(ZuDeviceDataPtr::create(device, 9.5, SensorDataType0, At(second)));
+        return list;
+    };
+    QTest::newRow("samples of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertDeviceDatas(samples({deviceB}, 30)));
+    }) << "refused";
+    QTest::newRow("samples of A's and B's devices together") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertDeviceDatas(samples({deviceA, deviceB}, 31)));
+    }) << "refused";
+    QTest::newRow("samples of a device nobody has") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertDeviceDatas(samples({QUuid::createUuid()}, 32)));
+    }) << "refused";
+    QTest::newRow("log entry of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertOperateLog(
+            ZuOperateLogPtr::create(QUuid::createUuid(), deviceB, At(33), QStringLiteral("taken"))));
+    }) << "refused";
+    QTest::newRow("log entry of a device nobody has") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertOperateLog(
+            ZuOperateLogPtr::create(QUuid::createUuid(), QUuid::createUuid(), At(34), QStringLiteral("taken"))));
+    }) << "refused";
 }
 
 void TestTilloraFarm::ownership()
@@ -432,6 +457,43 @@ void TestTilloraFarm::ownership()
     QCOMPARE(AllRows(), before);
     // B still has its rows.
     QCOMPARE(m_b->getDevices(m_service.Data().ownerB.key.toString(), 0, 0).first, 3);
+}
+
+void TestTilloraFarm::centralControlUnderItsOwnLogin()
+{
+    // B's central control B1 logs in under its own identifier, with a user row of its own that
+    // owns no central control.
+    FarmTestData &data = m_service.Data();
+    const QString identifier =
+        data.Value(QStringLiteral("select CentralControlID from CentralControl where KeyGuid=?"),
+                   {data.controlsB[0].toString()})
+            .toString();
+    const FarmTestData::User b1{QUuid::createUuid(), identifier, QStringLiteral("pw-B1")};
+    QVERIFY(data.Exec(QStringLiteral("insert into UserInfo values (?,?,?,?,?,?)"),
+                      {b1.key.toString(), b1.login, QString(), b1.password, QString(), QString()}));
+    const std::unique_ptr<ZuITilloraClient> control = m_service.Connected(b1);
+    QVERIFY(control);
+
+    // Its own devices: it reports samples and operations and lists what it controls.
+    QCOMPARE(Keys(control->getControlDevices(data.controlsB[0], 0, 0).second),
+             (QList<QUuid>{data.devicesB[0], data.devicesB[2]}));
+    QVERIFY(control->insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesB[1], 4.5, SensorDataType0, At(60)),
+                                        ZuDeviceDataPtr::create(data.devicesB[2], 5.5, SensorDataType1, At(61))}));
+    QVERIFY(control->insertOperateLog(
+        ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesB[2], At(62), QStringLiteral("开 'on'"))));
+    // B, the farm's owner, sees them.
+    QCOMPARE(m_b->getDeviceDatasByDevice(data.devicesB[1], At(59), At(70), zSampleDensity0, 0, 0).first, 1);
+    QCOMPARE(m_b->getDeviceDatasByDevice(data.devicesB[2], At(59), At(70), zSampleDensity0, 0, 0).first, 1);
+    QCOMPARE(m_b->getOperateLogsByDevice(data.devicesB[2], At(59), At(70), 0, 0).first, 1);
+
+    // A's farm stays out of its reach.
+    const QStringList before = AllRows();
+    QCOMPARE(control->getControlDevices(data.controlsA[0], 0, 0).first, 0);
+    QVERIFY(!control->insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesA[0], 1.0, SensorDataType0, At(63))}));
+    QVERIFY(!control->insertOperateLog(
+        ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesA[0], At(64), QStringLiteral("taken"))));
+    QCOMPARE(AllRows(), before);
+    KeepLog(control->toIClient()->getLog());
 }
 
 void TestTilloraFarm::userInfo()
