@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the IceSSL certificate files the suite's Ice clients and servers read from "certs":
 #   cacert.pem                               the certificate authority
-#   s_rsa1024_pub.pem / s_rsa1024_priv.pem   the server's certificate and key
+#   s_rsa1024_pub.pem / s_rsa1024_priv.pem   the server's certificate and key (also good for the
+#                                            client end of TLS: the farm server shows it when it
+#                                            calls its router's server endpoint over SSL)
 #   c_rsa1024_pub.pem / c_rsa1024_priv.pem   the client's certificate and key
 #   router_pub.pem / router_priv.pem         the farm Glacier2 router's own certificate and key,
 #                                            subject "CN=ZuTilloraRouter": the farm server answers
@@ -45,7 +47,7 @@ issue() { # issue <file prefix> <cn> <extensions>: <prefix>_pub.pem and <prefix>
     -out "$1_pub.pem" 2>/dev/null
   chmod 600 "$1_priv.pem"
 }
-issue s_rsa1024 server 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
+issue s_rsa1024 server 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth,clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
 issue c_rsa1024 client 'extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'
 # The router presents it to its clients (as a server) and to the farm server (as a client).
 issue router ZuTilloraRouter 'subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth,clientAuth\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n'

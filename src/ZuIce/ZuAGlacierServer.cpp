@@ -5,6 +5,8 @@
 
 #include <Ice/Ice.h>
 
+#include <algorithm>
+
 namespace zuice {
 
 ZuAGlacierServer::ZuAGlacierServer(const std::string &name, const std::string &host, long tcpPort,
@@ -53,44 +55,85 @@ void ZuAGlacierServer::initGlacier(const std::string &host, long port,
     m_routerSubject = routerSubject;
 }
 
+void ZuAGlacierServer::setRouterSilence(int seconds)
+{
+    m_routerSilenceSeconds = std::max(1, seconds);
+}
+
+bool ZuAGlacierServer::servesRouterApart() const
+{
+    return (m_verifier || m_sessionManager) && !m_routerSubject.empty();
+}
+
 void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) const
 {
     data.properties->setProperty("Callback.Server.Endpoints",
                                  "tcp -h " + m_glacierHost + " -p " + std::to_string(m_glacierPort));
+    if (!servesRouterApart())
+        return;
+    // A subject that is no distinguished name ends the start here.
+    const ZuRouterCheck check(m_routerAddresses, m_routerSubject);
+    // Everyone else keeps TCP and UDP; the SSL port is the router's.
+    data.properties->setProperty(m_name + ".Endpoints", endpointText("tcp", m_tcpPort) + ":"
+                                                            + endpointText("udp", m_udpPort));
+    const std::string router = routerAdapterName();
+    data.properties->setProperty(router + ".Endpoints", endpointText("ssl", m_sslPort));
+    // The router heartbeats; a router connection on which nothing arrived for the bound is closed.
+    // The server sends none itself: Ice counts what a connection sends as activity too, so its own
+    // heartbeats would keep a silent connection open.
+    data.properties->setProperty(router + ".ACM.Timeout", std::to_string(m_routerSilenceSeconds));
+    data.properties->setProperty(router + ".ACM.Close", std::to_string(Ice::CloseOnIdleForceful));
+    data.properties->setProperty(router + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
+    // Only the router's certificate gets through a handshake on its endpoint, and the server calls
+    // nobody but its router (callbacks, session control), so its own connections accept nothing
+    // else either.
+    data.properties->setProperty("IceSSL.TrustOnly.Server." + router, m_routerSubject);
+    data.properties->setProperty("IceSSL.TrustOnly.Client", m_routerSubject);
 }
 
 void ZuAGlacierServer::onCreateAdapter(Ice::ObjectAdapterPtr adapter)
 {
     m_routerSessions->setRouterCheck(nullptr);
+    m_routerSessions->setRouterAddresses(m_routerAddresses);
+    m_routerSessions->setSilenceBound(m_routerSilenceSeconds);
+    m_routerSessions->setLog(m_log);
     if (!m_verifier && !m_sessionManager)
         return;
-    Ice::ObjectPtr verifier = m_verifier;
-    Ice::ObjectPtr sessionManager = m_sessionManager;
-    if (m_routerAddresses.empty() && m_routerSubject.empty()) {
+    if (m_routerAddresses.empty() && m_routerSubject.empty())
         m_log->warning("the Glacier2 permissions verifier and session manager of " + m_name
                        + " serve every caller; give initGlacier the router's certificate subject and addresses");
-    } else {
-        if (m_routerSubject.empty())
-            m_log->warning("the Glacier2 permissions verifier and session manager of " + m_name
-                           + " know the router by its address only; give initGlacier the router's"
-                             " certificate subject");
-        // A subject that is no distinguished name ends the start here.
-        const ZuRouterCheck check(m_routerAddresses, m_routerSubject);
+    else if (m_routerSubject.empty())
+        m_log->warning("the Glacier2 permissions verifier and session manager of " + m_name
+                       + " know the router by its address only; give initGlacier the router's"
+                         " certificate subject");
+    // A router may pass its clients' requests on over further connections, from an address other
+    // than the one it asked for the session from (Ice applies a router's source address only to
+    // the proxies of its own configuration): there its certificate alone counts.
+    if (!m_routerSubject.empty())
+        m_routerSessions->setRouterCheck(
+            std::make_shared<const ZuRouterCheck>(std::vector<std::string>(), m_routerSubject));
+
+    // The verifier and the session manager on an adapter, for the callers that check lets pass.
+    const auto serve = [this](const Ice::ObjectAdapterPtr &on, const ZuRouterCheck &check) {
         if (m_verifier)
-            verifier = new ZuRouterOnlyVerifier(m_verifier, check, m_log);
+            registerAdapter(on, new ZuRouterOnlyVerifier(m_verifier, check, m_log), m_name + "SessionVerifier");
         if (m_sessionManager)
-            sessionManager = new ZuRouterOnlySessionManager(m_sessionManager, check, m_log);
-        // A router may pass its clients' requests on over further connections, from an address
-        // other than the one it asked for the session from (Ice applies a router's source address
-        // only to the proxies of its own configuration): there its certificate alone counts.
-        if (!m_routerSubject.empty())
-            m_routerSessions->setRouterCheck(
-                std::make_shared<const ZuRouterCheck>(std::vector<std::string>(), m_routerSubject));
+            registerAdapter(on, new ZuRouterOnlySessionManager(m_sessionManager, check, m_log),
+                            m_name + "SessionManager");
+    };
+    // A subject that is no distinguished name ends the start here. Without addresses and subject
+    // the check still refuses datagrams.
+    const ZuRouterCheck check(m_routerAddresses, m_routerSubject);
+    if (!servesRouterApart()) {
+        serve(adapter, check);
+        return;
     }
-    if (verifier)
-        registerAdapter(adapter, verifier, m_name + "SessionVerifier");
-    if (sessionManager)
-        registerAdapter(adapter, sessionManager, m_name + "SessionManager");
+    const Ice::ObjectAdapterPtr routers = adapter->getCommunicator()->createObjectAdapter(routerAdapterName());
+    serve(routers, check);
+    routers->activate();
+    // Whoever asks for them on the other endpoints is not the router: refused and logged, so that
+    // a stranger (or a router set up with the wrong port) shows in the log.
+    serve(adapter, ZuRouterCheck::nobody("the router calls on the SSL port"));
 }
 
 } // namespace zuice

@@ -13,16 +13,27 @@
 namespace zuice {
 
 // The base of a server behind a Glacier2 router: the permissions verifier and session manager
-// given to initGlacier are added to the server's adapter as "<name>SessionVerifier" and
-// "<name>SessionManager", where the router finds them, and "Callback.Server.Endpoints" is set to
-// "tcp -h <glacier host> -p <glacier port>".
+// given to initGlacier are served as "<name>SessionVerifier" and "<name>SessionManager", where the
+// router finds them, and "Callback.Server.Endpoints" is set to "tcp -h <glacier host> -p <glacier
+// port>".
 //
-// Both objects sit on the adapter that clients may reach too, so they answer only the router
-// (ZuRouterOnlyVerifier, ZuRouterOnlySessionManager over a ZuRouterCheck): given the subject of the
-// router's certificate, only a verified IceSSL connection with that certificate passes, and it must
-// also come from one of the router's addresses; given the addresses alone, those decide. Without
-// either every caller is served. The start logs a warning for every set-up that does not check the
-// router's certificate. Calls a logged-in client makes through the router come from the router.
+// Given the router's certificate subject, the server keeps the router apart from everyone else:
+// the SSL port becomes the router's own endpoint, adapter "<name>Router" on "ssl -h H -p S", which
+// alone carries the verifier, the session manager and the sessions, and where a TLS handshake
+// succeeds only for the router's certificate (IceSSL.TrustOnly); adapter "<name>" keeps TCP and
+// UDP for the echo service, and refuses (and logs) whoever asks it for the verifier or the session
+// manager. The server's own connections (to the router's server endpoints, for callbacks and
+// session control) accept only the router's certificate too. The verifier and the session manager
+// answer only the router (ZuRouterOnlyVerifier, ZuRouterOnlySessionManager over a ZuRouterCheck): a
+// verified IceSSL connection with that certificate, from one of the router's addresses. Given the
+// addresses alone, one adapter serves everything and the addresses decide; without either, it
+// serves every caller. Datagrams never pass (a router never sends one). The start logs a warning
+// for every set-up that does not check the router's certificate.
+//
+// Connections to "<name>" that stay silent for the idle bound are closed (ZuAServer); the
+// router's connections may stay silent for the router silence bound at most (ZuRouterSessions: the
+// router sends heartbeats). Calls a logged-in client makes through the router come from the
+// router.
 class ZUICE_EXPORT ZuAGlacierServer : public ZuAServer
 {
 public:
@@ -50,6 +61,15 @@ public:
                      Glacier2::SessionManagerPtr sessionManager,
                      const std::vector<std::string> &routerAddresses, const std::string &routerSubject);
 
+    // How long a router connection may stay silent, in seconds (at least 1), before the server
+    // closes it and its sessions end (ZuRouterSessions::DefaultSilenceSeconds unless set); the
+    // router's heartbeats must come more often. Takes effect at the next initialize.
+    void setRouterSilence(int seconds);
+    int routerSilence() const { return m_routerSilenceSeconds; }
+
+    // Sets "Callback.Server.Endpoints" and, when the router has an endpoint of its own, the
+    // endpoints of both adapters, the router adapter's connection settings and whose
+    // certificates its TLS handshakes accept.
     void onSetCallbackProperty(Ice::InitializationData &data) const override;
     void onCreateAdapter(Ice::ObjectAdapterPtr adapter) override;
 
@@ -59,6 +79,12 @@ public:
     // copies.
     const ZuRouterSessionsPtr &routerSessions() const { return m_routerSessions; }
 
+    // The name of the router's own adapter: "<name>Router".
+    std::string routerAdapterName() const { return m_name + "Router"; }
+    // Whether the router has an endpoint of its own (the SSL port) apart from everyone else: when
+    // the verifier or the session manager is served to a router known by its certificate.
+    bool servesRouterApart() const;
+
 protected:
     std::string m_glacierHost;
     long m_glacierPort = 0;
@@ -66,6 +92,7 @@ protected:
     Glacier2::SessionManagerPtr m_sessionManager;
     std::vector<std::string> m_routerAddresses;
     std::string m_routerSubject;
+    int m_routerSilenceSeconds = ZuRouterSessions::DefaultSilenceSeconds;
     ZuRouterSessionsPtr m_routerSessions;
 };
 

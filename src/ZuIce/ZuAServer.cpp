@@ -5,6 +5,8 @@
 
 #include <Ice/Ice.h>
 
+#include <algorithm>
+
 namespace zuice {
 
 ZuAServer::ZuAServer(const std::string &name, const std::string &host, long tcpPort, long udpPort,
@@ -26,6 +28,7 @@ ZuAServer::ZuAServer(const ZuAServer &other)
     , m_udpPort(other.m_udpPort)
     , m_sslPort(other.m_sslPort)
     , m_poolMax(other.m_poolMax)
+    , m_idleSeconds(other.m_idleSeconds)
 {
 }
 
@@ -38,6 +41,7 @@ ZuAServer &ZuAServer::operator=(const ZuAServer &other)
         m_udpPort = other.m_udpPort;
         m_sslPort = other.m_sslPort;
         m_poolMax = other.m_poolMax;
+        m_idleSeconds = other.m_idleSeconds;
     }
     return *this;
 }
@@ -59,15 +63,20 @@ bool ZuAServer::initialize()
     try {
         Ice::InitializationData data;
         data.properties = Ice::createProperties();
-        const std::string endpoints = "tcp -h " + m_host + " -p " + std::to_string(m_tcpPort)
-                                      + ":udp -h " + m_host + " -p " + std::to_string(m_udpPort)
-                                      + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort);
+        const std::string endpoints = endpointText("tcp", m_tcpPort) + ":" + endpointText("udp", m_udpPort) + ":"
+                                      + endpointText("ssl", m_sslPort);
         data.properties->setProperty(m_name + ".Endpoints", endpoints);
         data.properties->setProperty("Ice.ThreadPool.Server.SizeMax", std::to_string(m_poolMax));
         data.properties->setProperty("Ice.Trace.Network", "0");
         data.properties->setProperty("Ice.Trace.Protocol", "0");
         data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
         ZuIceRuntime::setSslFiles(data.properties, "s");
+        // Whoever opens a connection and keeps silent loses it: closed at once, without waiting
+        // for the peer, once nothing arrived for the bound. The server sends no heartbeats there.
+        data.properties->setProperty(m_name + ".ACM.Timeout", std::to_string(m_idleSeconds));
+        data.properties->setProperty(m_name + ".ACM.Close", std::to_string(Ice::CloseOnIdleForceful));
+        data.properties->setProperty(m_name + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
+        data.properties->setProperty("Ice.Override.ConnectTimeout", std::to_string(m_idleSeconds * 1000));
         onSetCallbackProperty(data);
         data.logger = m_log;
         ZuIceRuntime::registerSslPlugin();
@@ -95,6 +104,16 @@ std::string ZuAServer::getLog() const
 
 void ZuAServer::onSetCallbackProperty(Ice::InitializationData &) const
 {
+}
+
+std::string ZuAServer::endpointText(const std::string &protocol, long port) const
+{
+    return protocol + " -h " + m_host + " -p " + std::to_string(port);
+}
+
+void ZuAServer::setIdleBound(int seconds)
+{
+    m_idleSeconds = std::max(1, seconds);
 }
 
 void ZuAServer::registerAdapter(Ice::ObjectAdapterPtr adapter, const Ice::ObjectPtr &servant,

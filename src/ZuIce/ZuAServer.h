@@ -20,6 +20,10 @@ namespace zuice {
 // the pool maximum) until the server is destroyed. A failure is written to the log and answered
 // with false, and nothing of that start keeps serving.
 //
+// Connections are not kept for whoever opens them: one that stays silent (sends no message, not
+// even a heartbeat) for the idle bound is closed, and a TLS handshake that has not ended within it
+// fails, so idle connections cannot pile up until the process runs out of descriptors.
+//
 // A repeated initialize first destroys the communicator of the previous start, so its ports are
 // free again. A copy takes the settings only.
 class ZUICE_EXPORT ZuAServer : public ZuISever
@@ -43,7 +47,17 @@ public:
     void registerAdapter(Ice::ObjectAdapterPtr adapter, const Ice::ObjectPtr &servant,
                          const std::string &name);
 
+    // The idle bound in seconds (at least 1): a connection to the adapter silent that long is
+    // closed at the next check, which comes every half bound; a TLS handshake, and a connection
+    // the server opens itself, fails after it. Takes effect at the next initialize.
+    void setIdleBound(int seconds);
+    int idleBound() const { return m_idleSeconds; }
+    static const int DefaultIdleSeconds = 10;
+
 protected:
+    // "<protocol> -h <host> -p <port>" on the server's host.
+    std::string endpointText(const std::string &protocol, long port) const;
+
     Ice::CommunicatorPtr m_communicator;
     LogIPtr m_log;
     std::string m_name;
@@ -52,6 +66,7 @@ protected:
     long m_udpPort;
     long m_sslPort;
     long m_poolMax;
+    int m_idleSeconds = DefaultIdleSeconds;
 };
 
 } // namespace zuice

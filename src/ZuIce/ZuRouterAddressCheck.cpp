@@ -17,9 +17,13 @@ bool ZuRouterAddressCheck::allows(const Ice::Current &current) const
 {
     if (!current.con)
         return true;
-    const std::string address = normalized(remoteAddress(current));
-    return !address.empty()
-           && std::find(m_addresses.begin(), m_addresses.end(), address) != m_addresses.end();
+    return contains(remoteAddress(current));
+}
+
+bool ZuRouterAddressCheck::contains(const std::string &address) const
+{
+    const std::string wanted = normalized(address);
+    return !wanted.empty() && std::find(m_addresses.begin(), m_addresses.end(), wanted) != m_addresses.end();
 }
 
 std::string ZuRouterAddressCheck::remoteAddress(const Ice::Current &current)

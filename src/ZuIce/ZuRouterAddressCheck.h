@@ -18,6 +18,8 @@ public:
     explicit ZuRouterAddressCheck(const std::vector<std::string> &addresses);
 
     bool allows(const Ice::Current &current) const;
+    // address is one of the router's (compared as allows compares).
+    bool contains(const std::string &address) const;
     const std::vector<std::string> &addresses() const { return m_addresses; }
 
     // The remote address of the request's connection ("" without one).

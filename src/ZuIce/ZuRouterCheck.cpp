@@ -34,6 +34,13 @@ ZuRouterCheck::ZuRouterCheck(const ZuRouterAddressCheck &addresses)
 {
 }
 
+ZuRouterCheck ZuRouterCheck::nobody(const std::string &why)
+{
+    ZuRouterCheck check{std::vector<std::string>(), std::string()};
+    check.m_nobodyBecause = why.empty() ? std::string("no caller is") : why;
+    return check;
+}
+
 bool ZuRouterCheck::allows(const Ice::Current &current) const
 {
     return refusal(current).empty();
@@ -42,10 +49,15 @@ bool ZuRouterCheck::allows(const Ice::Current &current) const
 std::string ZuRouterCheck::refusal(const Ice::Current &current) const
 {
     if (!current.con)
-        return std::string();
+        return m_nobodyBecause.empty() ? std::string() : "caller inside the process is not a router: " + m_nobodyBecause;
+    const Ice::EndpointPtr endpoint = current.con->getEndpoint();
+    if (!endpoint || endpoint->getInfo()->datagram())
+        return "caller over " + current.con->type() + " is not a router: a router never sends datagrams";
     const std::string address = ZuRouterAddressCheck::remoteAddress(current);
     const std::string caller = "caller " + (address.empty() ? std::string("(no address)") : address) + " over "
                                + current.con->type();
+    if (!m_nobodyBecause.empty())
+        return caller + " is not a router: " + m_nobodyBecause;
     if (!m_addresses.addresses().empty() && !m_addresses.allows(current))
         return caller + " is not a router: its address is not one of the router's";
     if (!m_subject)

@@ -20,8 +20,10 @@ namespace zuice {
 // server's certificate authority and whose own certificate has that subject (the router's
 // certificate, which no client holds); its remote address must also be one of the router's
 // addresses, a second fence. Without a subject the address alone decides; an empty address list
-// lets any address pass. A request with no
-// connection (a call from inside the server's own process) always passes.
+// lets any address pass. A datagram never passes, whatever the mode: a router never sends one, and
+// the sender that Ice reports for a request over UDP is the first that ever sent to the port, not
+// this request's. A request with no connection (a call from inside the server's own process)
+// always passes.
 class ZUICE_EXPORT ZuRouterCheck
 {
 public:
@@ -30,6 +32,9 @@ public:
     ZuRouterCheck(const std::vector<std::string> &addresses, const std::string &subject);
     // The address check alone.
     explicit ZuRouterCheck(const ZuRouterAddressCheck &addresses);
+    // A check that nothing passes, not even a call from inside the process: it guards objects
+    // where the router never calls, and why says where it does.
+    static ZuRouterCheck nobody(const std::string &why);
 
     bool allows(const Ice::Current &current) const;
     // Why the request does not pass, for the log ("" when it passes): the caller's address, the
@@ -42,6 +47,7 @@ public:
 private:
     ZuRouterAddressCheck m_addresses;
     std::shared_ptr<const IceSSL::DistinguishedName> m_subject;
+    std::string m_nobodyBecause;
 };
 
 } // namespace zuice

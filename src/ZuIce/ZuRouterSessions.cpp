@@ -4,6 +4,7 @@
 
 #include <Ice/Ice.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zuice {
@@ -30,6 +31,30 @@ void ZuRouterSessions::setRouterCheck(const std::shared_ptr<const ZuRouterCheck>
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_check = check;
+}
+
+void ZuRouterSessions::setRouterAddresses(const std::vector<std::string> &addresses)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_routerAddresses = addresses;
+}
+
+void ZuRouterSessions::setSilenceBound(int seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_silenceSeconds = std::max(1, seconds);
+}
+
+void ZuRouterSessions::setLog(const LogIPtr &log)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log = log;
+}
+
+std::shared_ptr<const ZuRouterCallbackCheck> ZuRouterSessions::callbackCheck(const Ice::ObjectPrx &control) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::make_shared<const ZuRouterCallbackCheck>(control, m_routerAddresses, m_log);
 }
 
 Ice::ObjectPrx ZuRouterSessions::add(const Ice::Current &current, const Ice::ObjectPtr &servant,
@@ -82,6 +107,8 @@ std::size_t ZuRouterSessions::size() const
 void ZuRouterSessions::connectionClosed(const Ice::ConnectionPtr &connection)
 {
     std::vector<std::pair<Ice::Identity, Session>> ended;
+    LogIPtr log;
+    int silence = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto link = m_links.find(connection.get());
@@ -90,7 +117,13 @@ void ZuRouterSessions::connectionClosed(const Ice::ConnectionPtr &connection)
         for (const auto &session : link->second.sessions)
             ended.emplace_back(session.first, session.second);
         m_links.erase(link);
+        log = m_log;
+        silence = m_silenceSeconds;
     }
+    if (log && !ended.empty() && closedForSilence(connection))
+        log->warning("the router connection " + describe(connection) + " was silent for " + std::to_string(silence)
+                     + " s and is closed; its " + std::to_string(ended.size())
+                     + " session(s) end (a router must send heartbeats: Ice.ACM.Client.Heartbeat=3)");
     for (const auto &session : ended) {
         try {
             if (session.second.end)
@@ -116,12 +149,45 @@ void ZuRouterSessions::connectionClosed(const Ice::ConnectionPtr &connection)
 
 void ZuRouterSessions::watch(const Ice::ConnectionPtr &connection)
 {
+    int silence = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        silence = m_silenceSeconds;
+    }
     try {
-        connection->setACM(HeartbeatSeconds, Ice::CloseOff, Ice::HeartbeatAlways);
+        // Closed once nothing arrived for the bound. No heartbeats of the server's own: Ice counts
+        // what a connection sends as activity too, so they would keep a silent connection open.
+        connection->setACM(silence, Ice::CloseOnIdleForceful, Ice::HeartbeatOff);
     } catch (const Ice::Exception &) {
         // A connection that cannot take settings any more is closing: the callback comes below.
     }
     connection->setCloseCallback(new CloseCallback(this));
+}
+
+bool ZuRouterSessions::closedForSilence(const Ice::ConnectionPtr &connection)
+{
+    try {
+        connection->throwException();
+    } catch (const Ice::ConnectionTimeoutException &) {
+        return true;
+    } catch (const Ice::Exception &) {
+        // Closed for another reason.
+    }
+    return false;
+}
+
+std::string ZuRouterSessions::describe(const Ice::ConnectionPtr &connection)
+{
+    try {
+        for (Ice::ConnectionInfoPtr info = connection->getInfo(); info; info = info->underlying) {
+            const Ice::IPConnectionInfoPtr ip = Ice::IPConnectionInfoPtr::dynamicCast(info);
+            if (ip)
+                return "from " + ip->remoteAddress;
+        }
+    } catch (const Ice::Exception &) {
+        // A closed connection may keep its information to itself.
+    }
+    return "over " + connection->type();
 }
 
 Ice::ObjectPrx ZuRouterSessions::sameKind(const Ice::ObjectPrx &proxy, const Ice::ConnectionPtr &connection)

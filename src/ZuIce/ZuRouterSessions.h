@@ -1,6 +1,8 @@
 #pragma once
 
 #include "zuice_global.h"
+#include "LogI.h"
+#include "ZuRouterCallbackCheck.h"
 #include "ZuRouterCheck.h"
 
 #include <Ice/Connection.h>
@@ -14,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace zuice {
 
@@ -25,11 +29,13 @@ namespace zuice {
 //   router sends the session's requests over the same kind of connection;
 // - when that connection closes (the router stopped, crashed or lost the network), every session
 //   it made ends at once: its end action runs and its servant leaves the adapter;
-// - the server sends heartbeats on the connection (every HeartbeatSeconds / 2, whatever the
-//   traffic) and never closes it for idleness itself, so an idle router keeps its connection (a
-//   router closes connections idle for its ACM time-out, 60 s unless set, and would end its
-//   sessions with them), and a router that is gone without closing it is noticed at the next
-//   heartbeat the network refuses.
+// - the connection must not fall silent: the router sends heartbeats on it (Ice.ACM.Client.Heartbeat
+//   at 3, "always", every half of its Ice.ACM.Client.Timeout, which must stay below the bound), and
+//   the server closes it once nothing arrived for the silence bound, so a router that is gone
+//   without closing it (its host off the network, or a relay that holds its bytes) loses its
+//   sessions within the bound and a half. The server sends no heartbeats there (Ice counts what a
+//   connection sends as activity, so they would keep a silent connection open); the router's own
+//   keep it from closing an idle connection itself.
 // A session destroyed otherwise (by the router, its client or the server) is taken out with remove.
 // Safe for any thread; no lock is held while an end action runs.
 class ZUICE_EXPORT ZuRouterSessions : public IceUtil::Shared
@@ -37,16 +43,26 @@ class ZUICE_EXPORT ZuRouterSessions : public IceUtil::Shared
 public:
     typedef std::function<void()> EndAction;
 
-    // The ACM time-out set on a router connection, in seconds: heartbeats go out every half of it.
-    static const int HeartbeatSeconds = 5;
+    // How long a router connection may stay silent, in seconds, unless set otherwise.
+    static const int DefaultSilenceSeconds = 12;
 
     ZuRouterSessions();
     ~ZuRouterSessions() override;
     ZuRouterSessions(const ZuRouterSessions &) = delete;
     ZuRouterSessions &operator=(const ZuRouterSessions &) = delete;
 
-    // The router check that further sessions are served under (see above); none at first.
+    // What further sessions are served under, as the server sets it at its start: the router
+    // check (see above; none at first), the router's addresses (those its callbacks may name; none:
+    // any), the silence bound in seconds (at least 1) and the log that hears of routers that fell
+    // silent and of refused callbacks (none at first).
     void setRouterCheck(const std::shared_ptr<const ZuRouterCheck> &check);
+    void setRouterAddresses(const std::vector<std::string> &addresses);
+    void setSilenceBound(int seconds);
+    void setLog(const LogIPtr &log);
+
+    // The check of the callbacks given to a session that the router asked for with control (its
+    // session control).
+    std::shared_ptr<const ZuRouterCallbackCheck> callbackCheck(const Ice::ObjectPrx &control) const;
 
     // Adds the session servant to the adapter of the router's request current under a new UUID
     // identity and returns its proxy. end runs once, on an Ice thread, if the request's connection
@@ -78,6 +94,10 @@ private:
     // Watches connection once: heartbeats and the close callback. After the close it may be
     // watched again, which ends sessions added to it late at once.
     void watch(const Ice::ConnectionPtr &connection);
+    // Whether connection was closed for staying silent past its ACM time-out.
+    static bool closedForSilence(const Ice::ConnectionPtr &connection);
+    // The connection's peer, for the log.
+    static std::string describe(const Ice::ConnectionPtr &connection);
     // The proxy with only the endpoints of the connection's kind (all of them when none is).
     static Ice::ObjectPrx sameKind(const Ice::ObjectPrx &proxy, const Ice::ConnectionPtr &connection);
 
@@ -85,6 +105,9 @@ private:
     std::map<const Ice::Connection *, Link> m_links;
     std::map<Ice::Identity, const Ice::Connection *> m_connectionOf;
     std::shared_ptr<const ZuRouterCheck> m_check;
+    std::vector<std::string> m_routerAddresses;
+    int m_silenceSeconds = DefaultSilenceSeconds;
+    LogIPtr m_log;
 };
 
 typedef IceUtil::Handle<ZuRouterSessions> ZuRouterSessionsPtr;

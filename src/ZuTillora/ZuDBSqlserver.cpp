@@ -148,6 +148,15 @@ ZuListPair<ZuCentralControl> ZuDBSqlserver::getCentralControls(const QString &us
                                     QString(), pageSize, pageNumber, {userId});
 }
 
+ZuListPair<ZuCentralControl> ZuDBSqlserver::getCentralControlsByID(const QString &centralControlId, long pageSize,
+                                                                   long pageNumber)
+{
+    const ZuCentralControl probe;
+    return select<ZuCentralControl>(ZuFarmTables::CentralControl,
+                                    column(probe, &probe.getCentralControlID()) + "=?", QString(), pageSize,
+                                    pageNumber, {centralControlId});
+}
+
 void ZuDBSqlserver::setCentralControlName(const QUuid &key, const QString &name)
 {
     const ZuCentralControl probe;

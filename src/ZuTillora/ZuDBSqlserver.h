@@ -64,6 +64,8 @@ public:
     // by time (then by key, so that pages never share or skip a row of the same second).
     ZuListPair<ZuOperateLog> getOperateLogsOfUser(const QString &userId, const QDateTime &start,
                                                   const QDateTime &end, long pageSize, long pageNumber) override;
+    ZuListPair<ZuCentralControl> getCentralControlsByID(const QString &centralControlId, long pageSize,
+                                                        long pageNumber) override;
 
     // The name of the field of record bound to member (an address inside record); empty when no
     // field is.

@@ -27,6 +27,11 @@ ZuListPair<ZuOperateLog> ZuIDatabase::getOperateLogsOfUser(const QString &userId
     return qMakePair(entries.size(), entries.mid(static_cast<int>(first), static_cast<int>(pageSize)));
 }
 
+ZuListPair<ZuCentralControl> ZuIDatabase::getCentralControlsByID(const QString &, long, long)
+{
+    return ZuListPair<ZuCentralControl>();
+}
+
 ZuIMobile::ZuIMobile() = default;
 ZuIMobile::ZuIMobile(const ZuIMobile &) = default;
 ZuIMobile &ZuIMobile::operator=(const ZuIMobile &) = default;

@@ -27,7 +27,10 @@ Glacier2::SessionPrx ZuFarmSessionManager::create(const std::string &userId,
                "会话被拒绝：路由器没有提供会话控制（需要设置 Glacier2.Server.Endpoints）");
         throw Glacier2::CannotCreateSessionException("the router gives no session control");
     }
-    const IceUtil::Handle<ZuIceSession> session = new ZuIceSession(userId, m_store, m_database, m_routerSessions);
+    // The session calls back only through the router: its callback must name the router's server
+    // endpoints, which are those of the session control.
+    const IceUtil::Handle<ZuIceSession> session =
+        new ZuIceSession(userId, m_store, m_database, m_routerSessions, m_routerSessions->callbackCheck(control));
     const Ice::ObjectPrx proxy = m_routerSessions->add(current, session, [session] { session->leaveStore(); });
     try {
         const Glacier2::IdentitySetPrx identities = control->ice_invocationTimeout(ControlTimeout)->identities();

@@ -18,7 +18,9 @@ class ZuDatabaseHolder;
 // Each session is confined with the session control the router hands over: the router then
 // passes its client's requests to that session's identity only, so a logged-in client reaches
 // neither another session nor the verifier or this manager through the router. A router that
-// gives no session control (one without server endpoints) gets no session.
+// gives no session control (one without server endpoints) gets no session. The endpoints of that
+// control are the router's server endpoints: a session keeps only a callback that names them (on
+// the router's addresses), so the server never calls anything but its router.
 //
 // Each session is also tied to the router connection that asked for it (zuice::ZuRouterSessions):
 // it answers requests on that connection only, and it ends when that connection closes (the

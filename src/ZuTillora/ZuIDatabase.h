@@ -68,6 +68,11 @@ public:
     // page at once overrides it.
     virtual ZuListPair<ZuOperateLog> getOperateLogsOfUser(const QString &userId, const QDateTime &start,
                                                           const QDateTime &end, long pageSize, long pageNumber);
+    // The central controls whose own identifier (CentralControlID) is centralControlId: the rows of
+    // a central control that logs in under its identifier. This form finds none; a back end that
+    // can select them overrides it.
+    virtual ZuListPair<ZuCentralControl> getCentralControlsByID(const QString &centralControlId, long pageSize,
+                                                                long pageNumber);
 };
 
 } // namespace tillora

@@ -30,8 +30,9 @@ long pageArgument(Ice::Long number)
 
 ZuIceSession::ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
                            const std::shared_ptr<ZuDatabaseHolder> &database,
-                           const zuice::ZuRouterSessionsPtr &routerSessions)
-    : ZuTSession(name, store, routerSessions)
+                           const zuice::ZuRouterSessionsPtr &routerSessions,
+                           const std::shared_ptr<const zuice::ZuRouterCallbackCheck> &callbacks)
+    : ZuTSession(name, store, routerSessions, callbacks)
     , m_database(database)
 {
 }
@@ -109,8 +110,11 @@ ByteArrayPairPtr ZuIceSession::getImage(const std::string &deviceKey, Ice::Int p
 DeviceListPairPtr ZuIceSession::getControlDevices(const std::string &centralControlKey, Ice::Int pageSize,
                                                   Ice::Int pageNumber, const Ice::Current &)
 {
-    return wirePair<DeviceListPair>(
-        database()->getControlDevices(ZuWireText::uuidFromWire(centralControlKey), pageSize, pageNumber));
+    const std::shared_ptr<ZuIDatabase> db = database();
+    const QUuid key = ZuWireText::uuidFromWire(centralControlKey);
+    if (!farmCentralControls(*db).contains(key))
+        return new DeviceListPair(0, DeviceSeq());
+    return wirePair<DeviceListPair>(db->getControlDevices(key, pageSize, pageNumber));
 }
 
 UserInfoPtr ZuIceSession::getUserInfo(const std::string &idCard, const Ice::Current &)
@@ -150,9 +154,16 @@ DeviceDataListPairPtr ZuIceSession::getDeviceDatasByDevice(const std::string &de
 bool ZuIceSession::insertDeviceDatas(const DeviceDataSeq &datas, const Ice::Current &)
 {
     QList<ZuDeviceDataPtr> records;
-    for (const DeviceDataPtr &data : datas)
+    QSet<QUuid> devices;
+    for (const DeviceDataPtr &data : datas) {
         records.append(ZuDeviceDataPtr::create(data));
-    return database()->insertDeviceDatas(records);
+        devices.insert(records.last()->getDeviceID());
+    }
+    const std::shared_ptr<ZuIDatabase> db = database();
+    // All or nothing: a sample of a device outside the farm stores none of the batch.
+    if (!records.isEmpty() && !areFarmDevices(*db, devices))
+        return false;
+    return db->insertDeviceDatas(records);
 }
 
 OperateLogListPairPtr ZuIceSession::getOperateLogsByDevice(const std::string &deviceKey,
@@ -185,7 +196,11 @@ OperateLogListPairPtr ZuIceSession::getOperateLogsByTime(const std::string &star
 
 bool ZuIceSession::insertOperateLog(const OperateLogPtr &log, const Ice::Current &)
 {
-    return database()->insertOperateLog(ZuOperateLogPtr::create(log));
+    const ZuOperateLogPtr record = ZuOperateLogPtr::create(log);
+    const std::shared_ptr<ZuIDatabase> db = database();
+    if (!areFarmDevices(*db, {record->getDeviceID()}))
+        return false;
+    return db->insertOperateLog(record);
 }
 
 std::shared_ptr<ZuIDatabase> ZuIceSession::database() const
@@ -228,6 +243,27 @@ ZuDevicePtr ZuIceSession::ownDevice(ZuIDatabase &database, const QUuid &key)
     if (!device || !ownCentralControls(database, user).contains(device->getCentralControlId()))
         return ZuDevicePtr();
     return device;
+}
+
+QSet<QUuid> ZuIceSession::farmCentralControls(ZuIDatabase &database)
+{
+    const QUuid user = ownUser(database);
+    QSet<QUuid> keys = user.isNull() ? QSet<QUuid>() : ownCentralControls(database, user);
+    for (const ZuCentralControlPtr &control :
+         database.getCentralControlsByID(ZuWireText::fromWire(name()), 0, 0).second)
+        keys.insert(control->getKeyGUID());
+    return keys;
+}
+
+bool ZuIceSession::areFarmDevices(ZuIDatabase &database, const QSet<QUuid> &keys)
+{
+    const QSet<QUuid> farm = farmCentralControls(database);
+    for (const QUuid &key : keys) {
+        const ZuDevicePtr device = database.getDeviceInfo(key);
+        if (!device || !farm.contains(device->getCentralControlId()))
+            return false;
+    }
+    return true;
 }
 
 bool ZuIceSession::isOwnUser(ZuIDatabase &database, const std::string &userId)

@@ -26,9 +26,12 @@ class ZuDatabaseHolder;
 // login) and acts only on that user's rows: central controls by their UserID, devices through
 // their central control, samples and operation logs through their device. A user id argument
 // must be the session's own user; foreign rows answer empty, null or false, and changes to them
-// are not made. Inserts of samples and logs and getControlDevices stay open to every login (a
-// central control logs in under a login of its own, which no table relates to its owner).
-// getUserInfo answers the session's own login only, and never carries the password.
+// are not made. What a central control does for itself (insertDeviceDatas, insertOperateLog,
+// getControlDevices) is confined to the login's farm: the central controls of the login's user
+// and the central control whose own identifier (CentralControlID) is the login, since a central
+// control logs in under its identifier; a sample or log entry of any other device, or of none,
+// stores nothing (a batch of samples stores all or none). getUserInfo answers the session's own
+// login only, and never carries the password.
 //
 // Relays reach any registered login: the first session registered under it whose callback is
 // still there (an entry whose callback is gone is dropped on the way); a target's callback is
@@ -38,10 +41,12 @@ class ZUTILLORA_EXPORT ZuIceSession
     : public zuice::ZuTSession<ServerSession, ServerSessionPrx, CallbackClientPrx, ZuFarmPushStore>
 {
 public:
-    // routerSessions: those of the server, when the session is tied to its router's connection.
+    // routerSessions: those of the server, when the session is tied to its router's connection;
+    // callbacks: the check of the callbacks its router may pass on (none: any is kept).
     ZuIceSession(const std::string &name, const ZuFarmPushStorePtr &store,
                  const std::shared_ptr<ZuDatabaseHolder> &database,
-                 const zuice::ZuRouterSessionsPtr &routerSessions = zuice::ZuRouterSessionsPtr());
+                 const zuice::ZuRouterSessionsPtr &routerSessions = zuice::ZuRouterSessionsPtr(),
+                 const std::shared_ptr<const zuice::ZuRouterCallbackCheck> &callbacks = nullptr);
 
     bool sendMessageToCentralControl(const std::string &text1, const std::string &centralControlUser,
                                      const std::string &text2, Ice::Long number, const Ice::ByteSeq &data,
@@ -86,6 +91,11 @@ private:
     QSet<QUuid> ownCentralControls(ZuIDatabase &database, const QUuid &user);
     // The device when it belongs to one of the user's central controls; null otherwise.
     ZuDevicePtr ownDevice(ZuIDatabase &database, const QUuid &key);
+    // The keys of the central controls of the login's farm: its user's, and the one whose own
+    // identifier is the login.
+    QSet<QUuid> farmCentralControls(ZuIDatabase &database);
+    // Every device of keys exists and belongs to the login's farm.
+    bool areFarmDevices(ZuIDatabase &database, const QSet<QUuid> &keys);
     // The user id argument names the session's own user.
     bool isOwnUser(ZuIDatabase &database, const std::string &userId);
     // call with the callback of the first reachable session of login (ZuTPushStore::

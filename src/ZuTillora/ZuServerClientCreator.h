@@ -20,19 +20,21 @@ class ZuITilloraClient;
 // caller, who deletes it.
 //
 // The server trusts its Glacier2 router, and nobody else, with logins and sessions: the router
-// reaches the verifier and the session manager over IceSSL with a certificate of its own, signed by
-// the authority in "certs/cacert.pem", whose subject the server is given (routerSubject, by default
-// RouterCertificateSubject()); the router's addresses (routerAddresses, by default
-// LoopbackRouterAddresses()) are a second fence. A call from anyone else is refused and logged
-// (without login or password) in the server's log. Each session answers only on the router
-// connection that made it and ends with it.
+// reaches the verifier, the session manager and the sessions on the server's SSL port, which is its
+// own endpoint (adapter "ZuTilloraServerRouter"), with a certificate of its own, signed by the
+// authority in "certs/cacert.pem", whose subject the server is given (routerSubject, by default
+// RouterCertificateSubject()): a TLS handshake there succeeds for that certificate only. The
+// router's addresses (routerAddresses, by default LoopbackRouterAddresses()) are a second fence.
+// A call from anyone else is refused and logged (without login or password) in the server's log.
+// The TCP and UDP ports serve the echo service alone. Each session answers only on the router
+// connection that made it and ends with it; the router must send heartbeats on it, since the
+// server closes a router connection that stays silent (zuice::ZuAGlacierServer::setRouterSilence).
+// A session calls back only through its router.
 //
-// Trust assumption: what a logged-in user may do is checked against the rows the user owns, except
-// for three operations open to every login by key, because no table ties a central control's own
-// login to the user who owns it: insertDeviceDatas and insertOperateLog (a central control reports
-// its samples and log entries), getControlDevices (a central control reads its devices by its
-// key), and the relays, which reach any central control (or mobile) by its login. Keys and logins
-// are therefore to be treated as known to every logged-in party.
+// Trust assumption: what a logged-in user may do is checked against the rows of the user's farm
+// (the central controls whose UserID is the user's, and for what a central control does for itself,
+// also the central control whose own identifier is the login). The relays reach any central
+// control (or mobile) by its login, so logins are to be treated as known to every logged-in party.
 class ZUTILLORA_EXPORT ZuServerClientCreator
 {
 public:
@@ -46,11 +48,13 @@ public:
     // A server named "ZuTilloraServer" on host with the three ports and at most poolMax dispatch
     // threads, serving database (taken over) to the router: its callback endpoint is
     // "tcp -h <callbackHost> -p <callbackPort>", its login check reads the database's users, and
-    // its session manager makes farm sessions over the process's push store. The verifier and the
-    // session manager answer only the router: an IceSSL connection whose verified certificate has
-    // routerSubject, from one of routerAddresses (the addresses the server sees its router calling
-    // from). An empty subject leaves the certificate unchecked and an empty list any address; the
-    // start logs a warning for either. Start it with initialize.
+    // its session manager makes farm sessions over the process's push store. The verifier, the
+    // session manager and the sessions answer only the router, on the SSL port: an IceSSL
+    // connection whose verified certificate has routerSubject, from one of routerAddresses (the
+    // addresses the server sees its router calling from). An empty subject leaves the certificate
+    // unchecked (any certificate of the authority) and an empty list any address; the start logs a
+    // warning for either, and with neither one endpoint serves everything. Start it with
+    // initialize.
     static zuice::ZuISever *CreateServer(const std::string &host, long tcpPort, long udpPort, long sslPort,
                                          long poolMax, const std::string &callbackHost, long callbackPort,
                                          ZuIDatabase *database,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZuRouterCallbackCheck.h"
 #include "ZuRouterSessions.h"
 
 #include <Ice/Current.h>
@@ -7,6 +8,7 @@
 #include <IceUtil/Handle.h>
 #include <IceUtil/Mutex.h>
 
+#include <memory>
 #include <string>
 
 namespace zuice {
@@ -19,25 +21,30 @@ namespace zuice {
 //
 // A session made for a router's request is tied to that router's connection (ZuRouterSessions):
 // it answers on that connection only and ends with it (leaveStore runs, the servant leaves the
-// adapter); destroy takes it out of the router sessions it was given.
+// adapter); destroy takes it out of the router sessions it was given. Given the router's callback
+// check, it keeps only a callback that the router passes on (ZuRouterCallbackCheck): one that names
+// anything else is refused, never registered and never called.
 template <typename Servant, typename SessionPrx, typename CallbackPrx, typename Store>
 class ZuTSession : public Servant
 {
 public:
     ZuTSession(const std::string &name, const IceUtil::Handle<Store> &store,
-               const ZuRouterSessionsPtr &routerSessions = ZuRouterSessionsPtr())
+               const ZuRouterSessionsPtr &routerSessions = ZuRouterSessionsPtr(),
+               const std::shared_ptr<const ZuRouterCallbackCheck> &callbacks = nullptr)
         : m_store(store)
         , m_routerSessions(routerSessions)
+        , m_callbacks(callbacks)
         , m_name(name)
     {
     }
 
-    // The first callback holds; later ones change nothing. A null callback registers nothing (its
-    // entry could never be removed, refreshed or called).
+    // The first callback that passes the router's callback check holds; later ones change
+    // nothing. A null callback registers nothing (its entry could never be removed, refreshed or
+    // called).
     void setCallback(const CallbackPrx &callback, const Ice::Current &current) override
     {
         IceUtil::Mutex::Lock lock(m_mutex);
-        if (m_callback || !callback)
+        if (m_callback || !callback || (m_callbacks && !m_callbacks->allows(callback)))
             return;
         m_callback = callback;
         const SessionPrx self = SessionPrx::uncheckedCast(current.adapter->createProxy(current.id));
@@ -80,6 +87,7 @@ private:
     mutable IceUtil::Mutex m_mutex;
     const IceUtil::Handle<Store> m_store;
     const ZuRouterSessionsPtr m_routerSessions;
+    const std::shared_ptr<const ZuRouterCallbackCheck> m_callbacks;
     const std::string m_name;
     CallbackPrx m_callback;
 };

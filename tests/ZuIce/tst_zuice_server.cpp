@@ -324,13 +324,14 @@ void TestZuIceServer::routerCertificate_data()
     QTest::addColumn<std::string>("protocol");
     // The certificate pair the caller presents ("" for none).
     QTest::addColumn<std::string>("pair");
-    // What the server's log says of the refusal.
+    // What the server's log says of the refusal; "" when the TLS handshake already refuses it.
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("tcp") << std::string("tcp") << std::string() << "over tcp is not a router: no router certificate";
-    QTest::newRow("ssl, the clients' certificate")
-        << std::string("ssl") << std::string("c_rsa1024")
-        << "over ssl is not a router: its certificate is \"CN=client\", not \"CN=ZuTilloraRouter\"";
+    QTest::newRow("tcp") << std::string("tcp") << std::string()
+                         << "over tcp is not a router: the router calls on the SSL port";
+    // The SSL port is the router's own endpoint: only its certificate gets through the handshake.
+    QTest::newRow("ssl, the clients' certificate") << std::string("ssl") << std::string("c_rsa1024") << "";
+    QTest::newRow("ssl, the server's certificate") << std::string("ssl") << std::string("s_rsa1024") << "";
 }
 
 void TestZuIceServer::routerCertificate()
@@ -339,7 +340,8 @@ void TestZuIceServer::routerCertificate()
     QFETCH(std::string, pair);
     QFETCH(QString, logged);
 
-    // The router reaches the server over SSL with its own certificate, from 127.0.0.1.
+    // The router reaches the server on its own SSL endpoint with its own certificate, from
+    // 127.0.0.1.
     zutest::ZuTestSessionServer server;
     server.Book()->AddUser("alice", "secret-a");
     QVERIFY(server.Start(true, true, {"127.0.0.1"}, "CN=ZuTilloraRouter"));
@@ -378,12 +380,21 @@ void TestZuIceServer::routerCertificate()
         Glacier2::PermissionsVerifierPrx::uncheckedCast(stranger->stringToProxy("ZuTilloraServerSessionVerifier" + at));
     const int before = server.Book()->Created("mallory");
     std::string reason;
-    QVERIFY_EXCEPTION_THROWN(manager->create("mallory", nullptr), Glacier2::CannotCreateSessionException);
-    QVERIFY(!verifier->checkPermissions("alice", "secret-a", reason));
+    if (logged.isEmpty()) {
+        QVERIFY_EXCEPTION_THROWN(manager->create("mallory", nullptr), Ice::ConnectionLostException);
+        QVERIFY_EXCEPTION_THROWN(verifier->checkPermissions("alice", "secret-a", reason),
+                                 Ice::ConnectionLostException);
+    } else {
+        QVERIFY_EXCEPTION_THROWN(manager->create("mallory", nullptr), Glacier2::CannotCreateSessionException);
+        QVERIFY(!verifier->checkPermissions("alice", "secret-a", reason));
+    }
     stranger->destroy();
     QCOMPARE(server.Book()->Created("mallory"), before);
-    QCOMPARE(Count(server.getLog(), QStringLiteral("session refused: caller 127.0.0.1 ") + logged), 1);
-    QCOMPARE(Count(server.getLog(), QStringLiteral("permissions check refused: caller 127.0.0.1 ") + logged), 1);
+    QCOMPARE(Count(server.getLog(), "is not a router"), logged.isEmpty() ? 0 : 2);
+    if (!logged.isEmpty()) {
+        QCOMPARE(Count(server.getLog(), QStringLiteral("session refused: caller 127.0.0.1 ") + logged), 1);
+        QCOMPARE(Count(server.getLog(), QStringLiteral("permissions check refused: caller 127.0.0.1 ") + logged), 1);
+    }
     // Neither the login nor the password.
     QVERIFY(!QString::fromStdString(server.getLog()).contains("secret-a"));
     QVERIFY(!QString::fromStdString(server.getLog()).contains("mallory"));

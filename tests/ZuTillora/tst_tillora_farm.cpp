@@ -15,9 +15,11 @@
 #include "ZuTestTcpTap.h"
 
 #include <Glacier2/PermissionsVerifier.h>
+#include <Glacier2/Router.h>
 #include <Glacier2/Session.h>
 #include <Ice/Ice.h>
 
+#include <QTcpServer>
 #include <QtTest>
 
 #include <functional>
@@ -68,6 +70,40 @@ int Count(const std::string &text, const QString &part)
     return QString::fromStdString(text).count(part);
 }
 
+// A communicator that is destroyed with the pointer.
+typedef std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> CommunicatorGuard;
+
+CommunicatorGuard Guard(const Ice::CommunicatorPtr &communicator)
+{
+    return CommunicatorGuard(communicator.get(), [](Ice::Communicator *c) { c->destroy(); });
+}
+
+// A session control of the caller's own, on an adapter of its communicator.
+Glacier2::SessionControlPrx OwnControl(const Ice::CommunicatorPtr &communicator)
+{
+    const Ice::ObjectAdapterPtr own = communicator->createObjectAdapterWithEndpoints("Own", "tcp -h 127.0.0.1");
+    const Glacier2::SessionControlPrx control = Glacier2::SessionControlPrx::uncheckedCast(own->addWithUUID(
+        new OwnSessionControl(Glacier2::IdentitySetPrx::uncheckedCast(own->addWithUUID(new OwnIdentities)))));
+    own->activate();
+    return control;
+}
+
+// Sends operation (of the given mode) with the marshalled arguments to target as one oneway
+// datagram; nothing answers.
+template <typename... Arguments>
+void SendDatagram(const Ice::ObjectPrx &target, const std::string &operation, Ice::OperationMode mode,
+                  const Arguments &...arguments)
+{
+    Ice::OutputStream stream(target->ice_getCommunicator());
+    stream.startEncapsulation();
+    (stream.write(arguments), ...);
+    stream.endEncapsulation();
+    std::vector<Ice::Byte> in;
+    stream.finished(in);
+    std::vector<Ice::Byte> out;
+    target->ice_datagram()->ice_invoke(operation, mode, in, out);
+}
+
 // The message of the ZuIceException that call throws; empty when it throws none.
 QString IceFailure(const std::function<void()> &call)
 {
@@ -96,6 +132,7 @@ private slots:
     void operationsWithPaging();
     void ownership_data();
     void ownership();
+    void centralControlUnderItsOwnLogin();
     void userInfo();
     void relay_data();
     void relay();
@@ -107,6 +144,10 @@ private slots:
     void passwordNeverCrossesInClear();
     void relaySkipsGoneCallbacks_data();
     void relaySkipsGoneCallbacks();
+    void foreignCallbackNeverCalled_data();
+    void foreignCallbackNeverCalled();
+    void datagramsRefusedInEveryMode_data();
+    void datagramsRefusedInEveryMode();
     void routerAddressesAndSharedStore();
     void routerWithoutSessionControl();
     void serverOwnsItsDatabase();
@@ -377,10 +418,34 @@ void TestTilloraFarm::ownership_data()
     QTest::newRow("B's device through the client") << Attempt([=](ZuITilloraClient &a) {
         return IceFailure([&] { a.getDeviceInfo(deviceB); }).left(6);
     }) << "服务器问题：";
-    // Open to every login: a central control asks for its own devices by its key.
-    QTest::newRow("controllable devices by key stay open") << Attempt([=](ZuITilloraClient &a) {
+    QTest::newRow("controllable devices of B's central control") << Attempt([=](ZuITilloraClient &a) {
         return count(a.getControlDevices(controlB, 0, 0).first);
-    }) << "2";
+    }) << "0";
+    const auto answer = [](bool stored) { return stored ? QStringLiteral("stored") : QStringLiteral("refused"); };
+    // One sample a device, at the given second.
+    const auto samples = [](const QList<QUuid> &devices, int second) {
+        QList<ZuDeviceDataPtr> list;
+        for (const QUuid &device : devices)
+            list.append(ZuDeviceDataPtr::create(device, 9.5, SensorDataType0, At(second)));
+        return list;
+    };
+    QTest::newRow("samples of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertDeviceDatas(samples({deviceB}, 30)));
+    }) << "refused";
+    QTest::newRow("samples of A's and B's devices together") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertDeviceDatas(samples({deviceA, deviceB}, 31)));
+    }) << "refused";
+    QTest::newRow("samples of a device nobody has") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertDeviceDatas(samples({QUuid::createUuid()}, 32)));
+    }) << "refused";
+    QTest::newRow("log entry of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertOperateLog(
+            ZuOperateLogPtr::create(QUuid::createUuid(), deviceB, At(33), QStringLiteral("taken"))));
+    }) << "refused";
+    QTest::newRow("log entry of a device nobody has") << Attempt([=](ZuITilloraClient &a) {
+        return answer(a.insertOperateLog(
+            ZuOperateLogPtr::create(QUuid::createUuid(), QUuid::createUuid(), At(34), QStringLiteral("taken"))));
+    }) << "refused";
 }
 
 void TestTilloraFarm::ownership()
@@ -392,6 +457,43 @@ void TestTilloraFarm::ownership()
     QCOMPARE(AllRows(), before);
     // B still has its rows.
     QCOMPARE(m_b->getDevices(m_service.Data().ownerB.key.toString(), 0, 0).first, 3);
+}
+
+void TestTilloraFarm::centralControlUnderItsOwnLogin()
+{
+    // B's central control B1 logs in under its own identifier, with a user row of its own that
+    // owns no central control.
+    FarmTestData &data = m_service.Data();
+    const QString identifier =
+        data.Value(QStringLiteral("select CentralControlID from CentralControl where KeyGuid=?"),
+                   {data.controlsB[0].toString()})
+            .toString();
+    const FarmTestData::User b1{QUuid::createUuid(), identifier, QStringLiteral("pw-B1")};
+    QVERIFY(data.Exec(QStringLiteral("insert into UserInfo values (?,?,?,?,?,?)"),
+                      {b1.key.toString(), b1.login, QString(), b1.password, QString(), QString()}));
+    const std::unique_ptr<ZuITilloraClient> control = m_service.Connected(b1);
+    QVERIFY(control);
+
+    // Its own devices: it reports samples and operations and lists what it controls.
+    QCOMPARE(Keys(control->getControlDevices(data.controlsB[0], 0, 0).second),
+             (QList<QUuid>{data.devicesB[0], data.devicesB[2]}));
+    QVERIFY(control->insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesB[1], 4.5, SensorDataType0, At(60)),
+                                        ZuDeviceDataPtr::create(data.devicesB[2], 5.5, SensorDataType1, At(61))}));
+    QVERIFY(control->insertOperateLog(
+        ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesB[2], At(62), QStringLiteral("开 'on'"))));
+    // B, the farm's owner, sees them.
+    QCOMPARE(m_b->getDeviceDatasByDevice(data.devicesB[1], At(59), At(70), zSampleDensity0, 0, 0).first, 1);
+    QCOMPARE(m_b->getDeviceDatasByDevice(data.devicesB[2], At(59), At(70), zSampleDensity0, 0, 0).first, 1);
+    QCOMPARE(m_b->getOperateLogsByDevice(data.devicesB[2], At(59), At(70), 0, 0).first, 1);
+
+    // A's farm stays out of its reach.
+    const QStringList before = AllRows();
+    QCOMPARE(control->getControlDevices(data.controlsA[0], 0, 0).first, 0);
+    QVERIFY(!control->insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesA[0], 1.0, SensorDataType0, At(63))}));
+    QVERIFY(!control->insertOperateLog(
+        ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesA[0], At(64), QStringLiteral("taken"))));
+    QCOMPARE(AllRows(), before);
+    KeepLog(control->toIClient()->getLog());
 }
 
 void TestTilloraFarm::userInfo()
@@ -524,10 +626,10 @@ void TestTilloraFarm::strangersGetNothing_data()
     // The server's transport takes the call, so that the server itself refuses it.
     QTest::addColumn<bool>("reachesServer");
 
-    // All from 127.0.0.1, the router's own address.
+    // All from 127.0.0.1, the router's own address. The SSL port is the router's: its handshake
+    // takes the router's certificate alone.
     QTest::newRow("tcp") << std::string("tcp") << std::string() << true;
-    QTest::newRow("ssl with the clients' certificate") << std::string("ssl") << std::string("c_rsa1024") << true;
-    // Made for servers only: the handshake refuses it as a client's.
+    QTest::newRow("ssl with the clients' certificate") << std::string("ssl") << std::string("c_rsa1024") << false;
     QTest::newRow("ssl with the server's certificate") << std::string("ssl") << std::string("s_rsa1024") << false;
     QTest::newRow("ssl without a certificate") << std::string("ssl") << std::string() << false;
     QTest::newRow("one udp datagram") << std::string("udp") << std::string() << true;
@@ -541,12 +643,8 @@ void TestTilloraFarm::strangersGetNothing()
 
     // A process on the router's address that is not the router, with a session control of its own.
     const Ice::CommunicatorPtr stranger = m_service.Communicator(pair);
-    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> destroyed(
-        stranger.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
-    const Ice::ObjectAdapterPtr own = stranger->createObjectAdapterWithEndpoints("Own", "tcp -h 127.0.0.1");
-    const Glacier2::SessionControlPrx control = Glacier2::SessionControlPrx::uncheckedCast(
-        own->addWithUUID(new OwnSessionControl(Glacier2::IdentitySetPrx::uncheckedCast(own->addWithUUID(new OwnIdentities)))));
-    own->activate();
+    const CommunicatorGuard destroyed = Guard(stranger);
+    const Glacier2::SessionControlPrx control = OwnControl(stranger);
 
     ZuTilloraServer *server = m_service.Server();
     const long port = protocol == "tcp" ? m_service.ServerTcpPort()
@@ -560,15 +658,7 @@ void TestTilloraFarm::strangersGetNothing()
 
     if (protocol == "udp") {
         // One oneway datagram; nothing answers it.
-        Ice::OutputStream arguments(stranger);
-        arguments.startEncapsulation();
-        arguments.write(data.ownerB.login.toStdString());
-        arguments.write(control);
-        arguments.endEncapsulation();
-        std::vector<Ice::Byte> in;
-        arguments.finished(in);
-        std::vector<Ice::Byte> out;
-        manager->ice_datagram()->ice_invoke("create", Ice::Normal, in, out);
+        SendDatagram(manager, "create", Ice::Normal, data.ownerB.login.toStdString(), control);
         QTRY_COMPARE(Count(server->getLog(), QStringLiteral("session refused: ")), refusals + 1);
         QCOMPARE(server->sessionCount(), sessions);
         return;
@@ -680,6 +770,112 @@ void TestTilloraFarm::relaySkipsGoneCallbacks()
     KeepLog(d->getLog());
 }
 
+void TestTilloraFarm::foreignCallbackNeverCalled_data()
+{
+    // What the callback names besides (or instead of) the router's server endpoints.
+    QTest::addColumn<QString>("form");
+    QTest::newRow("a listener on the router's address") << "listener";
+    QTest::newRow("the router's server host and transport, another port") << "other port";
+    QTest::newRow("the router's server endpoints and a listener") << "both";
+    QTest::newRow("an adapter id, no endpoints") << "indirect";
+}
+
+void TestTilloraFarm::foreignCallbackNeverCalled()
+{
+    QFETCH(QString, form);
+
+    // Where the callback points; the server must never connect there.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    const std::string port = std::to_string(listener.serverPort());
+
+    // D logs in through the router with a communicator of its own and gives its session a callback
+    // of its choice.
+    const FarmTestData &data = m_service.Data();
+    const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
+    const CommunicatorGuard destroyed = Guard(bare);
+    const Glacier2::RouterPrx router = Glacier2::RouterPrx::uncheckedCast(bare->stringToProxy(
+        "ZuTilloraRouter/router:ssl -p " + std::to_string(m_service.Router().ClientPort()) + " -h 127.0.0.1"));
+    const ServerSessionPrx session = ServerSessionPrx::uncheckedCast(
+        router->createSession(data.mobileD.login.toStdString(), data.mobileD.password.toStdString())
+            ->ice_router(router));
+    const Ice::Identity identity{"callback", router->getCategoryForClient()};
+    const Ice::ObjectPrx routers = router->getServerProxy()->ice_identity(identity);
+    const Ice::ObjectPrx listening = bare->stringToProxy("x:tcp -h 127.0.0.1 -p " + port)->ice_identity(identity);
+    Ice::ObjectPrx callback = listening;
+    if (form == "other port") {
+        Ice::EndpointSeq endpoints;
+        for (const Ice::EndpointPtr &endpoint : routers->ice_getEndpoints())
+            endpoints.push_back(bare->stringToProxy("x:" + endpoint->toString() + " -p " + port)->ice_getEndpoints()[0]);
+        callback = routers->ice_endpoints(endpoints);
+    } else if (form == "both") {
+        Ice::EndpointSeq endpoints = routers->ice_getEndpoints();
+        endpoints.push_back(listening->ice_getEndpoints()[0]);
+        callback = routers->ice_endpoints(endpoints);
+    } else if (form == "indirect") {
+        callback = bare->stringToProxy("x@FarmCallbacks")->ice_identity(identity);
+    }
+
+    ZuTilloraServer *server = m_service.Server();
+    const int refusals = Count(server->getLog(), QStringLiteral("callback refused: "));
+    session->setCallback(CallbackClientPrx::uncheckedCast(callback));
+
+    // A relay to D finds no callback of D's, and nothing connected to the listener.
+    bool relayed = true;
+    try {
+        relayed = m_a->sendMessageToMobile(data.mobileD.login, 1, "scan");
+    } catch (const zuice::ZuIceException &) {
+        // A server that called the listener fails the relay, or times it out.
+    }
+    QVERIFY(!listener.waitForNewConnection(0));
+    QVERIFY(!relayed);
+    QCOMPARE(Count(server->getLog(), QStringLiteral("callback refused: ")), refusals + 1);
+    for (const ZuFarmPushStore::PushEntry &entry : ZuFarmPushStore::instance()->entries())
+        QVERIFY(entry.name != data.mobileD.login.toStdString());
+    session->destroy();
+}
+
+void TestTilloraFarm::datagramsRefusedInEveryMode_data()
+{
+    QTest::addColumn<QStringList>("routerAddresses");
+    QTest::addColumn<QString>("routerSubject");
+    QTest::newRow("the router's certificate and address") << QStringList{"127.0.0.1"} << "CN=ZuTilloraRouter";
+    QTest::newRow("the router's address only") << QStringList{"127.0.0.1"} << "";
+    QTest::newRow("neither") << QStringList() << "";
+}
+
+void TestTilloraFarm::datagramsRefusedInEveryMode()
+{
+    QFETCH(QStringList, routerAddresses);
+    QFETCH(QString, routerSubject);
+
+    std::vector<std::string> addresses;
+    for (const QString &address : routerAddresses)
+        addresses.push_back(address.toStdString());
+    const QList<quint16> ports = zutest::FreePorts(3);
+    std::unique_ptr<zuice::ZuISever> made(ZuServerClientCreator::CreateServer(
+        "127.0.0.1", ports[0], ports[1], ports[2], 4, "127.0.0.1", 0, m_service.SqlHost(), m_service.DatabaseName(),
+        QString(), QString(), addresses, routerSubject.toStdString()));
+    ZuTilloraServer *server = dynamic_cast<ZuTilloraServer *>(made.get());
+    QVERIFY2(server->initialize(), server->getLog().c_str());
+
+    // From 127.0.0.1, the router's address: a session for B, and B's password tried, each in one
+    // datagram to the server's UDP port.
+    const Ice::CommunicatorPtr stranger = m_service.Communicator("");
+    const CommunicatorGuard destroyed = Guard(stranger);
+    const std::string at = ":udp -h 127.0.0.1 -p " + std::to_string(ports[1]);
+    const FarmTestData &data = m_service.Data();
+    SendDatagram(stranger->stringToProxy("ZuTilloraServerSessionManager" + at), "create", Ice::Normal,
+                 data.ownerB.login.toStdString(), OwnControl(stranger));
+    SendDatagram(stranger->stringToProxy("ZuTilloraServerSessionVerifier" + at), "checkPermissions",
+                 Ice::Idempotent, data.ownerB.login.toStdString(), data.ownerB.password.toStdString());
+
+    const QString refused = QStringLiteral("over udp is not a router: a router never sends datagrams");
+    QTRY_COMPARE(Count(server->getLog(), refused), 2);
+    QCOMPARE(server->sessionCount(), std::size_t(0));
+    KeepLog(server->getLog());
+}
+
 void TestTilloraFarm::routerAddressesAndSharedStore()
 {
     // A second server whose router calls from 127.0.0.2, in the same process.
@@ -691,6 +887,8 @@ void TestTilloraFarm::routerAddressesAndSharedStore()
     zutest::ZuTestGlacierRouter router;
     zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings(ports[2]);
     settings.sourceAddress = QStringLiteral("127.0.0.2");
+    // Callbacks name the router's server endpoints, which must lie on its addresses too.
+    settings.serverEndpoints = QStringLiteral("ssl -h 127.0.0.2");
     QString error;
     QVERIFY2(router.Start(settings, &error), qPrintable(error));
 

@@ -1,9 +1,11 @@
 // The farm service when a party fails: a relay target that stops answering, the router
-// restarted while four threads call, the router killed under logged-in clients, and the server
-// deleted and started again under connected clients. Slow by nature (about 30 s).
+// restarted while four threads call, the router killed under logged-in clients, a router whose
+// connection stops answering without closing, and the server deleted and started again under
+// connected clients. Slow by nature (about 40 s).
 #include "FarmTestService.h"
 #include "ZuFarmPushStore.h"
 #include "ZuIceSession.h"
+#include "ZuTestTcpTap.h"
 
 #include <Glacier2/Router.h>
 #include <Ice/Ice.h>
@@ -43,6 +45,7 @@ private slots:
     void routerRestartedUnderLoad();
     void routerKilledSessionsEndAtOnce();
     void idleRouterKeepsItsSessions();
+    void silentRouterLosesItsSessions();
     void serverRestartedUnderClients();
 
 private:
@@ -207,15 +210,16 @@ void TestTilloraRecovery::routerKilledSessionsEndAtOnce()
 
 void TestTilloraRecovery::idleRouterKeepsItsSessions()
 {
-    // A router that closes a connection idle for 4 s, and never ends a session by itself.
+    // A router that closes a connection idle for 4 s, and never ends a session by itself; it sends
+    // a heartbeat every 2 s.
     zutest::ZuTestGlacierRouter idle;
     zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
     settings.sessionTimeout = 0;
-    settings.extra.insert(QStringLiteral("Ice.ACM.Client.Timeout"), QStringLiteral("4"));
+    settings.heartbeatTimeout = 4;
     settings.extra.insert(QStringLiteral("Ice.Trace.Protocol"), QStringLiteral("1"));
     QString error;
     QVERIFY2(idle.Start(settings, &error), qPrintable(error));
-    const auto heartbeats = [&idle] { return idle.Output().count(QStringLiteral("received validate connection")); };
+    const auto heartbeats = [&idle] { return idle.Output().count(QStringLiteral("sending validate connection")); };
 
     // D logs in and then keeps silent.
     const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
@@ -228,12 +232,52 @@ void TestTilloraRecovery::idleRouterKeepsItsSessions()
                                   m_service.Data().mobileD.password.toStdString()));
     QCOMPARE(m_service.Server()->sessionCount(), before + 1);
 
-    // The server's heartbeats (one every 2.5 s) keep the connection busy past the router's 4 s, so
-    // the router keeps it, and with it the session.
+    // The router's heartbeats keep the connection from being idle, on both ends: for longer than
+    // the server lets a router connection stay silent, nobody closes it, and the session stays.
     const int atLogin = heartbeats();
-    QTRY_VERIFY_WITH_TIMEOUT(heartbeats() >= atLogin + 3, 20000);
+    const int enough = FarmTestService::RouterSilence / 2 + 2;
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeats() >= atLogin + enough, 30000);
     QCOMPARE(m_service.Server()->sessionCount(), before + 1);
     QVERIFY(!idle.Output().contains(QStringLiteral("closing connection")));
+}
+
+void TestTilloraRecovery::silentRouterLosesItsSessions()
+{
+    // A router that reaches the server through a relay. When the relay stops passing bytes on and
+    // closes nothing, as when the router's host drops off the network, nothing of the router
+    // arrives any more, its heartbeats included.
+    zutest::ZuTestTcpTap relay(static_cast<quint16>(m_service.ServerSslPort()));
+    QVERIFY(relay.Listen());
+    zutest::ZuTestGlacierRouter far;
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
+    settings.serverPort = relay.ListeningPort();
+    QString error;
+    QVERIFY2(far.Start(settings, &error), qPrintable(error));
+    const FarmTestData &data = m_service.Data();
+    ZuTilloraServer *server = m_service.Server();
+    const std::size_t before = server->sessionCount();
+    std::unique_ptr<TestGlacierClient> d = m_service.Peer(data.mobileD, far.ClientPort());
+    QVERIFY(d);
+    QCOMPARE(server->sessionCount(), before + 1);
+    QVERIFY(m_a->sendMessageToMobile(data.mobileD.login, 1, "through the relay"));
+
+    relay.Hold();
+    QElapsedTimer silent;
+    silent.start();
+    // The server closes the silent connection within the bound and a half, and D's session and
+    // its entry go with it.
+    QTRY_COMPARE_WITH_TIMEOUT(server->sessionCount(), before, FarmTestService::RouterSilence * 1500 + 5000);
+    qInfo("the sessions of the silent router ended %lld ms after it fell silent", silent.elapsed());
+    QVERIFY(QString::fromStdString(server->getLog()).contains(QStringLiteral("was silent for")));
+    for (const ZuFarmPushStore::PushEntry &entry : ZuFarmPushStore::instance()->entries())
+        QVERIFY(entry.name != data.mobileD.login.toStdString());
+    QVERIFY(!m_a->sendMessageToMobile(data.mobileD.login, 2, "gone"));
+    // The others, on the service's router, stay served.
+    QVERIFY(AServed());
+
+    // The router goes first, so that D's farewell fails at once.
+    far.Kill();
+    d.reset();
 }
 
 void TestTilloraRecovery::serverRestartedUnderClients()

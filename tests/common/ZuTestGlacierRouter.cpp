@@ -128,12 +128,16 @@ QString ZuTestGlacierRouter::Config() const
     properties.insert(QStringLiteral("Glacier2.InstanceName"), s.instanceName);
     properties.insert(QStringLiteral("Glacier2.Client.Endpoints"),
                       QStringLiteral("ssl -h 127.0.0.1 -p %1").arg(m_clientPort));
-    properties.insert(QStringLiteral("Glacier2.Server.Endpoints"), QStringLiteral("tcp -h 127.0.0.1"));
+    properties.insert(QStringLiteral("Glacier2.Server.Endpoints"), s.serverEndpoints);
     properties.insert(QStringLiteral("Glacier2.PermissionsVerifier"),
                       s.serverName + QStringLiteral("SessionVerifier") + verifierServer);
     properties.insert(QStringLiteral("Glacier2.SessionManager"),
                       s.serverName + QStringLiteral("SessionManager") + server);
     properties.insert(QStringLiteral("Glacier2.SessionTimeout"), QString::number(s.sessionTimeout));
+    if (s.heartbeatTimeout > 0) {
+        properties.insert(QStringLiteral("Ice.ACM.Client.Heartbeat"), QStringLiteral("3"));
+        properties.insert(QStringLiteral("Ice.ACM.Client.Timeout"), QString::number(s.heartbeatTimeout));
+    }
     if (s.acmServerTimeout >= 0)
         properties.insert(QStringLiteral("Ice.ACM.Server.Timeout"), QString::number(s.acmServerTimeout));
     if (!s.sourceAddress.isEmpty())

@@ -30,6 +30,13 @@ public:
         // Ice.ACM.Server.Timeout in seconds, the router's connection time-out when the session
         // time-out is 0; -1 leaves Ice's default (60 s).
         int acmServerTimeout = -1;
+        // Ice.ACM.Client.Timeout in seconds, with heartbeats always (Ice.ACM.Client.Heartbeat=3),
+        // on the router's connections to the server: it sends a heartbeat every half of it and
+        // closes a connection on which nothing arrived for that long; 0 leaves Ice's defaults (no
+        // heartbeats, 60 s).
+        int heartbeatTimeout = 5;
+        // Glacier2.Server.Endpoints: where the server calls the router (callbacks, session control).
+        QString serverEndpoints = QStringLiteral("tcp -h 127.0.0.1");
         // Ice.Default.SourceAddress: the address the router calls the server from ("" the default).
         QString sourceAddress;
         // The protocol of the verifier and session manager proxies ("tcp" or "ssl").

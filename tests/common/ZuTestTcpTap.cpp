@@ -30,6 +30,11 @@ int ZuTestTcpTap::Connections() const
     return m_connections;
 }
 
+void ZuTestTcpTap::Hold()
+{
+    m_held = true;
+}
+
 void ZuTestTcpTap::Keep(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_mutex);
@@ -49,6 +54,8 @@ void ZuTestTcpTap::OnConnection(QTcpSocket *in)
     const auto pass = [this](QTcpSocket *from, QTcpSocket *to, QByteArray *pending) {
         const QByteArray bytes = from->readAll();
         Keep(bytes);
+        if (m_held)
+            return;
         if (pending)
             *pending += bytes;
         else
@@ -58,11 +65,15 @@ void ZuTestTcpTap::OnConnection(QTcpSocket *in)
         pass(in, out, out->state() == QAbstractSocket::ConnectedState ? nullptr : early.get());
     });
     QObject::connect(out, &QTcpSocket::connected, out, [=]() {
+        if (m_held)
+            return;
         out->write(*early);
         early->clear();
     });
     QObject::connect(out, &QTcpSocket::readyRead, out, [=]() { pass(out, in, nullptr); });
     const auto closeBoth = [=]() {
+        if (m_held)
+            return;
         in->disconnectFromHost();
         out->disconnectFromHost();
     };

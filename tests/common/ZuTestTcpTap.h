@@ -5,12 +5,16 @@
 #include <QByteArray>
 #include <QMutex>
 
+#include <atomic>
+
 namespace zutest {
 
 // A TCP relay on 127.0.0.1 (a free port) in front of a port of 127.0.0.1, with an event loop in a
 // thread of its own, that keeps a copy of every byte it passes on, either way: what a capture of
 // those connections on loopback would show. Put a peer's proxy on ListeningPort() instead of the
-// target's; Listen starts it.
+// target's; Listen starts it. Hold makes it a relay that has stopped answering: from then on it
+// still takes every byte, either way, but passes none on and closes nothing, as a relay or a
+// network that has lost the far side without a word.
 class ZuTestTcpTap : public ZuTestTcpServerThread
 {
 public:
@@ -21,6 +25,8 @@ public:
     QByteArray Captured() const;
     // The connections accepted so far.
     int Connections() const;
+    // Passes nothing on any more, and no close either (see above); for good.
+    void Hold();
 
 protected:
     void OnConnection(QTcpSocket *in) override;
@@ -29,6 +35,7 @@ private:
     void Keep(const QByteArray &bytes);
 
     const quint16 m_targetPort;
+    std::atomic<bool> m_held{false};
     mutable QMutex m_mutex;
     QByteArray m_captured;
     int m_connections = 0;

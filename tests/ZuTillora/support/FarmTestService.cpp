@@ -41,6 +41,8 @@ zutest::ZuTestGlacierRouter::Settings FarmTestService::RouterSettings(long sslPo
     settings.serverPort = static_cast<quint16>(sslPort ? sslPort : ServerSslPort());
     settings.certFile = QStringLiteral("router_pub.pem");
     settings.keyFile = QStringLiteral("router_priv.pem");
+    // The set-up for a router on another machine: the server calls it over SSL too.
+    settings.serverEndpoints = QStringLiteral("ssl -h 127.0.0.1");
     return settings;
 }
 
@@ -50,6 +52,8 @@ bool FarmTestService::StartServer(QString *error)
         "127.0.0.1", m_ports[0], m_ports[1], m_ports[2], 8, "127.0.0.1", 0, SqlHost(), DatabaseName(), QString(),
         QString());
     m_server.reset(dynamic_cast<tillora::ZuTilloraServer *>(made));
+    if (m_server)
+        m_server->setRouterSilence(RouterSilence);
     if (m_server && m_server->initialize())
         return true;
     *error = QStringLiteral("the farm server did not start: ")

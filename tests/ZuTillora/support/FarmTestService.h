@@ -20,12 +20,19 @@
 // through the SQLite ODBC driver registered as "SQL SERVER", a server made by
 // ZuServerClientCreator::CreateServer from the four connection texts, and a glacier2router in
 // front of it, set up as the server expects its router: it reaches the verifier and the session
-// manager on the server's SSL port with its own certificate (router_*.pem, "CN=ZuTilloraRouter"). Clients come from ZuServerClientCreator::CreateClient; peers are test clients
+// manager on the server's SSL port with its own certificate (router_*.pem, "CN=ZuTilloraRouter"),
+// sends heartbeats there every 2.5 s (the server closes a router connection silent for
+// RouterSilence seconds) and takes the server's calls over SSL. Clients come from
+// ZuServerClientCreator::CreateClient; peers are test clients
 // whose callback object records what is relayed to them. The current folder holds the IceSSL
 // files while the service lives.
 class FarmTestService
 {
 public:
+    // How long the server lets a router connection stay silent, in seconds: more than two of the
+    // test router's heartbeat periods.
+    static const int RouterSilence = 6;
+
     FarmTestService();
     ~FarmTestService();
     FarmTestService(const FarmTestService &) = delete;

@@ -76,6 +76,11 @@ public:
     {
         return counted(m_database.getOperateLogsOfUser(userId, start, end, pageSize, pageNumber));
     }
+    tillora::ZuListPair<tillora::ZuCentralControl> getCentralControlsByID(const QString &centralControlId,
+                                                                          long pageSize, long pageNumber) override
+    {
+        return counted(m_database.getCentralControlsByID(centralControlId, pageSize, pageNumber));
+    }
 
 private:
     template <typename Pair>
