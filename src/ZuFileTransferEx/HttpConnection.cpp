@@ -2,7 +2,10 @@
 
 #include "ZuLog.h"
 
+#include <QSslCertificate>
+#include <QSslError>
 #include <QSslSocket>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -139,8 +142,22 @@ HttpConnection::HttpConnection(const Endpoint &endpoint, int inactivityMs,
         if (!_secure)
             ready();
     });
-    if (endpoint.secure)
-        connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, &HttpConnection::ready);
+    if (endpoint.secure) {
+        auto *const secureSocket = static_cast<QSslSocket *>(socket);
+        connect(secureSocket, &QSslSocket::encrypted, this, &HttpConnection::ready);
+        // Qt names a refused certificate only here; the handshake's own error says "Unknown error".
+        connect(secureSocket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
+                [this](const QList<QSslError> &errors) {
+                    QStringList texts;
+                    for (const QSslError &error : errors) {
+                        const QSslCertificate certificate = error.certificate();
+                        texts << (certificate.isNull() ? error.errorString()
+                                                       : QStringLiteral("%1 (certificate of \"%2\")")
+                                                             .arg(error.errorString(), certificate.subjectDisplayName()));
+                    }
+                    _certificateRefusal = texts.join(QStringLiteral("; "));
+                });
+    }
     connect(socket, &QAbstractSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpConnection::onSocketError);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpConnection::onDisconnected);
@@ -522,9 +539,10 @@ void HttpConnection::onSocketError(QAbstractSocket::SocketError error)
     // A server that closes after its answers is no error; one that closes in the middle is.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return onDisconnected();
-    const char *what = error == QAbstractSocket::SslHandshakeFailedError ? "SSL handshake failed: " : "";
-    ZU_LOG(zulog::KindError, "connection to %s: %s%s", qUtf8Printable(_socket->peerName()), what,
-           qUtf8Printable(_socket->errorString()));
+    const bool handshake = error == QAbstractSocket::SslHandshakeFailedError;
+    const QString why = handshake && !_certificateRefusal.isEmpty() ? _certificateRefusal : _socket->errorString();
+    ZU_LOG(zulog::KindError, "connection to %s: %s%s", qUtf8Printable(_socket->peerName()),
+           handshake ? "SSL handshake failed: " : "", qUtf8Printable(why));
     shutDown(networkError(error));
 }
 

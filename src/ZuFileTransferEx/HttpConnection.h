@@ -115,6 +115,7 @@ private:
     const std::function<void(HttpExchange *)> _resend;
     const bool _secure;
     std::unique_ptr<QTcpSocket> _socket;
+    QString _certificateRefusal; // why the server's certificate was refused, when it was
     bool _ready = false;
     // Requests sent before the connection was up.
     QByteArray _unwritten;

@@ -70,10 +70,12 @@ void TestUpdaterTrust::onlyThePublishersServerIsTaken_data()
                                                          << QString();
         QTest::addRow("%s: another authority", name) << int(transport) << "publisher" << "127.0.0.1" << true
                                                       << (ice ? "certificate verification failed" : handshake);
+        // Over https the log names the certificate refused.
         QTest::addRow("%s: the farm router's pair", name)
-            << int(transport) << "router" << "127.0.0.1" << false << (ice ? untrusted : handshake);
+            << int(transport) << "router" << "127.0.0.1" << false
+            << (ice ? untrusted : handshake + ": Unknown error (certificate of \"ZuTilloraRouter\")");
         QTest::addRow("%s: the suite's server pair", name)
-            << int(transport) << "s_rsa1024" << "127.0.0.1" << false << (ice ? untrusted : handshake);
+            << int(transport) << "s_rsa1024" << "127.0.0.1" << false << (ice ? untrusted : handshake + ": Unknown error (certificate of");
         // Served at 127.0.0.2 with the publisher's pair, which names 127.0.0.1 and localhost.
         QTest::addRow("%s: the publisher's pair for another host", name)
             << int(transport) << "publisher" << "127.0.0.2" << false << (ice ? "IP address mismatch" : handshake);
