@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -64,7 +65,7 @@ private:
 };
 
 // A work site whose clock passes are noted (start and end, milliseconds since the site was made)
-// and may be made to take passMs.
+// and may be made to take passMs, or to last until the clock is ended (holdPass).
 class TimedSite : public ZuWorkSite
 {
 public:
@@ -74,11 +75,23 @@ public:
     void RunWorkClock(long elapsed) override
     {
         const qint64 start = m_clock.elapsed();
+        ++passesBegun;
         ZuWorkSite::RunWorkClock(elapsed);
         if (passMs > 0)
             QThread::msleep(passMs);
+        while (holdPass && !_IsEnd())
+            QThread::msleep(1);
         QMutexLocker locker(&m_mutex);
         m_passes.append(qMakePair(start, m_clock.elapsed()));
+    }
+
+    // With lateWakeMs, a machine that hands the clock's thread back that late after each slice of
+    // its pauses (asked before a pause and after each slice, WeakSleep costs that much).
+    bool WeakSleep() const override
+    {
+        if (const int late = lateWakeMs)
+            QThread::msleep(late);
+        return false;
     }
 
     QList<QPair<qint64, qint64>> Passes() const
@@ -88,6 +101,9 @@ public:
     }
 
     std::atomic<int> passMs{0};
+    std::atomic<bool> holdPass{false};
+    std::atomic<int> passesBegun{0};
+    std::atomic<int> lateWakeMs{0};
 
 private:
     QElapsedTimer m_clock;
@@ -143,6 +159,7 @@ private slots:
     void conversionTable_data();
     void conversionTable();
     void clockFollowsTheCycle();
+    void clockKeepsToItsGridWhenWokenLate();
     void clockStartsOnceAndRestarts();
     void clockSkipsWaitingIOsAndMissingChannels();
     void workSiteEndsItsThreads();
@@ -395,6 +412,26 @@ void TestConfigurationChannel::clockFollowsTheCycle()
     QVERIFY(site.EndClock());
 }
 
+void TestConfigurationChannel::clockKeepsToItsGridWhenWokenLate()
+{
+    // Each pause here may end up to 40 ms after its due time. The next pass is due a cycle after
+    // this one was due, not a cycle after the pause happened to end: what one pass is late comes
+    // off the pause after it, so the passes stay on the grid of the first, each at most about
+    // 40 ms behind it, and among any ten at least one is on time again. A clock that planned from
+    // the end of each pause would fall 40 ms further behind with every pass (by the sixth, 240 ms).
+    TimedSite site;
+    site.SetCycle(100);
+    site.lateWakeMs = 40;
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= 16, 30000);
+    QVERIFY(site.EndClock());
+    const QList<QPair<qint64, qint64>> passes = site.Passes();
+    qint64 leastBehind = std::numeric_limits<qint64>::max();
+    for (int i = 6; i <= 15; ++i)
+        leastBehind = qMin(leastBehind, passes.at(i).first - passes.at(0).first - i * 100);
+    QVERIFY2(leastBehind < 50, qPrintable(QString::number(leastBehind)));
+}
+
 void TestConfigurationChannel::clockStartsOnceAndRestarts()
 {
     const int threadsBefore = ThreadCount();
@@ -417,6 +454,23 @@ void TestConfigurationChannel::clockStartsOnceAndRestarts()
     QTRY_VERIFY(site.Passes().size() >= ended + 2);
     QVERIFY(site.EndClock());
     QVERIFY(site.EndClock()); // ending an ended clock is harmless
+
+    // Ended during a pass, the clock leaves before its pause; started again, its second pass
+    // comes a whole cycle after its first (a busy machine may make it later, never earlier).
+    site.SetCycle(300);
+    site.holdPass = true;
+    const int begun = site.passesBegun;
+    QVERIFY(site.StartClock());
+    QTRY_COMPARE(site.passesBegun.load(), begun + 1);
+    QVERIFY(site.EndClock());
+    site.holdPass = false;
+    const int restarted = site.Passes().size();
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= restarted + 2, 30000);
+    QVERIFY(site.EndClock());
+    const QList<QPair<qint64, qint64>> passes = site.Passes();
+    const qint64 gap = passes.at(restarted + 1).first - passes.at(restarted).first;
+    QVERIFY2(gap >= 290, qPrintable(QString::number(gap)));
 }
 
 void TestConfigurationChannel::clockSkipsWaitingIOsAndMissingChannels()
