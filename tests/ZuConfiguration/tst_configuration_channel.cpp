@@ -19,7 +19,9 @@
 #include "ZuWriteTask.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QScriptEngine>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +143,22 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Destroys the site under watch: when that takes more than 30 s, a script run of the site never
+// stops, and the program stops at once with that message instead of hanging until ctest's
+// time-out (nothing could end such a run, and every later case would wait for its threads).
+void DestroyWatched(std::unique_ptr<ZuWorkSite> &site)
+{
+    QSemaphore done;
+    const std::unique_ptr<QThread> watch(QThread::create([&done] {
+        if (!done.tryAcquire(1, 30000))
+            qFatal("the work site did not end within 30 s: a script run does not stop");
+    }));
+    watch->start();
+    site.reset();
+    done.release();
+    watch->wait();
 }
 
 } // namespace
@@ -565,6 +583,8 @@ void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds()
     ZuTestLogCapture log;
     ZuScript::SetRunTimeLimit(300);
     auto site = std::make_unique<ZuWorkSite>();
+    // However the case ends, the site's end is waited for only so long.
+    const auto watched = qScopeGuard([&site] { DestroyWatched(site); });
     site->SetCycle(50);
     QSharedPointer<ZuMemoryLineChannel> channel(new ZuMemoryLineChannel);
     const QSharedPointer<ZuDevice> device = addClockDevice(*site, channel, 1, 5000);
@@ -595,7 +615,7 @@ void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds()
     }
     QElapsedTimer timer;
     timer.start();
-    site.reset();
+    DestroyWatched(site);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     int failures = 0;
     for (const QString &message : log.messages(zulog::KindError))
