@@ -42,6 +42,25 @@ char *put(char *p, const char (&text)[N])
 // U+FFFD in UTF-8: written in place of a character that XML 1.0 cannot carry.
 constexpr char Replacement[] = "\xef\xbf\xbd";
 
+// The ASCII characters that a value does not take as they are: markup, the white space QDom
+// escapes and the controls XML 1.0 cannot carry. One look-up keeps the common case short.
+struct AsciiInValues
+{
+    bool special[0x80] = {};
+};
+
+constexpr AsciiInValues makeAsciiInValues()
+{
+    AsciiInValues table;
+    for (int c = 0; c < 0x20; ++c)
+        table.special[c] = true;
+    for (const char c : {'<', '&', '>', '"'})
+        table.special[int(c)] = true;
+    return table;
+}
+
+constexpr AsciiInValues InValues = makeAsciiInValues();
+
 // text in UTF-8, escaped as QDom escapes attribute values and text (names are not escaped).
 // Characters that XML 1.0 cannot carry, not even as a reference, are written as U+FFFD: in values
 // the controls other than tab, line feed and carriage return; everywhere U+FFFE, U+FFFF and a
@@ -58,7 +77,7 @@ void appendText(QByteArray &out, const QString &text, Escape escape)
     for (int i = 0; i < size; ++i) {
         const ushort c = begin[i].unicode();
         if (c < 0x80) {
-            if (escape != Escape::None) {
+            if (escape != Escape::None && InValues.special[c]) {
                 switch (c) {
                 case '<':
                     p = put(p, "&lt;");
@@ -93,12 +112,9 @@ void appendText(QByteArray &out, const QString &text, Escape escape)
                     else
                         *p++ = '\t';
                     continue;
-                default:
-                    if (c < 0x20) {
-                        p = put(p, Replacement);
-                        continue;
-                    }
-                    break;
+                default: // a control other than tab, line feed and carriage return
+                    p = put(p, Replacement);
+                    continue;
                 }
             }
             *p++ = char(c);
