@@ -1,11 +1,12 @@
 // Saving and loading a record file of 10,000 records beside a bare QDomDocument that parses and
 // writes the same file. Every contender of every round runs in a fresh process of this program,
 // which first does the same untimed work for either (the records are made, saved and loaded once),
-// so both start from the same heap; rounds alternate which contender goes first. Prints seconds
-// (min, median, max) of wall-clock and of the CPU time of the timed thread, the ratio of the
-// medians and of each round, the load average, whether the records' file came out as the same
-// bytes in every process (each has its own hash seed), and the instructions of the timed part of
-// one run of each under callgrind (a steadier measure on a busy machine).
+// so both start from the same heap; rounds alternate which contender goes first. Each timed part
+// ends with what it made destroyed (the loaded records, the parsed document), so that both count
+// alike. Prints seconds (min, median, max) of wall-clock and of the CPU time of the timed thread,
+// the ratio of the medians and of each round, the load average, whether the records' file came
+// out as the same bytes in every process (each has its own hash seed), and the instructions of the
+// timed part of one run of each under callgrind (a steadier measure on a busy machine).
 //   bench_records [records, default 10000] [rounds, default 5] [--no-callgrind]
 #include "ZuBenchProcess.h"
 #include "ZuBenchSamples.h"
@@ -134,9 +135,12 @@ Q_NEVER_INLINE bool TimedRecordsSave(const CatalogueRecord &catalogue, const QSt
     return ZuFieldObjXml::saveToXml(path, catalogue, RootName);
 }
 
-Q_NEVER_INLINE bool TimedRecordsLoad(const QString &path, CatalogueRecord &loaded)
+// Both contenders count alike: what a timed part makes (the loaded records here, the document
+// there) is destroyed inside it.
+Q_NEVER_INLINE bool TimedRecordsLoad(const QString &path, int count)
 {
-    return ZuFieldObjXml::loadFromXml(path, loaded, RootName);
+    CatalogueRecord loaded;
+    return ZuFieldObjXml::loadFromXml(path, loaded, RootName) && loaded.entries.size() == count;
 }
 
 // The bare reference: parse the file into a DOM and write the DOM out as the records do.
@@ -172,12 +176,11 @@ int RunContender(const QString &contender, int count, const QString &folder)
     }
 
     if (contender == QLatin1String("records")) {
-        CatalogueRecord loaded;
         const Clock total;
         if (!TimedRecordsSave(catalogue, output))
             return 1;
         const double saveWall = total.Wall();
-        if (!TimedRecordsLoad(output, loaded) || loaded.entries.size() != count)
+        if (!TimedRecordsLoad(output, count))
             return 1;
         const double wall = total.Wall();
         const double cpu = total.Cpu();

@@ -90,6 +90,10 @@ bool ZuIThread::ResetEnd()
     if (isRunning())
         return false;
     m_end = false;
+    // The wake-up that came with the end is still pending when the loop left before a pause
+    // took it (ended during a step); the thread starts again without it.
+    QMutexLocker locker(&m_wakeLock);
+    m_wakeRequested = false;
     return true;
 }
 

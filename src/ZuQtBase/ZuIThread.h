@@ -63,8 +63,8 @@ protected:
     bool _IsEnd() const;
 
     // Clears the end flag of a thread that has stopped (or never started), so that start runs its
-    // loop again. Refused, answering false, while the thread runs. A shared force-end flag is
-    // left as it is.
+    // loop again, and a wake-up still pending (its first pause is a whole one). Refused, answering
+    // false, while the thread runs. A shared force-end flag is left as it is.
     bool ResetEnd();
 
     // Pauses up to ms in slices of at most 10 ms; returns early when the thread is asked to end,

@@ -4,6 +4,22 @@ namespace {
 
 thread_local ZuXmlAttributeOrder *t_current = nullptr;
 
+// Whether a name comes twice. A record names a few dozen fields at most: comparing them pairwise
+// costs less than the hash that QStringList::removeDuplicates builds for every element.
+bool hasDuplicates(const QStringList &names)
+{
+    constexpr int PairwiseUpTo = 32;
+    if (names.size() > PairwiseUpTo)
+        return true; // let removeDuplicates look
+    for (int i = 1; i < names.size(); ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (names.at(i) == names.at(j))
+                return true;
+        }
+    }
+    return false;
+}
+
 // What identifies a node: QDom's handles of one node share the node's one private object, which
 // QDomNode holds in its protected member impl (reached here through a pointer to that member,
 // which a class derived from QDomNode may form).
@@ -38,7 +54,8 @@ void ZuXmlAttributeOrder::note(const QDomElement &element, const QStringList &na
     if (entry.element.isNull()) {
         entry.element = element;
         entry.names = names;
-        entry.names.removeDuplicates(); // a name set twice is one attribute
+        if (hasDuplicates(names))
+            entry.names.removeDuplicates(); // a name set twice is one attribute
         return;
     }
     for (const QString &name : names) {

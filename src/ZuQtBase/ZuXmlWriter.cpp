@@ -39,13 +39,37 @@ char *put(char *p, const char (&text)[N])
     return p;
 }
 
-// text in UTF-8 as Qt's codec writes it (a surrogate without its other half becomes "?"), escaped
-// as QDom escapes attribute values and text (names are not escaped).
+// U+FFFD in UTF-8: written in place of a character that XML 1.0 cannot carry.
+constexpr char Replacement[] = "\xef\xbf\xbd";
+
+// The ASCII characters that a value does not take as they are: markup, the white space QDom
+// escapes and the controls XML 1.0 cannot carry. One look-up keeps the common case short.
+struct AsciiInValues
+{
+    bool special[0x80] = {};
+};
+
+constexpr AsciiInValues makeAsciiInValues()
+{
+    AsciiInValues table;
+    for (int c = 0; c < 0x20; ++c)
+        table.special[c] = true;
+    for (const char c : {'<', '&', '>', '"'})
+        table.special[int(c)] = true;
+    return table;
+}
+
+constexpr AsciiInValues InValues = makeAsciiInValues();
+
+// text in UTF-8, escaped as QDom escapes attribute values and text (names are not escaped).
+// Characters that XML 1.0 cannot carry, not even as a reference, are written as U+FFFD: in values
+// the controls other than tab, line feed and carriage return; everywhere U+FFFE, U+FFFF and a
+// surrogate without its other half (Qt's codec would write "?").
 void appendText(QByteArray &out, const QString &text, Escape escape)
 {
     const QChar *const begin = text.constData();
     const int size = text.size();
-    // No character takes more than 6 bytes ("&quot;"; a pair of surrogates 4 for 2).
+    // No character takes more than 6 bytes ("&quot;"; a pair of surrogates 4 for 2, U+FFFD 3).
     const int start = out.size();
     out.resize(start + 6 * size);
     char *const first = out.data() + start;
@@ -53,7 +77,7 @@ void appendText(QByteArray &out, const QString &text, Escape escape)
     for (int i = 0; i < size; ++i) {
         const ushort c = begin[i].unicode();
         if (c < 0x80) {
-            if (escape != Escape::None) {
+            if (escape != Escape::None && InValues.special[c]) {
                 switch (c) {
                 case '<':
                     p = put(p, "&lt;");
@@ -88,18 +112,19 @@ void appendText(QByteArray &out, const QString &text, Escape escape)
                     else
                         *p++ = '\t';
                     continue;
-                default:
-                    break;
+                default: // a control other than tab, line feed and carriage return
+                    p = put(p, Replacement);
+                    continue;
                 }
             }
             *p++ = char(c);
+        } else if (!QChar::isSurrogate(c)) {
+            p = putUtf8(p, c < 0xfffe ? c : 0xfffd);
         } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(begin[i + 1].unicode())) {
             p = putUtf8(p, QChar::surrogateToUcs4(c, begin[i + 1].unicode()));
             ++i;
-        } else if (QChar::isSurrogate(c)) {
-            *p++ = '?';
         } else {
-            p = putUtf8(p, c);
+            p = put(p, Replacement);
         }
     }
     out.resize(start + int(p - first));

@@ -8,8 +8,11 @@
 #include "ZuTestSupport.h"
 #include "zServerTranslater.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtTest>
 
 #include <limits>
@@ -39,6 +42,36 @@ int countOf(const QList<QString> &messages, const QString &text)
 {
     return int(std::count(messages.begin(), messages.end(), text));
 }
+
+// Holds every call that comes in until count calls have come in (or holdMs has passed), then lets
+// all through. A worker makes one call at a time, so the first count calls come from count workers
+// busy at once, however fast or slow the client hands batches out.
+class CallGate
+{
+public:
+    CallGate(int count, int holdMs)
+        : m_count(count)
+        , m_holdMs(holdMs)
+    {
+    }
+
+    void pass()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (++m_arrived >= m_count)
+            m_allIn.wakeAll();
+        const QDeadlineTimer deadline(m_holdMs);
+        while (m_arrived < m_count && m_allIn.wait(&m_mutex, deadline)) {
+        }
+    }
+
+private:
+    const int m_count;
+    const int m_holdMs;
+    QMutex m_mutex;
+    QWaitCondition m_allIn;
+    int m_arrived = 0;
+};
 
 } // namespace
 
@@ -175,11 +208,14 @@ void TestTranslationClient::batching()
     auto script = std::make_shared<Script>();
     script->prefix = "译";
     const zServerTranslaterPtr servant = new zServerTranslater(new TestTranslaterListener(script));
-    FakeTranslaterServer server([servant](const zubs::zTransWordSeq &request, const Ice::Current &current) {
-        QThread::msleep(50); // keeps each worker busy for a moment
+    // No answer before as many calls are out as there are connections to see (a client that
+    // cannot have that many out fails the count after 20 s, well within its 30 s call time-out).
+    CallGate gate(connections, 20000);
+    FakeTranslaterServer server([servant, &gate](const zubs::zTransWordSeq &request, const Ice::Current &current) {
+        gate.pass();
         return servant->transWord(request, current);
     });
-    auto client = startClient(server.tcpPort(), zutest::FreePort(), 5000);
+    auto client = startClient(server.tcpPort(), zutest::FreePort(), 30000);
 
     QStringList sentences;
     QStringList expected;

@@ -19,10 +19,13 @@
 #include "ZuWriteTask.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QScriptEngine>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -64,7 +67,7 @@ private:
 };
 
 // A work site whose clock passes are noted (start and end, milliseconds since the site was made)
-// and may be made to take passMs.
+// and may be made to take passMs, or to last until the clock is ended (holdPass).
 class TimedSite : public ZuWorkSite
 {
 public:
@@ -74,11 +77,23 @@ public:
     void RunWorkClock(long elapsed) override
     {
         const qint64 start = m_clock.elapsed();
+        ++passesBegun;
         ZuWorkSite::RunWorkClock(elapsed);
         if (passMs > 0)
             QThread::msleep(passMs);
+        while (holdPass && !_IsEnd())
+            QThread::msleep(1);
         QMutexLocker locker(&m_mutex);
         m_passes.append(qMakePair(start, m_clock.elapsed()));
+    }
+
+    // With lateWakeMs, a machine that hands the clock's thread back that late after each slice of
+    // its pauses (asked before a pause and after each slice, WeakSleep costs that much).
+    bool WeakSleep() const override
+    {
+        if (const int late = lateWakeMs)
+            QThread::msleep(late);
+        return false;
     }
 
     QList<QPair<qint64, qint64>> Passes() const
@@ -88,6 +103,9 @@ public:
     }
 
     std::atomic<int> passMs{0};
+    std::atomic<bool> holdPass{false};
+    std::atomic<int> passesBegun{0};
+    std::atomic<int> lateWakeMs{0};
 
 private:
     QElapsedTimer m_clock;
@@ -127,6 +145,22 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Destroys the site under watch: when that takes more than 30 s, a script run of the site never
+// stops, and the program stops at once with that message instead of hanging until ctest's
+// time-out (nothing could end such a run, and every later case would wait for its threads).
+void DestroyWatched(std::unique_ptr<ZuWorkSite> &site)
+{
+    QSemaphore done;
+    const std::unique_ptr<QThread> watch(QThread::create([&done] {
+        if (!done.tryAcquire(1, 30000))
+            qFatal("the work site did not end within 30 s: a script run does not stop");
+    }));
+    watch->start();
+    site.reset();
+    done.release();
+    watch->wait();
+}
+
 } // namespace
 
 class TestConfigurationChannel : public QObject
@@ -143,6 +177,7 @@ private slots:
     void conversionTable_data();
     void conversionTable();
     void clockFollowsTheCycle();
+    void clockKeepsToItsGridWhenWokenLate();
     void clockStartsOnceAndRestarts();
     void clockSkipsWaitingIOsAndMissingChannels();
     void workSiteEndsItsThreads();
@@ -395,6 +430,26 @@ void TestConfigurationChannel::clockFollowsTheCycle()
     QVERIFY(site.EndClock());
 }
 
+void TestConfigurationChannel::clockKeepsToItsGridWhenWokenLate()
+{
+    // Each pause here may end up to 40 ms after its due time. The next pass is due a cycle after
+    // this one was due, not a cycle after the pause happened to end: what one pass is late comes
+    // off the pause after it, so the passes stay on the grid of the first, each at most about
+    // 40 ms behind it, and among any ten at least one is on time again. A clock that planned from
+    // the end of each pause would fall 40 ms further behind with every pass (by the sixth, 240 ms).
+    TimedSite site;
+    site.SetCycle(100);
+    site.lateWakeMs = 40;
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= 16, 30000);
+    QVERIFY(site.EndClock());
+    const QList<QPair<qint64, qint64>> passes = site.Passes();
+    qint64 leastBehind = std::numeric_limits<qint64>::max();
+    for (int i = 6; i <= 15; ++i)
+        leastBehind = qMin(leastBehind, passes.at(i).first - passes.at(0).first - i * 100);
+    QVERIFY2(leastBehind < 50, qPrintable(QString::number(leastBehind)));
+}
+
 void TestConfigurationChannel::clockStartsOnceAndRestarts()
 {
     const int threadsBefore = ThreadCount();
@@ -417,6 +472,23 @@ void TestConfigurationChannel::clockStartsOnceAndRestarts()
     QTRY_VERIFY(site.Passes().size() >= ended + 2);
     QVERIFY(site.EndClock());
     QVERIFY(site.EndClock()); // ending an ended clock is harmless
+
+    // Ended during a pass, the clock leaves before its pause; started again, its second pass
+    // comes a whole cycle after its first (a busy machine may make it later, never earlier).
+    site.SetCycle(300);
+    site.holdPass = true;
+    const int begun = site.passesBegun;
+    QVERIFY(site.StartClock());
+    QTRY_COMPARE(site.passesBegun.load(), begun + 1);
+    QVERIFY(site.EndClock());
+    site.holdPass = false;
+    const int restarted = site.Passes().size();
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Passes().size() >= restarted + 2, 30000);
+    QVERIFY(site.EndClock());
+    const QList<QPair<qint64, qint64>> passes = site.Passes();
+    const qint64 gap = passes.at(restarted + 1).first - passes.at(restarted).first;
+    QVERIFY2(gap >= 290, qPrintable(QString::number(gap)));
 }
 
 void TestConfigurationChannel::clockSkipsWaitingIOsAndMissingChannels()
@@ -511,6 +583,8 @@ void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds()
     ZuTestLogCapture log;
     ZuScript::SetRunTimeLimit(300);
     auto site = std::make_unique<ZuWorkSite>();
+    // However the case ends, the site's end is waited for only so long.
+    const auto watched = qScopeGuard([&site] { DestroyWatched(site); });
     site->SetCycle(50);
     QSharedPointer<ZuMemoryLineChannel> channel(new ZuMemoryLineChannel);
     const QSharedPointer<ZuDevice> device = addClockDevice(*site, channel, 1, 5000);
@@ -541,7 +615,7 @@ void TestConfigurationChannel::runawayScriptsStopAndTheSiteEnds()
     }
     QElapsedTimer timer;
     timer.start();
-    site.reset();
+    DestroyWatched(site);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     int failures = 0;
     for (const QString &message : log.messages(zulog::KindError))

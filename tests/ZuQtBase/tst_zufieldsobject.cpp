@@ -12,7 +12,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 
@@ -74,6 +77,60 @@ QByteArray savedByQDom(const QDomDocument &document)
     return bytes;
 }
 
+// A document of elements with one attribute at most each, value in every place a text can take:
+// attributes, text, text beside elements.
+QDomDocument sampleDocument(const QString &value)
+{
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version='1.0' encoding='UTF-8'")));
+    QDomElement root = document.createElement(QStringLiteral("options"));
+    document.appendChild(root);
+    root.setAttribute(QStringLiteral("a"), value);
+    const auto child = [&document](QDomElement parent, const QString &tag) {
+        QDomElement element = document.createElement(tag);
+        parent.appendChild(element);
+        return element;
+    };
+    child(root, QStringLiteral("Empty"));
+    QDomElement list = child(root, QStringLiteral("Points"));
+    child(list, QStringLiteral("PointsChild")).setAttribute(QStringLiteral("名"), value);
+    QDomElement deeper = child(child(list, QStringLiteral("PointsChild")), QStringLiteral("Deeper"));
+    child(deeper, QStringLiteral("Deepest"));
+    child(root, QStringLiteral("Text")).appendChild(document.createTextNode(value + QStringLiteral(" \"")));
+    QDomElement mixed = child(root, QStringLiteral("Mixed"));
+    mixed.appendChild(document.createTextNode(QStringLiteral("before ") + value));
+    child(mixed, QStringLiteral("Inside")).appendChild(document.createTextNode(value));
+    child(mixed, QStringLiteral("Next"));
+    mixed.appendChild(document.createTextNode(QStringLiteral("after")));
+    child(root, QStringLiteral("Last"));
+    return document;
+}
+
+// A record that also keeps a text as the content of a child element "Note", as a record may in
+// its own ToXml.
+struct NotedRecord : NestedRecord
+{
+    QString note;
+
+    bool ToXml(QDomElement &element) const override
+    {
+        NestedRecord::ToXml(element);
+        QDomDocument document = element.ownerDocument();
+        QDomElement child = document.createElement(QStringLiteral("Note"));
+        child.appendChild(document.createTextNode(note));
+        element.appendChild(child);
+        return true;
+    }
+
+    bool FromXml(const QDomElement &element) override
+    {
+        NestedRecord::FromXml(element);
+        note = element.firstChildElement(QStringLiteral("Note")).text();
+        return true;
+    }
+};
+
 // Every field's text form: what the XML file carries.
 QStringList texts(const ZuFieldsObject &r)
 {
@@ -103,6 +160,8 @@ private slots:
     void saveFailuresLeaveTheOldFile();
     void writtenAsQDomWritesIt_data();
     void writtenAsQDomWritesIt();
+    void everyCharacterLoadsBack_data();
+    void everyCharacterLoadsBack();
     void saveForParent();
     void sameBytesInEveryProcess();
     void differentAndUpdateFields();
@@ -361,53 +420,102 @@ void TestZuFieldsObject::saveFailuresLeaveTheOldFile()
 void TestZuFieldsObject::writtenAsQDomWritesIt_data()
 {
     QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("carried"); // value with U+FFFD for what XML 1.0 cannot carry
     const QChar emoji[] = {QChar(0xd83d), QChar(0xde00)};
-    QTest::newRow("plain") << QStringLiteral("plain text 42");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("markup") << QStringLiteral("<a href=\"x\">&amp; 'q'</a> > >>");
-    QTest::newRow("end of a section") << QStringLiteral("]]> ]> ]]]>> ]] >");
-    QTest::newRow("line breaks and tabs") << QStringLiteral("one\ntwo\r\nthree\tfour\r");
-    QTest::newRow("Chinese and a pair") << QStringLiteral("名称") + QString(emoji, 2) + QStringLiteral("字");
-    QTest::newRow("surrogates alone") << QString(emoji[0]) + QStringLiteral("x") + QString(emoji[1]) + QString(emoji[0]);
-    QTest::newRow("controls and non-characters")
-        << QStringLiteral("\x01\x1f") + QChar(0x85) + QChar(0x2028) + QChar(0xfffe) + QChar(0xffff);
+    const QChar replacement(0xfffd);
+    const auto same = [](const QString &value) { return std::make_pair(value, value); };
+    const QList<std::pair<const char *, std::pair<QString, QString>>> rows = {
+        {"plain", same(QStringLiteral("plain text 42"))},
+        {"empty", same(QString())},
+        {"markup", same(QStringLiteral("<a href=\"x\">&amp; 'q'</a> > >>"))},
+        {"end of a section", same(QStringLiteral("]]> ]> ]]]>> ]] >"))},
+        {"line breaks and tabs", same(QStringLiteral("one\ntwo\r\nthree\tfour\r"))},
+        {"Chinese and a pair", same(QStringLiteral("名称") + QString(emoji, 2) + QStringLiteral("字"))},
+        {"surrogates alone",
+         {QString(emoji[0]) + QStringLiteral("x") + QString(emoji[1]) + QString(emoji[0]),
+          QString(replacement) + QStringLiteral("x") + QString(replacement) + QString(replacement)}},
+        {"controls and non-characters",
+         {QStringLiteral("\x01\x1f") + QChar(0x85) + QChar(0x2028) + QChar(0xfffe) + QChar(0xffff),
+          QString(2, replacement) + QChar(0x85) + QChar(0x2028) + QString(2, replacement)}},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.first) << row.second.first << row.second.second;
 }
 
 // Where each element has one attribute at most (so QDom's order is no matter), the writer gives
-// QDom's own bytes: the files stay what they were, and read back the same both ways.
+// QDom's own bytes, the files stay what they were; a character that XML 1.0 cannot carry is
+// written as U+FFFD (as QDom writes that character).
 void TestZuFieldsObject::writtenAsQDomWritesIt()
 {
     QFETCH(QString, value);
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version='1.0' encoding='UTF-8'")));
-    QDomElement root = document.createElement(QStringLiteral("options"));
-    document.appendChild(root);
-    root.setAttribute(QStringLiteral("a"), value);
-    const auto child = [&document](QDomElement parent, const QString &tag) {
-        QDomElement element = document.createElement(tag);
-        parent.appendChild(element);
-        return element;
-    };
-    child(root, QStringLiteral("Empty"));
-    QDomElement list = child(root, QStringLiteral("Points"));
-    child(list, QStringLiteral("PointsChild")).setAttribute(QStringLiteral("名"), value);
-    QDomElement deeper = child(child(list, QStringLiteral("PointsChild")), QStringLiteral("Deeper"));
-    child(deeper, QStringLiteral("Deepest"));
-    child(root, QStringLiteral("Text")).appendChild(document.createTextNode(value + QStringLiteral(" \"")));
-    QDomElement mixed = child(root, QStringLiteral("Mixed"));
-    mixed.appendChild(document.createTextNode(QStringLiteral("before ") + value));
-    child(mixed, QStringLiteral("Inside")).appendChild(document.createTextNode(value));
-    child(mixed, QStringLiteral("Next"));
-    mixed.appendChild(document.createTextNode(QStringLiteral("after")));
-    child(root, QStringLiteral("Last"));
-
-    const QByteArray expected = savedByQDom(document);
-    QCOMPARE(ZuXmlWriter::write(document, 4), expected);
+    QFETCH(QString, carried);
+    QDomDocument document = sampleDocument(value);
+    QCOMPARE(ZuXmlWriter::write(document, 4), savedByQDom(sampleDocument(carried)));
 
     // A document with a node the writer does not write itself (a comment) is left to QDom.
-    root.appendChild(document.createComment(QStringLiteral("note")));
+    document.documentElement().appendChild(document.createComment(QStringLiteral("note")));
     QCOMPARE(ZuXmlWriter::write(document, 4), savedByQDom(document));
+}
+
+// Whatever a text field holds, its file is XML 1.0 and loads again whole: what XML 1.0 cannot
+// carry comes back as U+FFFD and everything else as it was, in attributes and in element text
+// alike, and so do the other fields and records of the file.
+void TestZuFieldsObject::everyCharacterLoadsBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("loaded");
+    const QChar r(0xfffd);
+    const QString pair = QStringLiteral("\U0001F600");
+    const QString lastPair = QStringLiteral("\U0010FFFF");
+    const QChar high(0xd83d);
+    const QChar low(0xde00);
+    // Each row puts characters XML carries beside those it cannot.
+    QTest::newRow("NUL") << QChar(0) + QStringLiteral("a") << r + QStringLiteral("a");
+    QTest::newRow("controls beside tab, line feed and carriage return")
+        << QStringLiteral("\t\x01\n\x08\x0b\x0c\r\n\x0e\x1f\x7f") + QChar(0x85)
+        << QStringLiteral("\t") + r + QStringLiteral("\n") + QString(3, r) + QStringLiteral("\r\n") + QString(2, r)
+               + QStringLiteral("\x7f") + QChar(0x85);
+    QTest::newRow("U+FFFE") << QString(QChar(0xfffc)) + QChar(0xfffe) + QChar(0xfffd)
+                            << QString(QChar(0xfffc)) + r + QChar(0xfffd);
+    QTest::newRow("U+FFFF") << QString(QChar(0xd7ff)) + QChar(0xffff) + QStringLiteral("名")
+                            << QString(QChar(0xd7ff)) + r + QStringLiteral("名");
+    QTest::newRow("unpaired high surrogate") << high + QStringLiteral("x") + pair << r + QStringLiteral("x") + pair;
+    QTest::newRow("unpaired low surrogate") << pair + low << pair + r;
+    QTest::newRow("surrogates reversed") << QString(low) + high << QString(2, r);
+    QTest::newRow("high surrogate at the end") << lastPair + high << lastPair + r;
+}
+
+void TestZuFieldsObject::everyCharacterLoadsBack()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, loaded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("characters.xml"));
+    NotedRecord saved;
+    fill(saved, 6);
+    saved.s = value;
+    saved.points[0]->label = value;
+    saved.note = value;
+    QVERIFY(ZuFieldObjXml::saveToXml(path, saved, QStringLiteral("options")));
+
+    NotedRecord back;
+    QVERIFY(ZuFieldObjXml::loadFromXml(path, back, QStringLiteral("options")));
+    QCOMPARE(back.s, loaded);
+    QCOMPARE(back.note, loaded);
+    QCOMPARE(back.points.size(), 2);
+    QCOMPARE(back.points[0]->label, loaded);
+    saved.s = loaded;
+    saved.points[0]->label = loaded;
+    QCOMPARE(texts(back), texts(saved));
+    QCOMPARE(texts(back.origin), texts(saved.origin));
+    QCOMPARE(texts(*back.points[0]), texts(*saved.points[0]));
+    QCOMPARE(texts(*back.points[1]), texts(*saved.points[1]));
+
+    // XML 1.0 all through, not only what QDom lets pass.
+    QXmlStreamReader reader(readFile(path));
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
 }
 
 // Saves fillFixed's record to the file that ZU_TEST_RECORD_FILE names: run by

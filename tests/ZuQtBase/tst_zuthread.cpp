@@ -290,7 +290,15 @@ void TestZuThread::destroyRightAfterEnd()
 void TestZuThread::runsAgainAfterReset()
 {
     std::atomic<bool> hold{true};
-    StepThread thread([&hold](StepThread &self) {
+    QMutex mutex;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    StepThread thread([&](StepThread &self) {
+        {
+            QMutexLocker locker(&mutex);
+            times.append(clock.elapsed());
+        }
         while (hold && !self.isEndRequested())
             QThread::msleep(1);
     });
@@ -298,7 +306,7 @@ void TestZuThread::runsAgainAfterReset()
     QTRY_COMPARE(thread.steps.load(), 1);
     QVERIFY(!thread.resetEnd()); // refused while it runs
 
-    thread.EndAndWait();
+    thread.EndAndWait(); // during the step: the loop leaves before its pause
     QVERIFY(thread.wait(2000));
     thread.start(); // ended: the loop leaves at once
     QVERIFY(thread.wait(2000));
@@ -308,10 +316,17 @@ void TestZuThread::runsAgainAfterReset()
     QVERIFY(thread.resetEnd());
     QVERIFY(!thread.isEndRequested());
     thread.start();
-    QTRY_VERIFY(thread.steps.load() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.steps.load() >= 3, 30000);
     QVERIFY(thread.isRunning());
     thread.EndAndWait();
     QVERIFY(thread.wait(2000));
+    {
+        // The wake-up that came with the end is not left to cut the first pause short: a whole
+        // pause (a busy machine may stretch it, never shorten it).
+        QMutexLocker locker(&mutex);
+        const qint64 gap = times.at(2) - times.at(1);
+        QVERIFY2(gap >= 490, qPrintable(QString::number(gap)));
+    }
 
     // A shared force-end flag stays set: the thread still leaves at once.
     const ZuForceEndFlag flag = ZuIThread::MakeForceEndFlag();
