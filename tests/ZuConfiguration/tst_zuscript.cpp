@@ -8,6 +8,7 @@
 #include "ZuScript.h"
 #include "ZuTestLogCapture.h"
 
+#include <QScriptEngine>
 #include <QtTest>
 
 #include <atomic>
@@ -86,6 +87,8 @@ private slots:
     void runsShareNoGlobals_data();
     void runsShareNoGlobals();
     void rewriterFindsUnusualNames();
+    void scriptsMeanWhatABareEngineMakesOfThem_data();
+    void scriptsMeanWhatABareEngineMakesOfThem();
 };
 
 void TestZuScript::rewriting_data()
@@ -424,6 +427,14 @@ void TestZuScript::entryChecks_data()
     QTest::newRow("property names") << "o.function = 1; o.catch(1); get(1); x.get = function () {};"
                                     << "o.function = 1; o.catch(1); get(1); x.get = function () {@};";
     QTest::newRow("no body") << "function" << "function";
+    QTest::newRow("regular expression after a block") << "if (a) {} /function f() {}/.test(s);"
+                                                       << "if (a) {} /function f() {}/.test(s);";
+    QTest::newRow("regular expression after a function declaration")
+        << "function g() {}\n/function f() {}/.test(s);" << "function g() {@}\n/function f() {}/.test(s);";
+    QTest::newRow("regular expression after return on its own line")
+        << "function g() { return\n/function f() {}/ }" << "function g() {@ return\n/function f() {}/ }";
+    QTest::newRow("division after ) and ]") << "x = (a) / 2 / [b][0] / function () {};"
+                                            << "x = (a) / 2 / [b][0] / function () {@};";
 }
 
 void TestZuScript::entryChecks()
@@ -537,6 +548,14 @@ void TestZuScript::sharedUse_data()
     QTest::newRow("escaped name") << "var \\u0061 = 1;" << true;
     QTest::newRow("eval") << "eval('1');" << true;
     QTest::newRow("with") << "with (o) { x = 1; }" << true;
+    QTest::newRow("behind a regular expression after if")
+        << "if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'x';" << true;
+    QTest::newRow("behind a division after an object literal")
+        << "var a = {} / 2, b = \"/\"; [].__proto__.leak = 1; var s = \"x\";" << true;
+    QTest::newRow("member of a number") << "var c = 1..constructor;" << true;
+    QTest::newRow("unterminated string") << "var s = 'abc" << true;
+    QTest::newRow("unterminated comment") << "var s = 1; /* " << true;
+    QTest::newRow("bracket left open") << "if (a) { b();" << true;
 }
 
 void TestZuScript::sharedUse()
@@ -583,6 +602,9 @@ void TestZuScript::runsShareNoGlobals_data()
                                                  << "return typeof [][0];" << "undefined";
     QTest::newRow("with") << "with (Math) { abs = 1; }" << "return typeof Math.abs;" << "function";
     QTest::newRow("in a function") << "function g() { Math = 1; } g();" << "return typeof Math;" << "object";
+    QTest::newRow("behind a regular expression after if")
+        << "var s = \"it's\", n = 0; if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'function(){ }';"
+        << "return typeof [].leak;" << "undefined";
 }
 
 void TestZuScript::runsShareNoGlobals()
@@ -615,6 +637,45 @@ void TestZuScript::rewriterFindsUnusualNames()
     QCOMPARE(result.text, QStringLiteral("x = $zuValue1 + $zuValue1; ZuScript.SetValue(\"t\",  1);"));
     QCOMPARE(result.globals.size(), 1);
     QCOMPARE(result.globals.first().second.toString(), QStringLiteral("v"));
+}
+
+void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()
+{
+    // Texts whose tokens are easy to misread; the checks put into a run must never change what
+    // it computes. Each source ends with a line that returns what it made.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("object literal divided, then a slash in a string")
+        << "var a = {valueOf: function(){return 4}} / 2, b = \"/\"; var s = \" function(){ }\";\n"
+           "return [a, b, s].join('|');";
+    QTest::newRow("regular expression after the ) of if")
+        << "var s = \"it's\", n = 0;\n"
+           "if (s) /'/.test(s) && n++; var t = 'function(){ }';\n"
+           "return n + t;";
+    QTest::newRow("string continued across CR LF")
+        << "var u = 'function(){ }\\\r\nfunction(){ }';\r\nvar v = \"x\\\r\n/\"; function w() { return 1 }\r\n"
+           "return u + v + w();";
+    QTest::newRow("division after a function expression")
+        << "var f = function(){ return 1 } / 2, g = \"/\"; var s = \" function(){ }\"; return [f, g, s].join('|');";
+    QTest::newRow("object literal in a conditional")
+        << "var o = {a: 1 ? {} / 2 : 0, b: \"/\"}, s = \" function(){ }\"; return [o.a, o.b, s].join('|');";
+    QTest::newRow("comment begun by <!--")
+        << "var a = 1 <!-- the rest of the line is a comment: /*\nvar s = \"*/ function(){ }\"; return a + s;";
+    QTest::newRow("comment begun by --> at the start of a line")
+        << "var a = 2\n--> so is this one: /*\nvar s = \"*/ function(){ }\"; return a + s;";
+}
+
+void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem()
+{
+    QFETCH(QString, source);
+    QScriptEngine bare;
+    const QScriptValue expected = bare.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()"));
+    QVERIFY2(!bare.hasUncaughtException(), qPrintable(expected.toString()));
+
+    ZuScript script(nullptr, nullptr, false, false);
+    QString result;
+    const QString failure = FailureOf([&] { result = script.Run(source).toString(); });
+    QCOMPARE(failure, QString());
+    QCOMPARE(result, expected.toString());
 }
 
 QTEST_MAIN(TestZuScript)

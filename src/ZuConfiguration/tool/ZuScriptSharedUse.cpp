@@ -97,7 +97,8 @@ bool ZuScriptSharedUse::MayChange(const QString &text, const QSet<QString> &shar
         before = previous;
         previous = token;
     }
-    return false;
+    // A text the scan could not follow may do anything.
+    return tokens.Unsure();
 }
 
 } // namespace zuconfiguration

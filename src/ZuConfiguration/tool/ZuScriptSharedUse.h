@@ -13,8 +13,9 @@ namespace zuconfiguration {
 // Math, Object, eval, ...), none of this, arguments, with, Function, delete, prototype, __proto__,
 // constructor, call, apply, bind, callee, caller, the accessor and property-definition functions
 // and getPrototypeOf, no escaped name, no computed member access (x[...]), and no assignment,
-// increment or for-in to a member (x.y = ...). Anything else may change them: its runs are
-// followed by the engine's full comparison.
+// increment or for-in to a member (x.y = ...), and no text the token scan cannot follow
+// (ZuScriptTokenizer::Unsure). Anything else may change them: its runs are followed by the
+// engine's full comparison.
 class ZUCONFIGURATION_EXPORT ZuScriptSharedUse
 {
 public:
