@@ -87,6 +87,8 @@ private slots:
     void runsShareNoGlobals_data();
     void runsShareNoGlobals();
     void rewriterFindsUnusualNames();
+    void runsStartInANewEnginesWorld_data();
+    void runsStartInANewEnginesWorld();
     void scriptsMeanWhatABareEngineMakesOfThem_data();
     void scriptsMeanWhatABareEngineMakesOfThem();
 };
@@ -556,6 +558,9 @@ void TestZuScript::sharedUse_data()
     QTest::newRow("unterminated string") << "var s = 'abc" << true;
     QTest::newRow("unterminated comment") << "var s = 1; /* " << true;
     QTest::newRow("bracket left open") << "if (a) { b();" << true;
+    QTest::newRow("method called") << "var a = []; a.push(1); return a.concat([2]).length;" << false;
+    QTest::newRow("built-in method taken as a value") << "var p = [].push;" << true;
+    QTest::newRow("built-in method handed to a native") << "[1].forEach([].push, [].concat);" << true;
 }
 
 void TestZuScript::sharedUse()
@@ -563,7 +568,8 @@ void TestZuScript::sharedUse()
     QFETCH(QString, text);
     QFETCH(bool, mayChange);
     const QSet<QString> shared = {QStringLiteral("Math"), QStringLiteral("parseInt"), QStringLiteral("Object")};
-    QCOMPARE(ZuScriptSharedUse::MayChange(text, shared), mayChange);
+    const QSet<QString> members = {QStringLiteral("push"), QStringLiteral("concat"), QStringLiteral("prototype")};
+    QCOMPARE(ZuScriptSharedUse::MayChange(text, shared, members), mayChange);
 }
 
 void TestZuScript::runsShareNoGlobals_data()
@@ -602,9 +608,6 @@ void TestZuScript::runsShareNoGlobals_data()
                                                  << "return typeof [][0];" << "undefined";
     QTest::newRow("with") << "with (Math) { abs = 1; }" << "return typeof Math.abs;" << "function";
     QTest::newRow("in a function") << "function g() { Math = 1; } g();" << "return typeof Math;" << "object";
-    QTest::newRow("behind a regular expression after if")
-        << "var s = \"it's\", n = 0; if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'function(){ }';"
-        << "return typeof [].leak;" << "undefined";
 }
 
 void TestZuScript::runsShareNoGlobals()
@@ -637,6 +640,49 @@ void TestZuScript::rewriterFindsUnusualNames()
     QCOMPARE(result.text, QStringLiteral("x = $zuValue1 + $zuValue1; ZuScript.SetValue(\"t\",  1);"));
     QCOMPARE(result.globals.size(), 1);
     QCOMPARE(result.globals.first().second.toString(), QStringLiteral("v"));
+}
+
+void TestZuScript::runsStartInANewEnginesWorld_data()
+{
+    // Each script answers what it sees of the built-ins, then changes them. Run twice on one
+    // thread, both runs must see what a new engine shows.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("own property added to a built-in function")
+        << "var seen = typeof Math.max.leak; Math.max.leak = 5; return seen;";
+    QTest::newRow("prototype of a built-in function replaced")
+        << "var seen = typeof [].push.call; Array.prototype.push.__proto__ = {call: 1}; return seen;";
+    QTest::newRow("property made enumerable")
+        << "var seen = []; for (var k in []) seen.push(k);\n"
+           "Object.defineProperty(Array.prototype, 'push', {enumerable: true}); return seen.join();";
+    QTest::newRow("getter answering the old value once")
+        << "var seen = typeof [].push, get = Function(\"var f = arguments.callee; return f.n++ ? 'taken' : f.p;\");\n"
+           "get.p = Array.prototype.push; get.n = 0; Object.defineProperty(Array.prototype, 'push', {get: get});\n"
+           "return seen;";
+    QTest::newRow("[].__proto__ behind a regular expression after if")
+        << "var s = \"it's\", n = 0, seen = typeof [].leak;\n"
+           "if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'function(){ }'; return seen;";
+    QTest::newRow("built-in function handed to a native as receiver")
+        << "var seen = [].concat.hasOwnProperty(1); [1].forEach([].push, [].concat); return seen;";
+    QTest::newRow("time value of Date.prototype")
+        << "var seen = String(Date.prototype.getTime()); Date.prototype.setTime(5); return seen;";
+    QTest::newRow("property order")
+        << "var seen = Object.getOwnPropertyNames(Math).join(), abs = Math.abs; delete Math.abs;\n"
+           "Object.defineProperty(Math, 'abs', {value: abs, writable: true, enumerable: false, configurable: true});\n"
+           "return seen;";
+}
+
+void TestZuScript::runsStartInANewEnginesWorld()
+{
+    QFETCH(QString, source);
+    QScriptEngine fresh;
+    const QString expected = fresh.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()")).toString();
+    QVERIFY2(!fresh.hasUncaughtException(), qPrintable(expected));
+    for (int run = 1; run <= 2; ++run) {
+        ZuScript script(nullptr, nullptr, false, false);
+        QString seen;
+        QCOMPARE(FailureOf([&] { seen = script.Run(source).toString(); }), QString());
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("run %1 saw %2, a new engine shows %3").arg(run).arg(seen, expected)));
+    }
 }
 
 void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()

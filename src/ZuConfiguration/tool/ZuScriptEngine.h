@@ -17,9 +17,10 @@ namespace zuconfiguration {
 // engine: a run gets a global object of its own, whose prototype is the engine's original global
 // object, so that every global a script makes (an assignment to an undeclared name, the wrapper
 // "f") goes with its run. The built-in objects are shared between runs. A run whose text may
-// change them (ZuScriptSharedUse) is followed by a comparison of the built-ins and the original
-// global object with what they were when the engine was made, and an engine whose built-ins a
-// script changed (a property added, replaced or removed, a prototype changed) serves no further
+// change them (ZuScriptSharedUse) is followed by a comparison of everything reachable from the
+// built-ins and the original global object with what it was when the engine was made (each
+// object's prototype, its own property names in their order and their whole descriptors,
+// Date.prototype's time value), and an engine whose built-ins a script changed serves no further
 // run. Regular-expression statics are reset after every run.
 //
 // The compiled program of each text is kept (a script's rewritten text is the same from run to
@@ -69,6 +70,8 @@ private:
     QScriptValue m_entryCheck;
     // The names of the original global object's properties.
     QSet<QString> m_sharedNames;
+    // The names of the built-ins' properties that hold an object or function (or a getter).
+    QSet<QString> m_objectMembers;
     QHash<QString, Program> m_programs;
     // The global object the check runs in: it holds the check and reset functions, which no run
     // can reach.
