@@ -2,7 +2,7 @@
 #include "ZuRunawayScripts.h"
 #include "ZuException.h"
 #include "ZuIThread.h"
-#include "ZuScriptEntryCheck.h"
+#include "ZuScriptInstrumenter.h"
 #include "ZuScriptRewriter.h"
 #include "ZuScriptSharedUse.h"
 #include "ZuScript.h"
@@ -37,6 +37,16 @@ public:
 };
 
 std::function<void(const QString &)> RecordingScript::onCall;
+
+// Runs body on a thread of its own and waits for it at most deadlineMs: a shape that hangs fails
+// the test program instead of blocking the suite until its time-out.
+void endsWithin(int deadlineMs, const std::function<void()> &body)
+{
+    const std::unique_ptr<QThread> thread(QThread::create(body));
+    thread->start();
+    if (!thread->wait(deadlineMs))
+        qFatal("%s: the run did not end within %d ms", QTest::currentDataTag(), deadlineMs);
+}
 
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
@@ -76,8 +86,8 @@ private slots:
     void failuresInsideCallsKeepTheirText();
     void setValueRouting();
     void runawayLoopIsAborted();
-    void entryChecks_data();
-    void entryChecks();
+    void checksGoIn_data();
+    void checksGoIn();
     void everyLoopShapeStopsAtTheLimit_data();
     void everyLoopShapeStopsAtTheLimit();
     void endingThreadStopsTheRun();
@@ -91,6 +101,11 @@ private slots:
     void runsStartInANewEnginesWorld();
     void scriptsMeanWhatABareEngineMakesOfThem_data();
     void scriptsMeanWhatABareEngineMakesOfThem();
+    void limitShapesEndAtTheLimit_data();
+    void limitShapesEndAtTheLimit();
+    void runPastItsLimitFails();
+    void codeMadeAtRunTimeWorksAsInABareEngine_data();
+    void codeMadeAtRunTimeWorksAsInABareEngine();
 };
 
 void TestZuScript::rewriting_data()
@@ -283,6 +298,8 @@ void TestZuScript::engine_data()
                                                  "Package.Assign(3); return Package.GetSize();"
                                               << "3" << "" << QByteArray("\x09\0\0", 3);
     QTest::newRow("parse error") << "return (;" << "" << "执行脚本失败：SyntaxError" << QByteArray();
+    QTest::newRow("a text that leaves its function") << "return 1; }; g = function () {" << ""
+                                                     << "执行脚本失败：无法确认脚本的结构" << QByteArray();
     QTest::newRow("script throws") << "throw 'boom';" << "" << "执行脚本失败：boom" << QByteArray();
 }
 
@@ -403,47 +420,76 @@ void TestZuScript::runawayLoopIsAborted()
     QCOMPARE(script.Run(QStringLiteral("return 1;")).toInt32(), 1);
 }
 
-void TestZuScript::entryChecks_data()
+void TestZuScript::checksGoIn_data()
 {
-    // "@" marks where the check goes.
+    // "@E" marks the entry check, "@L" the loop check before a condition, "@C" the condition of a
+    // for without one; around a direct eval, "@A" before the call, "@(" before its arguments ("@-"
+    // for none) and "@)" after them.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("declaration") << "function f(a, b) { return a; }" << "function f(a, b) {@ return a; }";
-    QTest::newRow("expression") << "var g = function () {};" << "var g = function () {@};";
+    QTest::newRow("declaration") << "function f(a, b) { return a; }" << "function f(a, b) {@E return a; }";
+    QTest::newRow("expression") << "var g = function () {};" << "var g = function () {@E};";
     QTest::newRow("blanks and comments") << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{ }"
-                                         << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{@ }";
-    QTest::newRow("nested") << "function a() { function b() {} }" << "function a() {@ function b() {@} }";
+                                         << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{@E }";
+    QTest::newRow("nested") << "function a() { function b() {} }" << "function a() {@E function b() {@E} }";
     QTest::newRow("catch and finally") << "try { x(); } catch (e) { y(); } finally { z(); }"
-                                       << "try { x(); } catch (e) {@ y(); } finally {@ z(); }";
+                                       << "try { x(); } catch (e) {@E y(); } finally {@E z(); }";
     QTest::newRow("accessors") << "var o = { get v() { return 1; }, set v(n) {}, 'get': 2 };"
-                               << "var o = { get v() {@ return 1; }, set v(n) {@}, 'get': 2 };";
+                               << "var o = { get v() {@E return 1; }, set v(n) {@E}, 'get': 2 };";
     QTest::newRow("in a string") << "var s = \"function f() {\"; var t = 'catch (e) {';"
                                  << "var s = \"function f() {\"; var t = 'catch (e) {';";
     QTest::newRow("escaped quote") << "var s = \"\\\" function f() {\";" << "var s = \"\\\" function f() {\";";
     QTest::newRow("in comments") << "// function f() {\n/* catch (e) { */ x = 1;"
                                  << "// function f() {\n/* catch (e) { */ x = 1;";
     QTest::newRow("in a regular expression") << "var r = /function f() {[/]catch (e) {/g; function g() {}"
-                                             << "var r = /function f() {[/]catch (e) {/g; function g() {@}";
+                                             << "var r = /function f() {[/]catch (e) {/g; function g() {@E}";
     QTest::newRow("division is no regular expression") << "x = a / 2; function g() {} y = (b) / 3 / function () {};"
-                                                       << "x = a / 2; function g() {@} y = (b) / 3 / function () {@};";
+                                                       << "x = a / 2; function g() {@E} y = (b) / 3 / function () {@E};";
     QTest::newRow("property names") << "o.function = 1; o.catch(1); get(1); x.get = function () {};"
-                                    << "o.function = 1; o.catch(1); get(1); x.get = function () {@};";
+                                    << "o.function = 1; o.catch(1); get(1); x.get = function () {@E};";
     QTest::newRow("no body") << "function" << "function";
+    QTest::newRow("while") << "while (i < 3) i++;" << "while (@Li < 3) i++;";
+    QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
+    QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
+    QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
+    QTest::newRow("for in") << "for (var k in o) {}" << "for (var k in o) {}";
+    QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
+                                              << "for (var f = function () {@E return 1; };@L f(); ) break;";
+    QTest::newRow("loop words elsewhere") << "o.while = 1; var s = 'while (x)'; // for (;;)"
+                                          << "o.while = 1; var s = 'while (x)'; // for (;;)";
+    QTest::newRow("direct eval") << "x = eval('1 + 1');" << "x = @Aeval(@('1 + 1'@))@);";
+    QTest::newRow("direct eval of several arguments") << "eval(a, (b), c);" << "@Aeval(@(a, (b), c@))@);";
+    QTest::newRow("direct eval without arguments") << "eval();" << "@Aeval(@-@))@);";
+    QTest::newRow("eval in eval") << "eval(eval('x'));" << "@Aeval(@(@Aeval(@('x'@))@)@))@);";
+    QTest::newRow("eval of a function") << "eval(function () { return 'x'; });"
+                                        << "@Aeval(@(function () {@E return 'x'; }@))@);";
+    QTest::newRow("eval on a line after an operand") << "var a = b\neval('1')" << "var a = b\n;@Aeval(@('1'@))@)";
+    QTest::newRow("eval not called") << "o.eval(1); p = {eval: 2}; var e = eval; function eval() {}"
+                                     << "o.eval(1); p = {eval: 2}; var e = eval; function eval() {@E}";
     QTest::newRow("regular expression after a block") << "if (a) {} /function f() {}/.test(s);"
                                                        << "if (a) {} /function f() {}/.test(s);";
     QTest::newRow("regular expression after a function declaration")
-        << "function g() {}\n/function f() {}/.test(s);" << "function g() {@}\n/function f() {}/.test(s);";
+        << "function g() {}\n/function f() {}/.test(s);" << "function g() {@E}\n/function f() {}/.test(s);";
     QTest::newRow("regular expression after return on its own line")
-        << "function g() { return\n/function f() {}/ }" << "function g() {@ return\n/function f() {}/ }";
+        << "function g() { return\n/function f() {}/ }" << "function g() {@E return\n/function f() {}/ }";
     QTest::newRow("division after ) and ]") << "x = (a) / 2 / [b][0] / function () {};"
-                                            << "x = (a) / 2 / [b][0] / function () {@};";
+                                            << "x = (a) / 2 / [b][0] / function () {@E};";
 }
 
-void TestZuScript::entryChecks()
+void TestZuScript::checksGoIn()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    QCOMPARE(ZuScriptEntryCheck::Insert(source, QStringLiteral("@")), expected);
+    expected.replace(QStringLiteral("@E"), ZuScriptInstrumenter::EntryCheck())
+        .replace(QStringLiteral("@L"), ZuScriptInstrumenter::LoopCheck())
+        .replace(QStringLiteral("@C"), ZuScriptInstrumenter::EmptyLoopCondition())
+        .replace(QStringLiteral("@A"), ZuScriptInstrumenter::EvalCallStart())
+        .replace(QStringLiteral("@("), ZuScriptInstrumenter::EvalArgumentsStart())
+        .replace(QStringLiteral("@-"), ZuScriptInstrumenter::EvalNoArguments())
+        .replace(QStringLiteral("@)"), ZuScriptInstrumenter::EvalEnd());
+    const ZuScriptInstrumenter::Result result = ZuScriptInstrumenter::Instrument(source);
+    QVERIFY(!result.unsure);
+    QCOMPARE(result.text, expected);
 }
 
 void TestZuScript::everyLoopShapeStopsAtTheLimit_data()
@@ -721,6 +767,130 @@ void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem()
     QString result;
     const QString failure = FailureOf([&] { result = script.Run(source).toString(); });
     QCOMPARE(failure, QString());
+    QCOMPARE(result, expected.toString());
+}
+
+void TestZuScript::limitShapesEndAtTheLimit_data()
+{
+    // The run's failure: the whole text, or its start when it ends in "...".
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("failure");
+    const QString timedOut = QStringLiteral("执行脚本失败：运行超过500毫秒");
+    const QString tooLong = QStringLiteral("执行脚本失败：RangeError: 长度4294967295超过了脚本可用的上限65536...");
+    const QString fib = QStringLiteral("function r(n) { return n < 2 ? n : r(n - 1) + r(n - 2); }");
+    QTest::newRow("indexOf on a huge length") << "Array.prototype.indexOf.call({length: 4294967295}, 1);" << tooLong;
+    QTest::newRow("reverse on a huge length") << "Array.prototype.reverse.call({length: 4294967295});" << tooLong;
+    QTest::newRow("join on a huge length") << "Array.prototype.join.call({length: 4294967295});" << tooLong;
+    QTest::newRow("join on a huge array") << "var a = []; a.length = 4294967295; a.join();" << tooLong;
+    QTest::newRow("apply of a huge array") << "var a = []; a.length = 4294967295; Math.max.apply(null, a);" << tooLong;
+    QTest::newRow("JSON of a huge array") << "var a = []; a.length = 4294967295; JSON.stringify({a: a});" << tooLong;
+    QTest::newRow("sort on an object") << "Array.prototype.sort.call({length: 65536});"
+                                       << "执行脚本失败：RangeError: 长度65536超过了脚本可用的上限1024...";
+    QTest::newRow("length from a getter")
+        << "Array.prototype.indexOf.call({get length() { return this.n++ ? 4294967295 : 1; }, n: 0}, 1);"
+        << "执行脚本失败：RangeError: 数组方法不接受由取值函数给出的长度...";
+    QTest::newRow("recursion in eval text") << "eval('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("recursion of the run's own function")
+        << "if (typeof depth == 'undefined') depth = 0;\ndepth++; if (depth < 40) { f(); f(); } depth--;" << timedOut;
+    QTest::newRow("recursion in Function text")
+        << "var r = Function('n', 'return n < 2 ? n : arguments.callee(n - 1) + arguments.callee(n - 2);'); return r(60);"
+        << timedOut;
+    QTest::newRow("recursion in eval text run as a value")
+        << "var g = this; (0, g.eval)('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("recursion in text of the constructor of a function")
+        << "var F = (function () {}).constructor;\n"
+           "var r = F('n', 'return n < 2 ? n : arguments.callee(n - 1) + arguments.callee(n - 2);'); return r(60);"
+        << timedOut;
+    QTest::newRow("shadowing var $zuCheck") << "var $zuCheck = Math.abs; " + fib + " return r(60);"
+                                            << "执行脚本失败：脚本不能使用保留的名字$zuCheck";
+    QTest::newRow("shadowing escaped") << "var \\u0024zuCheck = Math.abs; " + fib + " return r(60);"
+                                       << "执行脚本失败：脚本不能使用保留的名字$zuCheck";
+    QTest::newRow("shadowing through eval")
+        << "eval('var $zu' + 'Check = Math.abs;'); " + fib + " return r(60);" << timedOut;
+    QTest::newRow("recursion in eval text run through a value")
+        << "var e = eval; e('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("recursion in eval text by an eval of the script's own")
+        << "function eval(t) { return (0, this.eval)(t); } eval('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("parameters that end a Function's body")
+        << "var f = Function('a) { for (;;) {} }; (function (', ''); f();"
+        << "执行脚本失败：SyntaxError: Function的参数只能是名字...";
+}
+
+void TestZuScript::limitShapesEndAtTheLimit()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, failure);
+    const int limitMs = 500;
+    const int marginMs = 1500;
+    ZuScript::SetRunTimeLimit(limitMs);
+    QString failed;
+    qint64 elapsed = 0;
+    endsWithin(limitMs + 20000, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        ZuScript script(nullptr, nullptr, false, false);
+        failed = FailureOf([&] { script.Run(source); });
+        elapsed = timer.elapsed();
+    });
+    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (failure.endsWith(QLatin1String("...")))
+        QVERIFY2(failed.startsWith(failure.chopped(3)), qPrintable(failed));
+    else
+        QCOMPARE(failed, failure);
+}
+
+void TestZuScript::runPastItsLimitFails()
+{
+    // A call that outlasts the limit, after which the script ends by itself: no check ever saw
+    // the run, but it took too long.
+    ZuScript::SetRunTimeLimit(100);
+    RecordingScript::onCall = [](const QString &) { QThread::msleep(300); };
+    RecordingScript script(nullptr, nullptr, false, true);
+    const QString failed = FailureOf([&] { script.Run(QStringLiteral("ZuScript.CallIO('slow'); return 1;")); });
+    RecordingScript::onCall = nullptr;
+    QCOMPARE(failed, QStringLiteral("执行脚本失败：运行超过100毫秒"));
+}
+
+void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine_data()
+{
+    // eval and Function, instrumented, keep their meaning.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("direct eval sees locals") << "function f() { var x = 7; return eval('x * 2'); } return f();";
+    QTest::newRow("direct eval declares locals") << "function f() { eval('var y = 3'); return y; } return f();";
+    QTest::newRow("eval of a value") << "return eval(5) + eval();";
+    QTest::newRow("eval of a loop") << "return eval('var s = 0; for (var i = 0; i < 5; i++) s += i; s');";
+    QTest::newRow("eval within eval") << "var x = 2; return eval('eval(\"x + 1\")');";
+    QTest::newRow("indirect eval is global")
+        << "x = 1; function f() { var x = 2; return this.eval('x') + (0, this.eval)('typeof y'); } return f();";
+    QTest::newRow("indirect eval declares globals") << "this.eval('var z = 4;'); return z;";
+    QTest::newRow("eval taken as a value") << "x = 1; var e = eval; function f() { var x = 2; return e('x'); } return f();";
+    QTest::newRow("eval of a local function") << "function f() { var x = 3; function g(n) { return eval('x + n'); } return g(1); } return f();";
+    QTest::newRow("eval after a line without semicolon") << "var a = 1\neval('a = 2')\nreturn a;";
+    QTest::newRow("Function") << "var add = Function('a', 'b', 'return a + b;'); return add(2, 3) + add.length;";
+    QTest::newRow("new Function") << "var f = new Function('a, b', 'return a * b;'); return f(2, 3);";
+    QTest::newRow("Function calling eval") << "var f = Function('a', 'return eval(\"a + 1\")'); return f(4);";
+    QTest::newRow("Function is the constructor") << "return (function () {}).constructor === Function "
+                                                    "&& Function.prototype.constructor === Function "
+                                                    "&& Function('') instanceof Function;";
+    QTest::newRow("array methods") << "var a = [3, 1, 2]; a.sort(); return a.concat([4]).join('-') + a.indexOf(2) "
+                                      "+ a.map(function (x) { return x * 2; }).reverse().join() + [].slice.call('ab').length;";
+    QTest::newRow("apply") << "return Math.max.apply(null, [1, 5, 2]) + String.fromCharCode.apply(null, [65, 66]);";
+    QTest::newRow("JSON") << "return JSON.stringify({a: [1, {b: 2}], c: 'x'}) + JSON.stringify([1], function (k, v) { "
+                             "return typeof v === 'number' ? v + 1 : v; }, 1);";
+    QTest::newRow("a syntax error in eval") << "try { eval('a +'); } catch (e) { return e.name; }";
+    QTest::newRow("a syntax error in Function") << "try { Function('return ('); } catch (e) { return e.name; }";
+}
+
+void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine()
+{
+    QFETCH(QString, source);
+    QScriptEngine bare;
+    const QScriptValue expected = bare.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()"));
+    QVERIFY2(!bare.hasUncaughtException(), qPrintable(expected.toString()));
+
+    ZuScript script(nullptr, nullptr, false, false);
+    QString result;
+    QCOMPARE(FailureOf([&] { result = script.Run(source).toString(); }), QString());
     QCOMPARE(result, expected.toString());
 }
 

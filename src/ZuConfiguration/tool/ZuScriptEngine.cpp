@@ -1,6 +1,7 @@
 #include "ZuScriptEngine.h"
 
-#include "ZuScriptEntryCheck.h"
+#include "ZuScriptGuards.h"
+#include "ZuScriptInstrumenter.h"
 #include "ZuScriptSharedUse.h"
 #include "ZuScriptTimeLimit.h"
 
@@ -13,16 +14,6 @@
 namespace zuconfiguration {
 
 namespace {
-
-const QString kEntryCheckName = QStringLiteral("$zuCheck");
-
-// The function a run calls at the start of each function body. A run that is stopped has an
-// abort pending; returning from a native function is where the engine notices it.
-QScriptValue checkEntry(QScriptContext *, QScriptEngine *)
-{
-    ZuScriptTimeLimit::CheckCurrent();
-    return QScriptValue();
-}
 
 // Takes a snapshot of the objects every run shares: everything reachable from the roots through
 // prototypes, property values, getters and setters. For each object it keeps its prototype, the
@@ -120,6 +111,7 @@ const QString kWrapperStart = QStringLiteral("f = function() { ");
 // The closing brace goes on a line of its own, so a script ending in a // comment still parses.
 const QString kWrapperEnd = QStringLiteral("\n}\nf();");
 
+
 } // namespace
 
 ZuScriptEngine::ZuScriptEngine()
@@ -128,7 +120,7 @@ ZuScriptEngine::ZuScriptEngine()
 {
     m_engine->setProcessEventsInterval(ZuScriptTimeLimit::CheckIntervalMs);
     m_original = m_engine->globalObject();
-    m_entryCheck = m_engine->newFunction(checkEntry);
+    ZuScriptGuards::Install(*m_engine);
 
     for (QScriptValueIterator it(m_original); it.hasNext();) {
         it.next();
@@ -136,15 +128,13 @@ ZuScriptEngine::ZuScriptEngine()
     }
 
     // Object.prototype comes first: the comparison relies on it before anything else. The
-    // prototype of the object a run talks to ("ZuScript") and the check function every run
-    // calls are shared as well.
+    // prototype of the object a run talks to ("ZuScript") is shared as well.
     QObject probe;
     const QScriptValue wrapper = m_engine->newQObject(&probe);
-    QScriptValue roots = m_engine->newArray(4);
+    QScriptValue roots = m_engine->newArray(3);
     roots.setProperty(0, m_original.property(QStringLiteral("Object")).property(QStringLiteral("prototype")));
     roots.setProperty(1, m_original);
     roots.setProperty(2, wrapper.prototype());
-    roots.setProperty(3, m_entryCheck);
     const QScriptValue snapshot = m_engine->evaluate(QString::fromLatin1(kSnapshot))
                                       .call(QScriptValue(),
                                             QScriptValueList()
@@ -174,25 +164,38 @@ QScriptValue ZuScriptEngine::BeginRun()
 {
     QScriptValue global = m_engine->newObject();
     global.setPrototype(m_original);
-    global.setProperty(kEntryCheckName, m_entryCheck,
-                       QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
     m_engine->setGlobalObject(global);
     return global;
 }
 
-QScriptValue ZuScriptEngine::Evaluate(const QString &body)
+QScriptValue ZuScriptEngine::Evaluate(const QString &body, QString &refusal)
 {
     auto it = m_programs.find(body);
     if (it == m_programs.end()) {
         if (m_programs.size() >= MaxPrograms)
             m_programs.clear();
-        // Every function of the script checks the time limit when it is called.
-        const QString checked = ZuScriptEntryCheck::Insert(body, kEntryCheckName + QStringLiteral("();"));
         Program program;
-        program.program = QScriptProgram(kWrapperStart + checked + kWrapperEnd, QString(), 1);
+        // Every function, catch and finally block and loop of the script checks the time limit.
+        const ZuScriptInstrumenter::Result checked = ZuScriptInstrumenter::Instrument(body);
+        if (checked.unsure) {
+            // A text the engine rejects runs nothing: it reports its own error. Any other text
+            // the scan cannot follow could leave the function around it.
+            const QString plain = kWrapperStart + body + kWrapperEnd;
+            if (QScriptEngine::checkSyntax(plain).state() == QScriptSyntaxCheckResult::Error)
+                program.program = QScriptProgram(plain, QString(), 1);
+            else
+                program.refusal = QStringLiteral("无法确认脚本的结构：括号、字符串或注释没有结束");
+        } else {
+            // The run's own function checks the limit when it is called, as a recursion of "f" may.
+            program.program = QScriptProgram(
+                kWrapperStart + ZuScriptInstrumenter::EntryCheck() + checked.text + kWrapperEnd, QString(), 1);
+        }
         program.mayChangeShared = ZuScriptSharedUse::MayChange(body, m_sharedNames, m_objectMembers);
         it = m_programs.insert(body, program);
     }
+    refusal = it->refusal;
+    if (!refusal.isEmpty())
+        return QScriptValue();
     m_mayHaveChanged = m_mayHaveChanged || it->mayChangeShared;
     return m_engine->evaluate(it->program);
 }

@@ -26,10 +26,9 @@ namespace zuconfiguration {
 // The compiled program of each text is kept (a script's rewritten text is the same from run to
 // run), so a run costs its own work, not a parse.
 //
-// Loops of the engine ask ZuScriptTimeLimit for their check (the engine's event-processing
-// interval); a run's global object holds the function that the start of every function body,
-// catch and finally block calls (ZuScriptEntryCheck), so that a recursion is checked too. Built
-// and used on one thread (ZuScriptEnginePool).
+// A run's code checks its time limit (ZuScriptInstrumenter, through the natives ZuScriptGuards
+// puts into the engine before the snapshot); a text that the instrumentation refuses does not
+// run. Built and used on one thread (ZuScriptEnginePool).
 class ZuScriptEngine
 {
 public:
@@ -47,9 +46,9 @@ public:
     // The global object of a new run, in place until EndRun.
     QScriptValue BeginRun();
     // Evaluates body (a script's text) as the body of a function "f", called at once, in the
-    // same evaluation (where a time limit can abort it). Answers what the call answers; a
-    // script error is left as the engine's uncaught exception.
-    QScriptValue Evaluate(const QString &body);
+    // same evaluation (where a time limit can abort it). Answers what the call answers; a script error is left as the
+    // engine's uncaught exception. A text that may not run sets refusal (why) and runs nothing.
+    QScriptValue Evaluate(const QString &body, QString &refusal);
     // Ends the run: back to the original global object. True when the engine may serve another
     // run: not spoiled, and its built-ins as they were.
     bool EndRun();
@@ -62,12 +61,12 @@ private:
     {
         QScriptProgram program;
         bool mayChangeShared = true;
+        QString refusal;
     };
 
     std::unique_ptr<QScriptEngine> m_engine;
     QThread *m_thread;
     QScriptValue m_original;
-    QScriptValue m_entryCheck;
     // The names of the original global object's properties.
     QSet<QString> m_sharedNames;
     // The names of the built-ins' properties that hold an object or function (or a getter).

@@ -68,6 +68,7 @@ ZuScriptTokenizer::Token ZuScriptTokenizer::Next()
     if (m_restricted && token.lineBefore)
         m_expect = Statement;
     m_restricted = false;
+    token.afterOperand = m_expect == Operator;
     token.afterDot = m_afterDot;
     m_afterDot = false;
     const Bracket parenthesis = m_nextParenthesis;

@@ -56,6 +56,9 @@ public:
         Bracket bracket = NoBracket;
         // The name follows a "." (a property).
         bool afterDot = false;
+        // The token before ended an operand (a "(" here would call it, were there no line break
+        // before and a statement could end there).
+        bool afterOperand = false;
     };
 
     explicit ZuScriptTokenizer(const QString &text);
