@@ -104,6 +104,7 @@ private slots:
     void limitShapesEndAtTheLimit_data();
     void limitShapesEndAtTheLimit();
     void runPastItsLimitFails();
+    void nothingOfTheThreadRunsInsideARun();
     void codeMadeAtRunTimeWorksAsInABareEngine_data();
     void codeMadeAtRunTimeWorksAsInABareEngine();
 };
@@ -849,6 +850,30 @@ void TestZuScript::runPastItsLimitFails()
     const QString failed = FailureOf([&] { script.Run(QStringLiteral("ZuScript.CallIO('slow'); return 1;")); });
     RecordingScript::onCall = nullptr;
     QCOMPARE(failed, QStringLiteral("执行脚本失败：运行超过100毫秒"));
+}
+
+void TestZuScript::nothingOfTheThreadRunsInsideARun()
+{
+    // A timer and a queued call of this thread fall due while a long run goes on. Neither runs
+    // inside it, and the run the timer starts starts after it.
+    bool running = false;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        seen << (running ? QStringLiteral("timer inside") : QStringLiteral("timer after"));
+        ZuScript nested(nullptr, nullptr, false, false);
+        seen << (running ? QStringLiteral("nested run inside") : QStringLiteral("run after"))
+                    + nested.Run(QStringLiteral("return '';")).toString();
+    });
+    QMetaObject::invokeMethod(this, [&] { seen << (running ? QStringLiteral("call inside") : QStringLiteral("call after")); },
+                              Qt::QueuedConnection);
+    running = true;
+    ZuScript script(nullptr, nullptr, false, false);
+    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var t = Date.now(); while (Date.now() - t < 300) {}")); }),
+             QString());
+    running = false;
+    QTRY_COMPARE(seen.size(), 3);
+    seen.sort();
+    QCOMPARE(seen, (QStringList{QStringLiteral("call after"), QStringLiteral("run after"), QStringLiteral("timer after")}));
 }
 
 void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine_data()

@@ -118,7 +118,6 @@ ZuScriptEngine::ZuScriptEngine()
     : m_engine(new QScriptEngine)
     , m_thread(QThread::currentThread())
 {
-    m_engine->setProcessEventsInterval(ZuScriptTimeLimit::CheckIntervalMs);
     m_original = m_engine->globalObject();
     ZuScriptGuards::Install(*m_engine);
 

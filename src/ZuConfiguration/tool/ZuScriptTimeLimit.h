@@ -15,17 +15,12 @@ namespace zuconfiguration {
 // The run asks for the check itself: every function entry, catch and finally block and loop
 // condition of its code calls it (ZuScriptInstrumenter), and so do the natives that walk long
 // lengths (ZuScriptGuards); a native's own work is bounded by the lengths they accept. A run
-// that has passed its deadline when it ends counts as timed out, checked or not. The engine also
-// checks its loops every CheckIntervalMs of running time (its event-processing interval, through
-// the thread's event dispatcher); while a run takes longer than that, its thread handles its
-// pending events at each such check.
+// that has passed its deadline when it ends counts as timed out, checked or not. Nothing of the
+// run's thread (no slot, timer or input) runs inside a run: the engine processes no events.
 class ZuScriptTimeLimit
 {
 public:
     enum Stop { NotStopped, TimedOut, Interrupted };
-
-    // The time between two checks of a running loop.
-    static constexpr int CheckIntervalMs = 50;
 
     ZuScriptTimeLimit(QScriptEngine &engine, int limitMs);
     ~ZuScriptTimeLimit();
