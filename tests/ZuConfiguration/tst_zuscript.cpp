@@ -38,6 +38,29 @@ public:
 
 std::function<void(const QString &)> RecordingScript::onCall;
 
+// What a bare QScriptEngine makes of a script's source, run as a function's body; an error
+// there says so in error.
+QString bareEngineResult(const QString &source, QString &error)
+{
+    QScriptEngine bare;
+    const QScriptValue result = bare.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()"));
+    if (bare.hasUncaughtException())
+        error = result.toString();
+    return result.toString();
+}
+
+// A run of source ends as in a bare engine, with the same result.
+void runsAsInABareEngine(const QString &source)
+{
+    QString error;
+    const QString expected = bareEngineResult(source, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    ZuScript script(nullptr, nullptr, false, false);
+    QString result;
+    QCOMPARE(FailureOf([&] { result = script.Run(source).toString(); }), QString());
+    QCOMPARE(result, expected);
+}
+
 // Runs body on a thread of its own and waits for it at most deadlineMs: a shape that hangs fails
 // the test program instead of blocking the suite until its time-out.
 void endsWithin(int deadlineMs, const std::function<void()> &body)
@@ -721,9 +744,9 @@ void TestZuScript::runsStartInANewEnginesWorld_data()
 void TestZuScript::runsStartInANewEnginesWorld()
 {
     QFETCH(QString, source);
-    QScriptEngine fresh;
-    const QString expected = fresh.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()")).toString();
-    QVERIFY2(!fresh.hasUncaughtException(), qPrintable(expected));
+    QString error;
+    const QString expected = bareEngineResult(source, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     for (int run = 1; run <= 2; ++run) {
         ZuScript script(nullptr, nullptr, false, false);
         QString seen;
@@ -760,15 +783,7 @@ void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()
 void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem()
 {
     QFETCH(QString, source);
-    QScriptEngine bare;
-    const QScriptValue expected = bare.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()"));
-    QVERIFY2(!bare.hasUncaughtException(), qPrintable(expected.toString()));
-
-    ZuScript script(nullptr, nullptr, false, false);
-    QString result;
-    const QString failure = FailureOf([&] { result = script.Run(source).toString(); });
-    QCOMPARE(failure, QString());
-    QCOMPARE(result, expected.toString());
+    runsAsInABareEngine(source);
 }
 
 void TestZuScript::limitShapesEndAtTheLimit_data()
@@ -787,6 +802,9 @@ void TestZuScript::limitShapesEndAtTheLimit_data()
     QTest::newRow("JSON of a huge array") << "var a = []; a.length = 4294967295; JSON.stringify({a: a});" << tooLong;
     QTest::newRow("sort on an object") << "Array.prototype.sort.call({length: 65536});"
                                        << "执行脚本失败：RangeError: 长度65536超过了脚本可用的上限1024...";
+    QTest::newRow("sort on Array.prototype behind a shadowed Array")
+        << "Array = {}; var p = Object.getPrototypeOf([]); p.length = 65536; p.sort();"
+        << "执行脚本失败：RangeError: 长度65536超过了脚本可用的上限1024...";
     QTest::newRow("length from a getter")
         << "Array.prototype.indexOf.call({get length() { return this.n++ ? 4294967295 : 1; }, n: 0}, 1);"
         << "执行脚本失败：RangeError: 数组方法不接受由取值函数给出的长度...";
@@ -909,14 +927,7 @@ void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine_data()
 void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine()
 {
     QFETCH(QString, source);
-    QScriptEngine bare;
-    const QScriptValue expected = bare.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()"));
-    QVERIFY2(!bare.hasUncaughtException(), qPrintable(expected.toString()));
-
-    ZuScript script(nullptr, nullptr, false, false);
-    QString result;
-    QCOMPARE(FailureOf([&] { result = script.Run(source).toString(); }), QString());
-    QCOMPARE(result, expected.toString());
+    runsAsInABareEngine(source);
 }
 
 QTEST_MAIN(TestZuScript)

@@ -14,13 +14,22 @@ namespace {
 
 enum Walk { Receiver, SortedReceiver, ReceiverAndArguments, ArgumentList };
 
-// The original of a guard and what it walks, kept in the guard's data.
-QScriptValue guardData(QScriptEngine &engine, const QScriptValue &original, int kind)
+// The original of a guard, what it walks and the engine's own Array.prototype (a run may shadow
+// the global Array), kept in the guard's data.
+QScriptValue guardData(QScriptEngine &engine, const QScriptValue &original, int kind, const QScriptValue &arrayPrototype)
 {
-    QScriptValue data = engine.newArray(2);
+    QScriptValue data = engine.newArray(3);
     data.setProperty(0, original);
     data.setProperty(1, kind);
+    data.setProperty(2, arrayPrototype);
     return data;
+}
+
+// An array whose length the engine keeps itself. Array.prototype is an array too, but its
+// methods walk it as any object.
+bool isArray(const QScriptValue &value, const QScriptValue &arrayPrototype)
+{
+    return value.isArray() && !value.strictlyEquals(arrayPrototype);
 }
 
 QScriptValueList argumentsOf(QScriptContext *context)
@@ -32,13 +41,12 @@ QScriptValueList argumentsOf(QScriptContext *context)
 }
 
 // Why the length of value may not be walked, or nothing; adds the length to total.
-QString lengthRefusal(QScriptEngine *engine, const QScriptValue &value, quint32 limit, quint64 &total)
+QString lengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit, quint64 &total)
 {
     if (!value.isObject())
         return QString();
-    const QScriptValue arrayPrototype = engine->globalObject().property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
     quint32 length = 0;
-    if (value.isArray() && !value.strictlyEquals(arrayPrototype)) {
+    if (isArray(value, arrayPrototype)) {
         length = value.property(QStringLiteral("length")).toUInt32();
     } else {
         // The native reads the length again: it must answer the same.
@@ -194,28 +202,28 @@ QScriptValue guardedWalk(QScriptContext *context, QScriptEngine *engine)
     // A call from here would take a primitive receiver for the global object.
     if (!receiver.isObject() && !receiver.isUndefined() && !receiver.isNull())
         receiver = engine->toObject(receiver);
+    const QScriptValue arrayPrototype = data.property(2);
     quint64 total = 0;
     QString refusal;
     switch (walk) {
     case Receiver:
-        refusal = lengthRefusal(engine, receiver, ZuScript::MaxArrayLength, total);
+        refusal = lengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
         break;
-    case SortedReceiver: {
-        const QScriptValue arrayPrototype =
-            engine->globalObject().property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
-        const bool array = receiver.isArray() && !receiver.strictlyEquals(arrayPrototype);
-        refusal = lengthRefusal(engine, receiver, array ? ZuScript::MaxArrayLength : ZuScript::MaxSortedObjectLength, total);
+    case SortedReceiver:
+        refusal = lengthRefusal(receiver, arrayPrototype,
+                                isArray(receiver, arrayPrototype) ? ZuScript::MaxArrayLength
+                                                                  : ZuScript::MaxSortedObjectLength,
+                                total);
         break;
-    }
     case ReceiverAndArguments:
-        refusal = lengthRefusal(engine, receiver, ZuScript::MaxArrayLength, total);
+        refusal = lengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
         for (int i = 0; refusal.isEmpty() && i < context->argumentCount(); ++i) {
             if (context->argument(i).isArray())
-                refusal = lengthRefusal(engine, context->argument(i), ZuScript::MaxArrayLength, total);
+                refusal = lengthRefusal(context->argument(i), arrayPrototype, ZuScript::MaxArrayLength, total);
         }
         break;
     case ArgumentList:
-        refusal = lengthRefusal(engine, context->argument(1), ZuScript::MaxArrayLength, total);
+        refusal = lengthRefusal(context->argument(1), arrayPrototype, ZuScript::MaxArrayLength, total);
         break;
     }
     if (engine->hasUncaughtException())
@@ -231,7 +239,8 @@ QScriptValue checkedJsonValue(QScriptContext *context, QScriptEngine *engine)
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
     QScriptValue value = context->argument(1);
-    QScriptValue replacer = context->callee().data();
+    const QScriptValue data = context->callee().data();
+    QScriptValue replacer = data.property(0);
     if (replacer.isFunction()) {
         value = replacer.call(context->thisObject(), argumentsOf(context));
         if (engine->hasUncaughtException())
@@ -239,7 +248,7 @@ QScriptValue checkedJsonValue(QScriptContext *context, QScriptEngine *engine)
     }
     quint64 total = 0;
     if (value.isArray()) {
-        const QString refusal = lengthRefusal(engine, value, ZuScript::MaxArrayLength, total);
+        const QString refusal = lengthRefusal(value, data.property(1), ZuScript::MaxArrayLength, total);
         if (!refusal.isEmpty())
             return context->throwError(QScriptContext::RangeError, refusal);
     }
@@ -254,12 +263,15 @@ QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
     if (replacer.isArray())
         return context->throwError(QScriptContext::TypeError, QStringLiteral("JSON.stringify不接受名字列表"));
     QScriptValue checked = engine->newFunction(checkedJsonValue, 2);
-    checked.setData(replacer);
+    QScriptValue checkedData = engine->newArray(2);
+    checkedData.setProperty(0, replacer);
+    checkedData.setProperty(1, context->callee().data().property(1));
+    checked.setData(checkedData);
     QScriptValueList arguments = argumentsOf(context);
     while (arguments.size() < 2)
         arguments << QScriptValue();
     arguments[1] = checked;
-    return context->callee().data().call(context->thisObject(), arguments);
+    return context->callee().data().property(0).call(context->thisObject(), arguments);
 }
 
 // A native in place of object[name], of the same length, holding data.
@@ -315,19 +327,19 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
                                           "slice",     "splice",         "unshift", "every",   "forEach",
                                           "some",      "indexOf",        "lastIndexOf", "filter", "reduce",
                                           "reduceRight", "map"};
-    for (const char *name : walking) {
-        const QString key = QString::fromLatin1(name);
-        replace(engine, arrayPrototype, key, guardedWalk, guardData(engine, arrayPrototype.property(key), Receiver));
-    }
-    replace(engine, arrayPrototype, QStringLiteral("sort"), guardedWalk,
-            guardData(engine, arrayPrototype.property(QStringLiteral("sort")), SortedReceiver));
-    replace(engine, arrayPrototype, QStringLiteral("concat"), guardedWalk,
-            guardData(engine, arrayPrototype.property(QStringLiteral("concat")), ReceiverAndArguments));
-    QScriptValue functionPrototype = originalFunction.property(QStringLiteral("prototype"));
-    replace(engine, functionPrototype, QStringLiteral("apply"), guardedWalk,
-            guardData(engine, functionPrototype.property(QStringLiteral("apply")), ArgumentList));
+    const auto guard = [&](QScriptValue object, const QString &name, int walk) {
+        replace(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
+    };
+    for (const char *name : walking)
+        guard(arrayPrototype, QString::fromLatin1(name), Receiver);
+    guard(arrayPrototype, QStringLiteral("sort"), SortedReceiver);
+    guard(arrayPrototype, QStringLiteral("concat"), ReceiverAndArguments);
+    guard(originalFunction.property(QStringLiteral("prototype")), QStringLiteral("apply"), ArgumentList);
     QScriptValue json = global.property(QStringLiteral("JSON"));
-    replace(engine, json, QStringLiteral("stringify"), guardedStringify, json.property(QStringLiteral("stringify")));
+    QScriptValue stringifyData = engine.newArray(2);
+    stringifyData.setProperty(0, json.property(QStringLiteral("stringify")));
+    stringifyData.setProperty(1, arrayPrototype);
+    replace(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
 }
 
 } // namespace zuconfiguration
