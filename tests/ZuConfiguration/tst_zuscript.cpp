@@ -729,7 +729,7 @@ void TestZuScript::runsStartInANewEnginesWorld_data()
            "get.p = Array.prototype.push; get.n = 0; Object.defineProperty(Array.prototype, 'push', {get: get});\n"
            "return seen;";
     QTest::newRow("[].__proto__ behind a regular expression after if")
-        << "var s = \"it's\", n = 0, seen = typeof [].leak;\n"
+        << "var s = \"it's\", n = 0, seen = '' + [].leak;\n"
            "if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'function(){ }'; return seen;";
     QTest::newRow("built-in function handed to a native as receiver")
         << "var seen = [].concat.hasOwnProperty(1); [1].forEach([].push, [].concat); return seen;";
