@@ -2,12 +2,13 @@
 #include "ZuRunawayScripts.h"
 #include "ZuException.h"
 #include "ZuIThread.h"
-#include "ZuScriptEntryCheck.h"
+#include "ZuScriptInstrumenter.h"
 #include "ZuScriptRewriter.h"
 #include "ZuScriptSharedUse.h"
 #include "ZuScript.h"
 #include "ZuTestLogCapture.h"
 
+#include <QScriptEngine>
 #include <QtTest>
 
 #include <atomic>
@@ -36,6 +37,39 @@ public:
 };
 
 std::function<void(const QString &)> RecordingScript::onCall;
+
+// What a bare QScriptEngine makes of a script's source, run as a function's body; an error
+// there says so in error.
+QString bareEngineResult(const QString &source, QString &error)
+{
+    QScriptEngine bare;
+    const QScriptValue result = bare.evaluate(QStringLiteral("(function () {\n") + source + QStringLiteral("\n})()"));
+    if (bare.hasUncaughtException())
+        error = result.toString();
+    return result.toString();
+}
+
+// A run of source ends as in a bare engine, with the same result.
+void runsAsInABareEngine(const QString &source)
+{
+    QString error;
+    const QString expected = bareEngineResult(source, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    ZuScript script(nullptr, nullptr, false, false);
+    QString result;
+    QCOMPARE(FailureOf([&] { result = script.Run(source).toString(); }), QString());
+    QCOMPARE(result, expected);
+}
+
+// Runs body on a thread of its own and waits for it at most deadlineMs: a shape that hangs fails
+// the test program instead of blocking the suite until its time-out.
+void endsWithin(int deadlineMs, const std::function<void()> &body)
+{
+    const std::unique_ptr<QThread> thread(QThread::create(body));
+    thread->start();
+    if (!thread->wait(deadlineMs))
+        qFatal("%s: the run did not end within %d ms", QTest::currentDataTag(), deadlineMs);
+}
 
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
@@ -75,8 +109,8 @@ private slots:
     void failuresInsideCallsKeepTheirText();
     void setValueRouting();
     void runawayLoopIsAborted();
-    void entryChecks_data();
-    void entryChecks();
+    void checksGoIn_data();
+    void checksGoIn();
     void everyLoopShapeStopsAtTheLimit_data();
     void everyLoopShapeStopsAtTheLimit();
     void endingThreadStopsTheRun();
@@ -86,6 +120,16 @@ private slots:
     void runsShareNoGlobals_data();
     void runsShareNoGlobals();
     void rewriterFindsUnusualNames();
+    void runsStartInANewEnginesWorld_data();
+    void runsStartInANewEnginesWorld();
+    void scriptsMeanWhatABareEngineMakesOfThem_data();
+    void scriptsMeanWhatABareEngineMakesOfThem();
+    void limitShapesEndAtTheLimit_data();
+    void limitShapesEndAtTheLimit();
+    void runPastItsLimitFails();
+    void nothingOfTheThreadRunsInsideARun();
+    void codeMadeAtRunTimeWorksAsInABareEngine_data();
+    void codeMadeAtRunTimeWorksAsInABareEngine();
 };
 
 void TestZuScript::rewriting_data()
@@ -278,6 +322,8 @@ void TestZuScript::engine_data()
                                                  "Package.Assign(3); return Package.GetSize();"
                                               << "3" << "" << QByteArray("\x09\0\0", 3);
     QTest::newRow("parse error") << "return (;" << "" << "执行脚本失败：SyntaxError" << QByteArray();
+    QTest::newRow("a text that leaves its function") << "return 1; }; g = function () {" << ""
+                                                     << "执行脚本失败：无法确认脚本的结构" << QByteArray();
     QTest::newRow("script throws") << "throw 'boom';" << "" << "执行脚本失败：boom" << QByteArray();
 }
 
@@ -398,39 +444,76 @@ void TestZuScript::runawayLoopIsAborted()
     QCOMPARE(script.Run(QStringLiteral("return 1;")).toInt32(), 1);
 }
 
-void TestZuScript::entryChecks_data()
+void TestZuScript::checksGoIn_data()
 {
-    // "@" marks where the check goes.
+    // "@E" marks the entry check, "@L" the loop check before a condition, "@C" the condition of a
+    // for without one; around a direct eval, "@A" before the call, "@(" before its arguments ("@-"
+    // for none) and "@)" after them.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("declaration") << "function f(a, b) { return a; }" << "function f(a, b) {@ return a; }";
-    QTest::newRow("expression") << "var g = function () {};" << "var g = function () {@};";
+    QTest::newRow("declaration") << "function f(a, b) { return a; }" << "function f(a, b) {@E return a; }";
+    QTest::newRow("expression") << "var g = function () {};" << "var g = function () {@E};";
     QTest::newRow("blanks and comments") << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{ }"
-                                         << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{@ }";
-    QTest::newRow("nested") << "function a() { function b() {} }" << "function a() {@ function b() {@} }";
+                                         << "function /* x */ h /* y */ ( a /* ) */ ) // z\n{@E }";
+    QTest::newRow("nested") << "function a() { function b() {} }" << "function a() {@E function b() {@E} }";
     QTest::newRow("catch and finally") << "try { x(); } catch (e) { y(); } finally { z(); }"
-                                       << "try { x(); } catch (e) {@ y(); } finally {@ z(); }";
+                                       << "try { x(); } catch (e) {@E y(); } finally {@E z(); }";
     QTest::newRow("accessors") << "var o = { get v() { return 1; }, set v(n) {}, 'get': 2 };"
-                               << "var o = { get v() {@ return 1; }, set v(n) {@}, 'get': 2 };";
+                               << "var o = { get v() {@E return 1; }, set v(n) {@E}, 'get': 2 };";
     QTest::newRow("in a string") << "var s = \"function f() {\"; var t = 'catch (e) {';"
                                  << "var s = \"function f() {\"; var t = 'catch (e) {';";
     QTest::newRow("escaped quote") << "var s = \"\\\" function f() {\";" << "var s = \"\\\" function f() {\";";
     QTest::newRow("in comments") << "// function f() {\n/* catch (e) { */ x = 1;"
                                  << "// function f() {\n/* catch (e) { */ x = 1;";
     QTest::newRow("in a regular expression") << "var r = /function f() {[/]catch (e) {/g; function g() {}"
-                                             << "var r = /function f() {[/]catch (e) {/g; function g() {@}";
+                                             << "var r = /function f() {[/]catch (e) {/g; function g() {@E}";
     QTest::newRow("division is no regular expression") << "x = a / 2; function g() {} y = (b) / 3 / function () {};"
-                                                       << "x = a / 2; function g() {@} y = (b) / 3 / function () {@};";
+                                                       << "x = a / 2; function g() {@E} y = (b) / 3 / function () {@E};";
     QTest::newRow("property names") << "o.function = 1; o.catch(1); get(1); x.get = function () {};"
-                                    << "o.function = 1; o.catch(1); get(1); x.get = function () {@};";
+                                    << "o.function = 1; o.catch(1); get(1); x.get = function () {@E};";
     QTest::newRow("no body") << "function" << "function";
+    QTest::newRow("while") << "while (i < 3) i++;" << "while (@Li < 3) i++;";
+    QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
+    QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
+    QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
+    QTest::newRow("for in") << "for (var k in o) {}" << "for (var k in o) {}";
+    QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
+                                              << "for (var f = function () {@E return 1; };@L f(); ) break;";
+    QTest::newRow("loop words elsewhere") << "o.while = 1; var s = 'while (x)'; // for (;;)"
+                                          << "o.while = 1; var s = 'while (x)'; // for (;;)";
+    QTest::newRow("direct eval") << "x = eval('1 + 1');" << "x = @Aeval(@('1 + 1'@))@);";
+    QTest::newRow("direct eval of several arguments") << "eval(a, (b), c);" << "@Aeval(@(a, (b), c@))@);";
+    QTest::newRow("direct eval without arguments") << "eval();" << "@Aeval(@-@))@);";
+    QTest::newRow("eval in eval") << "eval(eval('x'));" << "@Aeval(@(@Aeval(@('x'@))@)@))@);";
+    QTest::newRow("eval of a function") << "eval(function () { return 'x'; });"
+                                        << "@Aeval(@(function () {@E return 'x'; }@))@);";
+    QTest::newRow("eval on a line after an operand") << "var a = b\neval('1')" << "var a = b\n;@Aeval(@('1'@))@)";
+    QTest::newRow("eval not called") << "o.eval(1); p = {eval: 2}; var e = eval; function eval() {}"
+                                     << "o.eval(1); p = {eval: 2}; var e = eval; function eval() {@E}";
+    QTest::newRow("regular expression after a block") << "if (a) {} /function f() {}/.test(s);"
+                                                       << "if (a) {} /function f() {}/.test(s);";
+    QTest::newRow("regular expression after a function declaration")
+        << "function g() {}\n/function f() {}/.test(s);" << "function g() {@E}\n/function f() {}/.test(s);";
+    QTest::newRow("regular expression after return on its own line")
+        << "function g() { return\n/function f() {}/ }" << "function g() {@E return\n/function f() {}/ }";
+    QTest::newRow("division after ) and ]") << "x = (a) / 2 / [b][0] / function () {};"
+                                            << "x = (a) / 2 / [b][0] / function () {@E};";
 }
 
-void TestZuScript::entryChecks()
+void TestZuScript::checksGoIn()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    QCOMPARE(ZuScriptEntryCheck::Insert(source, QStringLiteral("@")), expected);
+    expected.replace(QStringLiteral("@E"), ZuScriptInstrumenter::EntryCheck())
+        .replace(QStringLiteral("@L"), ZuScriptInstrumenter::LoopCheck())
+        .replace(QStringLiteral("@C"), ZuScriptInstrumenter::EmptyLoopCondition())
+        .replace(QStringLiteral("@A"), ZuScriptInstrumenter::EvalCallStart())
+        .replace(QStringLiteral("@("), ZuScriptInstrumenter::EvalArgumentsStart())
+        .replace(QStringLiteral("@-"), ZuScriptInstrumenter::EvalNoArguments())
+        .replace(QStringLiteral("@)"), ZuScriptInstrumenter::EvalEnd());
+    const ZuScriptInstrumenter::Result result = ZuScriptInstrumenter::Instrument(source);
+    QVERIFY(!result.unsure);
+    QCOMPARE(result.text, expected);
 }
 
 void TestZuScript::everyLoopShapeStopsAtTheLimit_data()
@@ -537,6 +620,17 @@ void TestZuScript::sharedUse_data()
     QTest::newRow("escaped name") << "var \\u0061 = 1;" << true;
     QTest::newRow("eval") << "eval('1');" << true;
     QTest::newRow("with") << "with (o) { x = 1; }" << true;
+    QTest::newRow("behind a regular expression after if")
+        << "if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'x';" << true;
+    QTest::newRow("behind a division after an object literal")
+        << "var a = {} / 2, b = \"/\"; [].__proto__.leak = 1; var s = \"x\";" << true;
+    QTest::newRow("member of a number") << "var c = 1..constructor;" << true;
+    QTest::newRow("unterminated string") << "var s = 'abc" << true;
+    QTest::newRow("unterminated comment") << "var s = 1; /* " << true;
+    QTest::newRow("bracket left open") << "if (a) { b();" << true;
+    QTest::newRow("method called") << "var a = []; a.push(1); return a.concat([2]).length;" << false;
+    QTest::newRow("built-in method taken as a value") << "var p = [].push;" << true;
+    QTest::newRow("built-in method handed to a native") << "[1].forEach([].push, [].concat);" << true;
 }
 
 void TestZuScript::sharedUse()
@@ -544,7 +638,8 @@ void TestZuScript::sharedUse()
     QFETCH(QString, text);
     QFETCH(bool, mayChange);
     const QSet<QString> shared = {QStringLiteral("Math"), QStringLiteral("parseInt"), QStringLiteral("Object")};
-    QCOMPARE(ZuScriptSharedUse::MayChange(text, shared), mayChange);
+    const QSet<QString> members = {QStringLiteral("push"), QStringLiteral("concat"), QStringLiteral("prototype")};
+    QCOMPARE(ZuScriptSharedUse::MayChange(text, shared, members), mayChange);
 }
 
 void TestZuScript::runsShareNoGlobals_data()
@@ -615,6 +710,224 @@ void TestZuScript::rewriterFindsUnusualNames()
     QCOMPARE(result.text, QStringLiteral("x = $zuValue1 + $zuValue1; ZuScript.SetValue(\"t\",  1);"));
     QCOMPARE(result.globals.size(), 1);
     QCOMPARE(result.globals.first().second.toString(), QStringLiteral("v"));
+}
+
+void TestZuScript::runsStartInANewEnginesWorld_data()
+{
+    // Each script answers what it sees of the built-ins, then changes them. Run twice on one
+    // thread, both runs must see what a new engine shows.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("own property added to a built-in function")
+        << "var seen = typeof Math.max.leak; Math.max.leak = 5; return seen;";
+    QTest::newRow("prototype of a built-in function replaced")
+        << "var seen = typeof [].push.call; Array.prototype.push.__proto__ = {call: 1}; return seen;";
+    QTest::newRow("property made enumerable")
+        << "var seen = []; for (var k in []) seen.push(k);\n"
+           "Object.defineProperty(Array.prototype, 'push', {enumerable: true}); return seen.join();";
+    QTest::newRow("getter answering the old value once")
+        << "var seen = typeof [].push, get = Function(\"var f = arguments.callee; return f.n++ ? 'taken' : f.p;\");\n"
+           "get.p = Array.prototype.push; get.n = 0; Object.defineProperty(Array.prototype, 'push', {get: get});\n"
+           "return seen;";
+    QTest::newRow("[].__proto__ behind a regular expression after if")
+        << "var s = \"it's\", n = 0, seen = '' + [].leak;\n"
+           "if (s) /'/.test(s) && n++; [].__proto__.leak = 1; var t = 'function(){ }'; return seen;";
+    QTest::newRow("built-in function handed to a native as receiver")
+        << "var seen = [].concat.hasOwnProperty(1); [1].forEach([].push, [].concat); return seen;";
+    QTest::newRow("time value of Date.prototype")
+        << "var seen = String(Date.prototype.getTime()); Date.prototype.setTime(5); return seen;";
+    QTest::newRow("property order")
+        << "var seen = Object.getOwnPropertyNames(Math).join(), abs = Math.abs; delete Math.abs;\n"
+           "Object.defineProperty(Math, 'abs', {value: abs, writable: true, enumerable: false, configurable: true});\n"
+           "return seen;";
+}
+
+void TestZuScript::runsStartInANewEnginesWorld()
+{
+    QFETCH(QString, source);
+    QString error;
+    const QString expected = bareEngineResult(source, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (int run = 1; run <= 2; ++run) {
+        ZuScript script(nullptr, nullptr, false, false);
+        QString seen;
+        QCOMPARE(FailureOf([&] { seen = script.Run(source).toString(); }), QString());
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("run %1 saw %2, a new engine shows %3").arg(run).arg(seen, expected)));
+    }
+}
+
+void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()
+{
+    // Texts whose tokens are easy to misread; the checks put into a run must never change what
+    // it computes. Each source ends with a line that returns what it made.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("object literal divided, then a slash in a string")
+        << "var a = {valueOf: function(){return 4}} / 2, b = \"/\"; var s = \" function(){ }\";\n"
+           "return [a, b, s].join('|');";
+    QTest::newRow("regular expression after the ) of if")
+        << "var s = \"it's\", n = 0;\n"
+           "if (s) /'/.test(s) && n++; var t = 'function(){ }';\n"
+           "return n + t;";
+    QTest::newRow("string continued across CR LF")
+        << "var u = 'function(){ }\\\r\nfunction(){ }';\r\nvar v = \"x\\\r\n/\"; function w() { return 1 }\r\n"
+           "return u + v + w();";
+    QTest::newRow("division after a function expression")
+        << "var f = function(){ return 1 } / 2, g = \"/\"; var s = \" function(){ }\"; return [f, g, s].join('|');";
+    QTest::newRow("object literal in a conditional")
+        << "var o = {a: 1 ? {} / 2 : 0, b: \"/\"}, s = \" function(){ }\"; return [o.a, o.b, s].join('|');";
+    QTest::newRow("comment begun by <!--")
+        << "var a = 1 <!-- the rest of the line is a comment: /*\nvar s = \"*/ function(){ }\"; return a + s;";
+    QTest::newRow("comment begun by --> at the start of a line")
+        << "var a = 2\n--> so is this one: /*\nvar s = \"*/ function(){ }\"; return a + s;";
+}
+
+void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::limitShapesEndAtTheLimit_data()
+{
+    // The run's failure: the whole text, or its start when it ends in "...".
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("failure");
+    const QString timedOut = QStringLiteral("执行脚本失败：运行超过500毫秒");
+    const QString tooLong = QStringLiteral("执行脚本失败：RangeError: 长度4294967295超过了脚本可用的上限65536...");
+    const QString fib = QStringLiteral("function r(n) { return n < 2 ? n : r(n - 1) + r(n - 2); }");
+    QTest::newRow("indexOf on a huge length") << "Array.prototype.indexOf.call({length: 4294967295}, 1);" << tooLong;
+    QTest::newRow("reverse on a huge length") << "Array.prototype.reverse.call({length: 4294967295});" << tooLong;
+    QTest::newRow("join on a huge length") << "Array.prototype.join.call({length: 4294967295});" << tooLong;
+    QTest::newRow("join on a huge array") << "var a = []; a.length = 4294967295; a.join();" << tooLong;
+    QTest::newRow("apply of a huge array") << "var a = []; a.length = 4294967295; Math.max.apply(null, a);" << tooLong;
+    QTest::newRow("JSON of a huge array") << "var a = []; a.length = 4294967295; JSON.stringify({a: a});" << tooLong;
+    QTest::newRow("sort on an object") << "Array.prototype.sort.call({length: 65536});"
+                                       << "执行脚本失败：RangeError: 长度65536超过了脚本可用的上限1024...";
+    QTest::newRow("sort on Array.prototype behind a shadowed Array")
+        << "Array = {}; var p = Object.getPrototypeOf([]); p.length = 65536; p.sort();"
+        << "执行脚本失败：RangeError: 长度65536超过了脚本可用的上限1024...";
+    QTest::newRow("length from a getter")
+        << "Array.prototype.indexOf.call({get length() { return this.n++ ? 4294967295 : 1; }, n: 0}, 1);"
+        << "执行脚本失败：RangeError: 数组方法不接受由取值函数给出的长度...";
+    QTest::newRow("recursion in eval text") << "eval('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("recursion of the run's own function")
+        << "if (typeof depth == 'undefined') depth = 0;\ndepth++; if (depth < 40) { f(); f(); } depth--;" << timedOut;
+    QTest::newRow("recursion in Function text")
+        << "var r = Function('n', 'return n < 2 ? n : arguments.callee(n - 1) + arguments.callee(n - 2);'); return r(60);"
+        << timedOut;
+    QTest::newRow("recursion in eval text run as a value")
+        << "var g = this; (0, g.eval)('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("recursion in text of the constructor of a function")
+        << "var F = (function () {}).constructor;\n"
+           "var r = F('n', 'return n < 2 ? n : arguments.callee(n - 1) + arguments.callee(n - 2);'); return r(60);"
+        << timedOut;
+    QTest::newRow("shadowing var $zuCheck") << "var $zuCheck = Math.abs; " + fib + " return r(60);"
+                                            << "执行脚本失败：脚本不能使用保留的名字$zuCheck";
+    QTest::newRow("shadowing escaped") << "var \\u0024zuCheck = Math.abs; " + fib + " return r(60);"
+                                       << "执行脚本失败：脚本不能使用保留的名字$zuCheck";
+    QTest::newRow("shadowing through eval")
+        << "eval('var $zu' + 'Check = Math.abs;'); " + fib + " return r(60);" << timedOut;
+    QTest::newRow("recursion in eval text run through a value")
+        << "var e = eval; e('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("recursion in eval text by an eval of the script's own")
+        << "function eval(t) { return (0, this.eval)(t); } eval('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("parameters that end a Function's body")
+        << "var f = Function('a) { for (;;) {} }; (function (', ''); f();"
+        << "执行脚本失败：SyntaxError: Function的参数只能是名字...";
+}
+
+void TestZuScript::limitShapesEndAtTheLimit()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, failure);
+    const int limitMs = 500;
+    const int marginMs = 1500;
+    ZuScript::SetRunTimeLimit(limitMs);
+    QString failed;
+    qint64 elapsed = 0;
+    endsWithin(limitMs + 20000, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        ZuScript script(nullptr, nullptr, false, false);
+        failed = FailureOf([&] { script.Run(source); });
+        elapsed = timer.elapsed();
+    });
+    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (failure.endsWith(QLatin1String("...")))
+        QVERIFY2(failed.startsWith(failure.chopped(3)), qPrintable(failed));
+    else
+        QCOMPARE(failed, failure);
+}
+
+void TestZuScript::runPastItsLimitFails()
+{
+    // A call that outlasts the limit, after which the script ends by itself: no check ever saw
+    // the run, but it took too long.
+    ZuScript::SetRunTimeLimit(100);
+    RecordingScript::onCall = [](const QString &) { QThread::msleep(300); };
+    RecordingScript script(nullptr, nullptr, false, true);
+    const QString failed = FailureOf([&] { script.Run(QStringLiteral("ZuScript.CallIO('slow'); return 1;")); });
+    RecordingScript::onCall = nullptr;
+    QCOMPARE(failed, QStringLiteral("执行脚本失败：运行超过100毫秒"));
+}
+
+void TestZuScript::nothingOfTheThreadRunsInsideARun()
+{
+    // A timer and a queued call of this thread fall due while a long run goes on. Neither runs
+    // inside it, and the run the timer starts starts after it.
+    bool running = false;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        seen << (running ? QStringLiteral("timer inside") : QStringLiteral("timer after"));
+        ZuScript nested(nullptr, nullptr, false, false);
+        seen << (running ? QStringLiteral("nested run inside") : QStringLiteral("run after"))
+                    + nested.Run(QStringLiteral("return '';")).toString();
+    });
+    QMetaObject::invokeMethod(this, [&] { seen << (running ? QStringLiteral("call inside") : QStringLiteral("call after")); },
+                              Qt::QueuedConnection);
+    running = true;
+    ZuScript script(nullptr, nullptr, false, false);
+    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var t = Date.now(); while (Date.now() - t < 300) {}")); }),
+             QString());
+    running = false;
+    QTRY_COMPARE(seen.size(), 3);
+    seen.sort();
+    QCOMPARE(seen, (QStringList{QStringLiteral("call after"), QStringLiteral("run after"), QStringLiteral("timer after")}));
+}
+
+void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine_data()
+{
+    // eval and Function, instrumented, keep their meaning.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("direct eval sees locals") << "function f() { var x = 7; return eval('x * 2'); } return f();";
+    QTest::newRow("direct eval declares locals") << "function f() { eval('var y = 3'); return y; } return f();";
+    QTest::newRow("eval of a value") << "return eval(5) + eval();";
+    QTest::newRow("eval of a loop") << "return eval('var s = 0; for (var i = 0; i < 5; i++) s += i; s');";
+    QTest::newRow("eval within eval") << "var x = 2; return eval('eval(\"x + 1\")');";
+    QTest::newRow("indirect eval is global")
+        << "x = 1; function f() { var x = 2; return this.eval('x') + (0, this.eval)('typeof y'); } return f();";
+    QTest::newRow("indirect eval declares globals") << "this.eval('var z = 4;'); return z;";
+    QTest::newRow("eval taken as a value") << "x = 1; var e = eval; function f() { var x = 2; return e('x'); } return f();";
+    QTest::newRow("eval of a local function") << "function f() { var x = 3; function g(n) { return eval('x + n'); } return g(1); } return f();";
+    QTest::newRow("eval after a line without semicolon") << "var a = 1\neval('a = 2')\nreturn a;";
+    QTest::newRow("Function") << "var add = Function('a', 'b', 'return a + b;'); return add(2, 3) + add.length;";
+    QTest::newRow("new Function") << "var f = new Function('a, b', 'return a * b;'); return f(2, 3);";
+    QTest::newRow("Function calling eval") << "var f = Function('a', 'return eval(\"a + 1\")'); return f(4);";
+    QTest::newRow("Function is the constructor") << "return (function () {}).constructor === Function "
+                                                    "&& Function.prototype.constructor === Function "
+                                                    "&& Function('') instanceof Function;";
+    QTest::newRow("array methods") << "var a = [3, 1, 2]; a.sort(); return a.concat([4]).join('-') + a.indexOf(2) "
+                                      "+ a.map(function (x) { return x * 2; }).reverse().join() + [].slice.call('ab').length;";
+    QTest::newRow("apply") << "return Math.max.apply(null, [1, 5, 2]) + String.fromCharCode.apply(null, [65, 66]);";
+    QTest::newRow("JSON") << "return JSON.stringify({a: [1, {b: 2}], c: 'x'}) + JSON.stringify([1], function (k, v) { "
+                             "return typeof v === 'number' ? v + 1 : v; }, 1);";
+    QTest::newRow("a syntax error in eval") << "try { eval('a +'); } catch (e) { return e.name; }";
+    QTest::newRow("a syntax error in Function") << "try { Function('return ('); } catch (e) { return e.name; }";
+}
+
+void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
 }
 
 QTEST_MAIN(TestZuScript)

@@ -97,7 +97,11 @@ QScriptValue ZuScript::Run(const QString &source, const QByteArray &initialBytes
     // Counted before the limit is taken: a run counted after a change of the limit runs under it.
     ++g_runsBegun;
     ZuScriptTimeLimit limit(engine, RunTimeLimit());
-    const QScriptValue result = m_engine->Evaluate(rewritten.text);
+    QString refusal;
+    const QScriptValue result = m_engine->Evaluate(rewritten.text, refusal);
+    if (!refusal.isEmpty())
+        throw ZuException(kRunFailed + refusal);
+    limit.Finish();
     ThrowIfFailed(limit);
     return result;
 }

@@ -31,6 +31,18 @@ class ZuScriptTimeLimit;
 //
 // Bytes cross to scripts as numbers: GetByte gives -128..127, PushByte and SetByte store the low
 // eight bits. The buffer holds at most MaxBufferSize bytes.
+//
+// A run ends at its time limit (RunTimeLimit) whatever its code does: every function, catch and
+// finally block and loop of its text, and of code it makes with eval or Function, checks the
+// limit (ZuScriptInstrumenter), and the natives that walk a length do only after checking it
+// (ZuScriptGuards): the Array.prototype methods, Function.prototype.apply and JSON.stringify
+// refuse with a RangeError a length above MaxArrayLength (an array, an array-like object, the
+// arrays concat joins together, the arrays JSON.stringify meets), sort one above
+// MaxSortedObjectLength on an object that is not an array, and a length given by a getter or by
+// an object. Kept for the run itself and refused in scripts: names beginning with "$zu"
+// (ZuScriptRewriter), eval named other than in a direct call, Function parameters that are not
+// plain names, JSON.stringify with a list of names. Texts are bounded by memory only: a native's
+// work on a very long text is not cut at the limit, but the run is reported as timed out.
 class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
 {
     Q_OBJECT
@@ -38,6 +50,10 @@ class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
 public:
     static constexpr int MaxBufferSize = 64 * 1024;
     static constexpr int DefaultRunTimeLimitMs = 5000;
+    // The longest length a native walks for a script (see above).
+    static constexpr quint32 MaxArrayLength = 64 * 1024;
+    // The longest object that is not an array sort takes.
+    static constexpr quint32 MaxSortedObjectLength = 1024;
 
     ZuScript(ZuIWorkSite *workSite, ZuIDevice *device, bool canSetValue, bool canCallIO);
     ~ZuScript() override;
@@ -45,10 +61,11 @@ public:
     // One run: rewrites source (ZuScriptRewriter), evaluates it as the body of a function and
     // calls it, as if in a new engine. initialBytes start the buffer (the received package of an
     // accept script). Throws ZuException "执行脚本失败：" with the script error and its backtrace
-    // for a script that does not parse or throws, "执行脚本失败：运行超过N毫秒" for one that runs
-    // past the time limit (whatever the shape of its loops) and "执行脚本失败：线程正在结束" for
-    // one whose thread is asked to end; a failure inside SetValue or CallIO leaves the run with its
-    // own exception. What the run did before stays done.
+    // for a script that does not parse or throws, or with why a script may not run (above),
+    // "执行脚本失败：运行超过N毫秒" for one that ran past the time limit (always, even when it
+    // ended by itself after it) and "执行脚本失败：线程正在结束" for one whose thread is asked to
+    // end; a failure inside SetValue or CallIO leaves the run with its own exception. What the run
+    // did before stays done.
     QScriptValue Run(const QString &source, const QByteArray &initialBytes = QByteArray());
 
     void SetArguments(const IOArguments &arguments) { m_arguments = arguments; }

@@ -1,6 +1,7 @@
 #include "ZuScriptEngine.h"
 
-#include "ZuScriptEntryCheck.h"
+#include "ZuScriptGuards.h"
+#include "ZuScriptInstrumenter.h"
 #include "ZuScriptSharedUse.h"
 #include "ZuScriptTimeLimit.h"
 
@@ -14,29 +15,30 @@ namespace zuconfiguration {
 
 namespace {
 
-const QString kEntryCheckName = QStringLiteral("$zuCheck");
-
-// The function a run calls at the start of each function body. A run that is stopped has an
-// abort pending; returning from a native function is where the engine notices it.
-QScriptValue checkEntry(QScriptContext *, QScriptEngine *)
-{
-    ZuScriptTimeLimit::CheckCurrent();
-    return QScriptValue();
-}
-
-// Takes a snapshot of the objects every run shares (the roots, the objects and functions their
-// own properties hold, the prototypes of those and of all of them) and answers two functions:
-// "unchanged" tells whether they are still as in the snapshot (the same prototype, the same
-// number of own properties, the same value under each name), "reset" resets the
-// regular-expression statics, as "unchanged" does first and the snapshot did.
+// Takes a snapshot of the objects every run shares: everything reachable from the roots through
+// prototypes, property values, getters and setters. For each object it keeps its prototype, the
+// names of its own properties in their order and each property's whole descriptor (value or
+// getter and setter, writable, enumerable, configurable); besides, the time value of
+// Date.prototype, the one built-in whose state no property shows. It answers "unchanged", which
+// tells whether all of that is as in the snapshot without calling anything a script may have
+// left (no getter is called, Object.prototype is checked first, so that reading a descriptor's
+// fields meets nothing a script added), "reset", which resets the regular-expression statics
+// (as "unchanged" does once the built-ins it uses are known to be unchanged, and as the snapshot
+// did), and "members", the names of properties whose value is an object or function or that
+// have a getter or setter.
 const char *const kSnapshot = R"(
-(function (roots) {
-    var names = Object.getOwnPropertyNames, protoOf = Object.getPrototypeOf;
+(function (roots, dateProto, regExp) {
+    var names = Object.getOwnPropertyNames, describe = Object.getOwnPropertyDescriptor,
+        protoOf = Object.getPrototypeOf;
+    var fields = ['value', 'get', 'set', 'writable', 'enumerable', 'configurable'];
     var resetStatics = function () { /(?:)/.exec(''); };
-    var watched = [];
     function isObject(value) {
         return value !== null && (typeof value === 'object' || typeof value === 'function');
     }
+    function same(a, b) {
+        return a === b ? (a !== 0 || 1 / a === 1 / b) : (a !== a && b !== b);
+    }
+    var watched = [], entries = [], members = [], regExpEntry = -1;
     function watch(value) {
         if (!isObject(value))
             return;
@@ -46,40 +48,59 @@ const char *const kSnapshot = R"(
         }
         watched.push(value);
     }
-    for (var r = 0; r < roots.length; ++r) {
-        var root = roots[r], keys = names(root);
-        watch(root);
-        for (var k = 0; k < keys.length; ++k) {
-            var value = root[keys[k]];
-            watch(value);
-            if (isObject(value))
-                watch(value.prototype);
-        }
-    }
-    for (var w = 0; w < watched.length; ++w)
-        watch(protoOf(watched[w]));
-
     resetStatics();
-    var snapshot = [];
-    for (var s = 0; s < watched.length; ++s) {
-        var object = watched[s], own = names(object), values = [];
-        for (var v = 0; v < own.length; ++v)
-            values.push(object[own[v]]);
-        snapshot.push({ object: object, proto: protoOf(object), keys: own, values: values });
-    }
-    return { reset: resetStatics, unchanged: function () {
-        resetStatics();
-        for (var e = 0; e < snapshot.length; ++e) {
-            var entry = snapshot[e], object = entry.object, keys = entry.keys, values = entry.values;
-            if (protoOf(object) !== entry.proto || names(object).length !== keys.length)
-                return false;
-            for (var n = 0; n < keys.length; ++n) {
-                var now = object[keys[n]], then = values[n];
-                if (now !== then && (now === now || then === then))
-                    return false;
+    for (var r = 0; r < roots.length; ++r)
+        watch(roots[r]);
+    for (var w = 0; w < watched.length; ++w) {
+        var object = watched[w], keys = names(object), descriptors = [];
+        watch(protoOf(object));
+        for (var k = 0; k < keys.length; ++k) {
+            var d = describe(object, keys[k]);
+            descriptors.push(d);
+            if (d && (isObject(d.value) || d.get || d.set)) {
+                members.push(keys[k]);
+                watch(d.value);
+                watch(d.get);
+                watch(d.set);
             }
         }
+        if (object === regExp)
+            regExpEntry = entries.length;
+        entries.push({ object: object, proto: protoOf(object), keys: keys, descriptors: descriptors });
+    }
+    var dateTime = dateProto.getTime();
+
+    function sameDescriptor(now, then, withValue) {
+        if (now === undefined || then === undefined)
+            return now === then;
+        for (var f = withValue ? 0 : 1; f < fields.length; ++f) {
+            if (!same(now[fields[f]], then[fields[f]]))
+                return false;
+        }
         return true;
+    }
+    function sameEntry(entry, withValues) {
+        var object = entry.object, keys = entry.keys, now = names(object);
+        if (protoOf(object) !== entry.proto || now.length !== keys.length)
+            return false;
+        for (var n = 0; n < keys.length; ++n) {
+            if (now[n] !== keys[n])
+                return false;
+        }
+        for (var m = 0; m < keys.length; ++m) {
+            if (!sameDescriptor(describe(object, keys[m]), entry.descriptors[m], withValues))
+                return false;
+        }
+        return true;
+    }
+    return { reset: resetStatics, members: members, unchanged: function () {
+        for (var e = 0; e < entries.length; ++e) {
+            if (!sameEntry(entries[e], e !== regExpEntry))
+                return false;
+        }
+        // The regular-expression statics hold what the run matched last.
+        resetStatics();
+        return (regExpEntry < 0 || sameEntry(entries[regExpEntry], true)) && same(dateProto.getTime(), dateTime);
     } };
 })
 )";
@@ -90,34 +111,44 @@ const QString kWrapperStart = QStringLiteral("f = function() { ");
 // The closing brace goes on a line of its own, so a script ending in a // comment still parses.
 const QString kWrapperEnd = QStringLiteral("\n}\nf();");
 
+
 } // namespace
 
 ZuScriptEngine::ZuScriptEngine()
     : m_engine(new QScriptEngine)
     , m_thread(QThread::currentThread())
 {
-    m_engine->setProcessEventsInterval(ZuScriptTimeLimit::CheckIntervalMs);
     m_original = m_engine->globalObject();
-    m_entryCheck = m_engine->newFunction(checkEntry);
+    ZuScriptGuards::Install(*m_engine);
 
     for (QScriptValueIterator it(m_original); it.hasNext();) {
         it.next();
         m_sharedNames.insert(it.name());
     }
 
-    // The prototype of the object a run talks to ("ZuScript") is shared as well.
+    // Object.prototype comes first: the comparison relies on it before anything else. The
+    // prototype of the object a run talks to ("ZuScript") is shared as well.
     QObject probe;
     const QScriptValue wrapper = m_engine->newQObject(&probe);
-    QScriptValue roots = m_engine->newArray(2);
-    roots.setProperty(0, m_original);
-    roots.setProperty(1, wrapper.prototype());
-    const QScriptValue snapshot =
-        m_engine->evaluate(QString::fromLatin1(kSnapshot)).call(QScriptValue(), QScriptValueList() << roots);
+    QScriptValue roots = m_engine->newArray(3);
+    roots.setProperty(0, m_original.property(QStringLiteral("Object")).property(QStringLiteral("prototype")));
+    roots.setProperty(1, m_original);
+    roots.setProperty(2, wrapper.prototype());
+    const QScriptValue snapshot = m_engine->evaluate(QString::fromLatin1(kSnapshot))
+                                      .call(QScriptValue(),
+                                            QScriptValueList()
+                                                << roots
+                                                << m_original.property(QStringLiteral("Date")).property(QStringLiteral("prototype"))
+                                                << m_original.property(QStringLiteral("RegExp")));
     const QScriptValue unchanged = snapshot.property(QStringLiteral("unchanged"));
     if (!unchanged.isFunction()) {
         m_engine->clearExceptions();
         m_spoiled = true;
     }
+    const QScriptValue members = snapshot.property(QStringLiteral("members"));
+    const int memberCount = members.property(QStringLiteral("length")).toInt32();
+    for (int i = 0; i < memberCount; ++i)
+        m_objectMembers.insert(members.property(quint32(i)).toString());
     m_checkScope = m_engine->newObject();
     m_checkScope.setPrototype(m_original);
     m_checkScope.setProperty(kCheckName, unchanged);
@@ -132,25 +163,38 @@ QScriptValue ZuScriptEngine::BeginRun()
 {
     QScriptValue global = m_engine->newObject();
     global.setPrototype(m_original);
-    global.setProperty(kEntryCheckName, m_entryCheck,
-                       QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
     m_engine->setGlobalObject(global);
     return global;
 }
 
-QScriptValue ZuScriptEngine::Evaluate(const QString &body)
+QScriptValue ZuScriptEngine::Evaluate(const QString &body, QString &refusal)
 {
     auto it = m_programs.find(body);
     if (it == m_programs.end()) {
         if (m_programs.size() >= MaxPrograms)
             m_programs.clear();
-        // Every function of the script checks the time limit when it is called.
-        const QString checked = ZuScriptEntryCheck::Insert(body, kEntryCheckName + QStringLiteral("();"));
         Program program;
-        program.program = QScriptProgram(kWrapperStart + checked + kWrapperEnd, QString(), 1);
-        program.mayChangeShared = ZuScriptSharedUse::MayChange(body, m_sharedNames);
+        // Every function, catch and finally block and loop of the script checks the time limit.
+        const ZuScriptInstrumenter::Result checked = ZuScriptInstrumenter::Instrument(body);
+        if (checked.unsure) {
+            // A text the engine rejects runs nothing: it reports its own error. Any other text
+            // the scan cannot follow could leave the function around it.
+            const QString plain = kWrapperStart + body + kWrapperEnd;
+            if (QScriptEngine::checkSyntax(plain).state() == QScriptSyntaxCheckResult::Error)
+                program.program = QScriptProgram(plain, QString(), 1);
+            else
+                program.refusal = QStringLiteral("无法确认脚本的结构：括号、字符串或注释没有结束");
+        } else {
+            // The run's own function checks the limit when it is called, as a recursion of "f" may.
+            program.program = QScriptProgram(
+                kWrapperStart + ZuScriptInstrumenter::EntryCheck() + checked.text + kWrapperEnd, QString(), 1);
+        }
+        program.mayChangeShared = ZuScriptSharedUse::MayChange(body, m_sharedNames, m_objectMembers);
         it = m_programs.insert(body, program);
     }
+    refusal = it->refusal;
+    if (!refusal.isEmpty())
+        return QScriptValue();
     m_mayHaveChanged = m_mayHaveChanged || it->mayChangeShared;
     return m_engine->evaluate(it->program);
 }
@@ -165,7 +209,7 @@ bool ZuScriptEngine::EndRun()
     m_engine->setGlobalObject(m_checkScope);
     bool unchanged = false;
     {
-        // A script may have left a getter on a built-in that the check would call.
+        // The comparison calls nothing a script may have left; the limit is a guard only.
         ZuScriptTimeLimit limit(*m_engine, 1000);
         const QScriptValue answer = m_engine->evaluate(m_mayHaveChanged ? m_check : m_reset);
         unchanged = (!m_mayHaveChanged || answer.toBool()) && limit.Stopped() == ZuScriptTimeLimit::NotStopped

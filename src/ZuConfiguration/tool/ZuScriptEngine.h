@@ -17,18 +17,18 @@ namespace zuconfiguration {
 // engine: a run gets a global object of its own, whose prototype is the engine's original global
 // object, so that every global a script makes (an assignment to an undeclared name, the wrapper
 // "f") goes with its run. The built-in objects are shared between runs. A run whose text may
-// change them (ZuScriptSharedUse) is followed by a comparison of the built-ins and the original
-// global object with what they were when the engine was made, and an engine whose built-ins a
-// script changed (a property added, replaced or removed, a prototype changed) serves no further
+// change them (ZuScriptSharedUse) is followed by a comparison of everything reachable from the
+// built-ins and the original global object with what it was when the engine was made (each
+// object's prototype, its own property names in their order and their whole descriptors,
+// Date.prototype's time value), and an engine whose built-ins a script changed serves no further
 // run. Regular-expression statics are reset after every run.
 //
 // The compiled program of each text is kept (a script's rewritten text is the same from run to
 // run), so a run costs its own work, not a parse.
 //
-// Loops of the engine ask ZuScriptTimeLimit for their check (the engine's event-processing
-// interval); a run's global object holds the function that the start of every function body,
-// catch and finally block calls (ZuScriptEntryCheck), so that a recursion is checked too. Built
-// and used on one thread (ZuScriptEnginePool).
+// A run's code checks its time limit (ZuScriptInstrumenter, through the natives ZuScriptGuards
+// puts into the engine before the snapshot); a text that the instrumentation refuses does not
+// run. Built and used on one thread (ZuScriptEnginePool).
 class ZuScriptEngine
 {
 public:
@@ -46,9 +46,9 @@ public:
     // The global object of a new run, in place until EndRun.
     QScriptValue BeginRun();
     // Evaluates body (a script's text) as the body of a function "f", called at once, in the
-    // same evaluation (where a time limit can abort it). Answers what the call answers; a
-    // script error is left as the engine's uncaught exception.
-    QScriptValue Evaluate(const QString &body);
+    // same evaluation (where a time limit can abort it). Answers what the call answers; a script error is left as the
+    // engine's uncaught exception. A text that may not run sets refusal (why) and runs nothing.
+    QScriptValue Evaluate(const QString &body, QString &refusal);
     // Ends the run: back to the original global object. True when the engine may serve another
     // run: not spoiled, and its built-ins as they were.
     bool EndRun();
@@ -61,14 +61,16 @@ private:
     {
         QScriptProgram program;
         bool mayChangeShared = true;
+        QString refusal;
     };
 
     std::unique_ptr<QScriptEngine> m_engine;
     QThread *m_thread;
     QScriptValue m_original;
-    QScriptValue m_entryCheck;
     // The names of the original global object's properties.
     QSet<QString> m_sharedNames;
+    // The names of the built-ins' properties that hold an object or function (or a getter).
+    QSet<QString> m_objectMembers;
     QHash<QString, Program> m_programs;
     // The global object the check runs in: it holds the check and reset functions, which no run
     // can reach.

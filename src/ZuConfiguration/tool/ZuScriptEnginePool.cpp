@@ -1,10 +1,5 @@
 #include "ZuScriptEnginePool.h"
 
-#include "ZuScriptTimeLimit.h"
-
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <QThreadStorage>
 
@@ -19,20 +14,6 @@ QThreadStorage<ZuScriptEnginePool *> &pools()
 }
 
 } // namespace
-
-ZuScriptEnginePool::ZuScriptEnginePool()
-{
-    // A thread that has never run an event loop may have no dispatcher yet; an event loop object
-    // makes it (a QThread has one from its start).
-    if (!QAbstractEventDispatcher::instance() && QCoreApplication::instance())
-        QEventLoop makesTheDispatcher;
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_hook, &ZuScriptTimeLimit::CheckCurrent,
-                         Qt::DirectConnection);
-    }
-}
-
-ZuScriptEnginePool::~ZuScriptEnginePool() = default;
 
 ZuScriptEnginePool &ZuScriptEnginePool::OfThisThread()
 {

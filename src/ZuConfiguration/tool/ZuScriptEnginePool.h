@@ -2,8 +2,6 @@
 
 #include "ZuScriptEngine.h"
 
-#include <QObject>
-
 #include <memory>
 #include <vector>
 
@@ -14,9 +12,6 @@ namespace zuconfiguration {
 // pool of its thread and gives it back when it is done (ZuScriptEngine keeps each run as if in
 // a new engine). Runs that nest take one engine each. A pool lives as long as its thread and
 // destroys its engines there.
-//
-// The pool also hands its thread's event-dispatcher wake-ups to ZuScriptTimeLimit, which is how
-// a running loop of any shape gets checked.
 class ZuScriptEnginePool
 {
 public:
@@ -29,15 +24,10 @@ public:
     // another thread than its own, destroys it.
     static void Give(std::unique_ptr<ZuScriptEngine> engine);
 
-    ZuScriptEnginePool();
-    ~ZuScriptEnginePool();
-
 private:
     static ZuScriptEnginePool &OfThisThread();
 
     std::vector<std::unique_ptr<ZuScriptEngine>> m_idle;
-    // The context of the connection to the thread's event dispatcher.
-    QObject m_hook;
 };
 
 } // namespace zuconfiguration

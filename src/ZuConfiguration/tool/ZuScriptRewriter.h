@@ -32,6 +32,9 @@ class ZuIWorkSite;
 //   ZuScript.CallIO(text), the text between the brackets handed over as it is. Elsewhere brackets
 //   stay JavaScript.
 // - "Package.Push(" and its sisters become the byte methods of ZuScript.
+// - Names beginning with "$zu" are kept for the run itself (the globals above, the time limit's
+//   checks): a source that names one, escaped or not, is refused with ZuException
+//   "执行脚本失败：脚本不能使用保留的名字…".
 class ZUCONFIGURATION_EXPORT ZuScriptRewriter
 {
 public:
@@ -45,6 +48,7 @@ public:
     // Keeps its own copy of arguments (a temporary may be passed).
     ZuScriptRewriter(const IOArguments &arguments, ZuIWorkSite *workSite, ZuIDevice *device, bool ioCalls);
 
+    // Throws ZuException for a source that names a reserved name.
     Result Rewrite(const QString &source);
 
     // The value of a field as a script value: a number for the numeric types, else its text.

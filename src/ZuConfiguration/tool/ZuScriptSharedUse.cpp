@@ -52,7 +52,8 @@ bool isAssignment(const QStringRef &punctuator)
 
 } // namespace
 
-bool ZuScriptSharedUse::MayChange(const QString &text, const QSet<QString> &sharedNames)
+bool ZuScriptSharedUse::MayChange(const QString &text, const QSet<QString> &sharedNames,
+                                  const QSet<QString> &objectMembers)
 {
     ZuScriptTokenizer tokens(text);
     Token before;   // the token before the previous one
@@ -70,6 +71,15 @@ bool ZuScriptSharedUse::MayChange(const QString &text, const QSet<QString> &shar
             const bool property = previous.kind == ZuScriptTokenizer::Punctuator && tokens.Is(previous, ".");
             if (!property && sharedNames.contains(word.toString()))
                 return true;
+            if (property && objectMembers.contains(word.toString())) {
+                // "[].push" called as a method works on its own receiver; taken as a value, a
+                // built-in function can be handed a built-in receiver by a native
+                // ([1].forEach([].push, [].concat)).
+                ZuScriptTokenizer ahead = tokens;
+                const Token next = ahead.Next();
+                if (next.kind != ZuScriptTokenizer::Punctuator || !ahead.Is(next, "("))
+                    return true;
+            }
             if (word == QLatin1String("in") && isMember())
                 return true;
         } else if (token.kind == ZuScriptTokenizer::Punctuator) {
@@ -97,7 +107,8 @@ bool ZuScriptSharedUse::MayChange(const QString &text, const QSet<QString> &shar
         before = previous;
         previous = token;
     }
-    return false;
+    // A text the scan could not follow may do anything.
+    return tokens.Unsure();
 }
 
 } // namespace zuconfiguration

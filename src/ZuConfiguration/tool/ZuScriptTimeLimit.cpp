@@ -30,10 +30,19 @@ ZuScriptTimeLimit::~ZuScriptTimeLimit()
     t_innermost = m_enclosing;
 }
 
-void ZuScriptTimeLimit::CheckCurrent()
+bool ZuScriptTimeLimit::CheckCurrent()
 {
-    if (ZuScriptTimeLimit *run = t_innermost)
-        run->Check();
+    ZuScriptTimeLimit *run = t_innermost;
+    if (!run)
+        return false;
+    run->Check();
+    return run->m_stop != NotStopped;
+}
+
+void ZuScriptTimeLimit::Finish()
+{
+    if (m_stop == NotStopped && m_deadline.hasExpired())
+        m_stop = TimedOut;
 }
 
 void ZuScriptTimeLimit::Check()

@@ -12,19 +12,15 @@ namespace zuconfiguration {
 // evaluation; runs nest (a script that sets a value may run a slot script on the same thread),
 // and a nested run ends no later than the run around it.
 //
-// The engine asks for the check itself: its loops call it every CheckIntervalMs of running time
-// (the engine's event-processing interval, through the thread's event dispatcher), and every
-// function of a script calls it on entry (ZuScriptEntryCheck), so that a loop of any shape and a
-// recursion are both seen.
-// While a run takes longer than CheckIntervalMs, its thread handles its pending events at each
-// check, as QScriptEngine does for long evaluations.
+// The run asks for the check itself: every function entry, catch and finally block and loop
+// condition of its code calls it (ZuScriptInstrumenter), and so do the natives that walk long
+// lengths (ZuScriptGuards); a native's own work is bounded by the lengths they accept. A run
+// that has passed its deadline when it ends counts as timed out, checked or not. Nothing of the
+// run's thread (no slot, timer or input) runs inside a run: the engine processes no events.
 class ZuScriptTimeLimit
 {
 public:
     enum Stop { NotStopped, TimedOut, Interrupted };
-
-    // The time between two checks of a running loop.
-    static constexpr int CheckIntervalMs = 50;
 
     ZuScriptTimeLimit(QScriptEngine &engine, int limitMs);
     ~ZuScriptTimeLimit();
@@ -34,9 +30,12 @@ public:
     // Why the run was aborted, if it was.
     Stop Stopped() const { return m_stop; }
     int LimitMs() const { return m_limitMs; }
+    // The run has ended: past its deadline, it timed out even if no check saw it.
+    void Finish();
 
-    // Checks the innermost run of the calling thread, if any.
-    static void CheckCurrent();
+    // Checks the innermost run of the calling thread, if any; true when that run is stopped (an
+    // abort is then pending in its engine).
+    static bool CheckCurrent();
 
 private:
     void Check();

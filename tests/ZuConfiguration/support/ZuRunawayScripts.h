@@ -32,6 +32,12 @@ inline QList<QPair<QString, QString>> RunawayScripts()
          QStringLiteral("for (;;) { try { while (true) {} } catch (e) {} finally { continue; } }")},
         {QStringLiteral("loop in eval"), QStringLiteral("eval('while (true) {}');")},
         {QStringLiteral("loop in a callback"), QStringLiteral("[1, 2].sort(function () { for (;;) {} });")},
+        {QStringLiteral("recursion under a with that names the check"),
+         QStringLiteral("var o = {}; o['$zu' + 'Check'] = Math.abs;\n"
+                        "with (o) { var r = function (n) { return n < 2 ? n : r(n - 1) + r(n - 2); }; r(60); }")},
+        {QStringLiteral("recursion after the check is overwritten"),
+         QStringLiteral("String.prototype['$zu' + 'Check'] = Math.abs;\n"
+                        "function r(n) { return n < 2 ? n : r(n - 1) + r(n - 2); }\nr(60);")},
     };
 }
 

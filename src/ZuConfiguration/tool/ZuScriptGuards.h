@@ -1,0 +1,39 @@
+#pragma once
+
+class QScriptEngine;
+
+namespace zuconfiguration {
+
+// The natives that keep a run of an engine within its time limit, put into a new engine before
+// anything else sees its built-ins (so that they are part of what every run shares):
+//
+// - String.prototype.$zuCheck: the check that ZuScriptInstrumenter puts at function entries and
+//   loop conditions (ZuScriptTimeLimit::CheckCurrent); $zuCode: the check of a direct eval's
+//   text, which it answers instrumented; $zuArm and $zuDisarm around a direct eval call (below).
+//   All read only.
+// - The global eval is a getter. It answers the engine's own eval only to the read that
+//   resolves a direct eval call: the one right after "".$zuArm() in the same frame (the call's
+//   "".$zuDisarm() ends the chance before anything of the script runs again), so that the call
+//   stays direct (it sees the caller's variables) and runs the text "".$zuCode made. Every
+//   other read (this.eval, a value taken, a getter of the script's running meanwhile) gets an
+//   eval that runs the instrumented text in the global scope. (A script that calls these natives
+//   itself, by a computed name, can defeat the check of its eval text; none does so by accident.)
+// - Function (the global name and Function.prototype.constructor) makes its function of the
+//   instrumented body, which starts with the entry check. Its parameters must be plain names.
+// - The Array.prototype methods that walk their receiver's length, Function.prototype.apply
+//   (its argument list) and JSON.stringify (every array it meets) refuse lengths above
+//   ZuScript::MaxArrayLength, and sort on an object that is no array above
+//   ZuScript::MaxSortedObjectLength (it takes the square of the length there), with a
+//   RangeError, before the native walks them: a native does not stop at the limit. A length
+//   given by a getter or by an object (whose valueOf could answer the native otherwise) is
+//   refused as well, and JSON.stringify with a list of names as its replacer.
+//
+// Each guard first checks the run's limit. The guards keep the length, and so the arity, of the
+// function they stand for; their name and their text form are those of a native without a name.
+class ZuScriptGuards
+{
+public:
+    static void Install(QScriptEngine &engine);
+};
+
+} // namespace zuconfiguration

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "zuconfiguration_global.h"
+
+#include <QString>
+
+namespace zuconfiguration {
+
+// Puts the time limit's checks into a script text, so that a run is checked wherever it can
+// spend time without end: at the start of every function body and every catch and finally block
+// (a recursion passes no loop; one that catches the engine's stack-overflow error is checked where
+// it catches, the only place with room for a call), and before every loop condition (while,
+// do ... while, and the condition of for, an empty one included; for ... in walks a finite set).
+// A direct eval call gets its text checked the same way when it runs, and stays direct:
+// eval(x) becomes ("".$zuArm() && eval("".$zuCode("".$zuDisarm(), x))) (see ZuScriptGuards for
+// what the three do). The checks call functions of String.prototype that ZuScriptGuards puts
+// there, read only, so no name a script declares can hide them.
+//
+// The text is read as ECMAScript tokens (ZuScriptTokenizer): a word inside a string, a comment or
+// a regular-expression literal, or a property name after ".", is left alone. Each check goes
+// right behind the token it follows, on the same line, so line numbers stay. The names of the
+// checks begin with "$zu", which ZuScriptRewriter refuses in a script's own text.
+class ZUCONFIGURATION_EXPORT ZuScriptInstrumenter
+{
+public:
+    struct Result
+    {
+        QString text;
+        // The token scan could not follow the text (ZuScriptTokenizer::Unsure): its checks are not
+        // to be relied on.
+        bool unsure = false;
+    };
+
+    static Result Instrument(const QString &source);
+
+    // Names kept for the run itself.
+    static bool IsReserved(const QString &name);
+
+    // What goes into a text: the statement at the start of a body, the part before a loop
+    // condition, the condition of a for without one, and around a direct eval call: before it,
+    // before its arguments (those of a call without arguments) and after them (once after its
+    // text, once after the call).
+    static QString EntryCheck();
+    static QString LoopCheck();
+    static QString EmptyLoopCondition();
+    static QString EvalCallStart();
+    static QString EvalArgumentsStart();
+    static QString EvalNoArguments();
+    static QString EvalEnd();
+};
+
+} // namespace zuconfiguration
