@@ -527,14 +527,21 @@ void TestZuScript::everyLoopShapeStopsAtTheLimit()
 {
     QFETCH(QString, source);
     ZuScript::SetRunTimeLimit(200);
-    ZuScript script(nullptr, nullptr, false, false);
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(FailureOf([&] { script.Run(source); }), QStringLiteral("执行脚本失败：运行超过200毫秒"));
-    QVERIFY(timer.elapsed() >= 200);
-    QVERIFY(timer.elapsed() < 30000);
-    // The next run on the same thread is a normal one.
-    QCOMPARE(script.Run(QStringLiteral("return 1;")).toInt32(), 1);
+    QString failed;
+    qint64 elapsed = 0;
+    int next = 0;
+    endsWithin(30000, [&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        QElapsedTimer timer;
+        timer.start();
+        failed = FailureOf([&] { script.Run(source); });
+        elapsed = timer.elapsed();
+        // The next run on the same thread is a normal one.
+        FailureOf([&] { next = script.Run(QStringLiteral("return 1;")).toInt32(); });
+    });
+    QCOMPARE(failed, QStringLiteral("执行脚本失败：运行超过200毫秒"));
+    QVERIFY(elapsed >= 200);
+    QCOMPARE(next, 1);
 }
 
 void TestZuScript::endingThreadStopsTheRun()
