@@ -1,4 +1,5 @@
 #include "ZuXmlAttributeOrder.h"
+#include "ZuXmlNodeIdentity.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ bool hasDuplicates(const QStringList &names)
     }
     return false;
 }
-
-// What identifies a node: QDom's handles of one node share the node's one private object, which
-// QDomNode holds in its protected member impl (reached here through a pointer to that member,
-// which a class derived from QDomNode may form).
-struct NodeIdentity : QDomNode
-{
-    static const void *of(const QDomNode &node) { return node.*(&NodeIdentity::impl); }
-};
 
 } // namespace
 
@@ -50,7 +43,7 @@ void ZuXmlAttributeOrder::note(const QDomElement &element, const QStringList &na
 {
     if (element.isNull() || names.isEmpty())
         return;
-    Entry &entry = m_entries[NodeIdentity::of(element)];
+    Entry &entry = m_entries[ZuXmlNodeIdentity::of(element)];
     if (entry.element.isNull()) {
         entry.element = element;
         entry.names = names;
@@ -66,6 +59,11 @@ void ZuXmlAttributeOrder::note(const QDomElement &element, const QStringList &na
 
 const QStringList *ZuXmlAttributeOrder::of(const QDomNode &element) const
 {
-    const auto it = m_entries.constFind(NodeIdentity::of(element));
+    const auto it = m_entries.constFind(ZuXmlNodeIdentity::of(element));
     return it == m_entries.constEnd() ? nullptr : &it->names;
+}
+
+void ZuXmlAttributeOrder::forget(const QDomNode &element)
+{
+    m_entries.remove(ZuXmlNodeIdentity::of(element));
 }
