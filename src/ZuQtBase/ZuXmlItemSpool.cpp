@@ -57,8 +57,10 @@ void ZuXmlItemSpool::spool(QDomElement &item)
         return;
 
     const int begin = m_text.size();
-    if (!ZuXmlWriter::writeElement(m_text, item, depth, m_indent, &m_order, this))
-        return; // the text is as it was
+    if (!ZuXmlWriter::writeElement(m_text, item, depth, m_indent, &m_order, this)) {
+        m_text.truncate(begin);
+        return;
+    }
     empty(item, m_order.of(item));
     forgetWithin(item);
     Item &spooled = m_items[ZuXmlNodeIdentity::of(item)];
