@@ -1,6 +1,5 @@
 #include "ZuFieldsObject.h"
 #include "ZuXmlAttributeOrder.h"
-#include "ZuXmlItemSpool.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -125,7 +124,6 @@ bool ZuFieldsObject::ToXml(QDomElement &element) const
         order->note(element, names);
 
     QDomDocument document = element.ownerDocument();
-    ZuXmlItemSpool *const spool = ZuXmlItemSpool::current();
     LoopObjects([&](const QString &key, ZuFieldsObjectProxy &member, ZuFieldsObjectCreator) {
         if (const ZuFieldsObject *record = member.Get()) {
             QDomElement child = document.createElement(key);
@@ -144,8 +142,6 @@ bool ZuFieldsObject::ToXml(QDomElement &element) const
                 QDomElement item = document.createElement(itemName);
                 listElement.appendChild(item);
                 record->ToXml(item);
-                if (spool)
-                    spool->spool(item);
             }
         }
         return true;

@@ -51,12 +51,6 @@ public:
     // digit (ZuField::ToSqlString).
     virtual void BindToQuery(QSqlQuery &query) const;
     virtual bool FromXml(const QDomElement &element);
-    // While ZuFieldObjXml::saveToXml writes a record, the element of each item of a list is written
-    // out as soon as the item's ToXml returns, and is then left empty in its place (so that a long
-    // list does not hold all its items' elements at once). An override may still add to those
-    // elements, move or remove them (the record is then written again from a whole document), but
-    // must not read them, nor take their attributes or children away, after this base class wrote
-    // them.
     virtual bool ToXml(QDomElement &element) const;
 
     int FieldSize() const;

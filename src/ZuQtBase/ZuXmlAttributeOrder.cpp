@@ -1,5 +1,4 @@
 #include "ZuXmlAttributeOrder.h"
-#include "ZuXmlNodeIdentity.h"
 
 namespace {
 
@@ -20,6 +19,14 @@ bool hasDuplicates(const QStringList &names)
     }
     return false;
 }
+
+// What identifies a node: QDom's handles of one node share the node's one private object, which
+// QDomNode holds in its protected member impl (reached here through a pointer to that member,
+// which a class derived from QDomNode may form).
+struct NodeIdentity : QDomNode
+{
+    static const void *of(const QDomNode &node) { return node.*(&NodeIdentity::impl); }
+};
 
 } // namespace
 
@@ -43,7 +50,7 @@ void ZuXmlAttributeOrder::note(const QDomElement &element, const QStringList &na
 {
     if (element.isNull() || names.isEmpty())
         return;
-    Entry &entry = m_entries[ZuXmlNodeIdentity::of(element)];
+    Entry &entry = m_entries[NodeIdentity::of(element)];
     if (entry.element.isNull()) {
         entry.element = element;
         entry.names = names;
@@ -59,11 +66,6 @@ void ZuXmlAttributeOrder::note(const QDomElement &element, const QStringList &na
 
 const QStringList *ZuXmlAttributeOrder::of(const QDomNode &element) const
 {
-    const auto it = m_entries.constFind(ZuXmlNodeIdentity::of(element));
+    const auto it = m_entries.constFind(NodeIdentity::of(element));
     return it == m_entries.constEnd() ? nullptr : &it->names;
-}
-
-void ZuXmlAttributeOrder::forget(const QDomNode &element)
-{
-    m_entries.remove(ZuXmlNodeIdentity::of(element));
 }

@@ -30,8 +30,6 @@ public:
     void note(const QDomElement &element, const QStringList &names);
     // The names noted for element, in order; null when none were.
     const QStringList *of(const QDomNode &element) const;
-    // Drops what was noted for element, once it is written.
-    void forget(const QDomNode &element);
 
 private:
     struct Entry

@@ -1,13 +1,11 @@
 #include "ZuXmlWriter.h"
 #include "ZuXmlAttributeOrder.h"
-#include "ZuXmlItemSpool.h"
 
 #include <QBuffer>
 #include <QDomDocument>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -135,13 +133,13 @@ void appendText(QByteArray &out, const QString &text, Escape escape)
 class Writer
 {
 public:
-    Writer(QByteArray &out, int indent, const ZuXmlAttributeOrder *order, const ZuXmlItemSpool *spool)
-        : m_out(out)
-        , m_indent(indent)
+    Writer(int indent, const ZuXmlAttributeOrder *order)
+        : m_indent(indent)
         , m_order(order)
-        , m_spool(spool)
     {
     }
+
+    QByteArray out;
 
     // False at the first node this writer does not write as QDom would.
     bool writeChildren(const QDomNode &parent, int depth)
@@ -159,66 +157,35 @@ public:
         case QDomNode::ElementNode:
             return writeElement(node.toElement(), depth);
         case QDomNode::TextNode:
-            appendText(m_out, node.nodeValue(), Escape::Text);
+            appendText(out, node.nodeValue(), Escape::Text);
             return true;
         default:
             return false;
         }
     }
 
-    // The element from its "<" to its last ">": what comes between its siblings and it is theirs.
-    bool writeMarkup(const QDomElement &element, int depth)
-    {
-        if (m_spool) {
-            if (const ZuXmlItemSpool::Item *item = m_spool->find(element))
-                return writeSpooled(element, *item, depth);
-        }
-        if (!element.namespaceURI().isNull())
-            return false;
-        m_out.append('<');
-        appendText(m_out, element.tagName(), Escape::None);
-        if (!writeAttributes(element))
-            return false;
-
-        if (element.hasChildNodes()) {
-            m_out.append('>');
-            if (!element.firstChild().isText())
-                newLine();
-            if (!writeChildren(element, depth + 1))
-                return false;
-            if (!element.lastChild().isText())
-                indentTo(depth);
-            m_out.append("</", 2);
-            appendText(m_out, element.tagName(), Escape::None);
-            m_out.append('>');
-        } else {
-            m_out.append("/>", 2);
-        }
-        return true;
-    }
-
 private:
     void newLine()
     {
         if (m_indent != -1)
-            m_out.append('\n');
+            out.append('\n');
     }
 
     void indentTo(int depth)
     {
         if (m_indent > 0)
-            m_out.append(depth * m_indent, ' ');
+            out.append(depth * m_indent, ' ');
     }
 
     bool writeAttribute(const QDomAttr &attribute)
     {
         if (!attribute.namespaceURI().isNull())
             return false;
-        m_out.append(' ');
-        appendText(m_out, attribute.name(), Escape::None);
-        m_out.append("=\"", 2);
-        appendText(m_out, attribute.value(), Escape::Attribute);
-        m_out.append('"');
+        out.append(' ');
+        appendText(out, attribute.name(), Escape::None);
+        out.append("=\"", 2);
+        appendText(out, attribute.value(), Escape::Attribute);
+        out.append('"');
         return true;
     }
 
@@ -259,32 +226,36 @@ private:
 
     bool writeElement(const QDomElement &element, int depth)
     {
+        if (!element.namespaceURI().isNull())
+            return false;
         if (!element.previousSibling().isText())
             indentTo(depth);
-        if (!writeMarkup(element, depth))
+        out.append('<');
+        appendText(out, element.tagName(), Escape::None);
+        if (!writeAttributes(element))
             return false;
+
+        if (element.hasChildNodes()) {
+            out.append('>');
+            if (!element.firstChild().isText())
+                newLine();
+            if (!writeChildren(element, depth + 1))
+                return false;
+            if (!element.lastChild().isText())
+                indentTo(depth);
+            out.append("</", 2);
+            appendText(out, element.tagName(), Escape::None);
+            out.append('>');
+        } else {
+            out.append("/>", 2);
+        }
         if (!element.nextSibling().isText())
             newLine();
         return true;
     }
 
-    // The text spooled for element, when element is still as the spool left it: empty, at the
-    // depth it was written for.
-    bool writeSpooled(const QDomElement &element, const ZuXmlItemSpool::Item &item, int depth)
-    {
-        if (item.depth != depth || element.hasAttributes() || element.hasChildNodes())
-            return false;
-        // The spool's text may be this very array: it is addressed after the array has grown.
-        const int at = m_out.size();
-        m_out.resize(at + item.size);
-        memcpy(m_out.data() + at, m_spool->text().constData() + item.begin, size_t(item.size));
-        return true;
-    }
-
-    QByteArray &m_out;
     const int m_indent;
     const ZuXmlAttributeOrder *const m_order;
-    const ZuXmlItemSpool *const m_spool;
 };
 
 QByteArray writtenByQDom(const QDomDocument &document, int indent)
@@ -301,15 +272,10 @@ QByteArray writtenByQDom(const QDomDocument &document, int indent)
 
 } // namespace
 
-namespace {
-
-// The document as write writes it; false at a node the writer leaves to QDom, or at an element
-// that spool cannot give.
-bool writeDocument(QByteArray &out, const QDomDocument &document, int indent, const ZuXmlAttributeOrder *order,
-                   const ZuXmlItemSpool *spool)
+QByteArray ZuXmlWriter::write(const QDomDocument &document, int indent, const ZuXmlAttributeOrder *order)
 {
-    Writer writer(out, indent, order, spool);
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    Writer writer(indent, order);
+    writer.out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     // As QDom does, the document's own "xml" declaration is replaced by the one above, and what
     // comes before it is left out.
     QDomNode node = document.firstChild();
@@ -321,35 +287,7 @@ bool writeDocument(QByteArray &out, const QDomDocument &document, int indent, co
     }
     for (; !node.isNull(); node = node.nextSibling()) {
         if (!writer.writeNode(node, 0))
-            return false;
+            return writtenByQDom(document, indent);
     }
-    return true;
-}
-
-} // namespace
-
-QByteArray ZuXmlWriter::write(const QDomDocument &document, int indent, const ZuXmlAttributeOrder *order)
-{
-    QByteArray out;
-    if (!writeDocument(out, document, indent, order, nullptr))
-        return writtenByQDom(document, indent);
-    return out;
-}
-
-bool ZuXmlWriter::write(QByteArray &out, const QDomDocument &document, int indent, const ZuXmlAttributeOrder *order,
-                        const ZuXmlItemSpool &spool)
-{
-    out.clear();
-    return writeDocument(out, document, indent, order, &spool);
-}
-
-bool ZuXmlWriter::writeElement(QByteArray &out, const QDomElement &element, int depth, int indent,
-                               const ZuXmlAttributeOrder *order, const ZuXmlItemSpool *spool)
-{
-    const int size = out.size();
-    Writer writer(out, indent, order, spool);
-    if (writer.writeMarkup(element, depth))
-        return true;
-    out.truncate(size);
-    return false;
+    return writer.out;
 }

@@ -5,9 +5,7 @@
 #include <QByteArray>
 
 class QDomDocument;
-class QDomElement;
 class ZuXmlAttributeOrder;
-class ZuXmlItemSpool;
 
 // Writes a DOM document as UTF-8 text, byte for byte as QDomDocument::save writes it to a UTF-8
 // text stream with QDomNode::EncodingFromTextStream (declaration, indentation, escapes), except
@@ -26,17 +24,4 @@ class ZUQTBASE_EXPORT ZuXmlWriter
 {
 public:
     static QByteArray write(const QDomDocument &document, int indent, const ZuXmlAttributeOrder *order = nullptr);
-
-    // The same into out for a document whose list items spool wrote ahead (ZuXmlItemSpool). False,
-    // and out is no file, when the document cannot be written so: an element changed after it was
-    // spooled, or a node that only QDom writes. The caller then makes and writes the document again
-    // without a spool.
-    static bool write(QByteArray &out, const QDomDocument &document, int indent, const ZuXmlAttributeOrder *order,
-                      const ZuXmlItemSpool &spool);
-
-    // Appends element as write writes it at depth, from its "<" to its last ">" (the indentation
-    // before it and the line end after it belong to its place); false, with out as it was, at a
-    // node only QDom writes or an element spool cannot give. For ZuXmlItemSpool.
-    static bool writeElement(QByteArray &out, const QDomElement &element, int depth, int indent,
-                             const ZuXmlAttributeOrder *order, const ZuXmlItemSpool *spool);
 };

@@ -2,7 +2,6 @@
 #include "ZuException.h"
 #include "ZuFieldObjXml.h"
 #include "ZuTestChild.h"
-#include "ZuXmlAttributeOrder.h"
 #include "ZuXmlWriter.h"
 
 #include <QBuffer>
@@ -32,7 +31,7 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
-void fillFields(AllTypesRecord &r, int seed)
+void fill(NestedRecord &r, int seed)
 {
     r.l = 9007199254740993L + seed;
     r.i = -42 - seed;
@@ -44,11 +43,6 @@ void fillFields(AllTypesRecord &r, int seed)
     r.sh = short(-300 + seed);
     r.b = seed % 2 == 0;
     r.bytes = QByteArray("bin\xe9\xff");
-}
-
-void fill(NestedRecord &r, int seed)
-{
-    fillFields(r, seed);
     r.origin = PointRecord(seed, QStringLiteral("原点"));
     r.points = {new PointRecord(1, QStringLiteral("一")), new PointRecord(2, QStringLiteral("二"))};
 }
@@ -137,163 +131,6 @@ struct NotedRecord : NestedRecord
     }
 };
 
-// How the items of OddRecord's list write themselves.
-enum class ItemShape {
-    Plain,
-    Nested, // holds items of its own, which hold items too
-    WithText, // adds text to its element
-    WithComment, // adds a comment, which only QDom writes
-    ReadsOtherDocument, // writes a record into a document of its own and reads it back
-    SavesAnotherFile, // saves a record to another file while it is written
-};
-
-// What OddRecord's own ToXml does to its document once the base class has written it.
-enum class Afterwards {
-    Nothing,
-    ChangesItems, // gives every item one more attribute
-    RemovesAnItem,
-    ReordersItems, // moves the last item first
-    MovesAnItemUp, // moves the first item beside the list
-    WrapsTheList, // puts the list one level deeper
-    PutsTextBesideItems,
-};
-
-struct OddItem : PointRecord
-{
-    ItemShape shape = ItemShape::Plain;
-    QList<OddItem *> children;
-    QString otherFile;
-    // Per item, whether the element of the item before it was already written out and emptied
-    // when this one was written (a record written again, without spooling, adds to it).
-    QList<bool> *emptiedBefore = nullptr;
-
-    OddItem(int px, const QString &l, ItemShape s)
-        : PointRecord(px, l)
-        , shape(s)
-    {
-        if (shape == ItemShape::Nested && px < 100) {
-            children = {new OddItem(px * 10 + 100, l + QStringLiteral("-一"), s),
-                        new OddItem(px * 10 + 101, l + QStringLiteral("-二"), s)};
-        }
-    }
-    OddItem() = default;
-    OddItem(const OddItem &) = delete;
-    ~OddItem() override { qDeleteAll(children); }
-
-    void LoopObjectArrays(ArrayLooper fn) const override
-    {
-        if (shape != ItemShape::Nested)
-            return;
-        auto proxy = ZuMakeArrayProxy(children);
-        fn(QStringLiteral("Children"), proxy, ZuNewItemCreator<OddItem>());
-    }
-
-    bool ToXml(QDomElement &element) const override
-    {
-        if (emptiedBefore) {
-            const QDomElement before = element.previousSiblingElement();
-            if (!before.isNull())
-                emptiedBefore->append(!before.hasAttributes());
-        }
-        PointRecord::ToXml(element);
-        QDomDocument document = element.ownerDocument();
-        switch (shape) {
-        case ItemShape::Plain:
-        case ItemShape::Nested:
-            break;
-        case ItemShape::WithText:
-            element.appendChild(document.createTextNode(QStringLiteral("text & <more> ") + label));
-            break;
-        case ItemShape::WithComment:
-            element.appendChild(document.createComment(QStringLiteral("note")));
-            break;
-        case ItemShape::ReadsOtherDocument: {
-            QDomDocument other;
-            QDomElement root = other.createElement(QStringLiteral("other"));
-            other.appendChild(root);
-            NestedRecord inner;
-            fillFixed(inner);
-            inner.ToXml(root);
-            const QDomElement point = root.firstChildElement(QStringLiteral("Points")).firstChildElement();
-            element.setAttribute(QStringLiteral("read"), point.attribute(QStringLiteral("label")));
-            break;
-        }
-        case ItemShape::SavesAnotherFile: {
-            NestedRecord inner;
-            fillFixed(inner);
-            ZuFieldObjXml::saveToXml(otherFile, inner, QStringLiteral("inner"));
-            break;
-        }
-        }
-        return true;
-    }
-};
-
-// A record whose list items are OddItems, and whose own ToXml may change its document afterwards.
-struct OddRecord : AllTypesRecord
-{
-    QList<OddItem *> points;
-    Afterwards afterwards = Afterwards::Nothing;
-
-    OddRecord() = default;
-    OddRecord(const OddRecord &) = delete;
-    ~OddRecord() override { qDeleteAll(points); }
-
-    void LoopObjectArrays(ArrayLooper fn) const override
-    {
-        auto proxy = ZuMakeArrayProxy(points);
-        fn(QStringLiteral("Points"), proxy, ZuNewItemCreator<OddItem>());
-    }
-
-    bool ToXml(QDomElement &element) const override
-    {
-        AllTypesRecord::ToXml(element);
-        QDomDocument document = element.ownerDocument();
-        QDomElement list = element.firstChildElement(QStringLiteral("Points"));
-        switch (afterwards) {
-        case Afterwards::Nothing:
-            break;
-        case Afterwards::ChangesItems:
-            for (QDomElement item = list.firstChildElement(); !item.isNull(); item = item.nextSiblingElement())
-                item.setAttribute(QStringLiteral("seen"), QStringLiteral("1"));
-            break;
-        case Afterwards::RemovesAnItem:
-            list.removeChild(list.firstChildElement().nextSiblingElement());
-            break;
-        case Afterwards::ReordersItems:
-            list.insertBefore(list.lastChild(), list.firstChild());
-            break;
-        case Afterwards::MovesAnItemUp:
-            element.insertBefore(list.firstChild(), list);
-            break;
-        case Afterwards::WrapsTheList: {
-            QDomElement wrap = document.createElement(QStringLiteral("Wrap"));
-            element.replaceChild(wrap, list);
-            wrap.appendChild(list);
-            break;
-        }
-        case Afterwards::PutsTextBesideItems:
-            list.insertBefore(document.createTextNode(QStringLiteral("before")), list.firstChild());
-            list.appendChild(document.createTextNode(QStringLiteral("after")));
-            break;
-        }
-        return true;
-    }
-};
-
-// The text of record's file as the writer gives it for the whole document made at once.
-QByteArray writtenWhole(const ZuFieldsObject &record, const QString &rootName)
-{
-    QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version='1.0' encoding='UTF-8'")));
-    QDomElement root = document.createElement(rootName);
-    document.appendChild(root);
-    ZuXmlAttributeOrder order; // the thread's current one, noted into: not const
-    record.ToXml(root);
-    return ZuXmlWriter::write(document, 4, &order);
-}
-
 // Every field's text form: what the XML file carries.
 QStringList texts(const ZuFieldsObject &r)
 {
@@ -304,9 +141,6 @@ QStringList texts(const ZuFieldsObject &r)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(ItemShape)
-Q_DECLARE_METATYPE(Afterwards)
 
 class TestZuFieldsObject : public QObject
 {
@@ -326,8 +160,6 @@ private slots:
     void saveFailuresLeaveTheOldFile();
     void writtenAsQDomWritesIt_data();
     void writtenAsQDomWritesIt();
-    void listItemsWrittenOneByOne_data();
-    void listItemsWrittenOneByOne();
     void everyCharacterLoadsBack_data();
     void everyCharacterLoadsBack();
     void saveForParent();
@@ -623,61 +455,6 @@ void TestZuFieldsObject::writtenAsQDomWritesIt()
     // A document with a node the writer does not write itself (a comment) is left to QDom.
     document.documentElement().appendChild(document.createComment(QStringLiteral("note")));
     QCOMPARE(ZuXmlWriter::write(document, 4), savedByQDom(document));
-}
-
-void TestZuFieldsObject::listItemsWrittenOneByOne_data()
-{
-    QTest::addColumn<ItemShape>("shape");
-    QTest::addColumn<Afterwards>("afterwards");
-    QTest::addColumn<bool>("emptied"); // items are written out one by one, each emptied then
-    QTest::newRow("plain items") << ItemShape::Plain << Afterwards::Nothing << true;
-    QTest::newRow("items holding items") << ItemShape::Nested << Afterwards::Nothing << true;
-    QTest::newRow("items with text") << ItemShape::WithText << Afterwards::Nothing << true;
-    QTest::newRow("items with a comment") << ItemShape::WithComment << Afterwards::Nothing << false;
-    QTest::newRow("items reading a document of their own") << ItemShape::ReadsOtherDocument << Afterwards::Nothing << true;
-    QTest::newRow("items saving another file") << ItemShape::SavesAnotherFile << Afterwards::Nothing << true;
-    QTest::newRow("items changed afterwards") << ItemShape::Plain << Afterwards::ChangesItems << true;
-    QTest::newRow("nested items changed afterwards") << ItemShape::Nested << Afterwards::ChangesItems << true;
-    QTest::newRow("an item removed afterwards") << ItemShape::Nested << Afterwards::RemovesAnItem << true;
-    QTest::newRow("items reordered afterwards") << ItemShape::Nested << Afterwards::ReordersItems << true;
-    QTest::newRow("an item moved up afterwards") << ItemShape::Nested << Afterwards::MovesAnItemUp << true;
-    QTest::newRow("the list wrapped afterwards") << ItemShape::Nested << Afterwards::WrapsTheList << true;
-    QTest::newRow("text put beside items afterwards") << ItemShape::WithText << Afterwards::PutsTextBesideItems << true;
-}
-
-// The items of a list are written out as each is made, and the file is still the one the whole
-// document gives, whatever the items hold and whatever the record's own ToXml does to them later.
-void TestZuFieldsObject::listItemsWrittenOneByOne()
-{
-    QFETCH(ItemShape, shape);
-    QFETCH(Afterwards, afterwards);
-    QFETCH(bool, emptied);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("odd.xml"));
-    const QString otherPath = dir.filePath(QStringLiteral("other.xml"));
-    OddRecord record;
-    fillFields(record, 7);
-    record.id = QUuid(QStringLiteral("{0b6f3c52-8d1e-4c59-9a55-7f0e2d6b1a33}"));
-    record.afterwards = afterwards;
-    QList<bool> emptiedBefore;
-    for (int i = 0; i < 4; ++i) {
-        auto *item = new OddItem(i, QStringLiteral("点%1 <&\"").arg(i), shape);
-        item->otherFile = otherPath;
-        item->emptiedBefore = &emptiedBefore;
-        record.points.append(item);
-    }
-
-    QVERIFY(ZuFieldObjXml::saveToXml(path, record, QStringLiteral("odd")));
-    QCOMPARE(emptiedBefore.mid(0, 3), (QList<bool>{emptied, emptied, emptied}));
-    const QByteArray whole = writtenWhole(record, QStringLiteral("odd"));
-    QVERIFY(whole.contains("点3"));
-    QCOMPARE(readFile(path), whole);
-    if (shape == ItemShape::SavesAnotherFile) {
-        NestedRecord inner;
-        fillFixed(inner);
-        QCOMPARE(readFile(otherPath), writtenWhole(inner, QStringLiteral("inner")));
-    }
 }
 
 // Whatever a text field holds, its file is XML 1.0 and loads again whole: what XML 1.0 cannot
