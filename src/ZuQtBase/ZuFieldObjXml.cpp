@@ -1,6 +1,7 @@
 #include "ZuFieldObjXml.h"
 #include "ZuFieldsObject.h"
 #include "ZuXmlAttributeOrder.h"
+#include "ZuXmlPlainReader.h"
 #include "ZuXmlWriter.h"
 
 #include <QDomDocument>
@@ -9,13 +10,19 @@
 
 namespace {
 
-// Reads a whole file as an XML document; false when it cannot be opened or does not parse.
+// Reads a whole file as an XML document; false when it cannot be opened or does not parse. A
+// plain document (the records' own files) is read by ZuXmlPlainReader, any other by QDom: the
+// document is the same either way.
 bool readDocument(const QString &fileName, QDomDocument &document)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return document.setContent(&file, false);
+    const QByteArray data = file.readAll();
+    if (ZuXmlPlainReader::read(data, document))
+        return true;
+    document = QDomDocument();
+    return document.setContent(data, false);
 }
 
 } // namespace
