@@ -1,9 +1,9 @@
 // Saving and loading a record file of 10,000 records beside a bare QDomDocument that parses and
 // writes the same file. Every contender of every round runs in a fresh process of this program,
-// which first does the same untimed work for either (the records are made, saved and loaded once),
-// so both start from the same heap; rounds alternate which contender goes first. Each timed part
-// ends with what it made destroyed (the loaded records, the parsed document), so that both count
-// alike. Prints seconds (min, median, max) of wall-clock and of the CPU time of the timed thread,
+// which first does the same untimed work for either (the records are made, saved and loaded once,
+// and the file parsed and written once by QDom), so both start from the same heap, grown by both;
+// rounds alternate which contender goes first. Each timed part ends with what it made destroyed
+// (the loaded records, the parsed document), so that both count alike. Prints seconds (min, median, max) of wall-clock and of the CPU time of the timed thread,
 // the ratio of the medians and of each round, the load average, whether the records' file came
 // out as the same bytes in every process (each has its own hash seed), and the instructions of the
 // timed part of one run of each under callgrind (a steadier measure on a busy machine).
@@ -144,7 +144,7 @@ Q_NEVER_INLINE bool TimedRecordsLoad(const QString &path, int count)
 }
 
 // The bare reference: parse the file into a DOM and write the DOM out as the records do.
-Q_NEVER_INLINE bool TimedDomParseAndWrite(const QString &from, const QString &to)
+bool DomParseAndWrite(const QString &from, const QString &to)
 {
     QFile in(from);
     QDomDocument document;
@@ -160,6 +160,11 @@ Q_NEVER_INLINE bool TimedDomParseAndWrite(const QString &from, const QString &to
     return out.commit();
 }
 
+Q_NEVER_INLINE bool TimedDomParseAndWrite(const QString &from, const QString &to)
+{
+    return DomParseAndWrite(from, to);
+}
+
 // One contender in this process: the same untimed start for either, then its timed part.
 // Prints "wall=… cpu=… [save=… load=…] sha256=…" on one line.
 int RunContender(const QString &contender, int count, const QString &folder)
@@ -171,7 +176,8 @@ int RunContender(const QString &contender, int count, const QString &folder)
     {
         CatalogueRecord warm;
         if (!ZuFieldObjXml::saveToXml(input, catalogue, RootName)
-            || !ZuFieldObjXml::loadFromXml(input, warm, RootName) || warm.entries.size() != count)
+            || !ZuFieldObjXml::loadFromXml(input, warm, RootName) || warm.entries.size() != count
+            || !DomParseAndWrite(input, output))
             return 1;
     }
 
@@ -237,7 +243,7 @@ int main(int argc, char *argv[])
 
     std::printf("bench_records: %d records saved and loaded, beside QDomDocument parsing and writing the same "
                 "file; %d rounds.\nEach contender runs in a fresh process after the same untimed start (records "
-                "made, saved and loaded once); rounds alternate which goes first.\n",
+                "made, saved and loaded once, the file parsed and written once by QDom); rounds alternate which goes first.\n",
                 count, rounds);
     std::printf("load average before: %s\n", qPrintable(zubench::LoadAverage()));
     std::fflush(stdout);
