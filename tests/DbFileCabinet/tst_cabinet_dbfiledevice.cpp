@@ -315,7 +315,8 @@ void TestCabinetDbFileDevice::twoClientsReadTwoFilesAtOnce()
     const QList<DBFile> files{addRecord(archives.at(0)), addRecord(archives.at(1))};
     TestFileServer server(std::move(m_device));
     QVERIFY(server.IsRunning());
-    server.Log().pauseMs = 5;
+    // Every block waits until both clients' reads are in the device at once.
+    server.Log().HoldFrom(0);
     const auto readAll = [&server](const DBFile &file) {
         const std::unique_ptr<zuft::IFileClient> client(zuft::ZuFileTransfer::CreateClient(
             "127.0.0.1", server.Address().tcpPort, 0, server.Address().sslPort, zuft::DeliveryTwoway, 5000));
@@ -334,9 +335,11 @@ void TestCabinetDbFileDevice::twoClientsReadTwoFilesAtOnce()
     };
     std::future<QByteArray> first = std::async(std::launch::async, readAll, files.at(0));
     std::future<QByteArray> second = std::async(std::launch::async, readAll, files.at(1));
+    const bool together = QTest::qWaitFor([&server] { return server.Log().inFlight >= 2; }, 30000);
+    server.Log().Release();
     QCOMPARE(first.get(), archives.at(0));
     QCOMPARE(second.get(), archives.at(1));
-    QVERIFY(server.Log().mostInFlight >= 2);
+    QVERIFY(together);
 }
 
 QTEST_MAIN(TestCabinetDbFileDevice)
