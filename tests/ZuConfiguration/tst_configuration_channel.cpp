@@ -18,11 +18,13 @@
 #include "ZuTestSupport.h"
 #include "ZuWriteTask.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QScriptEngine>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QWaitCondition>
 #include <QtTest>
 
 #include <limits>
@@ -81,19 +83,33 @@ public:
         ZuWorkSite::RunWorkClock(elapsed);
         if (passMs > 0)
             QThread::msleep(passMs);
-        while (holdPass && !_IsEnd())
-            QThread::msleep(1);
+        if (holdPass) {
+            // Until the clock is ended (at most a minute, should the test lose its way).
+            const QDeadlineTimer bound(60000);
+            QMutexLocker hold(&m_holdLock);
+            while (!_IsEnd() && m_ended.wait(&m_holdLock, bound)) {
+            }
+        }
         QMutexLocker locker(&m_mutex);
         m_passes.append(qMakePair(start, m_clock.elapsed()));
     }
 
     // With lateWakeMs, a machine that hands the clock's thread back that late after each slice of
-    // its pauses (asked before a pause and after each slice, WeakSleep costs that much).
+    // its pauses (asked before a pause and after each slice, WeakSleep costs that much). The sleep
+    // is the lateness itself, which the clock must absorb, not a wait for something to happen.
     bool WeakSleep() const override
     {
         if (const int late = lateWakeMs)
             QThread::msleep(late);
         return false;
+    }
+
+    QList<QSharedPointer<ZuMutex>> End() override
+    {
+        const QList<QSharedPointer<ZuMutex>> mutexes = ZuWorkSite::End();
+        QMutexLocker hold(&m_holdLock);
+        m_ended.wakeAll();
+        return mutexes;
     }
 
     QList<QPair<qint64, qint64>> Passes() const
@@ -111,6 +127,8 @@ private:
     QElapsedTimer m_clock;
     mutable QMutex m_mutex;
     QList<QPair<qint64, qint64>> m_passes;
+    QMutex m_holdLock;
+    QWaitCondition m_ended;
 };
 
 // Device ".<channel>" on a memory line channel with count clock-read IOs "r<i>" (reply only).

@@ -868,9 +868,15 @@ void TestZuScript::limitShapesEndAtTheLimit()
 void TestZuScript::runPastItsLimitFails()
 {
     // A call that outlasts the limit, after which the script ends by itself: no check ever saw
-    // the run, but it took too long.
-    ZuScript::SetRunTimeLimit(100);
-    RecordingScript::onCall = [](const QString &) { QThread::msleep(300); };
+    // the run, but it took too long. The call begins after the run did, so once the limit has
+    // passed since the call began, it has passed for the run.
+    constexpr int limitMs = 100;
+    ZuScript::SetRunTimeLimit(limitMs);
+    RecordingScript::onCall = [](const QString &) {
+        const QDeadlineTimer limitPassed(limitMs + 1, Qt::PreciseTimer);
+        while (!limitPassed.hasExpired())
+            QThread::msleep(ulong(qMax<qint64>(1, limitPassed.remainingTime())));
+    };
     RecordingScript script(nullptr, nullptr, false, true);
     const QString failed = FailureOf([&] { script.Run(QStringLiteral("ZuScript.CallIO('slow'); return 1;")); });
     RecordingScript::onCall = nullptr;
