@@ -26,11 +26,9 @@ bool MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QU
 {
     const ZuSmartList<FlowTable> sourceList(source.GetFlowTables(id, nullptr));
     for (const FlowTable *entry : sourceList.list) {
-        if (entry->keyGuid.isNull() || entry->parentGuid != id) {
-            ZU_CABINET_DEBUG() << QStringLiteral("history of %1 not mirrored: entry %2 names %3")
-                                      .arg(id.toString(), entry->keyGuid.toString(),
-                                           entry->parentGuid.isNull() ? QStringLiteral("no file")
-                                                                      : entry->parentGuid.toString());
+        const QString fault = entry->FaultAsEntryOf(id);
+        if (!fault.isEmpty()) {
+            ZU_CABINET_DEBUG() << QStringLiteral("history of %1 not mirrored: %2").arg(id.toString(), fault);
             return false;
         }
     }

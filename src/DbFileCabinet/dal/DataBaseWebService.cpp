@@ -130,15 +130,9 @@ QList<FlowTable *> g_HistoryList(const QtSoapType &value, const QUuid &fileId)
         }
         auto entry = std::make_unique<FlowTable>();
         entry->FromQtSoapStruct(*member);
-        if (entry->keyGuid.isNull()) {
-            refuseHistory(fileId, QStringLiteral("an entry has no key"));
-            throw ZuDBException(QStringLiteral("网络调用失败"));
-        }
-        if (entry->parentGuid != fileId) {
-            refuseHistory(fileId, entry->parentGuid.isNull()
-                                      ? QStringLiteral("entry %1 names no file").arg(entry->keyGuid.toString())
-                                      : QStringLiteral("entry %1 names file %2")
-                                            .arg(entry->keyGuid.toString(), entry->parentGuid.toString()));
+        const QString fault = entry->FaultAsEntryOf(fileId);
+        if (!fault.isEmpty()) {
+            refuseHistory(fileId, fault);
             throw ZuDBException(QStringLiteral("网络调用失败"));
         }
         records.list.append(entry.release());

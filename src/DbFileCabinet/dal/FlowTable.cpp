@@ -26,4 +26,15 @@ void FlowTable::LoopFields(FieldsLooper &looper) const
         && looper.Visit(QStringLiteral("RightCode"), rightCode);
 }
 
+QString FlowTable::FaultAsEntryOf(const QUuid &fileId) const
+{
+    if (keyGuid.isNull())
+        return QStringLiteral("an entry has no key");
+    if (parentGuid == fileId)
+        return QString();
+    if (parentGuid.isNull())
+        return QStringLiteral("entry %1 names no file").arg(keyGuid.toString());
+    return QStringLiteral("entry %1 names file %2").arg(keyGuid.toString(), parentGuid.toString());
+}
+
 } // namespace file_browser

@@ -23,6 +23,10 @@ public:
 
     void LoopFields(FieldsLooper &looper) const override;
 
+    // Why this is no entry of the history of the file (or folder) fileId, for the log: it has no
+    // key, or names no file or another one. Empty when it is one.
+    QString FaultAsEntryOf(const QUuid &fileId) const;
+
     QUuid keyGuid;
     // The file the entry belongs to.
     QUuid parentGuid;
