@@ -175,19 +175,19 @@ QScriptValue ZuScriptEngine::Evaluate(const QString &body, QString &refusal)
             m_programs.clear();
         Program program;
         // Every function, catch and finally block and loop of the script checks the time limit.
-        const ZuScriptInstrumenter::Result checked = ZuScriptInstrumenter::Instrument(body);
-        if (checked.unsure) {
-            // A text the engine rejects runs nothing: it reports its own error. Any other text
-            // the scan cannot follow could leave the function around it.
-            const QString plain = kWrapperStart + body + kWrapperEnd;
-            if (QScriptEngine::checkSyntax(plain).state() == QScriptSyntaxCheckResult::Error)
-                program.program = QScriptProgram(plain, QString(), 1);
-            else
-                program.refusal = QStringLiteral("无法确认脚本的结构：括号、字符串或注释没有结束");
-        } else {
+        const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(body, kWrapperStart, kWrapperEnd);
+        switch (checked.use) {
+        case ZuScriptInstrumenter::Use::Instrumented:
             // The run's own function checks the limit when it is called, as a recursion of "f" may.
             program.program = QScriptProgram(
                 kWrapperStart + ZuScriptInstrumenter::EntryCheck() + checked.text + kWrapperEnd, QString(), 1);
+            break;
+        case ZuScriptInstrumenter::Use::AsIs:
+            program.program = QScriptProgram(kWrapperStart + checked.text + kWrapperEnd, QString(), 1);
+            break;
+        case ZuScriptInstrumenter::Use::Refused:
+            program.refusal = QStringLiteral("无法确认脚本的结构：括号、字符串或注释没有结束");
+            break;
         }
         program.mayChangeShared = ZuScriptSharedUse::MayChange(body, m_sharedNames, m_objectMembers);
         it = m_programs.insert(body, program);

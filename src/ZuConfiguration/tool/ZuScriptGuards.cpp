@@ -75,16 +75,19 @@ QScriptValue check(QScriptContext *, QScriptEngine *)
     return QScriptValue(true);
 }
 
+// Code made at run time that the scan cannot follow, though the engine would take it.
+QScriptValue refuseUnsureCode(QScriptContext *context)
+{
+    return context->throwError(QScriptContext::SyntaxError, QStringLiteral("无法确认代码的结构：括号、字符串或注释没有结束"));
+}
+
 // The text code made at run time runs as: instrumented, or (when the engine rejects it anyway) as
 // it is; a text the scan cannot follow but the engine would take is refused.
 QScriptValue codeToRun(QScriptContext *context, const QString &text)
 {
-    const ZuScriptInstrumenter::Result checked = ZuScriptInstrumenter::Instrument(text);
-    if (checked.unsure) {
-        if (QScriptEngine::checkSyntax(text).state() == QScriptSyntaxCheckResult::Error)
-            return QScriptValue(text); // it never runs: the engine reports its own error
-        return context->throwError(QScriptContext::SyntaxError, QStringLiteral("无法确认代码的结构：括号、字符串或注释没有结束"));
-    }
+    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(text);
+    if (checked.use == ZuScriptInstrumenter::Use::Refused)
+        return refuseUnsureCode(context);
     return QScriptValue(checked.text);
 }
 
@@ -176,18 +179,20 @@ QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
     if (!parameters.trimmed().isEmpty() && nameNext)
         return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
 
-    const ZuScriptInstrumenter::Result checked = ZuScriptInstrumenter::Instrument(body);
-    if (checked.unsure) {
-        // The engine rejects it itself, making nothing; or it could end the body early.
-        if (QScriptEngine::checkSyntax(QStringLiteral("(function (") + parameters + QStringLiteral(") {") + body
-                                       + QStringLiteral("\n})")).state() == QScriptSyntaxCheckResult::Error) {
-            return original.call(QScriptValue(), QScriptValueList() << parameters << body);
-        }
-        return context->throwError(QScriptContext::SyntaxError, QStringLiteral("无法确认代码的结构：括号、字符串或注释没有结束"));
+    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(
+        body, QStringLiteral("(function (") + parameters + QStringLiteral(") {"), QStringLiteral("\n})"));
+    switch (checked.use) {
+    case ZuScriptInstrumenter::Use::Instrumented:
+        // The function checks the limit when it is called, as every function of a script does.
+        return original.call(QScriptValue(), QScriptValueList() << parameters
+                                                                 << ZuScriptInstrumenter::EntryCheck() + checked.text);
+    case ZuScriptInstrumenter::Use::AsIs:
+        // The engine rejects it itself, making nothing.
+        return original.call(QScriptValue(), QScriptValueList() << parameters << checked.text);
+    case ZuScriptInstrumenter::Use::Refused:
+        break;
     }
-    // The function checks the limit when it is called, as every function of a script does.
-    return original.call(QScriptValue(), QScriptValueList() << parameters
-                                                             << ZuScriptInstrumenter::EntryCheck() + checked.text);
+    return refuseUnsureCode(context);
 }
 
 // An Array.prototype method, Function.prototype.apply: the original, once the lengths it would

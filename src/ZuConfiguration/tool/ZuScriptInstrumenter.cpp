@@ -2,6 +2,7 @@
 
 #include "ZuScriptTokenizer.h"
 
+#include <QScriptEngine>
 #include <QVector>
 
 #include <algorithm>
@@ -120,6 +121,17 @@ QString ZuScriptInstrumenter::EvalNoArguments()
 QString ZuScriptInstrumenter::EvalEnd()
 {
     return QStringLiteral(")");
+}
+
+ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Prepare(const QString &source, const QString &prefix,
+                                                             const QString &suffix)
+{
+    Result checked = Instrument(source);
+    if (!checked.unsure)
+        return {checked.text, Use::Instrumented};
+    if (QScriptEngine::checkSyntax(prefix + source + suffix).state() == QScriptSyntaxCheckResult::Error)
+        return {source, Use::AsIs};
+    return {QString(), Use::Refused};
 }
 
 bool ZuScriptInstrumenter::IsReserved(const QString &name)

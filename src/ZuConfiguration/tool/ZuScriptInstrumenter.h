@@ -33,6 +33,20 @@ public:
 
     static Result Instrument(const QString &source);
 
+    // What of source is to run. Instrumented: text is source with its checks. Where the scan
+    // cannot follow source: AsIs (text is source) when the engine rejects the code source would
+    // be compiled in (prefix + source + suffix), which then runs nothing and reports its own
+    // error; Refused otherwise, since such a text could end the code around it and its checks
+    // could not be relied on.
+    enum class Use { Instrumented, AsIs, Refused };
+    struct Prepared
+    {
+        QString text;
+        Use use = Use::Refused;
+    };
+    static Prepared Prepare(const QString &source, const QString &prefix = QString(),
+                            const QString &suffix = QString());
+
     // Names kept for the run itself.
     static bool IsReserved(const QString &name);
 
