@@ -4,9 +4,10 @@ namespace {
 
 thread_local ZuXmlAttributeOrder *t_current = nullptr;
 
-// Whether a name comes twice. A record names a few dozen fields at most: comparing them pairwise
-// costs less than the hash that QStringList::removeDuplicates builds for every element.
-bool hasDuplicates(const QStringList &names)
+// Whether a name may come twice: false only when none does. A record names a few dozen fields at
+// most: comparing them pairwise costs less than the hash that QStringList::removeDuplicates builds
+// for every element.
+bool mayHaveDuplicates(const QStringList &names)
 {
     constexpr int PairwiseUpTo = 32;
     if (names.size() > PairwiseUpTo)
@@ -54,7 +55,7 @@ void ZuXmlAttributeOrder::note(const QDomElement &element, const QStringList &na
     if (entry.element.isNull()) {
         entry.element = element;
         entry.names = names;
-        if (hasDuplicates(names))
+        if (mayHaveDuplicates(names))
             entry.names.removeDuplicates(); // a name set twice is one attribute
         return;
     }
