@@ -153,6 +153,7 @@ void FakeCabinetService::Clear()
     m_delayMs = 0;
     m_keepsRightCode = false;
     m_calls.clear();
+    m_asked.clear();
     m_listedPages.clear();
 }
 
@@ -219,6 +220,12 @@ int FakeCabinetService::Calls(const QString &method) const
     return m_calls.value(method);
 }
 
+QList<QUuid> FakeCabinetService::Asked(const QString &method) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_asked.value(method);
+}
+
 QList<int> FakeCabinetService::ListedPages() const
 {
     QMutexLocker locker(&m_lock);
@@ -237,6 +244,13 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
 
     QMutexLocker locker(&m_lock);
     ++m_calls[name];
+    for (const char *parameter : {"keyGuid", "parentId", "id"}) {
+        const QDomElement asked = child(method, QLatin1String(parameter));
+        if (!asked.isNull()) {
+            m_asked[name].append(QUuid(asked.text()));
+            break;
+        }
+    }
     if (m_held.contains(name) || m_held.contains(QStringLiteral("*")))
         return {QByteArray(), SoapTestServer::Answer::Silent};
     if (m_failing.contains(name) || m_failing.contains(QStringLiteral("*"))) {

@@ -53,6 +53,8 @@ public:
     void SetKeepsRightCode(bool keeps);
     // How often each method was called.
     int Calls(const QString &method) const;
+    // The key each call of the method was about (its keyGuid, parentId or id), in call order.
+    QList<QUuid> Asked(const QString &method) const;
     // The page numbers the file listing was asked for, in order.
     QList<int> ListedPages() const;
 
@@ -70,6 +72,7 @@ private:
     int m_delayMs = 0;
     bool m_keepsRightCode = false;
     QMap<QString, int> m_calls;
+    QMap<QString, QList<QUuid>> m_asked;
     QList<int> m_listedPages;
     std::unique_ptr<SoapTestServer> m_server;
 };

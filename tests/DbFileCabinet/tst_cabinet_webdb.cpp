@@ -5,6 +5,7 @@
 #include "ZuSmartList.h"
 #include "file_browser/IWebResponseListener.h"
 #include "file_browser/ZuDBException.h"
+#include "file_browser/ZuRefusedReplyException.h"
 #include "QtSoapType.h"
 #include "QtWebRequestReaper.h"
 
@@ -344,6 +345,7 @@ void TestCabinetWebDb::replies_data()
     QTest::newRow("number past 32 bits") << "number" << QByteArray("6442450941") << "6442450941";
     QTest::newRow("number abc") << "number" << QByteArray("abc") << "0";
     // A history list empties the local history it is mirrored to: only a well-formed one is taken.
+    // Any other answer is refused (ZuRefusedReplyException), which tells it from a failed call.
     const auto entry = [](const QByteArray &reason) {
         return "<a:FlowTable><a:KeyGuid>" + bare(QUuid::createUuid()) + "</a:KeyGuid><a:ParentGuid>" + bare(kKey)
                + "</a:ParentGuid><a:Reason>" + reason + "</a:Reason></a:FlowTable>";
@@ -351,10 +353,10 @@ void TestCabinetWebDb::replies_data()
     QTest::newRow("history of two") << "history" << entry("缺页") + entry("重复") << "缺页,重复";
     QTest::newRow("history, empty") << "history" << QByteArray() << "";
     QTest::newRow("history, white space only") << "history" << QByteArray("\n  ") << "";
-    QTest::newRow("history from a text") << "history" << QByteArray("abc") << "throws";
+    QTest::newRow("history from a text") << "history" << QByteArray("abc") << "refused";
     QTest::newRow("history with an item that is no record") << "history" << entry("a") + "<a:FlowTable>x</a:FlowTable>"
-                                                            << "throws";
-    QTest::newRow("history without a result") << "history" << QByteArray("no result") << "throws";
+                                                            << "refused";
+    QTest::newRow("history without a result") << "history" << QByteArray("no result") << "refused";
     // Only entries of the file asked for, each a history entry with its key.
     const auto entryOf = [](const QByteArray &key, const QByteArray &parent) {
         QByteArray xml = "<a:FlowTable>";
@@ -365,12 +367,12 @@ void TestCabinetWebDb::replies_data()
         return xml + "<a:Reason>r</a:Reason></a:FlowTable>";
     };
     const QByteArray newKey = bare(QUuid::createUuid());
-    QTest::newRow("history of file records") << "history" << "<a:DBFile>" + fileContract(kKey, "x") + "</a:DBFile>" << "throws";
+    QTest::newRow("history of file records") << "history" << "<a:DBFile>" + fileContract(kKey, "x") + "</a:DBFile>" << "refused";
     QTest::newRow("history with a file record") << "history" << entry("a") + "<a:DBFile>" + fileContract(kKey, "x") + "</a:DBFile>"
-                                                << "throws";
-    QTest::newRow("history entry of another file") << "history" << entry("a") + entryOf(newKey, bare(kOther)) << "throws";
-    QTest::newRow("history entry of no file") << "history" << entryOf(newKey, QByteArray()) << "throws";
-    QTest::newRow("history entry without a key") << "history" << entryOf(QByteArray(), bare(kKey)) << "throws";
+                                                << "refused";
+    QTest::newRow("history entry of another file") << "history" << entry("a") + entryOf(newKey, bare(kOther)) << "refused";
+    QTest::newRow("history entry of no file") << "history" << entryOf(newKey, QByteArray()) << "refused";
+    QTest::newRow("history entry without a key") << "history" << entryOf(QByteArray(), bare(kKey)) << "refused";
     for (const char *call : {"record", "list", "yesno", "number", "history"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, fault").arg(QLatin1String(call)))) << call << QByteArray("fault") << "throws";
         // Another method's answer, even one holding what this method would return.
@@ -428,7 +430,8 @@ void TestCabinetWebDb::replies()
     } catch (const file_browser::ZuDBException &e) {
         QCOMPARE(e.message(), QStringLiteral("网络调用失败"));
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("网络调用失败"));
-        outcome = QStringLiteral("throws");
+        outcome = dynamic_cast<const file_browser::ZuRefusedReplyException *>(&e) ? QStringLiteral("refused")
+                                                                                  : QStringLiteral("throws");
     }
     QCOMPARE(outcome, expected);
 }

@@ -1,7 +1,8 @@
 // The remote synchronisation workers against a remote database kept in memory: records and
 // deletions carried into the local database, histories mirrored, the scan's ordinary and full
 // cycles and its scan-now request, and local deletions carried to the remote database; and the
-// history mirrored over SOAP from the test's web service, whose wrong replies change nothing.
+// history mirrored over SOAP from the test's web service, whose wrong replies change nothing and
+// hold up no other file, while a failing service pauses the worker's round.
 #include "CabinetArchive.h"
 #include "CabinetTestFiles.h"
 #include "DataBaseWebService.h"
@@ -20,6 +21,7 @@
 #include "ZuTestWarningCapture.h"
 #include "file_browser/FileDownloadThread.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +69,8 @@ private slots:
     void failedHistoryChangesNothing();
     void wrongHistoryReplyChangesNothing_data();
     void wrongHistoryReplyChangesNothing();
+    void refusedHistoryHoldsUpNoOtherFile_data();
+    void refusedHistoryHoldsUpNoOtherFile();
     void remoteDeletionDeletesLocally();
     void mirrorKeepsEntriesOnBothSides();
     void mirrorRefusesForeignEntries_data();
@@ -292,6 +296,85 @@ void TestCabinetWebSync::wrongHistoryReplyChangesNothing()
     QCOMPARE(historyReasons(remote.keyGuid), mirrored);
     if (reply.isEmpty())
         QCOMPARE(log.matching(QStringLiteral("refused")), QStringList());
+}
+
+void TestCabinetWebSync::refusedHistoryHoldsUpNoOtherFile_data()
+{
+    // What becomes of the first file's history request: "refused" (the service answers with a
+    // list holding an entry without a key), or, for every file, "fails" (a fault) or "no answer".
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("history refused") << "refused";
+    QTest::newRow("service fails") << "fails";
+    QTest::newRow("service does not answer") << "no answer";
+}
+
+// Two new remote files to bring in; the first one's task is the older, so every round meets it
+// first. A history refused for that file fails its step alone: the second file is stored and
+// moves on to its download in the same round, while the first stays for a later round. A service
+// that fails or does not answer ends the round at the first file instead, and the round is tried
+// again after a pause: the second file is not asked for until the service is back.
+void TestCabinetWebSync::refusedHistoryHoldsUpNoOtherFile()
+{
+    QFETCH(QString, failure);
+    FakeCabinetService service;
+    QVERIFY(service.Start());
+    const DBFile first = remoteFile(1, 5);
+    const DBFile second = remoteFile(2, 5);
+    service.PutFile(first);
+    service.PutFile(second);
+    const FlowTable kept(first.keyGuid, QDateTime(QDate(2024, 1, 1), QTime(1, 0)), QStringLiteral("留下"), 0);
+    QVERIFY(m_manager->Local().InsertFlowTable(kept));
+    service.PutFlowTable(FlowTable(first.keyGuid, QDateTime(QDate(2024, 1, 2), QTime(1, 0)), QStringLiteral("缺页"), 0));
+    service.PutFlowTable(FlowTable(second.keyGuid, QDateTime(QDate(2024, 1, 2), QTime(1, 0)), QStringLiteral("签字"), 0));
+    if (failure == QLatin1String("refused")) {
+        FlowTable keyless(first.keyGuid, QDateTime(QDate(2024, 1, 3), QTime(1, 0)), QStringLiteral("x"), 0);
+        keyless.keyGuid = QUuid();
+        service.PutFlowTable(keyless);
+    } else if (failure == QLatin1String("fails")) {
+        service.SetFailing({QStringLiteral("GetFlowTables")});
+    } else {
+        service.SetHeld({QStringLiteral("GetFlowTables")});
+    }
+    FileTask older(first.keyGuid, WebToLocal, 0, 0);
+    older.registerDate = older.registerDate.addSecs(-60);
+    QVERIFY(m_manager->PushTask(older, &first));
+    QVERIFY(m_manager->PushTask(FileTask(second.keyGuid, WebToLocal, 0, 0), &second));
+
+    DataBaseWebService web(QStringLiteral("u"), QStringLiteral("m"), service.Address());
+    web.SetTimeout(1000);
+    QElapsedTimer running;
+    running.start();
+    RunningWorker<WebToLocalThread> worker(new WebToLocalThread(&m_manager->Local(), &web, m_manager.get()));
+    const auto historiesAsked = [&service](const QUuid &file) {
+        return service.Asked(QStringLiteral("GetFlowTables")).count(file);
+    };
+    // The first file's history asked for in three rounds.
+    QTRY_VERIFY_WITH_TIMEOUT(historiesAsked(first.keyGuid) >= 3, 60000);
+    const qint64 elapsed = running.elapsed();
+    const int tries = historiesAsked(first.keyGuid);
+    // Each round that met the failure ended with a pause: never a busy loop.
+    QVERIFY2(tries <= elapsed / 100 + 2, qPrintable(QStringLiteral("%1 tries in %2 ms").arg(tries).arg(elapsed)));
+    // The first file stays, with the history it had.
+    QCOMPARE(m_manager->TaskKinds(first.keyGuid), QList<FlowKind>{WebToLocal});
+    QCOMPARE(historyReasons(first.keyGuid), QStringList{kept.reason});
+    if (failure == QLatin1String("refused")) {
+        // Done in the first round, before the first file was tried again.
+        QCOMPARE(m_manager->TaskKinds(second.keyGuid), (QList<FlowKind>{Download, Warning}));
+        QCOMPARE(historyReasons(second.keyGuid), QStringList{QStringLiteral("签字")});
+        QCOMPARE(historiesAsked(second.keyGuid), 1);
+        worker.reset();
+        return;
+    }
+    QCOMPARE(service.Asked(QStringLiteral("GetDBFile")).count(second.keyGuid), 0);
+    QCOMPARE(m_manager->TaskKinds(second.keyGuid), QList<FlowKind>{WebToLocal});
+    // The service is back: both files come in.
+    service.SetFailing({});
+    service.SetHeld({});
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->TaskKinds(first.keyGuid), (QList<FlowKind>{Download, Warning}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->TaskKinds(second.keyGuid), (QList<FlowKind>{Download, Warning}), 30000);
+    worker.reset();
+    QCOMPARE(historyReasons(first.keyGuid), QStringList{QStringLiteral("缺页")});
+    QCOMPARE(historyReasons(second.keyGuid), QStringList{QStringLiteral("签字")});
 }
 
 void TestCabinetWebSync::storeContent(const DBFile &file, const QByteArray &content)

@@ -7,7 +7,9 @@ namespace file_browser {
 class IDataBase;
 
 // A worker that also reaches the remote database. A web call that fails throws ZuDBException,
-// which ends the round with a 100 ms pause (IDBTaskThread::RunLoop).
+// which ends the round with a 100 ms pause (IDBTaskThread::RunLoop); a step that can tell a reply
+// refused for its own file (ZuRefusedReplyException) from an unreachable service fails only its
+// task instead (NoteFailedTask) and lets the round go on.
 class DBFILECABINET_EXPORT IDBAndWebTaskThread : public IDBTaskThread
 {
 public:

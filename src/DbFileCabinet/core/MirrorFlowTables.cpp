@@ -5,6 +5,7 @@
 #include "FlowTable.h"
 #include "IDataBase.h"
 #include "ZuSmartList.h"
+#include "file_browser/ZuRefusedReplyException.h"
 
 #include <QSet>
 
@@ -24,15 +25,23 @@ QSet<QUuid> keysOf(const QList<FlowTable *> &entries)
 
 bool MirrorFlowTables(const IDataBase &source, const IDataBase &target, const QUuid &id)
 {
-    const ZuSmartList<FlowTable> sourceList(source.GetFlowTables(id, nullptr));
-    for (const FlowTable *entry : sourceList.list) {
-        const QString fault = entry->FaultAsEntryOf(id);
-        if (!fault.isEmpty()) {
-            ZU_CABINET_DEBUG() << QStringLiteral("history of %1 not mirrored: %2").arg(id.toString(), fault);
-            return false;
+    ZuSmartList<FlowTable> sourceList;
+    ZuSmartList<FlowTable> targetList;
+    try {
+        sourceList.list = source.GetFlowTables(id, nullptr);
+        for (const FlowTable *entry : sourceList.list) {
+            const QString fault = entry->FaultAsEntryOf(id);
+            if (!fault.isEmpty()) {
+                ZU_CABINET_DEBUG() << QStringLiteral("history of %1 not mirrored: %2").arg(id.toString(), fault);
+                return false;
+            }
         }
+        targetList.list = target.GetFlowTables(id, nullptr);
+    } catch (const ZuRefusedReplyException &) {
+        // The database that refused its reply has logged why.
+        ZU_CABINET_DEBUG() << QStringLiteral("history of %1 not mirrored: a reply was refused").arg(id.toString());
+        return false;
     }
-    const ZuSmartList<FlowTable> targetList(target.GetFlowTables(id, nullptr));
     const QSet<QUuid> sourceKeys = keysOf(sourceList.list);
     const QSet<QUuid> targetKeys = keysOf(targetList.list);
     for (const FlowTable *entry : sourceList.list) {

@@ -69,7 +69,8 @@ bool WebToLocalThread::RunDbLoop(const QUuid *fileId)
     }
     // Outside the file's busy entry: the user's OpenFile waits for that entry, and this is a remote
     // call. When it fails, or the reply is no history of this file, the task stays, and the next
-    // round stores the record and mirrors again.
+    // round stores the record and mirrors again; a reply refused for this file is this task's
+    // failure alone, so the passes of this round go on with the other tasks.
     if (!MirrorFlowTables(*GetWeb(), *GetLocal(), remote->keyGuid)) {
         NoteFailedTask(task->keyGuid);
         return false;

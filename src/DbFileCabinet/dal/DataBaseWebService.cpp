@@ -15,6 +15,7 @@
 #include "ZuSmartList.h"
 #include "file_browser/IWebResponseListener.h"
 #include "file_browser/ZuDBException.h"
+#include "file_browser/ZuRefusedReplyException.h"
 
 #include <QMutex>
 #include <QWaitCondition>
@@ -110,7 +111,7 @@ void refuseHistory(const QUuid &fileId, const QString &reason)
 // it is mirrored to: an empty result element gives an empty list, a struct one entry per member.
 // Each member must be a FlowTable element with a key, naming the file asked for as its parent.
 // Anything else (no result, a text, a member of another type such as a file record, an entry of
-// another file or of none) is logged and throws, which fails the call.
+// another file or of none) is logged and refused: the call throws ZuRefusedReplyException.
 QList<FlowTable *> g_HistoryList(const QtSoapType &value, const QUuid &fileId)
 {
     const auto *list = value.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&value) : nullptr;
@@ -118,7 +119,7 @@ QList<FlowTable *> g_HistoryList(const QtSoapType &value, const QUuid &fileId)
         if (value.isValid() && value.count() == 0 && value.toString().trimmed().isEmpty())
             return {};
         refuseHistory(fileId, QStringLiteral("the reply holds no list: ") + value.toString());
-        throw ZuDBException(QStringLiteral("网络调用失败"));
+        throw ZuRefusedReplyException(QStringLiteral("网络调用失败"));
     }
     ZuSmartList<FlowTable> records;
     for (int i = 0; i < list->count(); ++i) {
@@ -126,14 +127,14 @@ QList<FlowTable *> g_HistoryList(const QtSoapType &value, const QUuid &fileId)
         const auto *member = item.type() == QtSoapType::Struct ? dynamic_cast<const QtSoapStruct *>(&item) : nullptr;
         if (!member || item.name().name().compare(QLatin1String("FlowTable"), Qt::CaseInsensitive) != 0) {
             refuseHistory(fileId, QStringLiteral("item %1 is no history entry").arg(item.name().name()));
-            throw ZuDBException(QStringLiteral("网络调用失败"));
+            throw ZuRefusedReplyException(QStringLiteral("网络调用失败"));
         }
         auto entry = std::make_unique<FlowTable>();
         entry->FromQtSoapStruct(*member);
         const QString fault = entry->FaultAsEntryOf(fileId);
         if (!fault.isEmpty()) {
             refuseHistory(fileId, fault);
-            throw ZuDBException(QStringLiteral("网络调用失败"));
+            throw ZuRefusedReplyException(QStringLiteral("网络调用失败"));
         }
         records.list.append(entry.release());
     }
@@ -256,6 +257,8 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
     {
         bool done = false;
         bool ok = false;
+        // The service answered, but the converter refused the reply.
+        bool refused = false;
         bool abandoned = false;
         Result result{};
     };
@@ -264,9 +267,13 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
     auto onResult = [gate, outcome, convert, initial](bool ok, const QtSoapType &value) {
         Result converted = initial;
         bool success = ok;
+        bool refused = false;
         if (success) {
             try {
                 converted = convert(value);
+            } catch (const ZuRefusedReplyException &) {
+                success = false;
+                refused = true;
             } catch (...) {
                 success = false;
             }
@@ -278,6 +285,7 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
         }
         outcome->result = std::move(converted);
         outcome->ok = success;
+        outcome->refused = refused;
         outcome->done = true;
         gate->changed.wakeAll();
     };
@@ -294,6 +302,8 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
         outcome->abandoned = true;
         throw ZuDBException(QStringLiteral("网络调用失败"));
     }
+    if (outcome->refused)
+        throw ZuRefusedReplyException(QStringLiteral("网络调用失败"));
     if (!outcome->ok)
         throw ZuDBException(QStringLiteral("网络调用失败"));
     return std::move(outcome->result);

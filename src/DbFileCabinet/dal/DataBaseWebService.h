@@ -30,7 +30,8 @@ using WebService = zuft::WebServiceAddress;
 // (GetFlowTables, GetDeletedFlowTables): a history list replaces the local history it is mirrored
 // to, so only a well-formed list is taken (an empty result element, or one FlowTable element per
 // entry, each with a key and naming the file asked for as its parent) and any other reply fails
-// the call.
+// the call with ZuRefusedReplyException (a ZuDBException): the service was reached, but this one
+// answer cannot be taken.
 //
 // The object holds no connection and is read-only after it is set up (but for its time-out and
 // AbortCalls), so any thread may call it, also several at once. A copy shares the address, the

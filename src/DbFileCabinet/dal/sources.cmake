@@ -10,6 +10,7 @@ list(APPEND DBFILECABINET_SOURCES
   dal/CatalogTree.h dal/CatalogTree.cpp
   dal/ZuSmartList.h
   dal/file_browser/ZuDBException.h dal/file_browser/ZuDBException.cpp
+  dal/file_browser/ZuRefusedReplyException.h dal/file_browser/ZuRefusedReplyException.cpp
   dal/file_browser/IWebResponseListener.h dal/file_browser/IWebResponseListener.cpp
   dal/IRightCheck.h dal/IRightCheck.cpp
   dal/IDataBase.h dal/IDataBase.cpp
