@@ -72,15 +72,21 @@ public:
 };
 
 // A bridge that notes each set-up: its time, the arguments, what the port then holds; and may
-// refuse.
+// refuse, or take its time over the first set-up.
 class NotingBridge : public SerialComBridge
 {
 public:
-    explicit NotingBridge(bool refuse = false) : m_refuse(refuse) { m_clock.start(); }
+    explicit NotingBridge(bool refuse = false, int firstSetUpMs = 0)
+        : m_refuse(refuse), m_firstSetUpMs(firstSetUpMs)
+    {
+        m_clock.start();
+    }
 
     bool SetCom(QSerialPort &port, const ComBridgeArguments &arguments) override
     {
         const bool set = !m_refuse && SerialComBridge::SetCom(port, arguments);
+        if (m_firstSetUpMs > 0 && Times().isEmpty())
+            QThread::msleep(m_firstSetUpMs);
         QMutexLocker locker(&m_mutex);
         m_times.append(m_clock.elapsed());
         m_noted = QStringLiteral("%1 %2 %3 %4 / %5 %6 %7 %8")
@@ -109,6 +115,7 @@ public:
 
 private:
     bool m_refuse;
+    int m_firstSetUpMs;
     QElapsedTimer m_clock;
     mutable QMutex m_mutex;
     QList<qint64> m_times;
@@ -417,19 +424,23 @@ void TestConfigurationSerial::bridgeSetsTheLineUp()
 
 void TestConfigurationSerial::missingPortIsTriedOnceASecond_data()
 {
-    // Pushed tasks wake the channel's thread from its pause; the set-up still waits its second.
+    // Pushed tasks wake the channel's thread from its pause; the set-up still waits its second,
+    // counted from the end of the last one, however long that took.
     QTest::addColumn<bool>("pushing");
-    QTest::newRow("one task") << false;
-    QTest::newRow("tasks keep coming") << true;
+    QTest::addColumn<int>("firstSetUpMs");
+    QTest::newRow("one task") << false << 0;
+    QTest::newRow("tasks keep coming") << true << 0;
+    QTest::newRow("a slow first set-up") << false << 200;
 }
 
 void TestConfigurationSerial::missingPortIsTriedOnceASecond()
 {
     QFETCH(bool, pushing);
+    QFETCH(int, firstSetUpMs);
     ZuTestLogCapture log;
     ZuWorkSite site;
     const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, m_dir->filePath(QStringLiteral("missing")));
-    QSharedPointer<NotingBridge> bridge(new NotingBridge);
+    QSharedPointer<NotingBridge> bridge(new NotingBridge(false, firstSetUpMs));
     channel->SetComBridge(bridge);
     AddSerialDevice(site, channel, 1, 300);
     const double cpuBefore = cpuSeconds();

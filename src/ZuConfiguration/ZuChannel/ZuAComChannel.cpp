@@ -94,13 +94,16 @@ void ZuAComChannel::RunLoop()
             if (_IsEnd())
                 return;
         }
-        m_lastSetUp.start();
+        // The pause counts from the end of the last attempt, so that two attempts are a second
+        // apart however long opening the port took.
         try {
             Init();
         } catch (...) {
+            m_lastSetUp.start();
             ReportFailure(kLine, ZuFailureFilter::TextOfCurrent());
             return;
         }
+        m_lastSetUp.start();
         m_initialised = true;
         Failures().Cleared(kLine);
     }
