@@ -4,6 +4,7 @@
 #include "ZuBTestFolder.h"
 #include "ZuBrowserOption.h"
 #include "ZuTestChild.h"
+#include "ZuTestLogCapture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,6 +121,7 @@ private slots:
     void readsEditedFileFirst();
     void saysWhereItLooked_data();
     void saysWhereItLooked();
+    void cutEditedFileIsKeptAside();
     void choicesOnlyForListKinds();
     void pictureCopied();
     void failedPictureCopyKeepsOldPicture();
@@ -550,6 +552,37 @@ void TestOptionEditor::saysWhereItLooked()
     QTRY_VERIFY_WITH_TIMEOUT((errors += program.readAllStandardError()).contains(expected.toUtf8()), 30000);
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
+}
+
+// An edited file cut short starts the editor empty; before its first change writes over the
+// file, the file is kept aside whole, once, with a log line naming both.
+void TestOptionEditor::cutEditedFileIsKeptAside()
+{
+    const QString editedPath = ZuBOOption::editorFilePath();
+    const QByteArray full = ZuBTestFolder::read(ZuBOOption::browserFilePath());
+    const QByteArray cut = full.left(full.size() / 2);
+    QVERIFY(ZuBTestFolder::write(editedPath, cut));
+    zutest::ZuTestLogCapture log;
+    makeEditor();
+    QVERIFY(!m_editor->sourceLoaded());
+    QCOMPARE(ZuBTestFolder::read(editedPath), cut);
+
+    for (const char *name : {"first", "second"}) {
+        setField(QStringLiteral("varName=") + QLatin1String(name));
+        setField(QStringLiteral("varValue=1"));
+        m_editor->findChild<QPushButton *>(QStringLiteral("varAdd"))->click();
+    }
+    QCOMPARE(m_boxes, QStringList({saved(), saved()}));
+    const QStringList aside = QDir(m_folder->work()).entryList({QStringLiteral("browser.xml.option.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = m_folder->workFile(aside.first());
+    QCOMPARE(ZuBTestFolder::read(asidePath), cut);
+    const QString line = QStringLiteral("%1 could not be read; kept aside as %2 before writing over it")
+                             .arg(QFileInfo(editedPath).absoluteFilePath(), asidePath);
+    QVERIFY2(log.messages(zulog::KindError).contains(line), qPrintable(log.messages(zulog::KindError).join('\n')));
+    ZuBOOption reread;
+    QVERIFY(reread.loadFromFile(editedPath));
+    QCOMPARE(reread.varSheet().keys(), QStringList({"first", "second"}));
 }
 
 void TestOptionEditor::choicesOnlyForListKinds()
