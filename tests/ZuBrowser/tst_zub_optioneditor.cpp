@@ -122,6 +122,7 @@ private slots:
     void saysWhereItLooked_data();
     void saysWhereItLooked();
     void cutEditedFileIsKeptAside();
+    void programWithoutDisplaySaysSo();
     void choicesOnlyForListKinds();
     void pictureCopied();
     void failedPictureCopyKeepsOldPicture();
@@ -583,6 +584,25 @@ void TestOptionEditor::cutEditedFileIsKeptAside()
     ZuBOOption reread;
     QVERIFY(reread.loadFromFile(editedPath));
     QCOMPARE(reread.varSheet().keys(), QStringList({"first", "second"}));
+}
+
+// Without any display the program ends with a message saying so, not with Qt's abort.
+void TestOptionEditor::programWithoutDisplaySaysSo()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_folder->work());
+    program.start(QStringLiteral(ZU_BROWSER_OPTION_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(errors.contains("ZuBrowserOption: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"),
+             errors.constData());
 }
 
 void TestOptionEditor::choicesOnlyForListKinds()
