@@ -148,7 +148,8 @@ ZuBrowserOption::ZuBrowserOption(QWidget *parent)
     } else {
         m_sourceNotice->setText(text("选项文件 %1 无法读取，从空白开始；修改保存到 %2").arg(source, target));
         // When it is the file the changes go to, it is kept aside before the first one.
-        m_unreadableSource.noteRead(source, false);
+        if (source == target)
+            m_unreadableSource.noteRead(source, false);
     }
     if (m_sourceLoaded)
         ZU_LOG(zulog::KindInfo, "options editor: loaded %s", source.toUtf8().constData());
