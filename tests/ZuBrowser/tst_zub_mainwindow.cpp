@@ -582,12 +582,11 @@ void TestZuBMainWindow::cutUserFileIsKeptAside()
     QTRY_VERIFY(ZuBOOption().loadFromFile(userPath));
     window->pushEnter();
 
-    const QStringList aside = QDir(m_folder->work()).entryList({QStringLiteral("user.config.unreadable-*")});
+    const QStringList aside = m_folder->keptAside(QStringLiteral("user.config"));
     QCOMPARE(aside.size(), 1);
-    const QString asidePath = m_folder->workFile(aside.first());
+    const QString asidePath = aside.first();
     QCOMPARE(ZuBTestFolder::read(asidePath), cut);
-    const QString line = QStringLiteral("%1 could not be read; kept aside as %2 before writing over it")
-                             .arg(QFileInfo(userPath).absoluteFilePath(), asidePath);
+    const QString line = ZuBTestFolder::keptAsideLine(QFileInfo(userPath).absoluteFilePath(), asidePath);
     QVERIFY2(log.messages(zulog::KindError).contains(line), qPrintable(log.messages(zulog::KindError).join('\n')));
     // Kept aside as private as the file was.
     QCOMPARE(QFileInfo(asidePath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());

@@ -574,12 +574,11 @@ void TestOptionEditor::cutEditedFileIsKeptAside()
         m_editor->findChild<QPushButton *>(QStringLiteral("varAdd"))->click();
     }
     QCOMPARE(m_boxes, QStringList({saved(), saved()}));
-    const QStringList aside = QDir(m_folder->work()).entryList({QStringLiteral("browser.xml.option.unreadable-*")});
+    const QStringList aside = m_folder->keptAside(QStringLiteral("browser.xml.option"));
     QCOMPARE(aside.size(), 1);
-    const QString asidePath = m_folder->workFile(aside.first());
+    const QString asidePath = aside.first();
     QCOMPARE(ZuBTestFolder::read(asidePath), cut);
-    const QString line = QStringLiteral("%1 could not be read; kept aside as %2 before writing over it")
-                             .arg(QFileInfo(editedPath).absoluteFilePath(), asidePath);
+    const QString line = ZuBTestFolder::keptAsideLine(QFileInfo(editedPath).absoluteFilePath(), asidePath);
     QVERIFY2(log.messages(zulog::KindError).contains(line), qPrintable(log.messages(zulog::KindError).join('\n')));
     ZuBOOption reread;
     QVERIFY(reread.loadFromFile(editedPath));
