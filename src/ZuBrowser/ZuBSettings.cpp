@@ -59,6 +59,24 @@ bool ZuBSettings::makePrivateFolder(const QString &folder)
     return true;
 }
 
+void ZuBSettings::logProgramFile() const
+{
+    const QFileInfo file(m_programFile);
+    const QByteArray path = file.absoluteFilePath().toUtf8();
+    if (!file.exists()) {
+        ZU_LOG(zulog::KindError, "no settings file %s: every setting has its default (service host %s, "
+               "configuration port %d, translation ports %d/%d)", path.constData(),
+               serviceHost().toUtf8().constData(), configPort(), translateTcpPort(), translateSslPort());
+    } else if (!file.isFile() || !file.isReadable() || m_program->status() != QSettings::NoError) {
+        ZU_LOG(zulog::KindError, "settings file %s cannot be read: every setting has its default (service "
+               "host %s, configuration port %d, translation ports %d/%d)", path.constData(),
+               serviceHost().toUtf8().constData(), configPort(), translateTcpPort(), translateSslPort());
+    } else {
+        ZU_LOG(zulog::KindInfo, "settings read from %s (service host %s, configuration port %d)", path.constData(),
+               serviceHost().toUtf8().constData(), configPort());
+    }
+}
+
 QString ZuBSettings::text(const QString &key, const QString &fallback) const
 {
     return m_program->value(key, fallback).toString();

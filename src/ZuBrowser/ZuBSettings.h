@@ -44,6 +44,9 @@ public:
     static bool makePrivateFolder(const QString &folder);
 
     QString programFile() const { return m_programFile; }
+    // Logs which program file the settings come from: read, missing, or there but unreadable
+    // (then every setting has its default). The program calls it once at start.
+    void logProgramFile() const;
     QString userFile() const { return m_userFile; }
 
     QString serviceHost() const;

@@ -267,12 +267,14 @@ void ZuBrowser::showMessage(bool ok, const QString &title, const QString &text)
 
 bool ZuBrowser::_saveUserData()
 {
-    return m_option.saveToFile(ZuBOOption::userFilePath());
+    const QString path = ZuBOOption::userFilePath();
+    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path);
 }
 
 void ZuBrowser::_loadUserData()
 {
-    m_option.mergeUserFile(ZuBOOption::userFilePath());
+    const QString path = ZuBOOption::userFilePath();
+    m_unreadableUserFile.noteRead(path, m_option.mergeUserFile(path));
 }
 
 void ZuBrowser::startBtnClicked()

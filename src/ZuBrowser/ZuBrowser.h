@@ -5,6 +5,7 @@
 #include "ZuBConfigAdmini.h"
 #include "ZuBConfigDownload.h"
 #include "ZuBOOption.h"
+#include "ZuBUnreadableFile.h"
 #include "ZuBWebConfigList.h"
 #include "ZuBWebTransTool.h"
 
@@ -210,6 +211,8 @@ private:
     ZuBWebConfigList m_configList;
     ZuBBigStepList m_bigSteps;
     ZuBOOption m_option;
+    // "user.config" when it could not be read: kept aside before the first save.
+    ZuBUnreadableFile m_unreadableUserFile;
     ZuSC_TabBar *m_tabStrip = nullptr;
     QTabWidget *m_tabWidget = nullptr;
     ZuSC_QuickWidget *m_titleBar = nullptr;

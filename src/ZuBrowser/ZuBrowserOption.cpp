@@ -147,6 +147,9 @@ ZuBrowserOption::ZuBrowserOption(QWidget *parent)
         m_sourceNotice->setText(text("选项文件：%1；修改保存到 %2").arg(source, target));
     } else {
         m_sourceNotice->setText(text("选项文件 %1 无法读取，从空白开始；修改保存到 %2").arg(source, target));
+        // When it is the file the changes go to, it is kept aside before the first one.
+        if (source == target)
+            m_unreadableSource.noteRead(source, false);
     }
     if (m_sourceLoaded)
         ZU_LOG(zulog::KindInfo, "options editor: loaded %s", source.toUtf8().constData());
@@ -379,10 +382,11 @@ bool ZuBrowserOption::checkStrIsNull(QString str, QString message)
 
 void ZuBrowserOption::save()
 {
-    if (m_option.savePublishedFile(ZuBOOption::editorFilePath())) {
+    const QString target = ZuBOOption::editorFilePath();
+    if (m_unreadableSource.keepAsideBeforeWrite(target) && m_option.savePublishedFile(target)) {
         inform(text("更新成功"));
     } else {
-        ZU_LOG(zulog::KindError, "options editor: cannot write %s", ZuBOOption::editorFilePath().toUtf8().constData());
+        ZU_LOG(zulog::KindError, "options editor: cannot write %s", target.toUtf8().constData());
         QMessageBox box(QMessageBox::Warning, text(MessageTitle), text("更新失败"), QMessageBox::Ok, this);
         runBox(box);
     }

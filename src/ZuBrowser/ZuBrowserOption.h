@@ -2,6 +2,7 @@
 
 #include "zubrowser_global.h"
 #include "ZuBOOption.h"
+#include "ZuBUnreadableFile.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,7 +28,8 @@ class ZuBOWebItem;
 // chosen group, variables, user-information rows, sheets, the items of the chosen sheet, the
 // commands of the chosen item). Every change is written at once, in clear, to
 // "browser.xml.option" in the working folder; a refused change (a message box says why) leaves
-// the model and the file as they were.
+// the model and the file as they were. An edited file that could not be read is kept aside
+// whole before the first change writes over it (ZuBUnreadableFile).
 //
 // The model is read at construction from "browser.xml.option" in the working folder when
 // present, else from "browser.xml"; a line above the pages names the file read, or the paths
@@ -157,6 +159,7 @@ private:
 
     QLabel *m_sourceNotice = nullptr;
     bool m_sourceLoaded = false;
+    ZuBUnreadableFile m_unreadableSource;
     QTabWidget *m_pages = nullptr;
     QTableWidget *m_webTable = nullptr;
     QLineEdit *m_webTitle = nullptr;

@@ -11,6 +11,8 @@
 int main(int argc, char *argv[])
 {
     zubasefunction::EnsureRuntimeDirectory();
+    if (!zubasefunction::RequireDisplay(argc, argv, "ZuBrowserOption"))
+        return 1;
     QApplication app(argc, argv);
     ZuBrowserOption editor;
     if (!editor.sourceLoaded())

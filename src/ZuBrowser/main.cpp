@@ -18,9 +18,12 @@
 int main(int argc, char *argv[])
 {
     zubasefunction::EnsureRuntimeDirectory();
+    if (!zubasefunction::RequireDisplay(argc, argv, "ZuBrowser"))
+        return 1;
     QApplication app(argc, argv);
     ZuQuickRendering::Setup();
     const ZuBSettings settings;
+    settings.logProgramFile();
     if (!settings.skipUpdater())
         ZuBUpdaterLauncher::start(QCoreApplication::applicationDirPath());
 

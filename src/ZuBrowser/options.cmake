@@ -5,6 +5,7 @@ list(APPEND ZUBROWSER_SOURCES
   OptionClass/ZuBRecordList.h
   OptionClass/ZuBOReferenceField.h OptionClass/ZuBOReferenceField.cpp
   OptionClass/ZuBSecretBox.h OptionClass/ZuBSecretBox.cpp
+  OptionClass/ZuBUnreadableFile.h OptionClass/ZuBUnreadableFile.cpp
   OptionClass/ZuBOOption.h OptionClass/ZuBOOption.cpp
   OptionClass/ZuBOWeb.h OptionClass/ZuBOWeb.cpp
   OptionClass/ZuBOWebItem.h OptionClass/ZuBOWebItem.cpp

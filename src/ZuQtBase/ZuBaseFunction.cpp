@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,30 @@ bool EnsureRuntimeDirectory()
         || (status.st_mode & 07777) != 0700)
         return false;
     return qputenv("XDG_RUNTIME_DIR", folder);
+}
+
+bool HasDisplayOrPlatform(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        // Qt takes the option with one dash or two.
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+bool RequireDisplay(int argc, char *argv[], const char *program)
+{
+    if (HasDisplayOrPlatform(argc, argv))
+        return true;
+    std::fprintf(stderr,
+                 "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it in a desktop session, "
+                 "or with QT_QPA_PLATFORM=offscreen to run it without showing a window.\n",
+                 program);
+    return false;
 }
 
 } // namespace zubasefunction

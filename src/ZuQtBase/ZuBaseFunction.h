@@ -23,4 +23,15 @@ ZUQTBASE_EXPORT QString FormatByteSize(qint64 bytes);
 // True when XDG_RUNTIME_DIR is set afterwards.
 ZUQTBASE_EXPORT bool EnsureRuntimeDirectory();
 
+// Whether a GUI program started with these arguments has a window system to go to: a platform
+// was asked for (QT_QPA_PLATFORM set, or "-platform" among the arguments) or a display is set
+// (DISPLAY or WAYLAND_DISPLAY). Without one the default platform aborts the program when the
+// application object is made. Call it before the application object.
+ZUQTBASE_EXPORT bool HasDisplayOrPlatform(int argc, char *argv[]);
+
+// For a program that is nothing without its window: true when HasDisplayOrPlatform; otherwise
+// says on stderr that program has no display and how to give it one, and returns false (the
+// program then ends with an error instead of Qt's abort).
+ZUQTBASE_EXPORT bool RequireDisplay(int argc, char *argv[], const char *program);
+
 } // namespace zubasefunction

@@ -16,6 +16,15 @@
 int main(int argc, char *argv[])
 {
     zubasefunction::EnsureRuntimeDirectory();
+    // Run without a display (a service, a cron job, ssh), the program still does its work on the
+    // offscreen platform; nobody could answer its boxes there, so unless told otherwise they
+    // answer by themselves with their first button (ZuUpdaterSettings).
+    const bool headless = !zubasefunction::HasDisplayOrPlatform(argc, argv);
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qEnvironmentVariableIsSet("ZU_UPDATER_AUTO_ANSWER"))
+            qputenv("ZU_UPDATER_AUTO_ANSWER", "first");
+    }
     QApplication application(argc, argv);
     // The highlight pages are Qt Quick: without OpenGL they are drawn in software.
     ZuQuickRendering::Setup();
@@ -30,6 +39,10 @@ int main(int argc, char *argv[])
         return 3;
     }
     ZuUpdaterSettings::Load(programFolder);
+    if (headless)
+        ZU_LOG(zulog::KindInfo, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running offscreen, "
+                                "boxes answered by ZU_UPDATER_AUTO_ANSWER=%s",
+               qgetenv("ZU_UPDATER_AUTO_ANSWER").constData());
 
     const ZuSingleInstance instance(programFolder);
     if (instance.IsHeldElsewhere()) {

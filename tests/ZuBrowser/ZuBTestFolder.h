@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A fresh working folder and a fresh home with its configuration folder for one test: the
@@ -49,6 +50,21 @@ public:
 
     // Copies a fixture into the working folder under its own name.
     bool copyFixture(const QString &name) const { return QFile::copy(fixture(name), workFile(name)); }
+
+    // The copies of the working folder's file name kept aside as unreadable, and the log line
+    // that says so.
+    QStringList keptAside(const QString &name) const
+    {
+        const QStringList names = QDir(work()).entryList({name + QStringLiteral(".unreadable-*")});
+        QStringList paths;
+        for (const QString &found : names)
+            paths << workFile(found);
+        return paths;
+    }
+    static QString keptAsideLine(const QString &path, const QString &aside)
+    {
+        return QStringLiteral("%1 could not be read; kept aside as %2 before writing over it").arg(path, aside);
+    }
 
     static QByteArray read(const QString &path)
     {

@@ -17,6 +17,7 @@
 #include "ZuSC_TabBar.h"
 #include "ZuSC_WebDrawerList.h"
 #include "ZuSC_ObjectCore.h"
+#include "ZuTestLogCapture.h"
 #include "ZuTestWarningCapture.h"
 
 #include <QAbstractButton>
@@ -86,6 +87,7 @@ private slots:
     void translateButtonFollowsTheTab();
     void rightAreaTwice();
     void loadEndRecordsTheVisit();
+    void cutUserFileIsKeptAside();
     void f5Reloads();
     void favorites_data();
     void favorites();
@@ -560,6 +562,34 @@ void TestZuBMainWindow::loadEndRecordsTheVisit()
     ZuBOOption saved;
     QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
     QVERIFY(saved.userOption().indexOfVisit(page("home")) >= 0);
+}
+
+// A user file cut short (a full disk, an outside editor): the window starts with the published
+// values, and before its first save writes over the file, the file is kept aside whole, once,
+// with a log line naming both.
+void TestZuBMainWindow::cutUserFileIsKeptAside()
+{
+    const QString userPath = ZuBOOption::userFilePath();
+    const QByteArray full = ZuBTestFolder::read(userPath);
+    QVERIFY(full.contains("山田 太郎"));
+    const QByteArray cut = full.left(full.indexOf("山田 太郎") + 4);
+    QVERIFY(ZuBTestFolder::write(userPath, cut));
+    zutest::ZuTestLogCapture log;
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    QVERIFY(window->option().varSheet().value("name") != QStringLiteral("山田 太郎"));
+    QVERIFY(loadsEnded(*window));
+    // The home page's load end saves the visit; a second save keeps nothing more aside.
+    QTRY_VERIFY(ZuBOOption().loadFromFile(userPath));
+    window->pushEnter();
+
+    const QStringList aside = m_folder->keptAside(QStringLiteral("user.config"));
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = aside.first();
+    QCOMPARE(ZuBTestFolder::read(asidePath), cut);
+    const QString line = ZuBTestFolder::keptAsideLine(QFileInfo(userPath).absoluteFilePath(), asidePath);
+    QVERIFY2(log.messages(zulog::KindError).contains(line), qPrintable(log.messages(zulog::KindError).join('\n')));
+    // Kept aside as private as the file was.
+    QCOMPARE(QFileInfo(asidePath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 void TestZuBMainWindow::f5Reloads()

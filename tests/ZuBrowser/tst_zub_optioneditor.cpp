@@ -4,6 +4,7 @@
 #include "ZuBTestFolder.h"
 #include "ZuBrowserOption.h"
 #include "ZuTestChild.h"
+#include "ZuTestLogCapture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,6 +121,8 @@ private slots:
     void readsEditedFileFirst();
     void saysWhereItLooked_data();
     void saysWhereItLooked();
+    void cutEditedFileIsKeptAside();
+    void programWithoutDisplaySaysSo();
     void choicesOnlyForListKinds();
     void pictureCopied();
     void failedPictureCopyKeepsOldPicture();
@@ -550,6 +553,55 @@ void TestOptionEditor::saysWhereItLooked()
     QTRY_VERIFY_WITH_TIMEOUT((errors += program.readAllStandardError()).contains(expected.toUtf8()), 30000);
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
+}
+
+// An edited file cut short starts the editor empty; before its first change writes over the
+// file, the file is kept aside whole, once, with a log line naming both.
+void TestOptionEditor::cutEditedFileIsKeptAside()
+{
+    const QString editedPath = ZuBOOption::editorFilePath();
+    const QByteArray full = ZuBTestFolder::read(ZuBOOption::browserFilePath());
+    const QByteArray cut = full.left(full.size() / 2);
+    QVERIFY(ZuBTestFolder::write(editedPath, cut));
+    zutest::ZuTestLogCapture log;
+    makeEditor();
+    QVERIFY(!m_editor->sourceLoaded());
+    QCOMPARE(ZuBTestFolder::read(editedPath), cut);
+
+    for (const char *name : {"first", "second"}) {
+        setField(QStringLiteral("varName=") + QLatin1String(name));
+        setField(QStringLiteral("varValue=1"));
+        m_editor->findChild<QPushButton *>(QStringLiteral("varAdd"))->click();
+    }
+    QCOMPARE(m_boxes, QStringList({saved(), saved()}));
+    const QStringList aside = m_folder->keptAside(QStringLiteral("browser.xml.option"));
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = aside.first();
+    QCOMPARE(ZuBTestFolder::read(asidePath), cut);
+    const QString line = ZuBTestFolder::keptAsideLine(QFileInfo(editedPath).absoluteFilePath(), asidePath);
+    QVERIFY2(log.messages(zulog::KindError).contains(line), qPrintable(log.messages(zulog::KindError).join('\n')));
+    ZuBOOption reread;
+    QVERIFY(reread.loadFromFile(editedPath));
+    QCOMPARE(reread.varSheet().keys(), QStringList({"first", "second"}));
+}
+
+// Without any display the program ends with a message saying so, not with Qt's abort.
+void TestOptionEditor::programWithoutDisplaySaysSo()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_folder->work());
+    program.start(QStringLiteral(ZU_BROWSER_OPTION_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(errors.contains("ZuBrowserOption: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"),
+             errors.constData());
 }
 
 void TestOptionEditor::choicesOnlyForListKinds()

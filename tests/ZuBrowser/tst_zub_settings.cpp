@@ -16,12 +16,47 @@ private slots:
     void badNumbersFallBack_data();
     void badNumbersFallBack();
     void proxyIsKeptPerUser();
+    void programFileIsNamed_data();
+    void programFileIsNamed();
     void plainConfigNames_data();
     void plainConfigNames();
 
 private:
     zutest::ZuTestLogCapture m_log;
 };
+
+void TestZuBSettings::programFileIsNamed_data()
+{
+    QTest::addColumn<QString>("state"); // the program file: "read", "missing" or a folder in its place
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("line"); // %1 the file's path
+    QTest::newRow("read") << "read" << int(zulog::KindInfo)
+                          << "settings read from %1 (service host 10.1.2.3, configuration port 8123)";
+    QTest::newRow("missing") << "missing" << int(zulog::KindError)
+                             << "no settings file %1: every setting has its default (service host 127.0.0.1, "
+                                "configuration port 8123, translation ports 10005/10006)";
+    QTest::newRow("unreadable") << "folder" << int(zulog::KindError)
+                                << "settings file %1 cannot be read: every setting has its default (service host "
+                                   "127.0.0.1, configuration port 8123, translation ports 10005/10006)";
+}
+
+// The start says which settings file it went by, or that there was none to go by.
+void TestZuBSettings::programFileIsNamed()
+{
+    QFETCH(QString, state);
+    QFETCH(int, kind);
+    QFETCH(QString, line);
+    ZuBTestFolder folder;
+    const QString path = folder.workFile(QStringLiteral("ZuBrowser.ini"));
+    if (state == QLatin1String("read"))
+        QVERIFY(ZuBTestFolder::write(path, "[Service]\nHost=10.1.2.3\n"));
+    else if (state == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    const ZuBSettings settings(path, folder.workFile(QStringLiteral("user.ini")));
+    m_log.clear();
+    settings.logProgramFile();
+    QCOMPARE(m_log.messages(zulog::FileKind(kind)), QList<QString>{line.arg(path)});
+}
 
 void TestZuBSettings::defaultsWithoutFiles()
 {

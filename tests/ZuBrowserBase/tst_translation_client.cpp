@@ -38,11 +38,6 @@ struct Answer
     double transPercent;
 };
 
-int countOf(const QList<QString> &messages, const QString &text)
-{
-    return int(std::count(messages.begin(), messages.end(), text));
-}
-
 // Holds every call that comes in until count calls have come in (or holdMs has passed), then lets
 // all through. A worker makes one call at a time, so the first count calls come from count workers
 // busy at once, however fast or slow the client hands batches out.
@@ -298,7 +293,6 @@ void TestTranslationClient::faults()
 {
     QFETCH(QString, fault);
     const int timeout = 200;
-    const QString refused = QStringLiteral("ice客户端初始化异常::Ice::ConnectionRefusedException");
 
     auto lateScript = std::make_shared<Script>();
     lateScript->prefix = "译";
@@ -321,6 +315,11 @@ void TestTranslationClient::faults()
     }
 
     zutest::ZuTestLogCapture log;
+    const QString address = QStringLiteral("127.0.0.1 (tcp %1, ssl %2)").arg(tcp).arg(ssl);
+    const QString refused = QStringLiteral("翻译服务器%1调用失败：::Ice::ConnectionRefusedException").arg(address);
+    auto refusals = [&log, &refused] {
+        return log.messages(zulog::KindTrace).filter(refused).size();
+    };
     auto client = startClient(tcp, ssl, timeout);
     const QStringList sentences{fault + "alpha", fault + " beta gamma！"};
     client->translateSentences(QUuid::createUuid(), 1, sentences);
@@ -328,16 +327,34 @@ void TestTranslationClient::faults()
     QCOMPARE(m_answers.at(0).sentences, sentences);
     QCOMPARE(m_answers.at(0).transPercent, 0.0);
     if (fault == "down")
-        QCOMPARE(countOf(log.messages(zulog::KindTrace), refused), 9);
+        QCOMPARE(refusals(), 9);
     else if (fault == "late")
         QTRY_COMPARE_WITH_TIMEOUT(lateScript->askedCount(), 9, 30000);
     else
         QCOMPARE(shortReplies->calls().size(), 1);
 
+    // A job that reached no server is logged as failed, naming the server; one it reached
+    // (with a reply of the wrong length) as finished.
+    auto jobLines = [&log] {
+        QStringList lines;
+        for (const zutest::ZuTestLogCapture::Entry &entry : log.entries()) {
+            if (entry.message.startsWith(QStringLiteral("翻译完毕")) || entry.message.startsWith(QStringLiteral("翻译失败")))
+                lines << entry.message;
+        }
+        return lines;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(jobLines().size(), 1, 30000);
+    const QString jobLine = jobLines().first();
+    if (fault == "short")
+        QVERIFY2(jobLine.startsWith(QStringLiteral("翻译完毕：2:")), qPrintable(jobLine));
+    else
+        QVERIFY2(jobLine.startsWith(QStringLiteral("翻译失败：翻译服务器%1没有回答，2段原文未翻译：::Ice::").arg(address)),
+                 qPrintable(jobLine));
+
     // End while the next job is under way.
     client->translateSentences(QUuid::createUuid(), 2, {fault + "delta"});
     if (fault == "down")
-        QTRY_VERIFY_WITH_TIMEOUT(countOf(log.messages(zulog::KindTrace), refused) > 9, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(refusals() > 9, 30000);
     else if (fault == "late")
         QTRY_VERIFY_WITH_TIMEOUT(lateScript->askedCount() > 9, 30000);
     QElapsedTimer timer;

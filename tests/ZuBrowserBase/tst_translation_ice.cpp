@@ -92,10 +92,11 @@ void TestTranslationIce::faults_data()
     QTest::addColumn<QString>("exception"); // empty: no exception, a failed result
     QTest::addColumn<QString>("logged");
 
+    // A failed call names the server ({address}) and Ice's reason.
     QTest::newRow("server down") << "down" << "::Ice::ConnectionRefusedException"
-                                 << "ice客户端初始化异常::Ice::ConnectionRefusedException";
+                                 << "翻译服务器{address}调用失败：::Ice::ConnectionRefusedException: connection refused";
     QTest::newRow("late server") << "late" << "::Ice::InvocationTimeoutException"
-                                 << "ice客户端初始化异常::Ice::InvocationTimeoutException";
+                                 << "翻译服务器{address}调用失败：::Ice::InvocationTimeoutException: ";
     QTest::newRow("wrong length") << "short" << QString() << "trans_error_0";
 }
 
@@ -124,7 +125,9 @@ void TestTranslationIce::faults()
     }
 
     zutest::ZuTestLogCapture log;
-    zubs::ZuTransClient client("127.0.0.1", tcp, tcp, zutest::FreePort(), timeout);
+    const long ssl = zutest::FreePort();
+    zubs::ZuTransClient client("127.0.0.1", tcp, tcp, ssl, timeout);
+    logged.replace(QStringLiteral("{address}"), QStringLiteral("127.0.0.1 (tcp %1, ssl %2)").arg(tcp).arg(ssl));
     QVERIFY(client.Initialize("theTranslater")); // never contacts the server
 
     const QStringList words{"Hello", "世界", "ケース"};
@@ -147,7 +150,8 @@ void TestTranslationIce::faults()
         QCOMPARE(translations, words);
         QCOMPARE(client.TranslateWords(words), words);
     }
-    QVERIFY(log.messages(zulog::KindTrace).contains(logged));
+    const QStringList messages = log.messages(zulog::KindTrace);
+    QVERIFY2(!messages.isEmpty() && messages.first().startsWith(logged), qPrintable(messages.join('\n')));
     QVERIFY2(elapsed < 5 * timeout, qPrintable(QString::number(elapsed)));
 }
 
@@ -195,7 +199,11 @@ void TestTranslationIce::withoutCertificatesNothingStarts()
 
     const QList<QString> messages = log.messages(zulog::KindTrace);
     QCOMPARE(messages.size(), 4);
-    QVERIFY(messages.at(0).startsWith("ice客户端初始化异常::Ice::"));
+    // Ice's reason and the folder it looked in, not only the exception's name.
+    QVERIFY2(messages.at(0).startsWith("ice客户端初始化异常::Ice::PluginInitializationException: "), qPrintable(messages.at(0)));
+    QVERIFY2(messages.at(0).contains("IceSSL"), qPrintable(messages.at(0)));
+    QVERIFY2(messages.at(0).endsWith(QStringLiteral("（证书目录 %1）").arg(QDir::current().absoluteFilePath("certs"))),
+             qPrintable(messages.at(0)));
     QCOMPARE(messages.at(1), QStringLiteral("ice服务器异常"));
     QVERIFY(messages.at(2).startsWith("ice服务器初始化异常::Ice::"));
     QCOMPARE(messages.at(3), QStringLiteral("tanslate_server_error"));

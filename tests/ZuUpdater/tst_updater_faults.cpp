@@ -67,6 +67,8 @@ private slots:
     void failingCommandEndsUnattendedRuns();
     void highlightsWithoutOpenGL_data();
     void highlightsWithoutOpenGL();
+    void startsWithoutDisplay_data();
+    void startsWithoutDisplay();
     void secondInstance();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
@@ -540,6 +542,35 @@ void TestUpdaterFaults::highlightsWithoutOpenGL()
 }
 
 // While one updater works in a folder, a second one started for that folder leaves at once with 3.
+void TestUpdaterFaults::startsWithoutDisplay_data()
+{
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("nothing to do") << true << "配置版本一致，无需更新";
+    QTest::newRow("missing publication") << false << "web配置下载失败！";
+}
+
+// Started with no display and no platform asked for (a service, ssh), the updater runs offscreen
+// and ends as it does with one, instead of Qt's abort.
+void TestUpdaterFaults::startsWithoutDisplay()
+{
+    QFETCH(bool, published);
+    QFETCH(QString, logged);
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    if (published)
+        fixture.Publish(InstalledRelease());
+    fixture.SetUnsetInRuns({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "ZU_UPDATER_AUTO_ANSWER"});
+
+    QCOMPARE(fixture.Run(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running offscreen, boxes "
+                          "answered by ZU_UPDATER_AUTO_ANSWER=first"),
+             qPrintable(log));
+    QVERIFY2(log.contains(logged), qPrintable(log));
+}
+
 void TestUpdaterFaults::secondInstance()
 {
     UpdaterFixture fixture(Transport::Http);

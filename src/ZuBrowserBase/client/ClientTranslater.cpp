@@ -1,6 +1,7 @@
 #include "ClientTranslater.h"
 #include "TransJobAssembly.h"
 #include "TransWordCache.h"
+#include "ZuTransClient.h"
 #include "ZuTransThread.h"
 
 #include "ZuLog.h"
@@ -25,6 +26,7 @@ void ClientTranslater::init(const std::string &host, long tcpPort, long udpPort,
 {
     if (!m_workers.empty() || m_stop)
         return;
+    m_serverAddress = zubs::ZuTransClient::serverAddress(host, tcpPort, sslPort);
     m_workers.reserve(WorkerCount);
     for (int i = 0; i < WorkerCount; ++i)
         m_workers.push_back(std::make_unique<ZuTransThread>(
@@ -89,10 +91,21 @@ void ClientTranslater::_pause()
         m_wakeUp.tryAcquire(m_wakeUp.available());
 }
 
+ClientTranslater::AnsweredBatch ClientTranslater::_takeBatch(ZuTransThread &worker)
+{
+    AnsweredBatch batch;
+    batch.items = worker.takeItems();
+    batch.count = worker.count();
+    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
+    batch.reachedServer = worker.reachedServer();
+    if (!batch.reachedServer)
+        batch.failure = worker.failure();
+    return batch;
+}
+
 bool ClientTranslater::_batchDone(ZuTransThread &worker)
 {
-    AnsweredBatch batch{worker.takeItems(), worker.count(), {}, {}};
-    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
+    const AnsweredBatch batch = _takeBatch(worker);
     QMutexLocker locker(&m_batchMutex);
     m_answered.append(batch);
     m_wakeUp.release();
@@ -102,7 +115,7 @@ bool ClientTranslater::_batchDone(ZuTransThread &worker)
     return true;
 }
 
-void ClientTranslater::_mergeAnswered(TransJobAssembly &assembly, int &results, int &answered)
+void ClientTranslater::_mergeAnswered(TransJobAssembly &assembly, JobTally &tally)
 {
     QList<AnsweredBatch> batches;
     {
@@ -110,24 +123,43 @@ void ClientTranslater::_mergeAnswered(TransJobAssembly &assembly, int &results, 
         batches.swap(m_answered);
     }
     for (const AnsweredBatch &batch : qAsConst(batches))
-        _putBack(batch, assembly, results, answered);
+        _putBack(batch, assembly, tally);
 }
 
-void ClientTranslater::_collect(ZuTransThread &worker, TransJobAssembly &assembly, int &results, int &answered)
+void ClientTranslater::_collect(ZuTransThread &worker, TransJobAssembly &assembly, JobTally &tally)
 {
     if (worker.items().isEmpty())
         return;
-    AnsweredBatch batch{worker.takeItems(), worker.count(), {}, {}};
-    worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
-    _putBack(batch, assembly, results, answered);
+    _putBack(_takeBatch(worker), assembly, tally);
 }
 
-void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, int &results, int &answered)
+void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, JobTally &tally)
 {
     TransWordCache::instance().insert(batch.learntTexts, batch.learntTranslations);
-    results += batch.items.size();
-    answered += batch.count;
+    tally.results += batch.items.size();
+    tally.answered += batch.count;
+    if (batch.reachedServer) {
+        ++tally.reachedBatches;
+    } else {
+        ++tally.failedBatches;
+        if (!batch.failure.isEmpty())
+            tally.failure = batch.failure;
+    }
     assembly.merge(batch.items);
+}
+
+void ClientTranslater::_logJobEnd(const JobTally &tally, qint64 elapsedMs) const
+{
+    const QString reason = tally.failure.isEmpty() ? QStringLiteral("未知原因") : tally.failure;
+    if (tally.failedBatches > 0 && tally.reachedBatches == 0) {
+        ZU_LOG(zulog::KindError, "翻译失败：翻译服务器%s没有回答，%d段原文未翻译：%s",
+               m_serverAddress.toUtf8().constData(), tally.results, reason.toUtf8().constData());
+        return;
+    }
+    if (tally.failedBatches > 0)
+        ZU_LOG(zulog::KindError, "翻译服务器%s有%d批没有回答，这些原文未翻译：%s", m_serverAddress.toUtf8().constData(),
+               tally.failedBatches, reason.toUtf8().constData());
+    ZU_LOG(zulog::KindInfo, "翻译完毕：%d:%d", tally.results, int(elapsedMs));
 }
 
 // The client's own work on a job runs beside the calls: its thread cuts the sentences a slice at
@@ -140,11 +172,10 @@ void ClientTranslater::_translateJob(TransJob &job)
     QElapsedTimer timer;
     timer.start();
     TransJobAssembly assembly(job, BatchSize);
-    int results = 0;
-    int answered = 0;
+    JobTally tally;
 
     while (!m_stop) {
-        _mergeAnswered(assembly, results, answered);
+        _mergeAnswered(assembly, tally);
         bool handedOut = false;
         bool busy = false;
         {
@@ -178,19 +209,19 @@ void ClientTranslater::_translateJob(TransJob &job)
         for (const auto &worker : m_workers) {
             worker->wait();
             if (!worker->brokenOff())
-                _collect(*worker, assembly, results, answered);
+                _collect(*worker, assembly, tally);
         }
     }
-    _mergeAnswered(assembly, results, answered);
+    _mergeAnswered(assembly, tally);
     {
         QMutexLocker locker(&m_batchMutex);
         m_readyBatches.clear();
     }
 
-    if (results > 0)
+    if (tally.results > 0)
         emit sentencesTransOK(job.transID, job.sentencesID, assembly.sentences(),
-                              double(answered) / double(results));
-    ZU_LOG(zulog::KindInfo, "翻译完毕：%d:%d", results, int(timer.elapsed()));
+                              double(tally.answered) / double(tally.results));
+    _logJobEnd(tally, timer.elapsed());
 }
 
 // Each batch made ready is looked up in the word cache here, off the workers' way: a piece found

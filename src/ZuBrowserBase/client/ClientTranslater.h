@@ -29,7 +29,9 @@ class ZuTransThread;
 // A request without any translatable piece gets no answer. A request being answered when the
 // client is ended is reported with what came back so far. Pieces the server could not translate
 // (no answer, a failed call, a reply of the wrong length) stay as they were and are not counted
-// in transPercent.
+// in transPercent. Each request ends with one log line: "翻译完毕" when the server was reached
+// (or nothing had to be sent); a request none of whose batches reached the server is logged as a
+// failure naming the server's address and Ice's reason instead.
 class ZUBROWSERBASE_EXPORT ClientTranslater : public QThread
 {
     Q_OBJECT
@@ -80,15 +82,31 @@ private:
         int count = 0;
         QStringList learntTexts;
         QStringList learntTranslations;
+        bool reachedServer = false;
+        QString failure;
     };
+
+    // What the batches of one job gave: items put back, items translated, batches that reached
+    // the server and batches that did not (with the last reason why).
+    struct JobTally
+    {
+        int results = 0;
+        int answered = 0;
+        int reachedBatches = 0;
+        int failedBatches = 0;
+        QString failure;
+    };
+
+    static AnsweredBatch _takeBatch(ZuTransThread &worker);
+    void _logJobEnd(const JobTally &tally, qint64 elapsedMs) const;
 
     void _translateJob(TransJob &job);
     // In a worker's thread: takes its answered batch and gives it the next ready one, if any.
     bool _batchDone(ZuTransThread &worker);
-    void _mergeAnswered(TransJobAssembly &assembly, int &results, int &answered);
-    void _collect(ZuTransThread &worker, TransJobAssembly &assembly, int &results, int &answered);
+    void _mergeAnswered(TransJobAssembly &assembly, JobTally &tally);
+    void _collect(ZuTransThread &worker, TransJobAssembly &assembly, JobTally &tally);
     // Stores what the batch taught in the word cache and puts its answers back into the job.
-    void _putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, int &results, int &answered);
+    void _putBack(const AnsweredBatch &batch, TransJobAssembly &assembly, JobTally &tally);
     void _queueBatches(TransJobAssembly &assembly);
     bool _nothingLeft() const;
     void _pause();
@@ -97,6 +115,7 @@ private:
     std::atomic<bool> m_stop{false};
     QSemaphore m_wakeUp; // released by new requests, answered batches, idle workers and end()
     QList<TransJob> m_jobs;
+    QString m_serverAddress; // for the log, set by init
     std::vector<std::unique_ptr<ZuTransThread>> m_workers;
     // Between the client's thread and the workers: the batches of the job cut and ready to go, in
     // order, and the batches answered and not yet put back.

@@ -7,6 +7,10 @@
 #include <Ice/Initialize.h>
 #include <Ice/LocalException.h>
 
+#include <QDir>
+
+#include <sstream>
+
 namespace zubs {
 
 ZuTransClient::ZuTransClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
@@ -44,10 +48,39 @@ bool ZuTransClient::Initialize(const std::string &identity)
         m_communicator = Ice::initialize(data);
         m_proxy = __createProxy(identity);
     } catch (const IceUtil::Exception &e) {
-        ZU_LOG(zulog::KindTrace, "ice客户端初始化异常%s", e.ice_id().c_str());
+        m_lastFailure = describe(e) + QStringLiteral("（证书目录 %1）").arg(QDir::current().absoluteFilePath(
+                                                                    QStringLiteral("certs")));
+        ZU_LOG(zulog::KindTrace, "ice客户端初始化异常%s", m_lastFailure.toUtf8().constData());
         return false;
     }
     return m_proxy;
+}
+
+QString ZuTransClient::serverAddress(const std::string &host, long tcpPort, long sslPort)
+{
+    return QStringLiteral("%1 (tcp %2, ssl %3)").arg(QString::fromStdString(host)).arg(tcpPort).arg(sslPort);
+}
+
+QString ZuTransClient::serverAddress() const
+{
+    return serverAddress(m_host, m_tcpPort, m_sslPort);
+}
+
+QString ZuTransClient::describe(const IceUtil::Exception &e)
+{
+    std::ostringstream printed;
+    e.ice_print(printed);
+    std::string text = printed.str();
+    // Where in Ice it was raised says nothing to the reader.
+    if (e.ice_file()) {
+        const std::string place = std::string(e.ice_file()) + ':' + std::to_string(e.ice_line()) + ": ";
+        if (text.compare(0, place.size(), place) == 0)
+            text.erase(0, place.size());
+    }
+    QString described = QString::fromStdString(text).simplified();
+    if (!described.startsWith(QString::fromStdString(e.ice_id())))
+        described = QString::fromStdString(e.ice_id()) + QStringLiteral(": ") + described;
+    return described;
 }
 
 zTranslaterPrx ZuTransClient::__createProxy(const std::string &identity)
@@ -99,7 +132,9 @@ bool ZuTransClient::TranslateWords(const QStringList &words, QStringList &transl
 
 void ZuTransClient::handleException(const IceUtil::Exception &e)
 {
-    ZU_LOG(zulog::KindTrace, "ice客户端初始化异常%s", e.ice_id().c_str());
+    m_lastFailure = describe(e);
+    ZU_LOG(zulog::KindTrace, "翻译服务器%s调用失败：%s", serverAddress().toUtf8().constData(),
+           m_lastFailure.toUtf8().constData());
     e.ice_throw();
     Q_UNREACHABLE();
 }

@@ -29,8 +29,9 @@ public:
     ZuTransClient &operator=(const ZuTransClient &) = delete;
 
     // Creates the communicator and the proxy "identity:tcp ...:ssl ...:udp ..." without contacting
-    // the server. False (logged) when Ice or IceSSL cannot start, for instance when a certificate
-    // file is missing. Only the first call does anything.
+    // the server. False when Ice or IceSSL cannot start, for instance when a certificate file is
+    // missing: the log line gives Ice's reason and the certificate folder looked in. Only the first
+    // call does anything.
     bool Initialize(const std::string &identity);
 
     // The translations of words, one per word. Unchanged words when there is no proxy, or when the
@@ -42,7 +43,8 @@ public:
     // proxy or the reply had the wrong length (translations are then the words themselves).
     bool TranslateWords(const QStringList &words, QStringList &translations);
 
-    // Logs an Ice failure and throws it again, as its own type.
+    // Logs a failed call (the server's address and Ice's reason) and throws it again, as its own
+    // type.
     [[noreturn]] void handleException(const IceUtil::Exception &e);
 
     // Ignores the end of the communicator, otherwise as handleException.
@@ -52,6 +54,16 @@ public:
     // Ice::CommunicatorDestroyedException, and so does every later call. Must not run at the same
     // time as Initialize.
     void abort();
+
+    // The server as the log names it: "host (tcp P, ssl P)".
+    static QString serverAddress(const std::string &host, long tcpPort, long sslPort);
+    QString serverAddress() const;
+    // Ice's account of a failure: its class and its reason, on one line ("::Ice::
+    // ConnectionRefusedException: connection refused: Connection refused").
+    static QString describe(const IceUtil::Exception &e);
+    // Why the last initialisation or call failed (describe and, for an initialisation, the
+    // certificate folder); empty while nothing failed. Same thread as the calls.
+    QString lastFailure() const { return m_lastFailure; }
 
 private:
     zTranslaterPrx __createProxy(const std::string &identity);
@@ -63,6 +75,7 @@ private:
     long m_udpPort;
     long m_sslPort;
     int m_timeout;
+    QString m_lastFailure;
 };
 
 } // namespace zubs

@@ -68,6 +68,8 @@ zubs::ZuTransClient *ZuTransThread::_client()
                                                             m_sslPort, m_timeout);
         if (client->Initialize(TranslaterIdentity))
             m_client = std::move(client);
+        else
+            m_failure = client->lastFailure();
     }
     return m_client.get();
 }
@@ -95,6 +97,7 @@ void ZuTransThread::_translateBatch()
 {
     m_count = 0;
     m_brokenOff = true;
+    m_reachedServer = false;
     m_learntTexts.clear();
     m_learntTranslations.clear();
     if (m_stop)
@@ -127,9 +130,11 @@ void ZuTransThread::_translateBatch()
             return;
         try {
             answered = client->TranslateWords(words, answers);
+            m_reachedServer = true;
             break;
         } catch (const std::exception &) {
             // logged by the client; try again at once
+            m_failure = client->lastFailure();
         }
     }
 

@@ -63,6 +63,10 @@ public:
     void continueWith(const TransWordItemList &items) { m_items = items; }
     // How many items of the last batch came back translated (from the cache or the server).
     int count() const { return m_count; }
+    // Whether a call of the last batch reached the server (an answer of any length); when none
+    // did, failure() says why (Ice's reason, or why the Ice client could not start).
+    bool reachedServer() const { return m_reachedServer; }
+    QString failure() const { return m_failure; }
 
     // Asks the worker to end: no further call is made, a call in flight fails at once and the
     // thread ends. Any thread.
@@ -90,6 +94,8 @@ private:
     int m_timeout;
     int m_count = 0;
     bool m_brokenOff = false;
+    bool m_reachedServer = false;
+    QString m_failure;
     TransWordItemList m_items;
     QStringList m_learntTexts;
     QStringList m_learntTranslations;
