@@ -54,7 +54,8 @@ for port in $ports; do
 done
 
 mkdir -p "$run/work" "$run/logs" "$run/nginx"
-[[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh "$run/work/certs" >/dev/null
+# The demo's own set, kept between runs; made again (--replace) only when its authority is lost.
+[[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh --replace "$run/work/certs" >/dev/null
 # The browser and the libraries it loads (the build made only those).
 scripts/install-set.sh browser-demo "$run/prefix" >/dev/null
 
