@@ -23,8 +23,14 @@
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in.
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "$0")/.."
 repository="$PWD"
+
+# A folder named on the command line (or in ZU_SUITE), relative to where the script was started.
+from_caller() {
+  if [[ $1 == /* ]]; then echo "$1"; else echo "$caller/$1"; fi
+}
 
 usage() {
   # The comment block at the top of this file, without its "#".
@@ -35,8 +41,10 @@ usage() {
 # The installed suite's folder, installing it first when ZU_SUITE is unset.
 suite_folder() {
   if [[ -n "${ZU_SUITE:-}" ]]; then
-    [[ -x "$ZU_SUITE/bin/ZuUpdater" ]] || { echo "$ZU_SUITE holds no bin/ZuUpdater" >&2; exit 1; }
-    (cd "$ZU_SUITE" && pwd)
+    local suite
+    suite=$(from_caller "$ZU_SUITE")
+    [[ -x "$suite/bin/ZuUpdater" ]] || { echo "$ZU_SUITE holds no bin/ZuUpdater" >&2; exit 1; }
+    (cd "$suite" && pwd)
     return
   fi
   scripts/build.sh ZuUpdater >&2
@@ -62,10 +70,6 @@ run_updater() {
   echo "ZuUpdater ended with exit code $code. What it logged:"
   (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 | tail -n +"$((before + 1))" |
     cut -d' ' -f2,4-
-}
-
-write_ini() {
-  printf '[FileServer]\nhost=%s\n' "$(cd "$2" && pwd)" >"$1/ZuUpdater.ini"
 }
 
 # config.xml or web_config.xml of the demo program: version $1, its files' version $2, their
@@ -189,15 +193,21 @@ run() {
 case "${1:-}" in
 demo)
   [[ $# -eq 2 ]] || usage
-  demo "$2"
+  demo "$(from_caller "$2")"
   ;;
 run)
   [[ $# -ge 2 && $# -le 3 ]] || usage
-  [[ -f "$2/config.xml" ]] || { echo "$2 holds no config.xml" >&2; exit 1; }
+  install=$(from_caller "$2")
+  [[ -f "$install/config.xml" ]] || { echo "$2 holds no config.xml" >&2; exit 1; }
   if [[ $# -eq 3 ]]; then
-    write_ini "$2" "$3"
+    # Checked before anything changes: the installation's settings stay as they are.
+    published=$(from_caller "$3")
+    [[ -d "$published" ]] || { echo "the published folder $3 does not exist; nothing was changed" >&2; exit 1; }
+    published=$(cd "$published" && pwd)
+    # Only [FileServer] host changes; the rest of the settings file stays byte for byte.
+    scripts/set-ini-value.py "$install/ZuUpdater.ini" FileServer host "$published"
   fi
-  run "$2"
+  run "$install"
   ;;
 *)
   usage
