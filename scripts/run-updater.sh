@@ -164,6 +164,11 @@ demo() {
   # its authority (for Ice and, limited to the publisher, for https) and the client's pair, never
   # the publisher's key.
   if [[ ! -f "$folder/certs/publisher_pub.pem" ]]; then
+    if [[ -e "$folder/certs/cacert.pem" ]]; then
+      echo "$folder/certs holds a set without the publisher's pair: remove that folder, and the demo" \
+           "makes a new set for its installation and its server" >&2
+      exit 1
+    fi
     scripts/make-certs.sh "$folder/certs" >/dev/null
     mkdir -p "$bin/certs"
     cp "$folder"/certs/{cacert.pem,publisher_cacert.pem,c_rsa1024_pub.pem,c_rsa1024_priv.pem} "$bin/certs/"
