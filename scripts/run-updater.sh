@@ -13,8 +13,10 @@
 #       publish more.
 #   scripts/run-updater.sh run <install folder> [<published folder>]
 #       Copies the installed updater into an install folder that holds a config.xml and runs it
-#       there with the installed libraries. With a published folder, ZuUpdater.ini names it, so a
-#       local copy transfer (transferKind="3") fetches web_config.xml and the files from it.
+#       there with the installed libraries. A published folder must exist (else nothing is
+#       changed and the script ends with exit code 1); ZuUpdater.ini's [FileServer] host is set to
+#       it, the rest of the file kept, so a local copy transfer (transferKind="3") fetches
+#       web_config.xml and the files from it. Folders are taken from where the script is started.
 #
 # The updater comes from an installed suite: ZU_SUITE=<folder> names one that
 # `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
