@@ -22,17 +22,55 @@
 # (tests run it into their own temporary folders). The authority's key is not kept either, so
 # every pair of one authority comes from the run that made it.
 #
-# usage: [ZU_PUBLISHER_NAMES=<names>] scripts/make-certs.sh <folder> [days]
+# A folder that already holds any of these files is refused, and nothing in it is touched: a new
+# authority makes every installation that trusts the old one refuse what its pairs sign, so a set
+# is replaced only when asked with --replace. The new set is made aside and then moved in whole.
+#
+# usage: [ZU_PUBLISHER_NAMES=<names>] scripts/make-certs.sh [--replace] <folder> [days]
 #   <names>: the publisher's subjectAltName entries, "IP:127.0.0.1,DNS:localhost" when unset
 #   (for example "DNS:updates.example.com,IP:192.0.2.10")
 set -euo pipefail
-out=${1:?usage: make-certs.sh <folder> [days]}
-days=${2:-3650}
+usage() {
+  echo "usage: [ZU_PUBLISHER_NAMES=<names>] make-certs.sh [--replace] <folder> [days]" >&2
+  exit 2
+}
+replace=false
+arguments=()
+while (($#)); do
+  case $1 in
+  --replace) replace=true ;;
+  --) shift; arguments+=("$@"); break ;;
+  -*) usage ;;
+  *) arguments+=("$1") ;;
+  esac
+  shift
+done
+((${#arguments[@]} >= 1 && ${#arguments[@]} <= 2)) || usage
+out=${arguments[0]}
+days=${arguments[1]:-3650}
+[[ -n $out ]] || usage
+[[ $out == /* ]] || out=$PWD/$out
 publisher_names=${ZU_PUBLISHER_NAMES:-IP:127.0.0.1,DNS:localhost}
-mkdir -p "$out"
-cd "$out"
+files=(cacert.pem publisher_cacert.pem s_rsa1024_pub.pem s_rsa1024_priv.pem c_rsa1024_pub.pem
+       c_rsa1024_priv.pem router_pub.pem router_priv.pem publisher_pub.pem publisher_priv.pem)
+
+if [[ $replace == false ]]; then
+  present=()
+  for file in "${files[@]}"; do
+    if [[ -e $out/$file || -L $out/$file ]]; then present+=("$file"); fi
+  done
+  if ((${#present[@]})); then
+    echo "make-certs.sh: $out already holds a set of certificates (${present[*]}); nothing was" \
+         "changed. A new set means a new authority, which every installation of the old set" \
+         "refuses: to make one anyway, run again with --replace." >&2
+    exit 1
+  fi
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/set"
+cd "$work/set"
 
 openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days "$days" -subj "/CN=Zu Test CA" \
   -keyout "$work/ca.key" -out cacert.pem \
@@ -70,3 +108,9 @@ CN = ZuPublisher
 EOF
 openssl req -x509 -new -key "$work/ca.key" -sha256 -days "$days" -subj "/CN=Zu Test CA" \
   -config "$work/publisher_ca.cnf" -extensions ext -out publisher_cacert.pem 2>/dev/null
+
+# Every file is made: only now does the folder change.
+mkdir -p "$out"
+for file in "${files[@]}"; do
+  mv -f "$work/set/$file" "$out/$file"
+done

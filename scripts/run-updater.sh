@@ -13,8 +13,10 @@
 #       publish more.
 #   scripts/run-updater.sh run <install folder> [<published folder>]
 #       Copies the installed updater into an install folder that holds a config.xml and runs it
-#       there with the installed libraries. With a published folder, ZuUpdater.ini names it, so a
-#       local copy transfer (transferKind="3") fetches web_config.xml and the files from it.
+#       there with the installed libraries. A published folder must exist (else nothing is
+#       changed and the script ends with exit code 1); ZuUpdater.ini's [FileServer] host is set to
+#       it, the rest of the file kept, so a local copy transfer (transferKind="3") fetches
+#       web_config.xml and the files from it. Folders are taken from where the script is started.
 #
 # The updater comes from an installed suite: ZU_SUITE=<folder> names one that
 # `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
@@ -23,8 +25,14 @@
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in.
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "$0")/.."
 repository="$PWD"
+
+# A folder named on the command line (or in ZU_SUITE), relative to where the script was started.
+from_caller() {
+  if [[ $1 == /* ]]; then echo "$1"; else echo "$caller/$1"; fi
+}
 
 usage() {
   # The comment block at the top of this file, without its "#".
@@ -35,8 +43,10 @@ usage() {
 # The installed suite's folder, installing it first when ZU_SUITE is unset.
 suite_folder() {
   if [[ -n "${ZU_SUITE:-}" ]]; then
-    [[ -x "$ZU_SUITE/bin/ZuUpdater" ]] || { echo "$ZU_SUITE holds no bin/ZuUpdater" >&2; exit 1; }
-    (cd "$ZU_SUITE" && pwd)
+    local suite
+    suite=$(from_caller "$ZU_SUITE")
+    [[ -x "$suite/bin/ZuUpdater" ]] || { echo "$ZU_SUITE holds no bin/ZuUpdater" >&2; exit 1; }
+    (cd "$suite" && pwd)
     return
   fi
   scripts/build.sh ZuUpdater >&2
@@ -62,10 +72,6 @@ run_updater() {
   echo "ZuUpdater ended with exit code $code. What it logged:"
   (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 | tail -n +"$((before + 1))" |
     cut -d' ' -f2,4-
-}
-
-write_ini() {
-  printf '[FileServer]\nhost=%s\n' "$(cd "$2" && pwd)" >"$1/ZuUpdater.ini"
 }
 
 # config.xml or web_config.xml of the demo program: version $1, its files' version $2, their
@@ -160,6 +166,11 @@ demo() {
   # its authority (for Ice and, limited to the publisher, for https) and the client's pair, never
   # the publisher's key.
   if [[ ! -f "$folder/certs/publisher_pub.pem" ]]; then
+    if [[ -e "$folder/certs/cacert.pem" ]]; then
+      echo "$folder/certs holds a set without the publisher's pair: remove that folder, and the demo" \
+           "makes a new set for its installation and its server" >&2
+      exit 1
+    fi
     scripts/make-certs.sh "$folder/certs" >/dev/null
     mkdir -p "$bin/certs"
     cp "$folder"/certs/{cacert.pem,publisher_cacert.pem,c_rsa1024_pub.pem,c_rsa1024_priv.pem} "$bin/certs/"
@@ -189,15 +200,21 @@ run() {
 case "${1:-}" in
 demo)
   [[ $# -eq 2 ]] || usage
-  demo "$2"
+  demo "$(from_caller "$2")"
   ;;
 run)
   [[ $# -ge 2 && $# -le 3 ]] || usage
-  [[ -f "$2/config.xml" ]] || { echo "$2 holds no config.xml" >&2; exit 1; }
+  install=$(from_caller "$2")
+  [[ -f "$install/config.xml" ]] || { echo "$2 holds no config.xml" >&2; exit 1; }
   if [[ $# -eq 3 ]]; then
-    write_ini "$2" "$3"
+    # Checked before anything changes: the installation's settings stay as they are.
+    published=$(from_caller "$3")
+    [[ -d "$published" ]] || { echo "the published folder $3 does not exist; nothing was changed" >&2; exit 1; }
+    published=$(cd "$published" && pwd)
+    # Only [FileServer] host changes; the rest of the settings file stays byte for byte.
+    scripts/set-ini-value.py "$install/ZuUpdater.ini" FileServer host "$published"
   fi
-  run "$2"
+  run "$install"
   ;;
 *)
   usage

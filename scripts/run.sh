@@ -54,7 +54,8 @@ for port in $ports; do
 done
 
 mkdir -p "$run/work" "$run/logs" "$run/nginx"
-[[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh "$run/work/certs" >/dev/null
+# The demo's own set, kept between runs; made again (--replace) only when its authority is lost.
+[[ -s $run/work/certs/cacert.pem ]] || scripts/make-certs.sh --replace "$run/work/certs" >/dev/null
 # The browser and the libraries it loads (the build made only those).
 scripts/install-set.sh browser-demo "$run/prefix" >/dev/null
 
@@ -110,12 +111,34 @@ http {
 }
 CONF
 
+# The servers, and the browser (or the check with its X server) in a session of its own, so that
+# it is stopped with whatever it started. Whenever this script ends, by a signal (INT, TERM, HUP)
+# too, all of them are stopped.
 pids=()
-stop_servers() {
+front=
+stop_all() {
+  if [[ -n $front ]]; then
+    kill -TERM -- "-$front" 2>/dev/null || true
+    wait "$front" 2>/dev/null || true
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
-trap stop_servers EXIT
+trap stop_all EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# run_front <folder> <command...>: runs the command in the folder, in a new session (a background
+# child of this script is no process group leader, so setsid makes the session in place and the
+# command keeps the child's process id), and waits for it; the wait ends early on a signal.
+run_front() {
+  (cd "$1" && shift && exec setsid "$@") &
+  front=$!
+  local code=0
+  wait "$front" || code=$?
+  front=
+  return $code
+}
 
 /usr/sbin/nginx -p "$run/nginx" -c "$run/nginx/nginx.conf" -e "$run/logs/nginx-error.log" &
 pids+=($!)
@@ -142,14 +165,16 @@ if [[ -n ${DISPLAY:-} ]]; then
   echo "ZuBrowser: configuration and shop server http://127.0.0.1:$config_port, translation server" \
        "127.0.0.1:$translate_port/$translate_ssl_port, word service :$word_port, currency service" \
        ":$currency_port; working folder $run/work"
-  (cd "$run/work" && "$run/prefix/bin/ZuBrowser") || status=$?
+  run_front "$run/work" "$run/prefix/bin/ZuBrowser" || status=$?
 else
   check=$run/check
   rm -rf "$check"
   mkdir -p "$check/work" "$check/config"
   cp -r "$run/work/certs" "$check/work/"
-  (cd "$check/work" && XDG_CONFIG_HOME="$check/config" QT_QPA_PLATFORM=xcb \
-     xvfb-run -a -s "-screen 0 1280x800x24" \
-     "$build/bin/ZuBrowserCheck" "$run/prefix/bin/ZuBrowser.ini" "$run/zubrowser.png") || status=$?
+  # xvfb-run under bash: stopped by a signal, it still runs its clean-up (its X server's
+  # authority folder), which /bin/sh skips.
+  run_front "$check/work" env XDG_CONFIG_HOME="$check/config" QT_QPA_PLATFORM=xcb \
+     bash "$(command -v xvfb-run)" -a -s "-screen 0 1280x800x24" \
+     "$build/bin/ZuBrowserCheck" "$run/prefix/bin/ZuBrowser.ini" "$run/zubrowser.png" || status=$?
 fi
 exit $status

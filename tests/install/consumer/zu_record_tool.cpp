@@ -1,8 +1,9 @@
 // Writes or reads a record file through the suite's base library:
 //     zu_record_tool write <file.xml>
 //     zu_record_tool read <file.xml>
-#include "ZuFieldObjXml.h"
-#include "ZuFieldsObject.h"
+// The installed headers are included by their own names, as the README shows.
+#include <ZuFieldObjXml.h>
+#include <ZuFieldsObject.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
