@@ -179,15 +179,14 @@ QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
     if (!parameters.trimmed().isEmpty() && nameNext)
         return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
 
-    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(
-        body, QStringLiteral("(function (") + parameters + QStringLiteral(") {"), QStringLiteral("\n})"));
+    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::PrepareFunctionBody(parameters, body);
     switch (checked.use) {
     case ZuScriptInstrumenter::Use::Instrumented:
         // The function checks the limit when it is called, as every function of a script does.
         return original.call(QScriptValue(), QScriptValueList() << parameters
                                                                  << ZuScriptInstrumenter::EntryCheck() + checked.text);
     case ZuScriptInstrumenter::Use::AsIs:
-        // The engine rejects it itself, making nothing.
+        // The engine rejects it itself, making nothing or a function that runs nothing.
         return original.call(QScriptValue(), QScriptValueList() << parameters << checked.text);
     case ZuScriptInstrumenter::Use::Refused:
         break;
@@ -287,7 +286,9 @@ void replace(QScriptEngine &engine, QScriptValue object, const QString &name, QS
     QScriptValue function = engine.newFunction(guard, original.property(QStringLiteral("length")).toInt32());
     function.setProperty(QStringLiteral("prototype"), QScriptValue()); // a method makes no objects
     function.setData(data);
-    object.setProperty(name, function, QScriptValue::SkipInEnumeration);
+    // Undeletable: where the engine keeps a built-in in a table of its class (the Array methods,
+    // JSON.stringify), deleting what stands in its place would bring back the unguarded native.
+    object.setProperty(name, function, QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 }
 
 } // namespace
@@ -325,7 +326,8 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     QScriptValue function =
         engine.newFunction(makeFunction, originalFunction.property(QStringLiteral("prototype")), 1);
     function.setData(originalFunction);
-    global.setProperty(QStringLiteral("Function"), function, QScriptValue::SkipInEnumeration);
+    global.setProperty(QStringLiteral("Function"), function,
+                       QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 
     QScriptValue arrayPrototype = global.property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
     static const char *const walking[] = {"toString",  "toLocaleString", "join",    "reverse", "shift",
