@@ -886,6 +886,9 @@ void TestZuScript::limitShapesEndAtTheLimit_data()
         << "eval('if (0) return (\\nwhile(true){}');" << refusedCode;
     QTest::newRow("unsure text whose return is skipped through Function")
         << "Function('if (0) return (\\nwhile(true){}')();" << refusedCode;
+    QTest::newRow("unsure Function body that recurses through this and catches")
+        << "var o = {}; o.m = Function('try { this.m(); } catch (e) {} this.m(); if (0) return (\\n'); o.m();"
+        << refusedCode;
     // U+FEFF, which the engine drops from a text wherever it stands.
     const QString mark(QChar(0xFEFF));
     QTest::newRow("byte-order mark in while") << "whi" + mark + "le(true){}" << timedOut;

@@ -180,18 +180,12 @@ QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
         return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
 
     const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::PrepareFunctionBody(parameters, body);
-    switch (checked.use) {
-    case ZuScriptInstrumenter::Use::Instrumented:
-        // The function checks the limit when it is called, as every function of a script does.
-        return original.call(QScriptValue(), QScriptValueList() << parameters
-                                                                 << ZuScriptInstrumenter::EntryCheck() + checked.text);
-    case ZuScriptInstrumenter::Use::AsIs:
-        // The engine rejects it itself, making nothing or a function that runs nothing.
-        return original.call(QScriptValue(), QScriptValueList() << parameters << checked.text);
-    case ZuScriptInstrumenter::Use::Refused:
-        break;
-    }
-    return refuseUnsureCode(context);
+    if (checked.use == ZuScriptInstrumenter::Use::Refused)
+        return refuseUnsureCode(context);
+    // The function checks the limit when it is called, as every function of a script does. A
+    // body taken as it is either makes nothing (the engine rejects it) or holds no loop.
+    return original.call(QScriptValue(), QScriptValueList() << parameters
+                                                             << ZuScriptInstrumenter::EntryCheck() + checked.text);
 }
 
 // An Array.prototype method, Function.prototype.apply: the original, once the lengths it would

@@ -134,11 +134,12 @@ bool engineTakesFunctionBody(const QString &parameters, const QString &body)
     return scratch.hasUncaughtException() && !isSyntaxError(thrown);
 }
 
-// Whether text may hold a loop or make a function: it holds a word that does (anywhere, in a
-// string or a comment too, or inside a longer word) or a backslash, which could spell one.
-bool mayLoopOrMakeFunctions(const QString &text)
+// Whether text may hold a loop, make a function or catch (a recursion that catches the engine's
+// stack-overflow error is checked only where it catches): it holds a word that does (anywhere, in
+// a string or a comment too, or inside a longer word) or a backslash, which could spell one.
+bool mayLoopOrCatch(const QString &text)
 {
-    static const char *const words[] = {"for", "while", "do", "function", "get", "set"};
+    static const char *const words[] = {"for", "while", "do", "function", "get", "set", "catch", "finally"};
     if (text.contains(QLatin1Char('\\')))
         return true;
     for (const char *word : words) {
@@ -194,10 +195,11 @@ ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Prepare(const QString &sour
 ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::PrepareFunctionBody(const QString &parameters,
                                                                          const QString &body)
 {
-    // The engine takes no body that would end the function, so the whole of a body without loops
-    // and functions runs to its end at once (the engine takes "return (" for "return;").
+    // The engine takes no body that would end the function, so a body without loops, functions
+    // and catch blocks, checked at the call's start, runs to its end or recurses through checked
+    // calls only (the engine takes "return (" for "return;").
     return Decide(EngineText(body), [&](const QString &text) {
-        return mayLoopOrMakeFunctions(text) && engineTakesFunctionBody(parameters, text);
+        return mayLoopOrCatch(text) && engineTakesFunctionBody(parameters, text);
     });
 }
 

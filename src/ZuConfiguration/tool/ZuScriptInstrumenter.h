@@ -52,11 +52,12 @@ public:
     };
     static Prepared Prepare(const QString &source, const QString &prefix = QString(),
                             const QString &suffix = QString());
-    // The same for the body of a function Function makes of parameters (plain names) and body:
-    // AsIs when the engine's Function rejects the body or makes a function of it that runs none
-    // of it, or when the body holds no loop and makes no function (no such word, nor a
-    // backslash, anywhere in it): the engine takes no body that would end the function, so
-    // such a body runs to its end at once.
+    // The same for the body of a function Function makes of parameters (plain names) and body,
+    // which the caller starts with EntryCheck either way: AsIs when the engine's Function rejects
+    // the body or makes a function of it that runs none of it, or when the body holds no loop,
+    // function or catch block (no such word, nor a backslash, anywhere in it): the engine takes
+    // no body that would end the function, so such a body runs to its end or recurses through
+    // checked calls.
     static Prepared PrepareFunctionBody(const QString &parameters, const QString &body);
 
     // The text the engine reads of source: the engine drops every U+FEFF wherever it stands (in
