@@ -476,7 +476,13 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
     QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
     QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
-    QTest::newRow("for in") << "for (var k in o) {}" << "for (var k in o) {}";
+    QTest::newRow("for in") << "for (var k in o) {}" << "for (var k in @Lo) {}";
+    QTest::newRow("for in over a member and an object literal") << "for (o.k in {a: 1}) for (k in a, b) ;"
+                                                                << "for (o.k in @L{a: 1}) for (k in @La, b) ;";
+    QTest::newRow("for in whose start holds a conditional") << "for (var k = a ? 'x' in b : c in o) {}"
+                                                          << "for (var k = a ? 'x' in b : c in @Lo) {}";
+    QTest::newRow("in within a for's parts") << "for (var i = ('a' in o); i in o; ) {}"
+                                             << "for (var i = ('a' in o);@L i in o; ) {}";
     QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
                                               << "for (var f = function () {@E return 1; };@L f(); ) break;";
     QTest::newRow("loop words elsewhere") << "o.while = 1; var s = 'while (x)'; // for (;;)"
@@ -496,6 +502,8 @@ void TestZuScript::checksGoIn_data()
         << "function g() {}\n/function f() {}/.test(s);" << "function g() {@E}\n/function f() {}/.test(s);";
     QTest::newRow("regular expression after return on its own line")
         << "function g() { return\n/function f() {}/ }" << "function g() {@E return\n/function f() {}/ }";
+    QTest::newRow("function declaration on a line after an operand")
+        << "var x = 1\nfunction f() {}\n/'/.test(s) && x++" << "var x = 1\nfunction f() {@E}\n/'/.test(s) && x++";
     QTest::newRow("division after ) and ]") << "x = (a) / 2 / [b][0] / function () {};"
                                             << "x = (a) / 2 / [b][0] / function () {@E};";
 }
@@ -785,6 +793,16 @@ void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()
         << "var a = 1 <!-- the rest of the line is a comment: /*\nvar s = \"*/ function(){ }\"; return a + s;";
     QTest::newRow("comment begun by --> at the start of a line")
         << "var a = 2\n--> so is this one: /*\nvar s = \"*/ function(){ }\"; return a + s;";
+    QTest::newRow("function declaration after a line ending in a number, then a regular expression")
+        << "var x = 1\nfunction f() {}\n/'/.test(\"'\") && x++\nreturn x;";
+    QTest::newRow("function declaration after a line ending in a call, then a regular expression")
+        << "var x = 1\nString(x)\nfunction f() {}\n/[{]/.test('{') && x++\nreturn x;";
+    QTest::newRow("nested for in")
+        << "var o = {a: 1, b: 2}, s = '';\nfor (var k in o) for (var j in o) s += k + j;\nreturn s;";
+    QTest::newRow("for in over a comma expression and a member")
+        << "var o = {}, n = 0, s = '';\nfor (o.k in (n++, {x: 1, y: 2})) s += o.k;\nfor (var k in n++, o) s += k;\nreturn s + n;";
+    QTest::newRow("byte-order marks dropped as the engine drops them")
+        << QStringLiteral("var x\uFEFFy = 'a\uFEFFb';\nreturn x\uFEFFy.length + typeof xy + /\uFEFF1/.source;");
 }
 
 void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem()
@@ -837,6 +855,57 @@ void TestZuScript::limitShapesEndAtTheLimit_data()
         << "var e = eval; e('" + fib + "'); return r(60);" << timedOut;
     QTest::newRow("recursion in eval text by an eval of the script's own")
         << "function eval(t) { return (0, this.eval)(t); } eval('" + fib + "'); return r(60);" << timedOut;
+    QTest::newRow("three nested for in over 10,000 items")
+        << "var o = {}; for (var i = 0; i < 10000; i++) o['k' + i] = i;\n"
+           "var n = 0; for (var a in o) for (var b in o) for (var c in o) n++; return n;"
+        << timedOut;
+    // Texts the scan cannot follow that end the run's function and loop outside it. QtScript's
+    // own syntax check rejects the getter, the class holding a slash and the comment begun by
+    // --> at the start of a line, but the engine runs them.
+    const QString refused = QStringLiteral("执行脚本失败：无法确认脚本的结构：括号、字符串或注释没有结束");
+    const QString syntaxError = QStringLiteral("执行脚本失败：SyntaxError...");
+    const QList<QPair<QString, QString>> unsure = {
+        {QStringLiteral("a getter"), QStringLiteral("var o = {get x(){ return 1 }};")},
+        {QStringLiteral("a class holding a slash"), QStringLiteral("var r = /[/]/;")},
+        {QStringLiteral("a comment begun by --> at the start of a line"), QStringLiteral("\n--> a comment\n")},
+    };
+    for (const auto &shape : unsure) {
+        const QString text = QStringLiteral("return 1; }; ") + shape.second + QStringLiteral(" while(true){}; g = function () {");
+        QTest::addRow("unsure text with %s", qPrintable(shape.first)) << text << refused;
+        // The engine's parser takes no such text as eval code or a function's body.
+        const QString literal = QStringLiteral("'") + QString(text).replace(QStringLiteral("\n"), QStringLiteral("\\n")) + QStringLiteral("'");
+        QTest::addRow("unsure text with %s through eval", qPrintable(shape.first)) << "eval(" + literal + ");" << syntaxError;
+        QTest::addRow("unsure text with %s through Function", qPrintable(shape.first))
+            << "Function(" + literal + ")();" << syntaxError;
+    }
+    // The engine reads "return (" before a line break as "return;", so the loop on the next line
+    // runs when the return is skipped; QtScript's own syntax check rejects the text.
+    const QString refusedCode = QStringLiteral("执行脚本失败：SyntaxError: 无法确认代码的结构：括号、字符串或注释没有结束...");
+    QTest::newRow("unsure text whose return is skipped") << "if (0) return (\nwhile(true){}" << refused;
+    QTest::newRow("unsure text whose return is skipped through eval")
+        << "eval('if (0) return (\\nwhile(true){}');" << refusedCode;
+    QTest::newRow("unsure text whose return is skipped through Function")
+        << "Function('if (0) return (\\nwhile(true){}')();" << refusedCode;
+    QTest::newRow("unsure Function body that recurses through this and catches")
+        << "var o = {}; o.m = Function('try { this.m(); } catch (e) {} this.m(); if (0) return (\\n'); o.m();"
+        << refusedCode;
+    // U+FEFF, which the engine drops from a text wherever it stands.
+    const QString mark(QChar(0xFEFF));
+    QTest::newRow("byte-order mark in while") << "whi" + mark + "le(true){}" << timedOut;
+    QTest::newRow("byte-order mark in for") << "f" + mark + "or(;;){}" << timedOut;
+    QTest::newRow("byte-order mark in function")
+        << "func" + mark + "tion r(n) { return n < 2 ? n : r(n - 1) + r(n - 2); } return r(60);" << timedOut;
+    QTest::newRow("byte-order mark in while through eval") << "eval('whi\\uFEFFle(true){}');" << timedOut;
+    QTest::newRow("byte-order mark in for through Function") << "Function('f\\uFEFFor(;;){}')();" << timedOut;
+    // A deleted guard is no way back to the engine's own native.
+    QTest::newRow("indexOf after its guard is deleted")
+        << "delete Array.prototype.indexOf; Array.prototype.indexOf.call({length: 4294967295}, 1);" << tooLong;
+    QTest::newRow("join after its guard is deleted")
+        << "delete Array.prototype.join; Array.prototype.join.call({length: 4294967295});" << tooLong;
+    QTest::newRow("JSON.stringify after its guard is deleted")
+        << "delete JSON.stringify; var a = []; a.length = 4294967295; JSON.stringify({a: a});" << tooLong;
+    QTest::newRow("apply after its guard is deleted")
+        << "delete Function.prototype.apply; var a = []; a.length = 4294967295; Math.max.apply(null, a);" << tooLong;
     QTest::newRow("parameters that end a Function's body")
         << "var f = Function('a) { for (;;) {} }; (function (', ''); f();"
         << "执行脚本失败：SyntaxError: Function的参数只能是名字...";

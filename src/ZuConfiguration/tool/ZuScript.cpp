@@ -9,6 +9,7 @@
 #include "ZuLog.h"
 #include "ZuScriptEngine.h"
 #include "ZuScriptEnginePool.h"
+#include "ZuScriptInstrumenter.h"
 #include "ZuScriptRewriter.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuWorkSite/ZuIDevice.h"
@@ -83,7 +84,8 @@ QScriptValue ZuScript::Run(const QString &source, const QByteArray &initialBytes
     ReleaseEngine();
 
     ZuScriptRewriter rewriter(m_arguments, m_workSite, m_device, m_canCallIO);
-    const ZuScriptRewriter::Result rewritten = rewriter.Rewrite(source);
+    // Every scan reads the text the engine will read.
+    const ZuScriptRewriter::Result rewritten = rewriter.Rewrite(ZuScriptInstrumenter::EngineText(source));
 
     m_engine = ZuScriptEnginePool::Take();
     QScriptEngine &engine = m_engine->Engine();

@@ -179,20 +179,13 @@ QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
     if (!parameters.trimmed().isEmpty() && nameNext)
         return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
 
-    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(
-        body, QStringLiteral("(function (") + parameters + QStringLiteral(") {"), QStringLiteral("\n})"));
-    switch (checked.use) {
-    case ZuScriptInstrumenter::Use::Instrumented:
-        // The function checks the limit when it is called, as every function of a script does.
-        return original.call(QScriptValue(), QScriptValueList() << parameters
-                                                                 << ZuScriptInstrumenter::EntryCheck() + checked.text);
-    case ZuScriptInstrumenter::Use::AsIs:
-        // The engine rejects it itself, making nothing.
-        return original.call(QScriptValue(), QScriptValueList() << parameters << checked.text);
-    case ZuScriptInstrumenter::Use::Refused:
-        break;
-    }
-    return refuseUnsureCode(context);
+    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::PrepareFunctionBody(parameters, body);
+    if (checked.use == ZuScriptInstrumenter::Use::Refused)
+        return refuseUnsureCode(context);
+    // The function checks the limit when it is called, as every function of a script does. A
+    // body taken as it is either makes nothing (the engine rejects it) or holds no loop.
+    return original.call(QScriptValue(), QScriptValueList() << parameters
+                                                             << ZuScriptInstrumenter::EntryCheck() + checked.text);
 }
 
 // An Array.prototype method, Function.prototype.apply: the original, once the lengths it would
@@ -287,7 +280,9 @@ void replace(QScriptEngine &engine, QScriptValue object, const QString &name, QS
     QScriptValue function = engine.newFunction(guard, original.property(QStringLiteral("length")).toInt32());
     function.setProperty(QStringLiteral("prototype"), QScriptValue()); // a method makes no objects
     function.setData(data);
-    object.setProperty(name, function, QScriptValue::SkipInEnumeration);
+    // Undeletable: where the engine keeps a built-in in a table of its class (the Array methods,
+    // JSON.stringify), deleting what stands in its place would bring back the unguarded native.
+    object.setProperty(name, function, QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 }
 
 } // namespace
@@ -325,7 +320,8 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     QScriptValue function =
         engine.newFunction(makeFunction, originalFunction.property(QStringLiteral("prototype")), 1);
     function.setData(originalFunction);
-    global.setProperty(QStringLiteral("Function"), function, QScriptValue::SkipInEnumeration);
+    global.setProperty(QStringLiteral("Function"), function,
+                       QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 
     QScriptValue arrayPrototype = global.property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
     static const char *const walking[] = {"toString",  "toLocaleString", "join",    "reverse", "shift",

@@ -28,7 +28,8 @@ namespace zuconfiguration {
 //   given by a getter or by an object (whose valueOf could answer the native otherwise) is
 //   refused as well, and JSON.stringify with a list of names as its replacer.
 //
-// Each guard first checks the run's limit. The guards keep the length, and so the arity, of the
+// No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
+// engine's own native). Each guard first checks the run's limit. The guards keep the length, and so the arity, of the
 // function they stand for; their name and their text form are those of a native without a name.
 class ZuScriptGuards
 {

@@ -55,22 +55,43 @@ int accessorBody(ZuScriptTokenizer ahead)
     return bodyAfterParameters(ahead);
 }
 
-// After "for": where its condition starts, and whether it is empty; -1 for "for ... in" (or
-// no "(" at all).
-int forCondition(const ZuScriptTokenizer &tokens, bool &empty)
+// After "for": where its check goes and which one. For "for (;;)", before its condition (in
+// place of it when it is empty). For "for (x in o)", before the object, which is read once at
+// each start of the loop: a "for ... in" walks a finite set, but nested ones multiply their sets.
+// The "in" is the first at the parentheses' own level outside a conditional (the start of a
+// "for (var x = a ? b in c : d in o)" may hold another). -1 without a "(".
+int forCheck(const ZuScriptTokenizer &tokens, QString &check)
 {
     ZuScriptTokenizer ahead = tokens;
     Token token = ahead.Next();
     if (!ahead.Is(token, "("))
         return -1;
     const int depth = ahead.Depth();
+    int conditionals = 0;
+    bool in = false;
     for (token = ahead.Next(); token.kind != ZuScriptTokenizer::End; token = ahead.Next()) {
         if (ahead.Depth() < depth)
-            return -1; // the ")" of "for (x in o)"
-        if (ahead.Depth() == depth && ahead.Is(token, ";")) {
-            const Token next = ahead.Next();
-            empty = ahead.Is(next, ";");
-            return token.end;
+            return -1; // the ")" of "for (x in)"
+        if (in) {
+            check = ZuScriptInstrumenter::LoopCheck();
+            return token.start;
+        }
+        if (ahead.Depth() != depth)
+            continue;
+        if (token.kind == ZuScriptTokenizer::Punctuator) {
+            if (ahead.Is(token, ";")) {
+                const Token next = ahead.Next();
+                check = ahead.Is(next, ";") ? ZuScriptInstrumenter::EmptyLoopCondition()
+                                            : ZuScriptInstrumenter::LoopCheck();
+                return token.end;
+            }
+            if (ahead.Is(token, "?"))
+                ++conditionals;
+            else if (ahead.Is(token, ":"))
+                --conditionals;
+        } else if (token.kind == ZuScriptTokenizer::Name && !token.afterDot && conditionals == 0
+                   && ahead.Is(token, "in")) {
+            in = true;
         }
     }
     return -1;
@@ -84,6 +105,48 @@ bool nextIs(const ZuScriptTokenizer &tokens, const char *text, Token *next = nul
     if (next)
         *next = token;
     return token.kind == ZuScriptTokenizer::Punctuator && ahead.Is(token, text);
+}
+
+bool isSyntaxError(const QScriptValue &value)
+{
+    return value.isError() && value.property(QStringLiteral("name")).toString() == QLatin1String("SyntaxError");
+}
+
+// Whether the engine's own parser takes program: a scratch engine evaluates it behind a throw, so
+// nothing of it runs (declarations are only bound), and only a SyntaxError tells it was not taken.
+bool engineTakesProgram(const QString &program)
+{
+    QScriptEngine scratch;
+    return !isSyntaxError(scratch.evaluate(QStringLiteral("throw 0;\n") + program));
+}
+
+// Whether the engine's Function makes a function of body that runs any of it. A scratch engine
+// makes the function of the body behind a throw and calls it (the engine reads the body again at
+// the first call): only the throw reached tells that the body runs.
+bool engineTakesFunctionBody(const QString &parameters, const QString &body)
+{
+    QScriptEngine scratch;
+    QScriptValue made = scratch.globalObject().property(QStringLiteral("Function")).call(
+        QScriptValue(), QScriptValueList() << parameters << QStringLiteral("throw 0;\n") + body);
+    if (scratch.hasUncaughtException())
+        return !isSyntaxError(made);
+    const QScriptValue thrown = made.call();
+    return scratch.hasUncaughtException() && !isSyntaxError(thrown);
+}
+
+// Whether text may hold a loop, make a function or catch (a recursion that catches the engine's
+// stack-overflow error is checked only where it catches): it holds a word that does (anywhere, in
+// a string or a comment too, or inside a longer word) or a backslash, which could spell one.
+bool mayLoopOrCatch(const QString &text)
+{
+    static const char *const words[] = {"for", "while", "do", "function", "get", "set", "catch", "finally"};
+    if (text.contains(QLatin1Char('\\')))
+        return true;
+    for (const char *word : words) {
+        if (text.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,12 +189,39 @@ QString ZuScriptInstrumenter::EvalEnd()
 ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Prepare(const QString &source, const QString &prefix,
                                                              const QString &suffix)
 {
-    Result checked = Instrument(source);
+    return Decide(EngineText(source), [&](const QString &text) { return engineTakesProgram(prefix + text + suffix); });
+}
+
+ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::PrepareFunctionBody(const QString &parameters,
+                                                                         const QString &body)
+{
+    // The engine takes no body that would end the function, so a body without loops, functions
+    // and catch blocks, checked at the call's start, runs to its end or recurses through checked
+    // calls only (the engine takes "return (" for "return;").
+    return Decide(EngineText(body), [&](const QString &text) {
+        return mayLoopOrCatch(text) && engineTakesFunctionBody(parameters, text);
+    });
+}
+
+ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Decide(const QString &text,
+                                                            const std::function<bool(const QString &)> &engineRuns)
+{
+    const Result checked = Instrument(text);
     if (!checked.unsure)
         return {checked.text, Use::Instrumented};
-    if (QScriptEngine::checkSyntax(prefix + source + suffix).state() == QScriptSyntaxCheckResult::Error)
-        return {source, Use::AsIs};
+    if (!engineRuns(text))
+        return {text, Use::AsIs};
     return {QString(), Use::Refused};
+}
+
+QString ZuScriptInstrumenter::EngineText(const QString &source)
+{
+    const QChar byteOrderMark(0xFEFF);
+    if (!source.contains(byteOrderMark))
+        return source;
+    QString text = source;
+    text.remove(byteOrderMark);
+    return text;
 }
 
 bool ZuScriptInstrumenter::IsReserved(const QString &name)
@@ -175,9 +265,9 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
                 if (nextIs(tokens, "(", &next))
                     insertAt(next.end, LoopCheck());
             } else if (name == QLatin1String("for")) {
-                bool empty = false;
-                const int condition = forCondition(tokens, empty);
-                insertAt(condition, empty ? EmptyLoopCondition() : LoopCheck());
+                QString check;
+                const int position = forCheck(tokens, check);
+                insertAt(position, check);
             } else if (name == QLatin1String("eval") && !functionName && nextIs(tokens, "(")) {
                 // A line break before a call that follows an operand: the "(" put in front must
                 // not call that operand.

@@ -4,13 +4,17 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zuconfiguration {
 
 // Puts the time limit's checks into a script text, so that a run is checked wherever it can
 // spend time without end: at the start of every function body and every catch and finally block
 // (a recursion passes no loop; one that catches the engine's stack-overflow error is checked where
-// it catches, the only place with room for a call), and before every loop condition (while,
-// do ... while, and the condition of for, an empty one included; for ... in walks a finite set).
+// it catches, the only place with room for a call), before every loop condition (while,
+// do ... while, and the condition of for, an empty one included), and at each start of a
+// for ... in, before its object: for (k in "".$zuCheck(), o) (its set is finite, but nested
+// loops multiply their sets; the object is still read once).
 // A direct eval call gets its text checked the same way when it runs, and stays direct:
 // eval(x) becomes ("".$zuArm() && eval("".$zuCode("".$zuDisarm(), x))) (see ZuScriptGuards for
 // what the three do). The checks call functions of String.prototype that ZuScriptGuards puts
@@ -33,11 +37,13 @@ public:
 
     static Result Instrument(const QString &source);
 
-    // What of source is to run. Instrumented: text is source with its checks. Where the scan
-    // cannot follow source: AsIs (text is source) when the engine rejects the code source would
-    // be compiled in (prefix + source + suffix), which then runs nothing and reports its own
-    // error; Refused otherwise, since such a text could end the code around it and its checks
-    // could not be relied on.
+    // What of source is to run. Instrumented: text is the engine's text of source (EngineText)
+    // with its checks. Where the scan cannot follow source: AsIs (text is the engine's text of
+    // source) when the engine's own parser rejects the code source would be compiled in
+    // (prefix + source + suffix), which then runs nothing and reports its own error; Refused
+    // otherwise, since such a text could end the code around it and its checks could not be
+    // relied on. (QScriptEngine::checkSyntax is no judge of this: its grammar is not the one
+    // evaluate uses.)
     enum class Use { Instrumented, AsIs, Refused };
     struct Prepared
     {
@@ -46,6 +52,18 @@ public:
     };
     static Prepared Prepare(const QString &source, const QString &prefix = QString(),
                             const QString &suffix = QString());
+    // The same for the body of a function Function makes of parameters (plain names) and body,
+    // which the caller starts with EntryCheck either way: AsIs when the engine's Function rejects
+    // the body or makes a function of it that runs none of it, or when the body holds no loop,
+    // function or catch block (no such word, nor a backslash, anywhere in it): the engine takes
+    // no body that would end the function, so such a body runs to its end or recurses through
+    // checked calls.
+    static Prepared PrepareFunctionBody(const QString &parameters, const QString &body);
+
+    // The text the engine reads of source: the engine drops every U+FEFF wherever it stands (in
+    // a name, a keyword, a string or a comment), so "whi\uFEFFle" is a while loop to it; no other
+    // format character is taken (the others are errors). Scans read this text.
+    static QString EngineText(const QString &source);
 
     // Names kept for the run itself.
     static bool IsReserved(const QString &name);
@@ -61,6 +79,10 @@ public:
     static QString EvalArgumentsStart();
     static QString EvalNoArguments();
     static QString EvalEnd();
+
+private:
+    // Instrumented when the scan follows text, else AsIs when engineRuns answers false for it.
+    static Prepared Decide(const QString &text, const std::function<bool(const QString &)> &engineRuns);
 };
 
 } // namespace zuconfiguration

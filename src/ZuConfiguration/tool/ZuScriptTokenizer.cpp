@@ -131,7 +131,10 @@ void ZuScriptTokenizer::AfterName(const Token &token)
         m_expect = Operand;
         m_nextParenthesis = Condition;
     } else if (word == QLatin1String("function")) {
-        m_declaration = m_expect == Statement;
+        // Where an operand is expected it starts a function expression. After an operand it can
+        // only start a declaration: no operand follows an operand, so the statement before ended
+        // there (at a line break, by automatic semicolon insertion).
+        m_declaration = m_expect != Operand;
         m_nextParenthesis = Parameters;
         m_expect = Operand;
     } else {

@@ -18,7 +18,9 @@ namespace zuconfiguration {
 // knows that the ")" of if, while, for, with, switch and catch and the "}" that closes a block
 // or a function declaration end a statement (a "/" after them starts a regular expression), while
 // the ")" of an expression and the "}" of an object literal or a function expression end an
-// operand (a "/" after them divides). A "{" is an object literal where an operand is expected,
+// operand (a "/" after them divides). A "function" is an expression where an operand is
+// expected and a declaration elsewhere, after an operand too (the line break before it ended the
+// statement). A "{" is an object literal where an operand is expected,
 // else a block; a line break after return, break, continue or throw ends the statement. A
 // backslash before a line break (CR LF included) continues a string.
 //
