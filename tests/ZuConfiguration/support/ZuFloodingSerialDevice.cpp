@@ -1,8 +1,8 @@
 #include "ZuFloodingSerialDevice.h"
 
+#include "ZuFakeSerialDevice.h"
 #include "ZuSerialTestSite.h"
 
-#include <QElapsedTimer>
 #include <QSerialPort>
 
 namespace zutest {
@@ -31,13 +31,7 @@ ZuFloodingSerialDevice::~ZuFloodingSerialDevice()
 
 bool ZuFloodingSerialDevice::Open()
 {
-    if (!isRunning())
-        start();
-    QElapsedTimer timer;
-    timer.start();
-    while (!m_open && timer.elapsed() < 5000)
-        QThread::msleep(5);
-    return m_open;
+    return StartUntilOpen(*this, m_open);
 }
 
 void ZuFloodingSerialDevice::StopFlood()
