@@ -3,6 +3,7 @@
 #include "SerialComBridge.h"
 #include "ZuBytePackage.h"
 #include "ZuComTimeoutException.h"
+#include "ZuFloodingSerialDevice.h"
 #include "ZuReadTask.h"
 #include "ZuSerialTestSite.h"
 #include "ZuSingleProgramControl.h"
@@ -25,6 +26,8 @@
 
 using namespace zuconfiguration;
 using namespace zutest;
+
+Q_DECLARE_METATYPE(ZuFakeSerialDevice::Chunk)
 
 namespace {
 
@@ -56,6 +59,30 @@ public:
 private:
     mutable QMutex m_mutex;
     QList<qint64> m_timedOut;
+};
+
+// A COM channel on port that counts the tasks it has run, whatever their outcome.
+class StepCountingChannel : public ZuCom232Channel
+{
+public:
+    StepCountingChannel(const QString &port, long writeTimeoutMs)
+    {
+        SetIdentify(QStringLiteral("COM1"));
+        ComPortSettings settings;
+        settings.portName = port;
+        settings.timeout = writeTimeoutMs;
+        SetSettings(settings);
+    }
+    ~StepCountingChannel() override { EndAndFinish(); }
+
+    void RunLoop() override
+    {
+        const bool task = !GetTasks(0).isEmpty() || !GetTasks(1).isEmpty();
+        ZuCom232Channel::RunLoop();
+        steps += task;
+    }
+
+    std::atomic<int> steps{0};
 };
 
 // A clock-read IO that notes the largest package its accept script was shown.
@@ -171,6 +198,10 @@ private slots:
     void silenceTimesOut();
     void garbageAfterTimeOutSpoilsNothing();
     void floodIsBounded();
+    void heldRepliesAfterFloodAreNotTaken();
+    void endlessFloodIsReportedOnce();
+    void lateReplyIsStillRead_data();
+    void lateReplyIsStillRead();
     void emptyWriteIsFalse();
     void heldLineBoundsTheWrite();
     void bridgeSetsTheLineUp();
@@ -324,6 +355,114 @@ void TestConfigurationSerial::floodIsBounded()
                               QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：接收数据过长")}, 15000);
     QVERIFY(io->largest > 0);
     QVERIFY2(io->largest <= ZuAComChannel::MaxReceivedBytes, qPrintable(QString::number(io->largest)));
+}
+
+void TestConfigurationSerial::heldRepliesAfterFloodAreNotTaken()
+{
+    // The device answers the first read with 256 KiB of junk and holds back the replies to the
+    // requests it hears meanwhile, until the next request after the flood: request k is answered
+    // with the value 7000 + k, so a stored value tells which request it answered.
+    ZuTestLogCapture log;
+    ZuSocatPair pair(m_dir->filePath(QStringLiteral("flood")));
+    QVERIFY(pair.Start());
+    ZuFloodingSerialDevice device(pair.PathB(), 1, 7000, 256 * 1024);
+    QVERIFY(device.Open());
+    ZuWorkSite site;
+    const QSharedPointer<StepCountingChannel> channel(new StepCountingChannel(pair.PathA(), 1000));
+    AddSerialDevice(site, channel, 1, 1000);
+    // The accept script takes the first whole reply in what came, wherever it starts.
+    site.FindIO(ZuIdentify(QStringLiteral(".COM1.read")))
+        .dynamicCast<ZuAPropertyIO>()
+        ->SetAcceptScript(QStringLiteral("for (var i = 0; i + 4 < Package.GetSize(); ++i) {\n"
+                                         "    if (Package.Get(i) == 86 && Package.Get(i + 1) == 1 && Package.Get(i + 4) == 59) {\n"
+                                         "        value = Package.Get(i + 2) * 256 + (Package.Get(i + 3) & 0xFF);\n"
+                                         "        return true;\n"
+                                         "    }\n"
+                                         "}\n"
+                                         "return false;"));
+
+    int stored = -1;
+    int passesAfterFlood = 0;
+    for (int pass = 1; passesAfterFlood < 4; ++pass) {
+        QVERIFY2(pass <= 40, "the flood never went out");
+        const bool afterFlood = device.FloodOut();
+        runOnce(site, QStringLiteral(".COM1.read"));
+        QTRY_COMPARE_WITH_TIMEOUT(channel->steps.load(), pass, 15000);
+        const int value = valueOf(site, QStringLiteral(".COM1.value")).toInt();
+        const int heard = device.Heard();
+        const int own = 7000 + heard;
+        const QString seen = QStringLiteral("pass %1 after %2 requests stored %3").arg(pass).arg(heard).arg(value);
+        if (value != stored)
+            QVERIFY2(value == own, qPrintable(seen));
+        if (afterFlood)
+            QVERIFY2(value == own, qPrintable(seen));
+        stored = value;
+        passesAfterFlood += afterFlood;
+    }
+    QCOMPARE(device.Held(), 0);
+    // The flood is reported by the read it spoiled (too long, or timed out while the script looked
+    // through it) and, on a slow machine, by a request it held up: once each, not once a pass.
+    const QList<QString> errors = log.messages(zulog::KindError);
+    QVERIFY2(!errors.isEmpty() && errors.size() <= 2 && QSet<QString>(errors.begin(), errors.end()).size() == errors.size(),
+             qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
+void TestConfigurationSerial::endlessFloodIsReportedOnce()
+{
+    ZuTestLogCapture log;
+    ZuSocatPair pair(m_dir->filePath(QStringLiteral("flood")));
+    QVERIFY(pair.Start());
+    ZuFloodingSerialDevice device(pair.PathB(), 1, 7000, -1);
+    QVERIFY(device.Open());
+    ZuWorkSite site;
+    const QSharedPointer<StepCountingChannel> channel(new StepCountingChannel(pair.PathA(), 200));
+    AddSerialDevice(site, channel, 1, 300);
+
+    // The first read takes the flood's start; the next requests wait for a quiet line, each no
+    // longer than the write's time-out, and are not sent.
+    for (int pass = 1; pass <= 4; ++pass) {
+        runOnce(site, QStringLiteral(".COM1.read"));
+        QTRY_COMPARE_WITH_TIMEOUT(channel->steps.load(), pass, 15000);
+    }
+    const QString notSent = QStringLiteral("信道（.COM1）执行失败（.COM1.read）：串口持续收到数据，无法发送");
+    QCOMPARE(log.messages(zulog::KindError).count(notSent), 1);
+    QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("-1"));
+
+    // When the device stops (what it has queued still goes out), its values come back within a
+    // few passes.
+    device.StopFlood();
+    for (int pass = 5; valueOf(site, QStringLiteral(".COM1.value")).toInt() != 7000 + device.Heard(); ++pass) {
+        QVERIFY2(pass <= 10, qPrintable(valueOf(site, QStringLiteral(".COM1.value"))));
+        runOnce(site, QStringLiteral(".COM1.read"));
+        QTRY_COMPARE_WITH_TIMEOUT(channel->steps.load(), pass, 15000);
+    }
+    QCOMPARE(log.messages(zulog::KindError).count(notSent), 1);
+}
+
+void TestConfigurationSerial::lateReplyIsStillRead_data()
+{
+    // A device's time-out of 1000 ms; the reply's chunks, each after its delay.
+    QTest::addColumn<QList<ZuFakeSerialDevice::Chunk>>("reply");
+    QTest::newRow("whole reply late") << QList<ZuFakeSerialDevice::Chunk>{{700, ValueReply(1, 7)}};
+    QTest::newRow("split by a long pause")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, "V\x01"}, {600, QByteArray(1, '\0')}, {100, "\x07;"}};
+}
+
+void TestConfigurationSerial::lateReplyIsStillRead()
+{
+    QFETCH(QList<ZuFakeSerialDevice::Chunk>, reply);
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 1000);
+    line.device.SetReply(ReadRequest(1), reply);
+    for (int pass = 1; pass <= 2; ++pass) {
+        runOnce(site, QStringLiteral(".COM1.read"));
+        QTRY_COMPARE(line.device.Heard(ReadRequest(1)), pass);
+        QTRY_COMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("7"));
+        site.SetPropertyValue(ZuIdentify(QStringLiteral(".COM1.value")), QStringLiteral("0"));
+    }
+    QCOMPARE(log.messages(zulog::KindError), QList<QString>());
 }
 
 void TestConfigurationSerial::emptyWriteIsFalse()

@@ -25,6 +25,15 @@ QSerialPort::FlowControl flowControlOf(int setting)
     }
 }
 
+// The least quiet that tells a silent line at the line's speed: three characters of start bit,
+// data, parity and stop bits.
+long quietMsAt(const ComBridgeArguments &line, long quietMs)
+{
+    const int bits = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+    const long threeCharacters = (3L * bits * 1000 + line.baudRate - 1) / line.baudRate;
+    return qMax(quietMs, threeCharacters);
+}
+
 } // namespace
 
 ZuAComChannel::ZuAComChannel()
@@ -143,6 +152,7 @@ void ZuAComChannel::Init()
         throw ZuComIOException(QStringLiteral("打开串口失败！错误码：") + QString::number(int(port->error())));
     m_portError = 0;
     m_port = std::move(port);
+    m_lastByte.start();
     ZuMutexLocker locker(m_receivedMutex);
     m_received.clear();
     m_overflow = false;
@@ -172,6 +182,8 @@ void ZuAComChannel::ReadyToReadCom()
     if (!m_port)
         return;
     const QByteArray bytes = m_port->readAll();
+    if (!bytes.isEmpty())
+        m_lastByte.start();
     ZuMutexLocker locker(m_receivedMutex);
     const int room = MaxReceivedBytes - m_received.size();
     if (bytes.size() > room) {
@@ -202,15 +214,46 @@ void ZuAComChannel::PollPort(int ms)
     ThrowIfPortFailed();
 }
 
-void ZuAComChannel::DropPending()
+bool ZuAComChannel::DropPending()
 {
+    bool dropped = false;
     if (m_port) {
+        dropped = m_port->bytesAvailable() > 0;
         m_port->clear(QSerialPort::Input);
         m_port->readAll();
     }
     ZuMutexLocker locker(m_receivedMutex);
+    dropped = dropped || !m_received.isEmpty() || m_overflow;
     m_received.clear();
     m_overflow = false;
+    return dropped;
+}
+
+bool ZuAComChannel::DropUntilQuiet(long limitMs, long quietMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    ThrowIfPortFailed();
+    // Nothing is read between steps: when nothing waits now, the line has been quiet since the last
+    // byte taken. Bytes that wait tell that the device was talking, which flushing would hide.
+    bool talking = m_port->waitForReadyRead(0);
+    talking = DropPending() || talking;
+    qint64 quietSince = talking ? 0 : -m_lastByte.elapsed();
+    for (;;) {
+        const qint64 needed = talking ? qMax<long>(quietMs, QuietAfterTalkMs) : quietMs;
+        const qint64 left = needed - (waited.elapsed() - quietSince);
+        if (left <= 0)
+            return true;
+        if (_IsEnd() || waited.elapsed() >= limitMs)
+            return false;
+        ThrowIfPortFailed();
+        // The kernel's queue is flushed at every turn: a flood costs no copying.
+        const bool came = m_port->waitForReadyRead(int(qMin<qint64>(left, limitMs - waited.elapsed())));
+        if (DropPending() || came) {
+            talking = true;
+            quietSince = waited.elapsed();
+        }
+    }
 }
 
 QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
@@ -254,8 +297,16 @@ bool ZuAComChannel::WriteBytes(const QByteArray &bytes)
 {
     if (!m_port)
         return false;
-    const long timeout = GetSettings().WriteTimeout();
-    DropPending();
+    const ComPortSettings settings = GetSettings();
+    const long timeout = settings.WriteTimeout();
+    // What arrives now cannot be the reply to this request: a reply held back from an earlier one
+    // would be taken for it.
+    if (!DropUntilQuiet(timeout, quietMsAt(ComBridgeLoader::Convert(settings), QuietMs))) {
+        ThrowIfPortFailed();
+        if (_IsEnd())
+            return false;
+        throw ZuComIOException(QStringLiteral("串口持续收到数据，无法发送"));
+    }
     QElapsedTimer timer;
     timer.start();
     bool sent = m_port->write(bytes) == bytes.size();

@@ -26,6 +26,10 @@ class IComBridge;
 // until it says the reply is complete or the device's time-out has passed. What arrives is held
 // up to 64 KiB.
 //
+// Before each request the line is drained until it has been quiet for a moment, so that nothing
+// a device sent for an earlier request (a late reply, replies it held back behind a flood) is
+// taken for the reply to this one.
+//
 // The serial settings are attributes of the channel's document (ComPortSettings).
 class ZUCONFIGURATION_EXPORT ZuAComChannel : public ZuAReadWriteChannel
 {
@@ -38,6 +42,12 @@ public:
     static constexpr int SetUpIntervalMs = 1000;
     // The longest a read waits for bytes at a time.
     static constexpr int PollMs = 10;
+    // How long the line must have been silent before a request goes out (counted from the last
+    // byte that came), and, when something came that was not picked up, how long after its last
+    // byte: a device that is talking may pause between bursts (a USB adapter hands bytes on every
+    // 16 ms). Never less than three characters at the line's speed.
+    static constexpr int QuietMs = 5;
+    static constexpr int QuietAfterTalkMs = 50;
 
     ZuAComChannel();
     explicit ZuAComChannel(const ZuIWorkSite *workSite);
@@ -53,8 +63,10 @@ public:
     // ZuComTimeoutException "读取Com超时"
     // when the device's time-out passed. Answers null when the channel is ending.
     QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override;
-    // Drops the bytes that wait, then sends the package; true only when every byte left within
-    // the settings' time-out. An empty package is false. A port that fails is closed and its
+    // Drops what waits and what keeps coming until the line is quiet (QuietMs), then sends the
+    // package; true only when every byte left within the settings' time-out. A line that does not
+    // go quiet within that time-out sends nothing and throws ZuComIOException
+    // "串口持续收到数据，无法发送". An empty package is false. A port that fails is closed and its
     // failure thrown (ZuComIOException "串口错误！错误码：" + QSerialPort's error code), as a read
     // does: sending again cannot help.
     bool Write(const QSharedPointer<ZuIPackage> &package) const override;
@@ -90,13 +102,19 @@ private:
     void PollPort(int ms);
     // A failed port is closed (set up again at a later step) and its failure thrown.
     void ThrowIfPortFailed();
-    void DropPending();
+    // Drops what has arrived; true when there was something.
+    bool DropPending();
+    // Drops until the line has been quiet long enough; false when it was not within limitMs, or
+    // the channel is ending.
+    bool DropUntilQuiet(long limitMs, long quietMs);
     void ClosePort();
 
     // Channel thread only.
     std::unique_ptr<QSerialPort> m_port;
     int m_portError = 0;
     QElapsedTimer m_lastSetUp;
+    // Since the last byte arrived, or the port opened.
+    QElapsedTimer m_lastByte;
     std::atomic<bool> m_initialised{false};
 
     // Under the channel's mutex (GetMutex).

@@ -48,15 +48,20 @@ QByteArray ZuFakeSerialDevice::TakeOutbox()
     return bytes;
 }
 
-bool ZuFakeSerialDevice::Open()
+bool StartUntilOpen(QThread &device, const std::atomic<bool> &open)
 {
-    if (!isRunning())
-        start();
+    if (!device.isRunning())
+        device.start();
     QElapsedTimer timer;
     timer.start();
-    while (!m_open && timer.elapsed() < 5000)
+    while (!open && timer.elapsed() < 5000)
         QThread::msleep(5);
-    return m_open;
+    return open;
+}
+
+bool ZuFakeSerialDevice::Open()
+{
+    return StartUntilOpen(*this, m_open);
 }
 
 QByteArray ZuFakeSerialDevice::Received() const

@@ -12,6 +12,9 @@
 
 namespace zutest {
 
+// Starts the thread of a device stand-in and waits (up to 5 s) until it reports its line open.
+bool StartUntilOpen(QThread &device, const std::atomic<bool> &open);
+
 // A field device of our own at the far end of a serial line (a ZuSocatPair's "b"), running on a
 // thread of its own. A script of rules says what it answers: a request is recognised when the
 // bytes received contain it, and its reply goes out as chunks, each after its delay. The device
