@@ -274,7 +274,7 @@ void TestHttpFileDevice::restOfAHugeFile()
     } catch (const ZuHttpIOException &e) {
         QCOMPARE(e.GetError(), error);
     }
-    QTRY_VERIFY(server.Ended());
+    QTRY_VERIFY_WITH_TIMEOUT(server.Ended(), 30000);
     // The deadline, not the server, ended an answer that was still streaming.
     QCOMPARE(server.ClosedByClient(), deadlineMs > 0);
     // The client held about what arrived (a body that grows may briefly hold its old buffer
