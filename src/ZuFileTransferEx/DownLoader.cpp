@@ -6,12 +6,38 @@
 #include <QEventLoop>
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
 
 namespace zuft {
+
+namespace {
+
+// Whether the port of address ("scheme://host[:port]/..."), when one is given, is a number from
+// 1 to 65535. Read from the text: an invalid port leaves QUrl without any authority to ask.
+bool PortIsValid(const QString &address)
+{
+    const int start = address.indexOf(QLatin1String("://"));
+    if (start < 0)
+        return true;
+    QString authority = address.mid(start + 3);
+    const int end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    if (end >= 0)
+        authority.truncate(end);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const int colon = authority.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0 || colon < authority.lastIndexOf(QLatin1Char(']')))
+        return true;
+    const QString port = authority.mid(colon + 1);
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    return port.isEmpty() || (ok && port.at(0).isDigit() && number >= 1 && number <= 65535);
+}
+
+} // namespace
 
 DownLoader::DownLoader(const QString &url, int transferTimeoutMs, int deadlineMs,
                        std::shared_ptr<BlockPool> pool)
@@ -103,10 +129,9 @@ void DownLoader::prepare()
         return;
     _prepared = true;
     const QUrl url(_url, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    const bool secure = scheme == QLatin1String("https");
-    if (!url.isValid() || url.host().isEmpty() || (!secure && scheme != QLatin1String("http"))) {
-        ZU_LOG(zulog::KindError, "%s: not an http or https address", qUtf8Printable(_url));
+    const bool secure = url.scheme().toLower() == QLatin1String("https");
+    if (const char *fault = addressFault(_url)) {
+        ZU_LOG(zulog::KindError, "%s: %s", qUtf8Printable(_url), fault);
         _unusable = QNetworkReply::ProtocolUnknownError;
         return;
     }
@@ -147,6 +172,22 @@ void DownLoader::prepare()
     default:
         break;
     }
+}
+
+const char *DownLoader::addressFault(const QString &address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return "not an http or https address";
+    // A port out of range or not a number makes the whole address invalid: say which part is.
+    if (!PortIsValid(address))
+        return "the port is not a number from 1 to 65535";
+    if (!url.isValid())
+        return "not a valid address";
+    if (url.host().isEmpty())
+        return "the address names no host";
+    return nullptr;
 }
 
 std::unique_ptr<DownLoader::Request> DownLoader::newRequest(bool head, qint64 first, qint64 end)

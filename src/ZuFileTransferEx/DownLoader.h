@@ -88,6 +88,8 @@ private:
 
     // Where requests go and how they name the file; refuses a URL that is no http or https.
     void prepare();
+    // Why address cannot be read from, or null.
+    static const char *addressFault(const QString &address);
     std::unique_ptr<Request> newRequest(bool head, qint64 first = 0, qint64 end = 0);
     // Queues request for a connection and sends what the connections can take.
     void dispatch(Request &request);

@@ -126,7 +126,12 @@ const char *FramingFault(bool lengthValid, const QByteArray &transferEncoding,
 HttpConnection::HttpConnection(const Endpoint &endpoint, int inactivityMs,
                                std::function<void(HttpExchange *)> done,
                                std::function<void(HttpExchange *)> resend)
-    : _done(std::move(done)), _resend(std::move(resend)), _secure(endpoint.secure)
+    : _done(std::move(done)), _resend(std::move(resend)), _secure(endpoint.secure),
+      // Named in every log line: the socket knows no peer before it is connected (nor after a
+      // refusal).
+      _peer((endpoint.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + endpoint.host + QLatin1Char(']')
+                                                      : endpoint.host)
+            + QLatin1Char(':') + QString::number(endpoint.port))
 {
     // Kept for the connection's life: emptying it keeps the memory (capacity reserved).
     _buffer.reserve(2 * ReadChunk);
@@ -166,7 +171,7 @@ HttpConnection::HttpConnection(const Endpoint &endpoint, int inactivityMs,
     if (inactivityMs > 0)
         connect(&_inactivity, &QTimer::timeout, this, [this] {
             ZU_LOG(zulog::KindError, "nothing received from %s for %d ms",
-                   qUtf8Printable(_socket->peerName()), _inactivity.interval());
+                   qUtf8Printable(_peer), _inactivity.interval());
             shutDown(QNetworkReply::OperationCanceledError);
         });
     // Unbuffered, a plain socket reads straight into the answers; TLS has a buffer of its own.
@@ -258,8 +263,10 @@ void HttpConnection::readArrived(qint64 budget)
         if (_phase == Phase::Body && _at >= _buffer.size() && !_sent.empty()) {
             // The body goes straight from the socket into the exchange.
             HttpExchange *const front = _sent.front();
+            if (qint64(front->body.size()) == front->received)
+                growBody(*front);
             got = _socket->read(reinterpret_cast<char *>(front->body.data()) + front->received,
-                                _remaining);
+                                qint64(front->body.size()) - front->received);
             if (got > 0) {
                 front->received += got;
                 _remaining -= got;
@@ -295,12 +302,24 @@ void HttpConnection::readArrived(qint64 budget)
     }
 }
 
+void HttpConnection::growBody(HttpExchange &front)
+{
+    // Room for the next read, at most the rest of the body; the capacity doubles, so the bytes
+    // already there are moved a few times only, and what is reserved is touched only by the bytes
+    // read into it.
+    std::vector<std::uint8_t> &body = front.body;
+    const std::size_t wanted = std::size_t(front.received + std::min(_remaining, ReadBudget));
+    if (wanted > body.capacity())
+        body.reserve(std::max(wanted, 2 * body.capacity()));
+    body.resize(wanted);
+}
+
 void HttpConnection::consume()
 {
     while (!_closed && _at < _buffer.size()) {
         if (_sent.empty()) {
             ZU_LOG(zulog::KindError, "%s sent bytes nobody asked for",
-                   qUtf8Printable(_socket->peerName()));
+                   qUtf8Printable(_peer));
             return shutDown(QNetworkReply::ProtocolFailure);
         }
         switch (_phase) {
@@ -477,12 +496,15 @@ bool HttpConnection::parseHead(int end)
     } else if (front->contentLength >= 0) {
         if (front->contentLength > front->bodyLimit) {
             ZU_LOG(zulog::KindError, "%s answers %lld bytes where at most %lld were asked",
-                   qUtf8Printable(_socket->peerName()), static_cast<long long>(front->contentLength),
+                   qUtf8Printable(_peer), static_cast<long long>(front->contentLength),
                    static_cast<long long>(front->bodyLimit));
             shutDown(QNetworkReply::ProtocolFailure);
             return false;
         }
-        front->body.resize(std::size_t(front->contentLength));
+        // The body grows as its bytes come, not to what the head claims: a block fits the
+        // buffer at once, a longer body (the rest of a file) grows a read at a time.
+        front->body.resize(std::size_t(
+            std::min(front->contentLength, std::max<qint64>(qint64(front->body.size()), ReadBudget))));
         _remaining = front->contentLength;
         _phase = Phase::Body;
         if (_remaining == 0)
@@ -495,7 +517,7 @@ bool HttpConnection::parseHead(int end)
 
 void HttpConnection::refuse(const char *why)
 {
-    ZU_LOG(zulog::KindError, "%s: %s", qUtf8Printable(_socket->peerName()), why);
+    ZU_LOG(zulog::KindError, "%s: %s", qUtf8Printable(_peer), why);
     shutDown(QNetworkReply::ProtocolFailure);
 }
 
@@ -504,7 +526,7 @@ void HttpConnection::deliver(const char *bytes, qint64 n)
     HttpExchange *const front = _sent.front();
     if (front->received + n > front->bodyLimit) {
         ZU_LOG(zulog::KindError, "%s sends more bytes than asked",
-               qUtf8Printable(_socket->peerName()));
+               qUtf8Printable(_peer));
         return shutDown(QNetworkReply::ProtocolFailure);
     }
     if (qint64(front->body.size()) < front->received + n)
@@ -541,7 +563,7 @@ void HttpConnection::onSocketError(QAbstractSocket::SocketError error)
         return onDisconnected();
     const bool handshake = error == QAbstractSocket::SslHandshakeFailedError;
     const QString why = handshake && !_certificateRefusal.isEmpty() ? _certificateRefusal : _socket->errorString();
-    ZU_LOG(zulog::KindError, "connection to %s: %s%s", qUtf8Printable(_socket->peerName()),
+    ZU_LOG(zulog::KindError, "connection to %s: %s%s", qUtf8Printable(_peer),
            handshake ? "SSL handshake failed: " : "", qUtf8Printable(why));
     shutDown(networkError(error));
 }

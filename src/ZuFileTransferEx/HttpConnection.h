@@ -33,6 +33,9 @@ namespace zuft {
 // coding other than identity (bodies are taken as they come), a chunk whose data does not end
 // with its CRLF.
 //
+// A body is held as it arrives: its buffer grows with the bytes received, whatever length the
+// head claims, up to the most bytes the request accepts (bodyLimit).
+//
 // Failures: a socket error, a server that closes in the middle of an answer, or nothing received
 // for the inactivity time-out (OperationCanceledError) fail the exchanges under way; requests that
 // a connection took but never began to answer when it closed after answering others (a server
@@ -93,6 +96,8 @@ private:
     // The server closed the connection: an answer that lasts until then ends, the others fail or
     // go out again.
     void endOfStream();
+    // Makes room in the front exchange's body for the next bytes of a body of known length.
+    void growBody(HttpExchange &front);
     // Consumes what the buffer holds: heads, chunk lines and the bodies' bytes in it.
     void consume();
     // Where the item at _at (a head, a line) ends: the position of pattern, or -1 while it has
@@ -114,6 +119,8 @@ private:
     const std::function<void(HttpExchange *)> _done;
     const std::function<void(HttpExchange *)> _resend;
     const bool _secure;
+    // "host:port" of the endpoint.
+    const QString _peer;
     std::unique_ptr<QTcpSocket> _socket;
     QString _certificateRefusal; // why the server's certificate was refused, when it was
     bool _ready = false;

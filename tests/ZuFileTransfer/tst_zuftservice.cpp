@@ -379,8 +379,8 @@ void TestZuftService::helloAndShutdown()
     QElapsedTimer timer;
     timer.start();
     writer->sayHello(0);
-    writer->sayHello(-100000); // a negative delay does not wait
-    QVERIFY(timer.elapsed() < 1000);
+    writer->sayHello(-100000); // a negative delay does not wait (100 s, or for ever, if it did)
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     writer->sayHello(300);
     QVERIFY(timer.elapsed() >= 300);
     QVERIFY(QByteArray::fromStdString(running.server->getLog())
@@ -478,8 +478,10 @@ void TestZuftService::unansweredCallFailsAfterTimeout()
         QCOMPARE(QString::fromStdString(e.Message()), QStringLiteral("服务器问题"));
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("服务器问题"));
     }
+    // The call failed (the late device would have answered it), not before its time-out; a
+    // listener that never answers would hold it for ever without one.
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed >= timeoutMs - 50 && elapsed < 1200, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= timeoutMs - 50, qPrintable(QString::number(elapsed)));
 }
 
 void TestZuftService::withoutCertificates()

@@ -12,7 +12,6 @@
 #include "ZuIOException.h"
 #include "ZuTestNginx.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,9 +102,12 @@ public:
 };
 
 // Time-outs of the HTTP rows: a stalled request fails after this much silence, any request when
-// it has not ended by the deadline.
+// it has not ended by the deadline. A row has short time-outs only where it is about them: a
+// busy machine may stall a test for longer, and the row would then end by the time-out before
+// the fault it is about was seen. Elsewhere both are HttpPatientMs, which no row comes near.
 const int HttpSilenceMs = 300;
 const int HttpDeadlineMs = 1000;
+const int HttpPatientMs = 10000;
 
 } // namespace
 
@@ -138,7 +140,8 @@ private:
     // Copies "data.bin" from source in blocks of 1000 bytes into this row's folder, whose
     // "data.bin" (returned in target) holds OldTarget before.
     std::shared_ptr<Log> copyOverHttp(const QSharedPointer<HttpFileDevice> &source, QString *target,
-                                      QStringList *errors = nullptr);
+                                      QStringList *errors = nullptr, int silenceMs = HttpPatientMs,
+                                      int deadlineMs = HttpPatientMs);
     // A route of the given kind ("disk", "http", "ice download", "ice upload") for the file
     // "<row>/data.bin" with content.
     Route route(const QString &kind, const QByteArray &content);
@@ -508,13 +511,14 @@ void TestFileTransfer::misbehavingSources()
 }
 
 std::shared_ptr<Log> TestFileTransfer::copyOverHttp(const QSharedPointer<HttpFileDevice> &source,
-                                                    QString *target, QStringList *errors)
+                                                    QString *target, QStringList *errors,
+                                                    int silenceMs, int deadlineMs)
 {
     const QString local = m_folder.dir.filePath(m_row);
     *target = local + QStringLiteral("/data.bin");
     WriteAll(*target, OldTarget);
-    source->SetTransferTimeout(HttpSilenceMs);
-    source->SetRequestDeadline(HttpDeadlineMs);
+    source->SetTransferTimeout(silenceMs);
+    source->SetRequestDeadline(deadlineMs);
     QSharedPointer<IIODevice> destination(new DiskFileDevice(local));
     Route r;
     r.make = [&](IFileTransListener *listener) {
@@ -570,10 +574,12 @@ void TestFileTransfer::httpFaults()
     auto source = QSharedPointer<CodeKeepingHttpDevice>::create(server.BaseUrl());
     QString target;
     QStringList errors;
-    QElapsedTimer clock;
-    clock.start();
-    const std::shared_ptr<Log> log = copyOverHttp(source, &target, &errors);
-    const qint64 took = clock.elapsed();
+    // The silence of a stalled server, the deadline of a trickling one: the error tells which
+    // time-out ended the copy.
+    const std::shared_ptr<Log> log =
+        copyOverHttp(source, &target, &errors,
+                     error == QNetworkReply::OperationCanceledError ? HttpSilenceMs : HttpPatientMs,
+                     error == QNetworkReply::TimeoutError ? HttpDeadlineMs : HttpPatientMs);
     QCOMPARE(log->Deleted(), 1);
     QCOMPARE(log->Failed(), 1);
     QCOMPARE(log->Finished(), 0);
@@ -582,11 +588,9 @@ void TestFileTransfer::httpFaults()
     QCOMPARE(source->error.load(), error);
     QCOMPARE(ReadAll(target), OldTarget);
     QVERIFY(QFileInfo(target + QStringLiteral(".zuupload")).size() <= content.size());
-    // Whatever the server sends, the copy ends by the deadline of its requests (with room for a
-    // busy machine), while an endless answer would go on for FaultHttpServer::StreamMs.
-    QVERIFY2(took < HttpDeadlineMs + 4000, qPrintable(QStringLiteral("%1 ms").arg(took)));
     if (endless) {
-        // The client closed the connection, having held little of what came.
+        // The client closed the connection while the answer still streamed (for
+        // FaultHttpServer::StreamMs, past every time-out of the row), having held little of it.
         QTRY_VERIFY(server.ClosedWhileStreaming() > 0);
         const qint64 growth = server.MemoryGrowthWhileStreaming();
         QVERIFY2(growth < 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(growth)));

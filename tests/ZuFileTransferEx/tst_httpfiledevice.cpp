@@ -1,10 +1,10 @@
-#include "FaultHttpServer.h"
+#include "HttpFirehose.h"
 #include "HttpFileDevice.h"
 #include "TransferTestSupport.h"
 #include "ZuHttpIOException.h"
+#include "ZuTestLogCapture.h"
 #include "ZuTestNginx.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,12 +34,13 @@ private slots:
     void readsThatNeedNoGet_data();
     void readsThatNeedNoGet();
     void negativeLengthReadsTheRest();
-    void missingFileThrows_data();
-    void missingFileThrows();
+    void failedReadThrows_data();
+    void failedReadThrows();
     void oldestLoaderMakesRoom();
     void writeOperationsThrow();
     void escapingNameIsRefused();
-    void deadlineEndsAnAnswerThatNeverEnds();
+    void restOfAHugeFile_data();
+    void restOfAHugeFile();
 
 private:
     QTemporaryDir m_dir;
@@ -134,32 +135,62 @@ void TestHttpFileDevice::negativeLengthReadsTheRest()
     QVERIFY(m_nginx.Requests(QStringLiteral("GET")).first().contains(QLatin1String("\"bytes=5-25\"")));
 }
 
-void TestHttpFileDevice::missingFileThrows_data()
+void TestHttpFileDevice::failedReadThrows_data()
 {
+    // The base address (empty: the test's nginx), what the log must say of the failure, with
+    // "%1" for the base address and "%2" for its port.
+    QTest::addColumn<QString>("base");
     QTest::addColumn<bool>("removedAfterFirstBlock");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+    QTest::addColumn<QString>("logged");
 
-    QTest::newRow("missing") << false;
-    QTest::newRow("removed after the first block") << true;
+    const QString notFound = QStringLiteral("%1/gone.bin: answered with status 404");
+    QTest::newRow("missing") << QString() << false << QNetworkReply::ContentNotFoundError << notFound;
+    QTest::newRow("removed after the first block") << QString() << true << QNetworkReply::ContentNotFoundError
+                                                   << notFound;
+    // The address and the cause are named.
+    QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1").arg(zutest::FreePort()) << false
+                                        << QNetworkReply::ConnectionRefusedError
+                                        << QStringLiteral("connection to 127.0.0.1:%2: Connection refused");
+    QTest::newRow("port out of range") << QStringLiteral("https://127.0.0.1:99999") << false
+                                       << QNetworkReply::ProtocolUnknownError
+                                       << QStringLiteral("%1/gone.bin: the port is not a number from 1 to 65535");
+    QTest::newRow("port not a number") << QStringLiteral("http://127.0.0.1:8o8o") << false
+                                       << QNetworkReply::ProtocolUnknownError
+                                       << QStringLiteral("%1/gone.bin: the port is not a number from 1 to 65535");
+    QTest::newRow("no http address") << QStringLiteral("ftp://127.0.0.1") << false
+                                     << QNetworkReply::ProtocolUnknownError
+                                     << QStringLiteral("%1/gone.bin: not an http or https address");
 }
 
-void TestHttpFileDevice::missingFileThrows()
+void TestHttpFileDevice::failedReadThrows()
 {
+    QFETCH(QString, base);
     QFETCH(bool, removedAfterFirstBlock);
+    QFETCH(QNetworkReply::NetworkError, error);
+    QFETCH(QString, logged);
 
+    if (base.isEmpty())
+        base = m_nginx.BaseUrl();
     const QString path = m_dir.filePath(QStringLiteral("gone.bin"));
     QVERIFY(WriteAll(path, Letters));
-    HttpFileDevice device(m_nginx.BaseUrl());
+    HttpFileDevice device(base);
     const auto file = MakeFile("gone.bin");
     if (removedAfterFirstBlock)
         QCOMPARE(device.Read(0, 10, file)->data.size(), std::size_t(11));
     QVERIFY(QFile::remove(path));
+    const zutest::ZuTestLogCapture log;
     try {
         device.Read(removedAfterFirstBlock ? 11 : 0, 10, file);
         QFAIL("no exception");
     } catch (const ZuHttpIOException &e) {
-        QCOMPARE(e.GetError(), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(e.GetError(), error);
         QCOMPARE(e.message(), QString());
     }
+    const QString expected = QString(logged).replace(QLatin1String("%1"), base)
+                                 .replace(QLatin1String("%2"), base.section(QLatin1Char(':'), -1));
+    const QStringList errors = log.messages(zulog::KindError);
+    QVERIFY2(errors.filter(expected).size() == 1, qPrintable(errors.join(QLatin1Char('\n'))));
 }
 
 void TestHttpFileDevice::oldestLoaderMakesRoom()
@@ -207,26 +238,51 @@ void TestHttpFileDevice::escapingNameIsRefused()
     QCOMPARE(m_nginx.AccessLog(), QStringList());
 }
 
-void TestHttpFileDevice::deadlineEndsAnAnswerThatNeverEnds()
+void TestHttpFileDevice::restOfAHugeFile_data()
 {
-    // The server gives the file a length of 1 TiB and sends the rest of it asked for in one-byte
-    // chunks, as fast as they are taken: every byte is one that was asked for, so only the
-    // request's deadline ends the read, while the server would go on for StreamMs.
-    const int deadlineMs = 1000;
-    FaultHttpServer server(QByteArray(), FaultHttpServer::StreamsForever);
+    QTest::addColumn<int>("framing");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<QNetworkReply::NetworkError>("error");
+
+    // Every byte is one that was asked for, and the server keeps the socket full: only the
+    // request's deadline can end the read, and only if the client leaves its event loop a turn
+    // now and then. A client that read on for as long as bytes are there would still be reading
+    // when the server gives up (its cap, far more than arrives by the deadline), and would see it
+    // close.
+    QTest::newRow("one-byte chunks without end") << int(HttpFirehose::OneByteChunks) << (qint64(256) << 20)
+                                                 << 1000 << QNetworkReply::TimeoutError;
+    // A length of 1 TiB, of which a little comes: the body holds what came, not what was claimed.
+    QTest::newRow("a length of 1 TiB, 4 MiB sent") << int(HttpFirehose::Length) << (qint64(4) << 20) << 0
+                                                   << QNetworkReply::RemoteHostClosedError;
+}
+
+void TestHttpFileDevice::restOfAHugeFile()
+{
+    QFETCH(int, framing);
+    QFETCH(qint64, cap);
+    QFETCH(int, deadlineMs);
+    QFETCH(QNetworkReply::NetworkError, error);
+
+    HttpFirehose server(HttpFirehose::Framing(framing), cap);
     HttpFileDevice device(server.BaseUrl());
-    device.SetRequestDeadline(deadlineMs);
-    QElapsedTimer clock;
-    clock.start();
+    if (deadlineMs > 0)
+        device.SetRequestDeadline(deadlineMs);
     try {
         device.Read(0, -1, MakeFile("data.bin"));
         QFAIL("no exception");
     } catch (const ZuHttpIOException &e) {
-        QCOMPARE(e.GetError(), QNetworkReply::TimeoutError);
+        QCOMPARE(e.GetError(), error);
     }
-    const qint64 took = clock.elapsed();
-    QVERIFY2(took < deadlineMs + 4000, qPrintable(QStringLiteral("%1 ms").arg(took)));
-    QTRY_VERIFY(server.ClosedWhileStreaming() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(server.Ended(), 30000);
+    // The deadline, not the server, ended an answer that was still streaming.
+    QCOMPARE(server.ClosedByClient(), deadlineMs > 0);
+    // The client held about what arrived (a body that grows may briefly hold its old buffer
+    // beside the new one).
+    const qint64 growth = server.MemoryGrowth();
+    const qint64 sent = server.BodyBytesSent();
+    QVERIFY2(growth < 2 * sent + 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes held, %2 sent").arg(growth).arg(sent)));
 }
 
 QTEST_GUILESS_MAIN(TestHttpFileDevice)
