@@ -264,25 +264,35 @@ void TestHttpFileDevice::restOfAHugeFile()
     QFETCH(int, deadlineMs);
     QFETCH(QNetworkReply::NetworkError, error);
 
-    HttpFirehose server(HttpFirehose::Framing(framing), cap);
-    HttpFileDevice device(server.BaseUrl());
-    if (deadlineMs > 0)
-        device.SetRequestDeadline(deadlineMs);
-    try {
-        device.Read(0, -1, MakeFile("data.bin"));
-        QFAIL("no exception");
-    } catch (const ZuHttpIOException &e) {
-        QCOMPARE(e.GetError(), error);
+    // A client that read on while bytes are there still finds the socket empty now and then (the
+    // server's thread waits its turn, the system hands the window back late), and its deadline
+    // then ends the answer as it should; three answers in turn leave it little chance of catching
+    // up in each of them.
+    const int answers = deadlineMs > 0 ? 3 : 1;
+    for (int answer = 1; answer <= answers; ++answer) {
+        HttpFirehose server(HttpFirehose::Framing(framing), cap);
+        HttpFileDevice device(server.BaseUrl());
+        if (deadlineMs > 0)
+            device.SetRequestDeadline(deadlineMs);
+        try {
+            device.Read(0, -1, MakeFile("data.bin"));
+            QFAIL("no exception");
+        } catch (const ZuHttpIOException &e) {
+            QVERIFY2(e.GetError() == error, qPrintable(QStringLiteral("answer %1: error %2, expected %3")
+                                                           .arg(answer)
+                                                           .arg(int(e.GetError()))
+                                                           .arg(int(error))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(server.Ended(), 30000);
+        // The deadline, not the server, ended an answer that was still streaming.
+        QCOMPARE(server.ClosedByClient(), deadlineMs > 0);
+        // The client held about what arrived (a body that grows may briefly hold its old buffer
+        // beside the new one).
+        const qint64 growth = server.MemoryGrowth();
+        const qint64 sent = server.BodyBytesSent();
+        QVERIFY2(growth < 2 * sent + 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes held, %2 sent").arg(growth).arg(sent)));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(server.Ended(), 30000);
-    // The deadline, not the server, ended an answer that was still streaming.
-    QCOMPARE(server.ClosedByClient(), deadlineMs > 0);
-    // The client held about what arrived (a body that grows may briefly hold its old buffer
-    // beside the new one).
-    const qint64 growth = server.MemoryGrowth();
-    const qint64 sent = server.BodyBytesSent();
-    QVERIFY2(growth < 2 * sent + 16 * 1024 * 1024,
-             qPrintable(QStringLiteral("%1 bytes held, %2 sent").arg(growth).arg(sent)));
 }
 
 QTEST_GUILESS_MAIN(TestHttpFileDevice)
