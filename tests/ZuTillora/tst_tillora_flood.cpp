@@ -1,7 +1,8 @@
 // Strangers' connections to the farm server: a thousand raw connections to its TCP port (open to
-// everyone) and to its SSL port (the router's), that never send a byte or that send Ice heartbeats
-// all along, stop neither a new router connection nor a login, and the server closes each within
-// its idle bound (a silent one) or soon after it (a talking one). The server runs in a
+// everyone) and to its SSL port (the router's) that never send a byte, and as many to its TCP port
+// as it has descriptors left that send Ice heartbeats all along, stop neither a new router
+// connection nor a login, and the server closes each within its idle bound (a silent one) or soon
+// after it (a talking one). The server runs in a
 // child process (this program again, with ZU_FARM_FLOOD_SERVER set) that may hold 256 descriptors,
 // so that connections kept open would leave it none for the router.
 #include "FarmTestService.h"
@@ -166,6 +167,27 @@ private:
     std::thread m_sender;
 };
 
+// Whether a server on port of 127.0.0.1 accepts a connection now: an Ice server greets a new TCP
+// connection with a message of its own, within a second.
+bool Greets(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool greeted = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        pollfd ready{fd, POLLIN, 0};
+        char byte = 0;
+        greeted = ::poll(&ready, 1, 1000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
+    }
+    ::close(fd);
+    return greeted;
+}
+
 } // namespace
 
 class TestTilloraFlood : public QObject
@@ -183,6 +205,10 @@ private slots:
 private:
     bool LogsIn(quint16 routerPort);
     int ServerDescriptors() const;
+    // Whether the server is back to few descriptors and accepts connections. A flood may have
+    // left it short of descriptors, and its listening socket closed for a while (Ice closes it
+    // when an accept finds no descriptor, and opens it again later).
+    bool Accepting() const;
 
     FarmTestService m_service;
     QProcess m_server;
@@ -254,27 +280,42 @@ int TestTilloraFlood::ServerDescriptors() const
         .size();
 }
 
+bool TestTilloraFlood::Accepting() const
+{
+    return ServerDescriptors() < Descriptors / 2 && Greets(m_ports[0]);
+}
+
 void TestTilloraFlood::floodLeavesRouterAndLoginsThrough_data()
 {
     QTest::addColumn<bool>("heartbeats");
-    QTest::newRow("silent") << false;
-    // Never idle: only the bound on a connection's life to the TCP port frees the descriptors.
-    QTest::newRow("sending heartbeats") << true;
+    QTest::addColumn<int>("tcp");
+    QTest::addColumn<int>("ssl");
+    // Half to the TCP port, half to the SSL port: more than the server has descriptors for.
+    QTest::newRow("silent") << false << Flood / 2 << Flood / 2;
+    // Never idle: only the bound on a connection's life to the TCP port frees the descriptors. As
+    // many as the server has descriptors left, so that it accepts them all and holds them, rather
+    // than refusing most of them at once.
+    QTest::newRow("sending heartbeats") << true << Descriptors - 16 << 0;
 }
 
 void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
 {
     QFETCH(bool, heartbeats);
-    // Half to the TCP port, half to the SSL port: more than the server has descriptors for.
+    QFETCH(int, tcp);
+    QFETCH(int, ssl);
+    bool ready = false;
+    QTRY_VERIFY_WITH_TIMEOUT(ready || (ready = Accepting()), 30000);
     StrangerConnections idle;
-    QVERIFY(idle.Open(m_ports[0], Flood / 2));
-    QVERIFY(idle.Open(m_ports[2], Flood / 2));
+    QVERIFY(idle.Open(m_ports[0], tcp));
+    QVERIFY(idle.Open(m_ports[2], ssl));
     if (heartbeats)
         idle.SendHeartbeats();
     QElapsedTimer flooded;
     flooded.start();
-    // The server runs out of descriptors.
-    QTRY_VERIFY_WITH_TIMEOUT(ServerDescriptors() >= Descriptors - 8, 10000);
+    // The server runs out of descriptors. (Each wait below holds on to what it saw once: the
+    // count may fall again, and a login may fail again while the server is short of descriptors.)
+    bool full = false;
+    QTRY_VERIFY_WITH_TIMEOUT(full || (full = ServerDescriptors() >= Descriptors - 8), 10000);
 
     // While the test holds every connection open, a router that starts afresh (and needs a new
     // connection to the server) logs clients in again; twice, so that no descriptor that the
@@ -282,12 +323,13 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
     for (int round = 0; round < 2; ++round) {
         QString error;
         QVERIFY2(m_router.Restart(&error), qPrintable(error));
-        QTRY_VERIFY_WITH_TIMEOUT(LogsIn(m_router.ClientPort()), 30000);
+        bool loggedIn = false;
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn || (loggedIn = LogsIn(m_router.ClientPort())), 30000);
     }
 
     // The server has closed (or refused) every one of them.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), Flood, 30000);
-    qInfo("all %d connections were closed %lld ms after they were opened", Flood, flooded.elapsed());
+    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), tcp + ssl, 30000);
+    qInfo("all %d connections were closed %lld ms after they were opened", tcp + ssl, flooded.elapsed());
 }
 
 void TestTilloraFlood::idleConnectionClosedWithinBound_data()
@@ -301,6 +343,8 @@ void TestTilloraFlood::idleConnectionClosedWithinBound_data()
 void TestTilloraFlood::idleConnectionClosedWithinBound()
 {
     QFETCH(int, port);
+    bool ready = false;
+    QTRY_VERIFY_WITH_TIMEOUT(ready || (ready = Accepting()), 30000);
     StrangerConnections idle;
     QVERIFY(idle.Open(m_ports[port], 1));
     QElapsedTimer open;
