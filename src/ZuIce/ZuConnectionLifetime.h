@@ -32,9 +32,9 @@ public:
     getConnectionObserver(const Ice::ConnectionInfoPtr &info, const Ice::EndpointPtr &endpoint,
                           Ice::Instrumentation::ConnectionState state,
                           const Ice::Instrumentation::ConnectionObserverPtr &old) override;
-    Ice::Instrumentation::ThreadObserverPtr getThreadObserver(const std::string &parent, const std::string &id,
-                                                              Ice::Instrumentation::ThreadState state,
-                                                              const Ice::Instrumentation::ThreadObserverPtr &old) override;
+    Ice::Instrumentation::ThreadObserverPtr
+    getThreadObserver(const std::string &parent, const std::string &id, Ice::Instrumentation::ThreadState state,
+                      const Ice::Instrumentation::ThreadObserverPtr &old) override;
     Ice::Instrumentation::InvocationObserverPtr getInvocationObserver(const Ice::ObjectPrx &proxy,
                                                                       const std::string &operation,
                                                                       const Ice::Context &context) override;

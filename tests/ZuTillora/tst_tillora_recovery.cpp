@@ -341,7 +341,8 @@ void TestTilloraRecovery::busyServerKeepsRouterSessions()
     try {
         quiet->ice_router(router)->ice_ping();
     } catch (const Ice::Exception &e) {
-        QFAIL(qPrintable(QStringLiteral("D's session is gone: ") + QString::fromStdString(zuice::ZuIceRuntime::describe(e))));
+        const QString failure = QString::fromStdString(zuice::ZuIceRuntime::describe(e));
+        QFAIL(qPrintable(QStringLiteral("D's session is gone: ") + failure));
     }
     QCOMPARE(QString::fromStdString(server->getLog()).count(QStringLiteral("was silent for")), silentBefore);
     QTRY_VERIFY_WITH_TIMEOUT(AServed(), 15000);
