@@ -1,5 +1,6 @@
 #include "ZuAGlacierServer.h"
 
+#include "ZuConnectionLifetime.h"
 #include "ZuRouterOnlySessionManager.h"
 #include "ZuRouterOnlyVerifier.h"
 
@@ -78,17 +79,21 @@ void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) cons
                                                             + endpointText("udp", m_udpPort));
     const std::string router = routerAdapterName();
     data.properties->setProperty(router + ".Endpoints", endpointText("ssl", m_sslPort));
-    // The router heartbeats; a router connection on which nothing arrived for the bound is closed.
-    // The server sends none itself: Ice counts what a connection sends as activity too, so its own
-    // heartbeats would keep a silent connection open.
+    // The router heartbeats; a router connection on which nothing arrived for the bound, and none
+    // of whose calls is running, is closed. The server sends none itself: Ice counts what a
+    // connection sends as activity too, so its own heartbeats would keep a silent connection open.
     data.properties->setProperty(router + ".ACM.Timeout", std::to_string(m_routerSilenceSeconds));
-    data.properties->setProperty(router + ".ACM.Close", std::to_string(Ice::CloseOnIdleForceful));
+    data.properties->setProperty(router + ".ACM.Close", std::to_string(Ice::CloseOnIdle));
     data.properties->setProperty(router + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
     // Only the router's certificate gets through a handshake on its endpoint, and the server calls
     // nobody but its router (callbacks, session control), so its own connections accept nothing
     // else either.
     data.properties->setProperty("IceSSL.TrustOnly.Server." + router, m_routerSubject);
     data.properties->setProperty("IceSSL.TrustOnly.Client", m_routerSubject);
+    // The echo ports answer a ping in one round trip: a connection there lives for the idle bound
+    // at most, whatever its peer sends (heartbeats, pings), so that no stranger keeps the
+    // descriptors the router needs.
+    data.observer = new ZuConnectionLifetime(m_name, m_idleSeconds);
 }
 
 void ZuAGlacierServer::onCreateAdapter(Ice::ObjectAdapterPtr adapter)

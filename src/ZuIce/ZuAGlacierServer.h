@@ -30,10 +30,12 @@ namespace zuice {
 // serves every caller. Datagrams never pass (a router never sends one). The start logs a warning
 // for every set-up that does not check the router's certificate.
 //
-// Connections to "<name>" that stay silent for the idle bound are closed (ZuAServer); the
-// router's connections may stay silent for the router silence bound at most (ZuRouterSessions: the
-// router sends heartbeats). Calls a logged-in client makes through the router come from the
-// router.
+// Connections to "<name>" that stay silent for the idle bound are closed (ZuAServer); with the
+// router apart, a connection there also lives no longer than the idle bound, whatever it sends
+// (ZuConnectionLifetime): the echo needs one round trip. The router's connections may stay silent
+// for the router silence bound at most (ZuRouterSessions: the router sends heartbeats); one with
+// a call still running is not silent. Calls a logged-in client makes through the router come from
+// the router.
 class ZUICE_EXPORT ZuAGlacierServer : public ZuAServer
 {
 public:

@@ -48,16 +48,23 @@ ZuAServer &ZuAServer::operator=(const ZuAServer &other)
 
 ZuAServer::~ZuAServer()
 {
+    shutDown();
+    m_log = nullptr;
+}
+
+void ZuAServer::shutDown()
+{
     ZuIceRuntime::destroy(m_communicator);
     m_communicator = nullptr;
-    m_log = nullptr;
+    if (m_dispatcher)
+        m_dispatcher->stop();
+    m_dispatcher = nullptr;
 }
 
 bool ZuAServer::initialize()
 {
     // The previous start still holds its ports and threads.
-    ZuIceRuntime::destroy(m_communicator);
-    m_communicator = nullptr;
+    shutDown();
     m_log = new LogI;
 
     try {
@@ -71,12 +78,18 @@ bool ZuAServer::initialize()
         data.properties->setProperty("Ice.Trace.Protocol", "0");
         data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
         ZuIceRuntime::setSslFiles(data.properties, "s");
-        // Whoever opens a connection and keeps silent loses it: closed at once, without waiting
-        // for the peer, once nothing arrived for the bound. The server sends no heartbeats there.
+        // Whoever opens a connection and keeps silent loses it once nothing arrived for the bound,
+        // unless one of its calls is still running: a close message, and the end after
+        // CloseSeconds at the latest, whether the peer answers or not. The server sends no
+        // heartbeats there.
         data.properties->setProperty(m_name + ".ACM.Timeout", std::to_string(m_idleSeconds));
-        data.properties->setProperty(m_name + ".ACM.Close", std::to_string(Ice::CloseOnIdleForceful));
+        data.properties->setProperty(m_name + ".ACM.Close", std::to_string(Ice::CloseOnIdle));
         data.properties->setProperty(m_name + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
         data.properties->setProperty("Ice.Override.ConnectTimeout", std::to_string(m_idleSeconds * 1000));
+        data.properties->setProperty("Ice.Override.CloseTimeout", std::to_string(CloseSeconds * 1000));
+        // Ice's threads read and hand over; the workers run the requests.
+        m_dispatcher = new ZuServerDispatcher(static_cast<int>(std::min<long>(std::max<long>(m_poolMax, 1), 1024)));
+        data.dispatcher = m_dispatcher;
         onSetCallbackProperty(data);
         data.logger = m_log;
         ZuIceRuntime::registerSslPlugin();
@@ -89,8 +102,7 @@ bool ZuAServer::initialize()
     } catch (const IceUtil::Exception &e) {
         m_log->message(ZuIceRuntime::describe(e));
         // A half-built server (an adapter that could not listen, say) serves nothing.
-        ZuIceRuntime::destroy(m_communicator);
-        m_communicator = nullptr;
+        shutDown();
         return false;
     }
     m_log->message(LogI::ReadyText);

@@ -3,6 +3,7 @@
 #include "zuice_global.h"
 #include "LogI.h"
 #include "ZuISever.h"
+#include "ZuServerDispatcher.h"
 
 #include <Ice/Communicator.h>
 #include <Ice/Initialize.h>
@@ -22,7 +23,11 @@ namespace zuice {
 //
 // Connections are not kept for whoever opens them: one that stays silent (sends no message, not
 // even a heartbeat) for the idle bound is closed, and a TLS handshake that has not ended within it
-// fails, so idle connections cannot pile up until the process runs out of descriptors.
+// fails, so idle connections cannot pile up until the process runs out of descriptors. A call in
+// progress is activity: a connection is closed only when none of its calls is running, by a close
+// message to the peer, and without waiting more than CloseSeconds for the peer to close its end.
+// The requests run on the pool-maximum workers of a ZuServerDispatcher, so Ice keeps reading the
+// connections, heartbeats included, while every worker is busy with a slow call.
 //
 // A repeated initialize first destroys the communicator of the previous start, so its ports are
 // free again. A copy takes the settings only.
@@ -53,6 +58,8 @@ public:
     void setIdleBound(int seconds);
     int idleBound() const { return m_idleSeconds; }
     static const int DefaultIdleSeconds = 10;
+    // How long a connection closed for idleness waits for its peer to close too, in seconds.
+    static const int CloseSeconds = 1;
 
 protected:
     // "<protocol> -h <host> -p <port>" on the server's host.
@@ -67,6 +74,13 @@ protected:
     long m_sslPort;
     long m_poolMax;
     int m_idleSeconds = DefaultIdleSeconds;
+
+private:
+    // Destroys the communicator of the last start, waiting for its running calls, and ends its
+    // workers.
+    void shutDown();
+
+    ZuServerDispatcherPtr m_dispatcher;
 };
 
 } // namespace zuice

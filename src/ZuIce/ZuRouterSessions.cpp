@@ -155,9 +155,11 @@ void ZuRouterSessions::watch(const Ice::ConnectionPtr &connection)
         silence = m_silenceSeconds;
     }
     try {
-        // Closed once nothing arrived for the bound. No heartbeats of the server's own: Ice counts
-        // what a connection sends as activity too, so they would keep a silent connection open.
-        connection->setACM(silence, Ice::CloseOnIdleForceful, Ice::HeartbeatOff);
+        // Closed once nothing arrived for the bound and none of its calls is running (a running
+        // call is the server's doing, not the router's silence). No heartbeats of the server's
+        // own: Ice counts what a connection sends as activity too, so they would keep a silent
+        // connection open.
+        connection->setACM(silence, Ice::CloseOnIdle, Ice::HeartbeatOff);
     } catch (const Ice::Exception &) {
         // A connection that cannot take settings any more is closing: the callback comes below.
     }

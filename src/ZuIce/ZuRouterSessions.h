@@ -31,7 +31,8 @@ namespace zuice {
 //   it made ends at once: its end action runs and its servant leaves the adapter;
 // - the connection must not fall silent: the router sends heartbeats on it (Ice.ACM.Client.Heartbeat
 //   at 3, "always", every half of its Ice.ACM.Client.Timeout, which must stay below the bound), and
-//   the server closes it once nothing arrived for the silence bound, so a router that is gone
+//   the server closes it once nothing arrived for the silence bound while none of its calls ran
+//   (a call the server takes long over is no silence of the router), so a router that is gone
 //   without closing it (its host off the network, or a relay that holds its bytes) loses its
 //   sessions within the bound and a half. The server sends no heartbeats there (Ice counts what a
 //   connection sends as activity, so they would keep a silent connection open); the router's own

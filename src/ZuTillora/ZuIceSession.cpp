@@ -1,6 +1,7 @@
 #include "ZuIceSession.h"
 
 #include "ZuDatabaseHolder.h"
+#include "ZuRefusalLog.h"
 #include "ZuWireText.h"
 
 #include "ZuDBException.h"
@@ -112,8 +113,10 @@ DeviceListPairPtr ZuIceSession::getControlDevices(const std::string &centralCont
 {
     const std::shared_ptr<ZuIDatabase> db = database();
     const QUuid key = ZuWireText::uuidFromWire(centralControlKey);
-    if (!farmCentralControls(*db).contains(key))
+    if (!farmCentralControls(*db).contains(key)) {
+        ZuRefusalLog::instance().refused(name(), "getControlDevices", 1);
         return new DeviceListPair(0, DeviceSeq());
+    }
     return wirePair<DeviceListPair>(db->getControlDevices(key, pageSize, pageNumber));
 }
 
@@ -161,8 +164,10 @@ bool ZuIceSession::insertDeviceDatas(const DeviceDataSeq &datas, const Ice::Curr
     }
     const std::shared_ptr<ZuIDatabase> db = database();
     // All or nothing: a sample of a device outside the farm stores none of the batch.
-    if (!records.isEmpty() && !areFarmDevices(*db, devices))
+    if (!records.isEmpty() && !areFarmDevices(*db, devices)) {
+        ZuRefusalLog::instance().refused(name(), "insertDeviceDatas", static_cast<std::size_t>(records.size()));
         return false;
+    }
     return db->insertDeviceDatas(records);
 }
 
@@ -198,8 +203,10 @@ bool ZuIceSession::insertOperateLog(const OperateLogPtr &log, const Ice::Current
 {
     const ZuOperateLogPtr record = ZuOperateLogPtr::create(log);
     const std::shared_ptr<ZuIDatabase> db = database();
-    if (!areFarmDevices(*db, {record->getDeviceID()}))
+    if (!areFarmDevices(*db, {record->getDeviceID()})) {
+        ZuRefusalLog::instance().refused(name(), "insertOperateLog", 1);
         return false;
+    }
     return db->insertOperateLog(record);
 }
 

@@ -30,7 +30,8 @@ class ZuDatabaseHolder;
 // getControlDevices) is confined to the login's farm: the central controls of the login's user
 // and the central control whose own identifier (CentralControlID) is the login, since a central
 // control logs in under its identifier; a sample or log entry of any other device, or of none,
-// stores nothing (a batch of samples stores all or none). getUserInfo answers the session's own
+// stores nothing (a batch of samples stores all or none); each of these refusals is logged
+// (ZuRefusalLog). getUserInfo answers the session's own
 // login only, and never carries the password.
 //
 // Relays reach any registered login: the first session registered under it whose callback is

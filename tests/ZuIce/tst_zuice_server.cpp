@@ -2,6 +2,8 @@
 #include "ZuAIceClient.h"
 #include "ZuAServer.h"
 #include "ZuIceException.h"
+#include "ZuIceRuntime.h"
+#include "ZuPingPang.h"
 #include "ZuTestCerts.h"
 #include "ZuTestGlacierRouter.h"
 #include "ZuTestSessionServer.h"
@@ -13,7 +15,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(zuice::DeliveryMode)
 Q_DECLARE_METATYPE(std::string)
@@ -29,9 +34,31 @@ public:
     {
     }
 
-    void onCreateAdapter(Ice::ObjectAdapterPtr) override { ++adapters; }
+    void onCreateAdapter(Ice::ObjectAdapterPtr adapter) override
+    {
+        ++adapters;
+        if (extra)
+            registerAdapter(adapter, extra, "extra");
+    }
 
     int adapters = 0;
+    // Served as "extra" when set.
+    Ice::ObjectPtr extra;
+};
+
+// An echo that takes its time: ping waits as many milliseconds as its message says, then answers
+// the message. Counts its runs.
+class SlowEcho : public zuice::PingPang
+{
+public:
+    std::string ping(const std::string &msg, const Ice::Current &) override
+    {
+        ++runs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(msg)));
+        return msg;
+    }
+
+    std::atomic<int> runs{0};
 };
 
 class ProxyClient : public zuice::ZuAIceClient
@@ -64,6 +91,8 @@ private slots:
     void initializeTwice();
     void ping_data();
     void ping();
+    void longCallAnswered_data();
+    void longCallAnswered();
     void proxyForm_data();
     void proxyForm();
     void glacierObjects_data();
@@ -173,6 +202,53 @@ void TestZuIceServer::ping()
     } catch (const zuice::ZuIceException &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("服务器问题：")), qPrintable(e.message()));
     }
+}
+
+void TestZuIceServer::longCallAnswered_data()
+{
+    QTest::addColumn<zuice::DeliveryMode>("mode");
+    QTest::newRow("tcp") << zuice::DeliveryTwoway;
+    QTest::newRow("ssl") << zuice::DeliveryTwowaySecure;
+}
+
+// A call that runs for longer than the idle bound keeps its connection: the call in progress is
+// activity, though nothing crosses the connection meanwhile.
+void TestZuIceServer::longCallAnswered()
+{
+    QFETCH(zuice::DeliveryMode, mode);
+    const QList<quint16> ports = zutest::FreePorts(3);
+    PlainServer server(ports);
+    server.setIdleBound(1);
+    const IceUtil::Handle<SlowEcho> slow = new SlowEcho;
+    server.extra = slow;
+    QVERIFY(server.initialize());
+    ProxyClient client(ports, mode, 30000);
+    QVERIFY(client.initialize());
+    const zuice::PingPangPrx echo = zuice::PingPangPrx::uncheckedCast(client.proxy("extra"));
+
+    // Twice the bound and a half.
+    const std::string lasting = std::to_string(server.idleBound() * 2500);
+    std::string answer;
+    try {
+        answer = echo->ping(lasting);
+    } catch (const Ice::Exception &e) {
+        QFAIL(qPrintable(QString::fromStdString(zuice::ZuIceRuntime::describe(e))));
+    }
+    QCOMPARE(answer, lasting);
+    // Run once: the connection was never lost under the call, so Ice never sent it again.
+    QCOMPARE(slow->runs.load(), 1);
+    // Idle once the call is answered, the connection is closed all the same.
+    const Ice::ConnectionPtr connection = echo->ice_getCachedConnection();
+    QVERIFY(connection);
+    const auto closed = [&connection] {
+        try {
+            connection->throwException();
+            return false;
+        } catch (const Ice::LocalException &) {
+            return true;
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closed(), 15000);
 }
 
 void TestZuIceServer::proxyForm_data()

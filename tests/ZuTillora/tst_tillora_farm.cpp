@@ -9,6 +9,7 @@
 #include "FarmTestService.h"
 #include "ZuDBSqlserver.h"
 #include "ZuFarmPushStore.h"
+#include "ZuRefusalLog.h"
 #include "ZuServerClientCreator.h"
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
@@ -19,9 +20,11 @@
 #include <Glacier2/Session.h>
 #include <Ice/Ice.h>
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -133,6 +136,9 @@ private slots:
     void ownership_data();
     void ownership();
     void centralControlUnderItsOwnLogin();
+    void refusalLogged_data();
+    void refusalLogged();
+    void refusalLogIsBounded();
     void userInfo();
     void relay_data();
     void relay();
@@ -494,6 +500,89 @@ void TestTilloraFarm::centralControlUnderItsOwnLogin()
         ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesA[0], At(64), QStringLiteral("taken"))));
     QCOMPARE(AllRows(), before);
     KeepLog(control->toIClient()->getLog());
+}
+
+void TestTilloraFarm::refusalLogged_data()
+{
+    QTest::addColumn<Attempt>("attempt");
+    // What the error line names after the login; empty: no line.
+    QTest::addColumn<QString>("logged");
+
+    const FarmTestData &data = m_service.Data();
+    const QUuid deviceB = data.devicesB[0];
+    const QUuid controlB = data.controlsB[0];
+    const QUuid controlA = data.controlsA[0];
+    QTest::newRow("three samples of B's device") << Attempt([=](ZuITilloraClient &a) {
+        QList<ZuDeviceDataPtr> samples;
+        for (int second = 40; second < 43; ++second)
+            samples.append(ZuDeviceDataPtr::create(deviceB, 9.5, SensorDataType0, At(second)));
+        return QString::number(a.insertDeviceDatas(samples));
+    }) << "insertDeviceDatas（3 行）";
+    QTest::newRow("log entry of B's device") << Attempt([=](ZuITilloraClient &a) {
+        return QString::number(a.insertOperateLog(
+            ZuOperateLogPtr::create(QUuid::createUuid(), deviceB, At(43), QStringLiteral("taken"))));
+    }) << "insertOperateLog（1 行）";
+    QTest::newRow("controllable devices of B's central control") << Attempt([=](ZuITilloraClient &a) {
+        return QString::number(a.getControlDevices(controlB, 0, 0).first);
+    }) << "getControlDevices（1 行）";
+    QTest::newRow("A's own controllable devices: served, not logged") << Attempt([=](ZuITilloraClient &a) {
+        return QString::number(a.getControlDevices(controlA, 0, 0).first);
+    }) << "";
+}
+
+// A refused call leaves one error line naming the login, the operation and its rows.
+void TestTilloraFarm::refusalLogged()
+{
+    QFETCH(Attempt, attempt);
+    QFETCH(QString, logged);
+    m_capture.clear();
+    attempt(*m_a);
+    QStringList refusals;
+    for (const QString &message : m_capture.messages(zulog::KindError)) {
+        if (message.contains(QStringLiteral("调用被拒绝")))
+            refusals.append(message);
+    }
+    if (logged.isEmpty()) {
+        QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals[0].contains(QStringLiteral("“%1”的 %2").arg(m_service.Data().ownerA.login, logged)),
+             qPrintable(refusals[0]));
+}
+
+// A flood of refusals writes a bounded number of lines, and then tells how many it left out.
+void TestTilloraFarm::refusalLogIsBounded()
+{
+    ZuRefusalLog log(3, std::chrono::seconds(2));
+    const auto lines = [this](const QString &part) {
+        int found = 0;
+        for (const QString &message : m_capture.messages(zulog::KindError))
+            found += message.contains(part) ? 1 : 0;
+        return found;
+    };
+    m_capture.clear();
+    for (int i = 0; i < 10; ++i)
+        log.refused("flooder", "insertDeviceDatas", 1);
+    QCOMPARE(lines(QStringLiteral("调用被拒绝")), 3);
+    QCOMPARE(lines(QStringLiteral("未记入日志")), 0);
+
+    // In the next window the count of those left out comes first.
+    QElapsedTimer waited;
+    waited.start();
+    while (lines(QStringLiteral("未记入日志")) == 0 && waited.elapsed() < 20000) {
+        QTest::qWait(50);
+        log.refused("flooder", "insertDeviceDatas", 1);
+    }
+    QCOMPARE(lines(QStringLiteral("未记入日志")), 1);
+    QString summary;
+    for (const QString &message : m_capture.messages(zulog::KindError)) {
+        if (message.contains(QStringLiteral("未记入日志")))
+            summary = message;
+    }
+    const QRegularExpressionMatch leftOut = QRegularExpression(QStringLiteral("另有 (\\d+) 次")).match(summary);
+    QVERIFY2(leftOut.hasMatch() && leftOut.captured(1).toInt() >= 7, qPrintable(summary));
+    QCOMPARE(lines(QStringLiteral("调用被拒绝")), 4);
 }
 
 void TestTilloraFarm::userInfo()

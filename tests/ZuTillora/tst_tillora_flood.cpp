@@ -1,6 +1,8 @@
-// Idle connections to the farm server: a thousand raw connections that never send a byte, to its
-// TCP port (open to everyone) and to its SSL port (the router's), stop neither a new router
-// connection nor a login, and the server closes each within its idle bound. The server runs in a
+// Strangers' connections to the farm server: a thousand raw connections to its TCP port (open to
+// everyone) and to its SSL port (the router's) that never send a byte, and as many to its TCP port
+// as it has descriptors left that send Ice heartbeats all along, stop neither a new router
+// connection nor a login, and the server closes each within its idle bound (a silent one) or soon
+// after it (a talking one). The server runs in a
 // child process (this program again, with ZU_FARM_FLOOD_SERVER set) that may hold 256 descriptors,
 // so that connections kept open would leave it none for the router.
 #include "FarmTestService.h"
@@ -15,8 +17,12 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -63,17 +69,44 @@ int Serve(const QByteArray &spec)
     return 0;
 }
 
-// Raw TCP connections to 127.0.0.1 that never send anything; closed with the object.
-class IdleConnections
+// Ice's validate-connection message, which serves as a heartbeat: magic "IceP", protocol 1.0,
+// encoding 1.0, type 3, no compression, size 14.
+const char Heartbeat[14] = {'I', 'c', 'e', 'P', 1, 0, 1, 0, 3, 0, 14, 0, 0, 0};
+
+// Raw TCP connections to 127.0.0.1 that never send anything, or (after SendHeartbeats) send a
+// heartbeat every half second; closed with the object.
+class StrangerConnections
 {
 public:
-    IdleConnections() = default;
-    IdleConnections(const IdleConnections &) = delete;
-    IdleConnections &operator=(const IdleConnections &) = delete;
-    ~IdleConnections()
+    StrangerConnections() = default;
+    StrangerConnections(const StrangerConnections &) = delete;
+    StrangerConnections &operator=(const StrangerConnections &) = delete;
+    ~StrangerConnections()
     {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_sender.joinable())
+            m_sender.join();
         for (const int fd : m_fds)
             ::close(fd);
+    }
+
+    // From now on, every connection opened so far sends a heartbeat every half second (a closed
+    // one to no effect).
+    void SendHeartbeats()
+    {
+        const std::vector<int> fds = m_fds;
+        m_sender = std::thread([this, fds] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!m_stop) {
+                for (const int fd : fds)
+                    ::send(fd, Heartbeat, sizeof Heartbeat, MSG_NOSIGNAL | MSG_DONTWAIT);
+                m_wake.wait_for(lock, std::chrono::milliseconds(500), [this] { return m_stop; });
+            }
+        });
     }
 
     // Starts count connections to port without waiting for them; false when no socket could be
@@ -128,7 +161,32 @@ private:
 
     std::vector<int> m_fds;
     std::vector<bool> m_closed;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_sender;
 };
+
+// Whether a server on port of 127.0.0.1 accepts a connection now: an Ice server greets a new TCP
+// connection with a message of its own, within a second.
+bool Greets(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool greeted = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        pollfd ready{fd, POLLIN, 0};
+        char byte = 0;
+        greeted = ::poll(&ready, 1, 1000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
+    }
+    ::close(fd);
+    return greeted;
+}
 
 } // namespace
 
@@ -139,6 +197,7 @@ class TestTilloraFlood : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void floodLeavesRouterAndLoginsThrough_data();
     void floodLeavesRouterAndLoginsThrough();
     void idleConnectionClosedWithinBound_data();
     void idleConnectionClosedWithinBound();
@@ -146,6 +205,10 @@ private slots:
 private:
     bool LogsIn(quint16 routerPort);
     int ServerDescriptors() const;
+    // Whether the server is back to few descriptors and accepts connections. A flood may have
+    // left it short of descriptors, and its listening socket closed for a while (Ice closes it
+    // when an accept finds no descriptor, and opens it again later).
+    bool Accepting() const;
 
     FarmTestService m_service;
     QProcess m_server;
@@ -194,12 +257,20 @@ void TestTilloraFlood::cleanupTestCase()
     }
 }
 
+// One login and one call through the router. While the server is out of descriptors a call may
+// fail (the server cannot open its database for the session's thread): that try counts as not
+// logged in, and the caller tries again.
 bool TestTilloraFlood::LogsIn(quint16 routerPort)
 {
     const FarmTestData::User &user = m_service.Data().ownerA;
     const std::unique_ptr<tillora::ZuITilloraClient> client = m_service.Client(user.login, user.password, routerPort);
-    return client->toIClient()->initialize()
-           && client->getCentralControls(user.key.toString(), 0, 0).first == 2;
+    try {
+        return client->toIClient()->initialize()
+               && client->getCentralControls(user.key.toString(), 0, 0).first == 2;
+    } catch (const std::exception &e) {
+        qInfo("a login through the router failed: %s", e.what());
+        return false;
+    }
 }
 
 int TestTilloraFlood::ServerDescriptors() const
@@ -209,16 +280,42 @@ int TestTilloraFlood::ServerDescriptors() const
         .size();
 }
 
+bool TestTilloraFlood::Accepting() const
+{
+    return ServerDescriptors() < Descriptors / 2 && Greets(m_ports[0]);
+}
+
+void TestTilloraFlood::floodLeavesRouterAndLoginsThrough_data()
+{
+    QTest::addColumn<bool>("heartbeats");
+    QTest::addColumn<int>("tcp");
+    QTest::addColumn<int>("ssl");
+    // Half to the TCP port, half to the SSL port: more than the server has descriptors for.
+    QTest::newRow("silent") << false << Flood / 2 << Flood / 2;
+    // Never idle: only the bound on a connection's life to the TCP port frees the descriptors. As
+    // many as the server has descriptors left, so that it accepts them all and holds them, rather
+    // than refusing most of them at once.
+    QTest::newRow("sending heartbeats") << true << Descriptors - 16 << 0;
+}
+
 void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
 {
-    // Half to the TCP port, half to the SSL port: more than the server has descriptors for.
-    IdleConnections idle;
-    QVERIFY(idle.Open(m_ports[0], Flood / 2));
-    QVERIFY(idle.Open(m_ports[2], Flood / 2));
+    QFETCH(bool, heartbeats);
+    QFETCH(int, tcp);
+    QFETCH(int, ssl);
+    bool ready = false;
+    QTRY_VERIFY_WITH_TIMEOUT(ready || (ready = Accepting()), 30000);
+    StrangerConnections idle;
+    QVERIFY(idle.Open(m_ports[0], tcp));
+    QVERIFY(idle.Open(m_ports[2], ssl));
+    if (heartbeats)
+        idle.SendHeartbeats();
     QElapsedTimer flooded;
     flooded.start();
-    // The server runs out of descriptors.
-    QTRY_VERIFY_WITH_TIMEOUT(ServerDescriptors() >= Descriptors - 8, 10000);
+    // The server runs out of descriptors. (Each wait below holds on to what it saw once: the
+    // count may fall again, and a login may fail again while the server is short of descriptors.)
+    bool full = false;
+    QTRY_VERIFY_WITH_TIMEOUT(full || (full = ServerDescriptors() >= Descriptors - 8), 10000);
 
     // While the test holds every connection open, a router that starts afresh (and needs a new
     // connection to the server) logs clients in again; twice, so that no descriptor that the
@@ -226,12 +323,13 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
     for (int round = 0; round < 2; ++round) {
         QString error;
         QVERIFY2(m_router.Restart(&error), qPrintable(error));
-        QTRY_VERIFY_WITH_TIMEOUT(LogsIn(m_router.ClientPort()), 30000);
+        bool loggedIn = false;
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn || (loggedIn = LogsIn(m_router.ClientPort())), 30000);
     }
 
     // The server has closed (or refused) every one of them.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), Flood, 30000);
-    qInfo("all %d idle connections were closed %lld ms after they were opened", Flood, flooded.elapsed());
+    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), tcp + ssl, 30000);
+    qInfo("all %d connections were closed %lld ms after they were opened", tcp + ssl, flooded.elapsed());
 }
 
 void TestTilloraFlood::idleConnectionClosedWithinBound_data()
@@ -245,12 +343,15 @@ void TestTilloraFlood::idleConnectionClosedWithinBound_data()
 void TestTilloraFlood::idleConnectionClosedWithinBound()
 {
     QFETCH(int, port);
-    IdleConnections idle;
+    bool ready = false;
+    QTRY_VERIFY_WITH_TIMEOUT(ready || (ready = Accepting()), 30000);
+    StrangerConnections idle;
     QVERIFY(idle.Open(m_ports[port], 1));
     QElapsedTimer open;
     open.start();
-    // At the first check after the bound: within half a bound more.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), 1, IdleBound * 1500 + 2000);
+    // At the first check after the bound (within half a bound more), after the close message
+    // that the silent peer does not answer (within a second more).
+    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), 1, IdleBound * 1500 + zuice::ZuAServer::CloseSeconds * 1000 + 2000);
     qInfo("closed after %lld ms", open.elapsed());
 }
 

@@ -1,16 +1,21 @@
 // The farm service when a party fails: a relay target that stops answering, the router
-// restarted while four threads call, the router killed under logged-in clients, a router whose
-// connection stops answering without closing, and the server deleted and started again under
-// connected clients. Slow by nature (about 40 s).
+// restarted while four threads call, the router killed under logged-in clients, every server
+// thread waiting on a locked database, a router whose connection stops answering without
+// closing, and the server deleted and started again under connected clients. Slow by nature
+// (about 55 s).
 #include "FarmTestService.h"
 #include "ZuFarmPushStore.h"
 #include "ZuIceSession.h"
+#include "ZuIceRuntime.h"
 #include "ZuTestTcpTap.h"
 
 #include <Glacier2/Router.h>
 #include <Ice/Ice.h>
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <atomic>
@@ -45,6 +50,7 @@ private slots:
     void routerRestartedUnderLoad();
     void routerKilledSessionsEndAtOnce();
     void idleRouterKeepsItsSessions();
+    void busyServerKeepsRouterSessions();
     void silentRouterLosesItsSessions();
     void serverRestartedUnderClients();
 
@@ -239,6 +245,107 @@ void TestTilloraRecovery::idleRouterKeepsItsSessions()
     QTRY_VERIFY_WITH_TIMEOUT(heartbeats() >= atLogin + enough, 30000);
     QCOMPARE(m_service.Server()->sessionCount(), before + 1);
     QVERIFY(!idle.Output().contains(QStringLiteral("closing connection")));
+}
+
+void TestTilloraRecovery::busyServerKeepsRouterSessions()
+{
+    // As many calls as the server has threads (its pool maximum, 8), each of its own client, all
+    // over the router's one connection; clients that wait 60 s for an answer (and as long for
+    // their keep-alive pings).
+    const int calls = 8;
+    const FarmTestData &data = m_service.Data();
+    ZuTilloraServer *server = m_service.Server();
+    // And a second router, where D logs in and keeps silent (no calls, no keep-alive): that
+    // router's connection carries its heartbeats and nothing else. Its sessions never expire.
+    zutest::ZuTestGlacierRouter other;
+    zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
+    settings.sessionTimeout = 0;
+    QString error;
+    QVERIFY2(other.Start(settings, &error), qPrintable(error));
+    const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
+    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> destroyed(
+        bare.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
+    const Glacier2::RouterPrx router = Glacier2::RouterPrx::uncheckedCast(
+        bare->stringToProxy("ZuTilloraRouter/router:ssl -p " + std::to_string(other.ClientPort()) + " -h 127.0.0.1"));
+    const Glacier2::SessionPrx quiet =
+        router->createSession(data.mobileD.login.toStdString(), data.mobileD.password.toStdString());
+    QVERIFY(quiet);
+    std::vector<std::unique_ptr<ZuITilloraClient>> clients;
+    for (int i = 0; i < calls; ++i) {
+        clients.push_back(m_service.Client(data.ownerB.login, data.ownerB.password, 0, 60000));
+        QVERIFY(clients.back()->toIClient()->initialize());
+    }
+    const auto sessionsOfClients = [&clients] {
+        QStringList identities;
+        for (const std::unique_ptr<ZuITilloraClient> &client : clients) {
+            const ServerSessionPrx session = FarmTestService::AsClient(client.get())->getSessionProxy();
+            identities.append(session ? QString::fromStdString(session->ice_getIdentity().name) : QString());
+        }
+        return identities;
+    };
+    const QStringList sessions = sessionsOfClients();
+    const int silentBefore = QString::fromStdString(server->getLog()).count(QStringLiteral("was silent for"));
+
+    // The calling threads, joined however the test leaves (after the lock below has gone).
+    struct Callers
+    {
+        std::atomic<int> answered{0};
+        std::atomic<int> ended{0};
+        std::vector<std::thread> threads;
+        ~Callers()
+        {
+            for (std::thread &thread : threads)
+                thread.join();
+        }
+    } callers;
+    // Another connection locks the farm database, so that every call waits on it; closed before
+    // the threads are joined, however the test leaves.
+    struct LockConnection
+    {
+        const QString name = QStringLiteral("busy-server-lock");
+        ~LockConnection()
+        {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    } lockConnection;
+    {
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockConnection.name);
+        lock.setDatabaseName(m_service.DatabaseName());
+        QVERIFY2(lock.open(), qPrintable(lock.lastError().text()));
+        QSqlQuery exclusive(lock);
+        QVERIFY2(exclusive.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(exclusive.lastError().text()));
+        for (int i = 0; i < calls; ++i) {
+            ZuITilloraClient *client = clients[static_cast<std::size_t>(i)].get();
+            callers.threads.emplace_back([&callers, &data, client] {
+                if (Served([&] { return client->getDevices(data.ownerB.key.toString(), 0, 0).first == 3; }))
+                    ++callers.answered;
+                ++callers.ended;
+            });
+        }
+        // Held for longer than the router may stay silent, and past the check that follows the
+        // bound: the router's heartbeats arrive meanwhile, and no thread is free to answer them.
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < FarmTestService::RouterSilence * 1500 + 1000) {
+            QTest::qWait(100);
+            QCOMPARE(callers.ended.load(), 0);
+        }
+        QVERIFY2(exclusive.exec(QStringLiteral("ROLLBACK")), qPrintable(exclusive.lastError().text()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(callers.ended.load(), calls, 60000);
+    QCOMPARE(callers.answered.load(), calls);
+    // Both routers kept their connections and their clients their sessions, and nobody blamed a
+    // router. (Clients whose own keep-alive gave up waiting meanwhile log in again.)
+    QCOMPARE(sessionsOfClients(), sessions);
+    try {
+        quiet->ice_router(router)->ice_ping();
+    } catch (const Ice::Exception &e) {
+        const QString failure = QString::fromStdString(zuice::ZuIceRuntime::describe(e));
+        QFAIL(qPrintable(QStringLiteral("D's session is gone: ") + failure));
+    }
+    QCOMPARE(QString::fromStdString(server->getLog()).count(QStringLiteral("was silent for")), silentBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(AServed(), 15000);
 }
 
 void TestTilloraRecovery::silentRouterLosesItsSessions()
