@@ -189,9 +189,9 @@ demo() {
   cat "$bin/seen.txt" 2>/dev/null || true
 }
 
+# run <installation> <installed suite>
 run() {
-  local folder="$1" suite
-  suite=$(suite_folder)
+  local folder="$1" suite="$2"
   cp "$suite/bin/ZuUpdater" "$folder/ZuUpdater"
   export LD_LIBRARY_PATH="$suite/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
   run_updater "$(cd "$folder" && pwd)"
@@ -211,10 +211,14 @@ run)
     published=$(from_caller "$3")
     [[ -d "$published" ]] || { echo "the published folder $3 does not exist; nothing was changed" >&2; exit 1; }
     published=$(cd "$published" && pwd)
+  fi
+  # Found (or built) before anything changes, too.
+  suite=$(suite_folder)
+  if [[ $# -eq 3 ]]; then
     # Only [FileServer] host changes; the rest of the settings file stays byte for byte.
     scripts/set-ini-value.py "$install/ZuUpdater.ini" FileServer host "$published"
   fi
-  run "$install"
+  run "$install" "$suite"
   ;;
 *)
   usage

@@ -237,6 +237,7 @@ private slots:
     void makeCertsRefusesFolderHoldingSetFile_data();
     void makeCertsRefusesFolderHoldingSetFile();
 
+    void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
     void runUpdaterSetsOnlyFileServerHost_data();
     void runUpdaterSetsOnlyFileServerHost();
@@ -407,24 +408,45 @@ static const QByteArray Settings =
     "; settings of this installation\n[Security]\n; Only true lets a publication come over plain http.\n"
     "allowPlainHttp=true\n\n[FileServer]\nhost=10.0.0.5\nport=7\n\n[Other]\nkey=value\n";
 
-// A published folder that does not exist: refused, naming it, before anything changes; the
-// updater is not started.
+void TestScripts::runUpdaterChecksPublishedFolderFirst_data()
+{
+    QTest::addColumn<QString>("published"); // in the row's folder
+    QTest::addColumn<QString>("suite");     // ZU_SUITE; empty: the stand-in suite
+    QTest::addColumn<QString>("named");     // what the refusal says; {row}: the row's folder
+
+    QTest::newRow("missing published folder")
+        << QStringLiteral("no such folder") << QString() << QStringLiteral("{row}/no such folder does not exist");
+    QTest::newRow("installed suite without the updater")
+        << QStringLiteral("published") << QStringLiteral("{row}/empty suite")
+        << QStringLiteral("{row}/empty suite holds no bin/ZuUpdater");
+}
+
+// What run needs (the published folder, the installed updater) is checked before anything
+// changes: the refusal names what is missing, the settings stay as they are and the updater is
+// not started.
 void TestScripts::runUpdaterChecksPublishedFolderFirst()
 {
+    QFETCH(QString, published);
+    QFETCH(QString, suite);
+    QFETCH(QString, named);
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
     const QString install = row.filePath(QStringLiteral("install"));
     const QString ini = QDir(install).filePath(QStringLiteral("ZuUpdater.ini"));
     const QString runs = row.filePath(QStringLiteral("runs.txt"));
     QVERIFY(makeInstallFolder(install, true, Settings));
-    const QString published = row.filePath(QStringLiteral("no such folder"));
+    QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("published"))));
+    QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("empty suite"))));
+    named.replace(QLatin1String("{row}"), row.path());
+    QProcessEnvironment env = updaterEnvironment(runs);
+    if (!suite.isEmpty())
+        env.insert(QStringLiteral("ZU_SUITE"), suite.replace(QLatin1String("{row}"), row.path()));
 
     ProgramRun run;
-    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install, published},
-                       QStringLiteral("/"), updaterEnvironment(runs), run),
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install, row.filePath(published)},
+                       QStringLiteral("/"), env, run),
              qPrintable(run.failure));
     QVERIFY2(run.exitCode != 0, qPrintable(QStringLiteral("exit code 0: ") + run.output));
-    const QString named = published + QStringLiteral(" does not exist");
     QVERIFY2(run.output.contains(named),
              qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(named, run.output)));
     QCOMPARE(readFile(ini), Settings);
