@@ -20,6 +20,7 @@
 #include <Glacier2/Session.h>
 #include <Ice/Ice.h>
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
@@ -562,18 +563,16 @@ void TestTilloraFarm::refusalLogIsBounded()
         return found;
     };
     m_capture.clear();
+    // Set before the first refusal opens the window, so it expires no sooner than the window.
+    const QDeadlineTimer windowOver(2000);
     for (int i = 0; i < 10; ++i)
         log.refused("flooder", "insertDeviceDatas", 1);
     QCOMPARE(lines(QStringLiteral("调用被拒绝")), 3);
     QCOMPARE(lines(QStringLiteral("未记入日志")), 0);
 
     // In the next window the count of those left out comes first.
-    QElapsedTimer waited;
-    waited.start();
-    while (lines(QStringLiteral("未记入日志")) == 0 && waited.elapsed() < 20000) {
-        QTest::qWait(50);
-        log.refused("flooder", "insertDeviceDatas", 1);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(windowOver.hasExpired(), 20000);
+    log.refused("flooder", "insertDeviceDatas", 1);
     QCOMPARE(lines(QStringLiteral("未记入日志")), 1);
     QString summary;
     for (const QString &message : m_capture.messages(zulog::KindError)) {

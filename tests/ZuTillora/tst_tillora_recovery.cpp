@@ -12,6 +12,7 @@
 #include <Glacier2/Router.h>
 #include <Ice/Ice.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -325,12 +326,9 @@ void TestTilloraRecovery::busyServerKeepsRouterSessions()
         }
         // Held for longer than the router may stay silent, and past the check that follows the
         // bound: the router's heartbeats arrive meanwhile, and no thread is free to answer them.
-        QElapsedTimer held;
-        held.start();
-        while (held.elapsed() < FarmTestService::RouterSilence * 1500 + 1000) {
-            QTest::qWait(100);
-            QCOMPARE(callers.ended.load(), 0);
-        }
+        const QDeadlineTimer held(FarmTestService::RouterSilence * 1500 + 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(held.hasExpired() || callers.ended.load() > 0, 60000);
+        QCOMPARE(callers.ended.load(), 0);
         QVERIFY2(exclusive.exec(QStringLiteral("ROLLBACK")), qPrintable(exclusive.lastError().text()));
     }
     QTRY_COMPARE_WITH_TIMEOUT(callers.ended.load(), calls, 60000);
