@@ -1,26 +1,13 @@
 #include "FaultHttpServer.h"
 
+#include "HttpServerSupport.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#ifdef Q_OS_LINUX
-#include <unistd.h>
-#endif
-
 namespace {
-
-QByteArray Header(const QByteArray &request, const QByteArray &name)
-{
-    for (const QByteArray &line : request.split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
-            return line.mid(colon + 1).trimmed();
-    }
-    return QByteArray();
-}
 
 QByteArray Status(int code, const char *reason, const QList<QByteArray> &headers)
 {
@@ -45,16 +32,6 @@ QByteArray Chunks(const QByteArray &body, bool decorated, const QByteArray &over
         chunks += "\r\n" + piece + overrun + "\r\n";
     }
     return chunks + (decorated ? "0 ;last\r\nX-Checksum: none\r\nX-Other: 1\r\n\r\n" : "0\r\n\r\n");
-}
-
-qint64 ResidentBytes()
-{
-#ifdef Q_OS_LINUX
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (statm.open(QIODevice::ReadOnly))
-        return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-#endif
-    return 0;
 }
 
 } // namespace
@@ -130,12 +107,12 @@ void FaultHttpServer::readRequest(QTcpSocket *socket)
     const QByteArray request = pending.left(end);
     pending.remove(0, end + 4);
     const QByteArray method = request.left(request.indexOf(' '));
-    const QByteArray range = Header(request, "Range");
+    const QByteArray range = fttest::RequestHeader(request, "Range");
     {
         QMutexLocker locker(&_mutex);
         _requests.append(QString::fromLatin1(method + ' ' + range));
     }
-    const Answer response = answer(method, range, Header(request, "If-Range"));
+    const Answer response = answer(method, range, fttest::RequestHeader(request, "If-Range"));
     if (_fault == Trickles && method == "GET")
         return trickle(socket, response.bytes);
     if (!response.endless.isEmpty())
@@ -186,7 +163,7 @@ void FaultHttpServer::stream(QTcpSocket *socket, const Answer &answer)
     {
         QMutexLocker locker(&_mutex);
         if (_memoryBefore < 0)
-            _memoryBefore = _memoryPeak = ResidentBytes();
+            _memoryBefore = _memoryPeak = fttest::ResidentBytes();
     }
     _streaming.insert(socket);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -213,7 +190,7 @@ void FaultHttpServer::sampleMemory()
     if (_sampled.isValid() && _sampled.elapsed() < 5)
         return;
     _sampled.start();
-    const qint64 resident = ResidentBytes();
+    const qint64 resident = fttest::ResidentBytes();
     QMutexLocker locker(&_mutex);
     _memoryPeak = std::max(_memoryPeak, resident);
 }

@@ -1,6 +1,7 @@
 #include "HttpFirehose.h"
 
-#include <QFile>
+#include "HttpServerSupport.h"
+
 #include <QList>
 
 #include <arpa/inet.h>
@@ -16,24 +17,6 @@ constexpr qint64 FileLength = qint64(1) << 40;
 // Bytes written at once.
 constexpr int PieceBytes = 4 * 1024 * 1024;
 const QByteArray OneByteChunk("1\r\nx\r\n");
-
-qint64 ResidentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-QByteArray Header(const QByteArray &request, const QByteArray &name)
-{
-    for (const QByteArray &line : request.split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return line.mid(colon + 1).trimmed();
-    }
-    return QByteArray();
-}
 
 // Writes all of bytes; false when the peer is gone (or the server stops).
 bool SendAll(int socket, const char *bytes, qint64 size)
@@ -117,7 +100,7 @@ void HttpFirehose::answer(int socket)
         return;
     }
     // "bytes=first-last", the last position cut at the end of the file.
-    const QByteArray range = Header(request, "range");
+    const QByteArray range = fttest::RequestHeader(request, "range");
     const QByteArray positions = range.mid(range.indexOf('=') + 1);
     const qint64 first = positions.left(positions.indexOf('-')).toLongLong();
     const qint64 last = std::min(positions.mid(positions.indexOf('-') + 1).toLongLong(), FileLength - 1);
@@ -138,7 +121,7 @@ void HttpFirehose::stream(int socket, const QByteArray &head)
     // while this thread waits for its turn.
     const int sendBuffer = 64 * 1024 * 1024;
     ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    _memoryBefore = ResidentBytes();
+    _memoryBefore = fttest::ResidentBytes();
     _memoryPeak = _memoryBefore.load();
     _streaming = socket;
     bool sent = SendAll(socket, head.constData(), head.size());
@@ -148,7 +131,7 @@ void HttpFirehose::stream(int socket, const QByteArray &head)
         sent = SendAll(socket, piece.constData(), _framing == OneByteChunks ? piece.size() : body);
         if (sent)
             _sent += body;
-        _memoryPeak = std::max(_memoryPeak.load(), ResidentBytes());
+        _memoryPeak = std::max(_memoryPeak.load(), fttest::ResidentBytes());
     }
     _streaming = -1;
     _closedByClient = !sent && !_stopping;
