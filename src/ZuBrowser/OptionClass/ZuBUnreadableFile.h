@@ -9,8 +9,8 @@
 // half-written by an outside editor), the program goes on without its content, as it would
 // without the file; but before its first write over that file, the file is kept aside whole, as
 // "<name>.unreadable-<UTC time>" in the same folder (readable by the user only), and one log line
-// names both. When it cannot
-// be kept aside, the write must not happen (keepAsideBeforeWrite answers false, logged).
+// names both. When it cannot be kept aside, the write must not happen (keepAsideBeforeWrite
+// answers false, logged).
 class ZUBROWSER_EXPORT ZuBUnreadableFile
 {
 public:

@@ -29,8 +29,9 @@ namespace zuconfiguration {
 //   refused as well, and JSON.stringify with a list of names as its replacer.
 //
 // No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
-// engine's own native). Each guard first checks the run's limit. The guards keep the length, and so the arity, of the
-// function they stand for; their name and their text form are those of a native without a name.
+// engine's own native). Each guard first checks the run's limit. The guards keep the length, and
+// so the arity, of the function they stand for; their name and their text form are those of a
+// native without a name.
 class ZuScriptGuards
 {
 public:
