@@ -104,7 +104,7 @@ bool HasStrayControl(const char *head, int length)
 
 // Why an answer's framing cannot be taken, or null; chunked tells whether its body comes in
 // chunks.
-const char *FramingFault(bool lengthValid, const QByteArray &transferEncoding,
+const char *FramingFault(bool lengthValid, bool hasLength, const QByteArray &transferEncoding,
                          const QByteArray &contentEncoding, bool *chunked)
 {
     if (!lengthValid)
@@ -113,6 +113,9 @@ const char *FramingFault(bool lengthValid, const QByteArray &transferEncoding,
     if (!transfer.isEmpty() && transfer != QList<QByteArray>{"chunked"})
         return "a transfer coding other than chunked";
     *chunked = !transfer.isEmpty();
+    // Two lengths of one body: whoever passed the answer on may have read it by the other one.
+    if (*chunked && hasLength)
+        return "chunks and a Content-Length";
     // Bodies are taken as the file's bytes: a content coding would have to be undone first.
     for (const QByteArray &coding : Codings(contentEncoding)) {
         if (coding != "identity")
@@ -482,7 +485,9 @@ bool HttpConnection::parseHead(int end)
     }
     const bool bodiless = front->head || status == 204 || status == 304;
     bool chunked = false;
-    if (const char *fault = FramingFault(lengthValid, bodiless ? QByteArray() : transferEncoding,
+    // A bodiless answer's transfer codings frame nothing.
+    const QByteArray bodyCodings = bodiless ? QByteArray() : transferEncoding;
+    if (const char *fault = FramingFault(lengthValid, front->contentLength >= 0, bodyCodings,
                                          contentEncoding, &chunked)) {
         refuse(fault);
         return false;

@@ -29,9 +29,9 @@ namespace zuft {
 // KiB; a plain socket is read ReadBudget bytes at a time, so the thread's timers (the inactivity
 // time-out, the owner's deadlines) fire however fast the server sends. An answer is refused
 // (ProtocolFailure) when it passes a bound or is framed loosely: a CR or NUL inside its head, a
-// Content-Length that is not one decimal number, a transfer coding other than chunked, a content
-// coding other than identity (bodies are taken as they come), a chunk whose data does not end
-// with its CRLF.
+// Content-Length that is not one decimal number, a transfer coding other than chunked, chunks
+// together with a Content-Length, a content coding other than identity (bodies are taken as they
+// come), a chunk whose data does not end with its CRLF.
 //
 // A body is held as it arrives: its buffer grows with the bytes received, whatever length the
 // head claims, up to the most bytes the request accepts (bodyLimit).

@@ -193,13 +193,16 @@ void FakeCabinetService::SetHeld(const QSet<QString> &methods)
     m_held = methods;
 }
 
-void FakeCabinetService::SetReply(const QString &method, const QByteArray &body)
+void FakeCabinetService::SetReply(const QString &method, const QByteArray &body, const QUuid &about)
 {
     QMutexLocker locker(&m_lock);
+    QMap<QUuid, QByteArray> &replies = m_replies[method];
     if (body.isEmpty())
-        m_replies.remove(method);
+        replies.remove(about);
     else
-        m_replies.insert(method, body);
+        replies.insert(about, body);
+    if (replies.isEmpty())
+        m_replies.remove(method);
 }
 
 void FakeCabinetService::SetDelay(int msecs)
@@ -244,10 +247,12 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
 
     QMutexLocker locker(&m_lock);
     ++m_calls[name];
+    QUuid about;
     for (const char *parameter : {"keyGuid", "parentId", "id"}) {
         const QDomElement asked = child(method, QLatin1String(parameter));
         if (!asked.isNull()) {
-            m_asked[name].append(QUuid(asked.text()));
+            about = QUuid(asked.text());
+            m_asked[name].append(about);
             break;
         }
     }
@@ -260,8 +265,10 @@ SoapTestServer::Answer FakeCabinetService::Respond(const QByteArray &request)
                 SoapTestServer::Answer::Reply, m_delayMs};
     }
 
-    if (m_replies.contains(name))
-        return {SoapTestServer::HttpAnswer(200, "OK", envelope(m_replies.value(name))), SoapTestServer::Answer::Reply, m_delayMs};
+    const QMap<QUuid, QByteArray> replies = m_replies.value(name);
+    const QByteArray replaced = replies.value(about, replies.value(QUuid()));
+    if (!replaced.isEmpty())
+        return {SoapTestServer::HttpAnswer(200, "OK", envelope(replaced)), SoapTestServer::Answer::Reply, m_delayMs};
 
     QByteArray result;
     const auto key = [&method](const char *parameter) { return QUuid(child(method, QLatin1String(parameter)).text()); };

@@ -45,8 +45,9 @@ public:
     // Methods that never answer ("*" for all); the caller waits for its time-out.
     void SetHeld(const QSet<QString> &methods);
     // Answers the method with this content of s:Body in place of its own answer (an empty one: its
-    // own answer again), as a service that answers with the wrong thing.
-    void SetReply(const QString &method, const QByteArray &body);
+    // own answer again), as a service that answers with the wrong thing; about: only the calls
+    // about this key (their keyGuid, parentId or id), a null one for every call.
+    void SetReply(const QString &method, const QByteArray &body, const QUuid &about = QUuid());
     // Every answer goes out this long after its request (0: at once).
     void SetDelay(int msecs);
     // Updates keep the RightCode they are sent with, instead of raising it.
@@ -68,7 +69,8 @@ private:
     QSet<QString> m_failing;
     QSet<QString> m_held;
     QSet<QString> m_refused;
-    QMap<QString, QByteArray> m_replies;
+    // By method, then by the key a call is about (null: any).
+    QMap<QString, QMap<QUuid, QByteArray>> m_replies;
     int m_delayMs = 0;
     bool m_keepsRightCode = false;
     QMap<QString, int> m_calls;

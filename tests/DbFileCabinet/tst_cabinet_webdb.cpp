@@ -375,9 +375,10 @@ void TestCabinetWebDb::replies_data()
     QTest::newRow("history entry without a key") << "history" << entryOf(QByteArray(), bare(kKey)) << "refused";
     for (const char *call : {"record", "list", "yesno", "number", "history"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1, fault").arg(QLatin1String(call)))) << call << QByteArray("fault") << "throws";
-        // Another method's answer, even one holding what this method would return.
+        // Another method's answer, even one holding what this method would return: the service
+        // answered, so it is refused rather than failed.
         QTest::newRow(qPrintable(QStringLiteral("%1, another method's answer").arg(QLatin1String(call))))
-            << call << QByteArray("another method") << "throws";
+            << call << QByteArray("another method") << "refused";
     }
 }
 

@@ -301,15 +301,18 @@ void TestCabinetWebSync::wrongHistoryReplyChangesNothing()
 void TestCabinetWebSync::refusedHistoryHoldsUpNoOtherFile_data()
 {
     // What becomes of the first file's history request: "refused" (the service answers with a
-    // list holding an entry without a key), or, for every file, "fails" (a fault) or "no answer".
+    // list holding an entry without a key), "another operation" (it answers with another
+    // operation's answer), or, for every file, "fails" (a fault) or "no answer".
     QTest::addColumn<QString>("failure");
     QTest::newRow("history refused") << "refused";
+    QTest::newRow("history answered by another operation") << "another operation";
     QTest::newRow("service fails") << "fails";
     QTest::newRow("service does not answer") << "no answer";
 }
 
 // Two new remote files to bring in; the first one's task is the older, so every round meets it
-// first. A history refused for that file fails its step alone: the second file is stored and
+// first. A history refused for that file (a wrong list, or another operation's answer) fails its
+// step alone: the second file is stored and
 // moves on to its download in the same round, while the first stays for a later round. A service
 // that fails or does not answer ends the round at the first file instead, and the round is tried
 // again after a pause: the second file is not asked for until the service is back.
@@ -330,6 +333,11 @@ void TestCabinetWebSync::refusedHistoryHoldsUpNoOtherFile()
         FlowTable keyless(first.keyGuid, QDateTime(QDate(2024, 1, 3), QTime(1, 0)), QStringLiteral("x"), 0);
         keyless.keyGuid = QUuid();
         service.PutFlowTable(keyless);
+    } else if (failure == QLatin1String("another operation")) {
+        service.SetReply(QStringLiteral("GetFlowTables"),
+                         "<GetDBFilesResponse xmlns=\"urn:cabinet/\"><GetDBFilesResult xmlns:a=\"urn:model\"/>"
+                         "</GetDBFilesResponse>",
+                         first.keyGuid);
     } else if (failure == QLatin1String("fails")) {
         service.SetFailing({QStringLiteral("GetFlowTables")});
     } else {
@@ -357,7 +365,7 @@ void TestCabinetWebSync::refusedHistoryHoldsUpNoOtherFile()
     // The first file stays, with the history it had.
     QCOMPARE(m_manager->TaskKinds(first.keyGuid), QList<FlowKind>{WebToLocal});
     QCOMPARE(historyReasons(first.keyGuid), QStringList{kept.reason});
-    if (failure == QLatin1String("refused")) {
+    if (failure == QLatin1String("refused") || failure == QLatin1String("another operation")) {
         // Done in the first round, before the first file was tried again.
         QCOMPARE(m_manager->TaskKinds(second.keyGuid), (QList<FlowKind>{Download, Warning}));
         QCOMPARE(historyReasons(second.keyGuid), QStringList{QStringLiteral("签字")});

@@ -272,6 +272,10 @@ FaultHttpServer::Answer FaultHttpServer::answer(const QByteArray &method, const 
     case StreamsForever:
         headers.append("Transfer-Encoding: chunked");
         break;
+    case ChunkedWithLength:
+        headers.append("Transfer-Encoding: chunked");
+        headers.append("Content-Length: " + QByteArray::number(body.size()));
+        break;
     case NegativeLength:
         headers.append("Content-Length: -" + QByteArray::number(body.size()));
         break;
@@ -296,6 +300,7 @@ FaultHttpServer::Answer FaultHttpServer::answer(const QByteArray &method, const 
         reply.bytes = head + body.left(body.size() / 2);
         break;
     case Chunked:
+    case ChunkedWithLength:
         reply.bytes = head + Chunks(body, false);
         break;
     case ChunkedDecorated:

@@ -71,8 +71,10 @@ public:
         NegativeLength,
         // a Content-Length beyond 64 bits, the body as asked, then the close;
         OverflowingLength,
-        // chunks that carry three bytes more than their size before their CRLF.
+        // chunks that carry three bytes more than their size before their CRLF;
         OversizeChunk,
+        // the range in chunks that also carry the range's Content-Length.
+        ChunkedWithLength,
 
         // Endless answers to a GET: header lines without the empty line;
         EndlessHead,

@@ -554,6 +554,8 @@ void TestFileTransfer::httpFaults_data()
     QTest::newRow("negative length") << int(FaultHttpServer::NegativeLength) << refused << false;
     QTest::newRow("length beyond 64 bits") << int(FaultHttpServer::OverflowingLength) << refused << false;
     QTest::newRow("chunk data beyond its size") << int(FaultHttpServer::OversizeChunk) << refused << false;
+    // Chunks that also carry a Content-Length: two lengths for one body.
+    QTest::newRow("chunked with a Content-Length") << int(FaultHttpServer::ChunkedWithLength) << refused << false;
     // Answers that never end: each is cut at its bound, long before the deadline.
     QTest::newRow("head that never ends") << int(FaultHttpServer::EndlessHead) << refused << true;
     QTest::newRow("chunk-size line that never ends") << int(FaultHttpServer::EndlessChunkSize) << refused << true;

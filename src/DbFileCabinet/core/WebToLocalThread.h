@@ -18,9 +18,9 @@ class DBFile;
 // has no key or an unsafe extension drops its task. A failed local write, a failed history
 // reply, a history reply that is no history of the file (the local history then stays as it is)
 // or a pass cut short leaves the task for the next round, which stores the record again and
-// decides the download from what is stored. A history reply refused for one file fails that
-// file's step only: the other tasks go on in the same round; a service that cannot be reached
-// (a call that throws) ends the round. Starts itself.
+// decides the download from what is stored. A history reply refused for one file (no history of
+// it, or another method's answer) fails that file's step only: the other tasks go on in the same
+// round; a service that cannot be reached (a call that throws) ends the round. Starts itself.
 class DBFILECABINET_EXPORT WebToLocalThread : public IDBAndWebTaskThread
 {
 public:

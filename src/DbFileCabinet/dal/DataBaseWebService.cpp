@@ -277,6 +277,10 @@ Result DataBaseWebService::CallWeb(const QString &method, const Arguments &argum
             } catch (...) {
                 success = false;
             }
+        } else if (!value.isValid()) {
+            // The service answered, but not as this method: the strict requester fails such an
+            // answer with the empty item, where every other failure carries its fault's code.
+            refused = true;
         }
         QMutexLocker locker(&gate->lock);
         if (outcome->abandoned) {

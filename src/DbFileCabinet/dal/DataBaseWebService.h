@@ -25,7 +25,9 @@ using WebService = zuft::WebServiceAddress;
 // listener later.
 //
 // Only the method's own answer is taken (its <method>Response element, the return value its
-// <method>Result child); an answer of another element fails the call. A reply that is no record
+// <method>Result child); an answer of another element (another method's, say) is refused: the
+// call throws ZuRefusedReplyException (a ZuDBException), as the service was reached but answered
+// something else. A reply that is no record
 // or list where one is expected reads as null or an empty list, except for the histories
 // (GetFlowTables, GetDeletedFlowTables): a history list replaces the local history it is mirrored
 // to, so only a well-formed list is taken (an empty result element, or one FlowTable element per

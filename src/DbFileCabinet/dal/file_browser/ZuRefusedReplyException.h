@@ -5,9 +5,10 @@
 namespace file_browser {
 
 // A web call whose service answered, but with a reply that cannot be taken as the answer asked
-// for (a history that is no history of the file asked for). It is a ZuDBException, with the same
-// message, so that callers that only know failed calls treat it as one; callers that can go on
-// with other work catch it apart from an unreachable or failing service.
+// for (another method's answer, a history that is no history of the file asked for). It is a
+// ZuDBException, with the same message, so that callers that only know failed calls treat it as
+// one; callers that can go on with other work catch it apart from an unreachable or failing
+// service.
 class DBFILECABINET_EXPORT ZuRefusedReplyException : public ZuDBException
 {
 public:
