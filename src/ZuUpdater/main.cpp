@@ -38,7 +38,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ZuUpdater: cannot enter its folder %s\n", qUtf8Printable(programFolder));
         return 3;
     }
-    ZuUpdaterSettings::Load(programFolder);
     if (headless)
         ZU_LOG(zulog::KindInfo, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running offscreen, "
                                 "boxes answered by ZU_UPDATER_AUTO_ANSWER=%s",
@@ -49,6 +48,7 @@ int main(int argc, char *argv[])
         ZU_LOG(zulog::KindInfo, "只运行一个实例，该进程退出");
         return 3;
     }
+    ZuUpdaterSettings::Load(programFolder);
     ZuInstallationAuthority::TrustForHttps(programFolder);
     g_GetUpdater();
     while (QApplication::exec() != 3) {

@@ -69,6 +69,8 @@ private slots:
     void highlightsWithoutOpenGL();
     void startsWithoutDisplay_data();
     void startsWithoutDisplay();
+    void readsItsSettingsAsWritten_data();
+    void readsItsSettingsAsWritten();
     void secondInstance();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
@@ -569,6 +571,49 @@ void TestUpdaterFaults::startsWithoutDisplay()
                           "answered by ZU_UPDATER_AUTO_ANSWER=first"),
              qPrintable(log));
     QVERIFY2(log.contains(logged), qPrintable(log));
+}
+
+void TestUpdaterFaults::readsItsSettingsAsWritten_data()
+{
+    QTest::addColumn<QString>("folder");   // the published folder, in the fixture's folder
+    QTest::addColumn<QByteArray>("value"); // what the ini says after "host="; {root}: the fixture's folder
+
+    QTest::newRow("ASCII") << "pub" << QByteArray("{root}/pub");
+    QTest::newRow("CJK as UTF-8") << "发布" << QByteArray("{root}/发布");
+    QTest::newRow("CJK as Qt's escapes") << "发布" << QByteArray("{root}/\\x53d1\\x5e03");
+    QTest::newRow("a comma") << "pub,x" << QByteArray("{root}/pub,x");
+    QTest::newRow("a comma between spaces") << "pub , x" << QByteArray("{root}/pub , x");
+    QTest::newRow("a comma before hex digits") << "pub,abc" << QByteArray("{root}/pub,abc");
+    QTest::newRow("commas and CJK, quoted") << "发布,v2,x" << QByteArray("\"{root}/发布,v2,x\"");
+    QTest::newRow("commas and CJK") << "发布,v2 ,x" << QByteArray("{root}/发布,v2 ,x");
+}
+
+// The file-server host of ZuUpdater.ini is read as the user wrote it (UTF-8, commas and all),
+// and the log names the settings file and the host the run went by.
+void TestUpdaterFaults::readsItsSettingsAsWritten()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, value);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
+    const QString published = fixture.Root() + '/' + folder;
+    QVERIFY(QDir().rename(fixture.Root() + "/published", published));
+    const QString ini = fixture.InstallPath("ZuUpdater.ini");
+    QFile settings(ini);
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[FileServer]\nhost=" + value.replace("{root}", fixture.Root().toUtf8()) + "\n");
+    settings.close();
+
+    QCOMPARE(fixture.Run(), 3);
+    const QString log = fixture.Log();
+    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    const QString named = QStringLiteral("settings read from %1: file-server host %2").arg(ini, published);
+    QVERIFY2(log.contains(named), qPrintable(log));
+    QCOMPARE(log.count("settings read from"), 1);
 }
 
 void TestUpdaterFaults::secondInstance()
