@@ -160,6 +160,17 @@ QStringList wholeSetFaults(const QString &folder)
     return faults;
 }
 
+// The lines of a listing but the one of the entry name.
+QStringList withoutEntry(const QStringList &lines, const QString &name)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!line.startsWith(name + QLatin1Char(' ')))
+            kept << line;
+    }
+    return kept;
+}
+
 bool copySet(const QString &from, const QString &to, const QStringList &files)
 {
     if (!QDir().mkpath(to))
@@ -223,6 +234,14 @@ QString listDifference(const QStringList &readme, const QStringList &script)
         .arg(script.size());
 }
 
+// Makes file executable by everyone, as an installed program is.
+bool makeExecutable(const QString &file)
+{
+    return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
 } // namespace
 
 class TestScripts : public QObject
@@ -236,6 +255,8 @@ private slots:
     void makeCertsMakesWholeSet();
     void makeCertsRefusesFolderHoldingSetFile_data();
     void makeCertsRefusesFolderHoldingSetFile();
+    void makeCertsInterruptedKeepsOneWholeSet_data();
+    void makeCertsInterruptedKeepsOneWholeSet();
 
     void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
@@ -261,10 +282,7 @@ void TestScripts::initTestCase()
     // does, with exit code 3.
     const QString updater = m_work.filePath(QStringLiteral("suite/bin/ZuUpdater"));
     QVERIFY(writeFile(updater, "#!/bin/sh\necho \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\nexit 3\n"));
-    QVERIFY(QFile::setPermissions(updater, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                               | QFileDevice::ExeOther));
+    QVERIFY(makeExecutable(updater));
     QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("suite/lib"))));
 }
 
@@ -383,6 +401,79 @@ void TestScripts::makeCertsRefusesFolderHoldingSetFile()
     QVERIFY2(run.output.contains(QLatin1String("--replace")),
              qPrintable(QStringLiteral("the message does not name --replace: ") + run.output));
     QCOMPARE(listing(folder), before);
+}
+
+void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
+{
+    QTest::addColumn<int>("move");        // the move (mv) during which the script is interrupted
+    QTest::addColumn<QString>("signal");  // what interrupts it
+    QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
+
+    QTest::newRow("TERM at the first move over a set") << 1 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM halfway over a set") << 5 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM at the last move over a set") << 10 << QStringLiteral("TERM") << true;
+    QTest::newRow("INT halfway over a set") << 5 << QStringLiteral("INT") << true;
+    QTest::newRow("HUP halfway over a set") << 5 << QStringLiteral("HUP") << true;
+    QTest::newRow("TERM halfway into a folder without a set") << 5 << QStringLiteral("TERM") << false;
+    QTest::newRow("KILL halfway over a set") << 5 << QStringLiteral("KILL") << true;
+}
+
+// Interrupted while the new set goes in (an mv first in PATH signals the script during one
+// move), the folder holds its old set again, whole, and nothing is left beside it. Killed
+// outright, when nothing can be put back, the old set lies whole in a folder beside it.
+void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
+{
+    QFETCH(int, move);
+    QFETCH(QString, signal);
+    QFETCH(bool, holdsSet);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString folder = row.filePath(QStringLiteral("certs"));
+    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("readme.txt")), "kept\n"));
+    if (holdsSet) {
+        QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
+        QVERIFY(copySet(m_referenceSet, folder, setFiles()));
+    }
+    const QStringList before = listing(folder);
+    const QString tools = row.filePath(QStringLiteral("tools"));
+    const QString mv = QDir(tools).filePath(QStringLiteral("mv"));
+    QVERIFY(writeFile(mv, "#!/bin/sh\n"
+                          "n=$(( $(cat \"$ZU_TEST_MOVES\" 2>/dev/null || echo 0) + 1 ))\n"
+                          "echo \"$n\" > \"$ZU_TEST_MOVES\"\n"
+                          "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
+                          "exec /bin/mv \"$@\"\n"));
+    QVERIFY(makeExecutable(mv));
+    QProcessEnvironment env = scriptEnvironment();
+    env.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("ZU_TEST_MOVES"), row.filePath(QStringLiteral("moves")));
+    env.insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(move));
+    env.insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
+
+    ProgramRun run;
+    const bool ended =
+        runScript(QStringLiteral("make-certs.sh"), {QStringLiteral("--replace"), folder}, row.path(), env, run);
+    // Ended by the signal, or with an exit code saying it failed.
+    QVERIFY2(ended ? run.exitCode != 0 : run.failure.contains(QLatin1String(" crashed")),
+             qPrintable(run.failure + QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QVERIFY2(QFile::exists(row.filePath(QStringLiteral("moves"))),
+             qPrintable(QStringLiteral("interrupted before any move: ") + run.output));
+
+    const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (signal != QLatin1String("KILL")) {
+        QCOMPARE(listing(folder), before);
+        QCOMPARE(beside, (QStringList{QStringLiteral("certs"), QStringLiteral("tools")}));
+        return;
+    }
+    // Killed: a folder beside holds the old set, whole, as it was.
+    const QStringList oldSet = withoutEntry(before, QStringLiteral("readme.txt"));
+    QStringList holding;
+    for (const QString &name : beside) {
+        if (listing(row.filePath(name)) == oldSet)
+            holding << name;
+    }
+    QVERIFY2(holding.size() == 1, qPrintable(QStringLiteral("no folder beside holds the old set whole: ")
+                                             + beside.join(QLatin1String(", "))));
 }
 
 bool TestScripts::makeInstallFolder(const QString &folder, bool withIni, const QByteArray &ini)
