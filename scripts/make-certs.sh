@@ -100,6 +100,9 @@ finish() {
       echo "make-certs.sh: interrupted before the whole new set was in $out, and its old set could" \
            "not be put back: it is whole in $aside" >&2
     ((code != 0)) || code=1
+  elif [[ -n $aside ]]; then
+    # The folder was not touched (or holds the whole new set): the links aside are not needed.
+    rm -rf "$aside"
   fi
   rm -rf "$work"
   [[ -z $staged ]] || rm -rf "$staged"
