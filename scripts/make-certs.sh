@@ -24,7 +24,12 @@
 #
 # A folder that already holds any of these files is refused, and nothing in it is touched: a new
 # authority makes every installation that trusts the old one refuse what its pairs sign, so a set
-# is replaced only when asked with --replace. The new set is made aside and then moved in whole.
+# is replaced only when asked with --replace. The new set is made aside; only then does the folder
+# change. The new files are staged beside the folder (".<folder>.new.*", on its file system) and
+# the old set is kept beside it (".<folder>.old.*", hard links) before the first new file is
+# moved in. Interrupted or failing before the last one is in, the script puts the old set back
+# (or, where there was none, takes the new files out), so the folder holds one whole set; killed
+# outright, it cannot, and the old set lies whole in ".<folder>.old.*".
 #
 # usage: [ZU_PUBLISHER_NAMES=<names>] scripts/make-certs.sh [--replace] <folder> [days]
 #   <names>: the publisher's subjectAltName entries, "IP:127.0.0.1,DNS:localhost" when unset
@@ -68,7 +73,45 @@ if [[ $replace == false ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+staged=
+aside=
+swapping=false
+
+# Puts back what the folder held before the first new file went in: each old file from its link
+# aside, and no new file where the old set had none.
+restore() {
+  local file
+  for file in "${files[@]}"; do
+    if [[ -e $aside/$file || -L $aside/$file ]]; then
+      if [[ $out/$file -ef $aside/$file ]]; then rm -f "$aside/$file"; else mv -f "$aside/$file" "$out/$file"; fi
+    else
+      rm -f "$out/$file"
+    fi
+  done
+}
+
+finish() {
+  local code=$?
+  set +e
+  if [[ $swapping == true ]]; then
+    restore && rmdir "$aside" &&
+      echo "make-certs.sh: interrupted before the whole new set was in $out; its old set is back" \
+           "in place (or, where it held none, the new files are gone)" >&2 ||
+      echo "make-certs.sh: interrupted before the whole new set was in $out, and its old set could" \
+           "not be put back: it is whole in $aside" >&2
+    ((code != 0)) || code=1
+  elif [[ -n $aside ]]; then
+    # The folder was not touched (or holds the whole new set): the links aside are not needed.
+    rm -rf "$aside"
+  fi
+  rm -rf "$work"
+  [[ -z $staged ]] || rm -rf "$staged"
+  exit "$code"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir "$work/set"
 cd "$work/set"
 
@@ -111,6 +154,21 @@ openssl req -x509 -new -key "$work/ca.key" -sha256 -days "$days" -subj "/CN=Zu T
 
 # Every file is made: only now does the folder change.
 mkdir -p "$out"
+parent=$(cd "$out/.." && pwd)
+name=$(basename "$out")
+staged=$(mktemp -d "$parent/.$name.new.XXXXXX")
 for file in "${files[@]}"; do
-  mv -f "$work/set/$file" "$out/$file"
+  cp -p "$work/set/$file" "$staged/$file"
 done
+aside=$(mktemp -d "$parent/.$name.old.XXXXXX")
+for file in "${files[@]}"; do
+  if [[ -e $out/$file || -L $out/$file ]]; then
+    ln -P "$out/$file" "$aside/$file" 2>/dev/null || cp -pP "$out/$file" "$aside/$file"
+  fi
+done
+swapping=true
+for file in "${files[@]}"; do
+  mv -f "$staged/$file" "$out/$file"
+done
+swapping=false
+rm -rf "$aside"

@@ -13,10 +13,12 @@
 #       publish more.
 #   scripts/run-updater.sh run <install folder> [<published folder>]
 #       Copies the installed updater into an install folder that holds a config.xml and runs it
-#       there with the installed libraries. A published folder must exist (else nothing is
-#       changed and the script ends with exit code 1); ZuUpdater.ini's [FileServer] host is set to
-#       it, the rest of the file kept, so a local copy transfer (transferKind="3") fetches
-#       web_config.xml and the files from it. Folders are taken from where the script is started.
+#       there with the installed libraries. An updater of the installation's own there (another
+#       program than the installed one) is kept beside it as ZuUpdater.own-<time>, and the script
+#       says so. A published folder must exist (else nothing is changed and the script ends with
+#       exit code 1); ZuUpdater.ini's [FileServer] host is set to it, the rest of the file kept,
+#       so a local copy transfer (transferKind="3") fetches web_config.xml and the files from it.
+#       Folders are taken from where the script is started.
 #
 # The updater comes from an installed suite: ZU_SUITE=<folder> names one that
 # `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
@@ -24,6 +26,9 @@
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in.
+# The script ends with 0 when the run's log says the update was made or was not due (nothing
+# newer, paused by the publisher, declined), and with 1 when it failed (the publication or a file
+# could not be fetched or put in place, another instance was running, the program crashed).
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "$0")/.."
@@ -63,15 +68,22 @@ run_updater() {
   fi
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  local before code
+  local before code logged
   before=$( (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | wc -l)
   set +e
   (cd "$folder" && ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'; exit "${PIPESTATUS[0]}")
   code=$?
   set -e
   echo "ZuUpdater ended with exit code $code. What it logged:"
-  (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 | tail -n +"$((before + 1))" |
-    cut -d' ' -f2,4-
+  # This run's lines only: time, source and message.
+  logged=$( (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 |
+    tail -n +"$((before + 1))" | cut -d' ' -f2,4-)
+  [[ -z $logged ]] || echo "$logged"
+  # The program's exit code is 3 whatever happened: the ends of its road tell a good run.
+  if [[ $code -ne 3 ]] || ! grep -qE ' (更新完成！|配置版本一致，无需更新|发布端暂停了更新，等待新版本，取消此次更新|用户选择不更新！)$' <<<"$logged"; then
+    echo "run-updater.sh: the update failed (see what ZuUpdater logged above)" >&2
+    return 1
+  fi
 }
 
 # config.xml or web_config.xml of the demo program: version $1, its files' version $2, their
@@ -191,8 +203,21 @@ demo() {
 
 # run <installation> <installed suite>
 run() {
-  local folder="$1" suite="$2"
-  cp "$suite/bin/ZuUpdater" "$folder/ZuUpdater"
+  local folder="$1" suite="$2" own kept
+  own="$folder/ZuUpdater"
+  if [[ -e $own || -L $own ]] && ! cmp -s "$own" "$suite/bin/ZuUpdater"; then
+    # The installation's own updater, which goes with its own libraries: kept, never overwritten.
+    kept="$folder/ZuUpdater.own-$(date +%Y%m%d-%H%M%S)"
+    if [[ -e $kept || -L $kept ]]; then
+      echo "$kept exists already: $own is not the installed suite's updater and stays; nothing was run" >&2
+      exit 1
+    fi
+    mv "$own" "$kept"
+    echo "run-updater.sh: $own is not the installed suite's updater; it is kept as $kept," \
+         "and the suite's updater runs in its place (move it back to use it again)"
+  fi
+  # Also when the install folder is the suite's own program folder.
+  [[ $own -ef "$suite/bin/ZuUpdater" ]] || cp "$suite/bin/ZuUpdater" "$own"
   export LD_LIBRARY_PATH="$suite/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
   run_updater "$(cd "$folder" && pwd)"
 }

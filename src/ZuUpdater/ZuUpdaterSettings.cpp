@@ -1,18 +1,42 @@
 #include "ZuUpdaterSettings.h"
 
-#include <QSettings>
+#include "ZuIniText.h"
+#include "ZuLog.h"
+
+#include <QVariant>
 
 void ZuUpdaterSettings::Load(const QString &programFolder)
 {
     ZuUpdaterSettings &settings = Instance();
-    const QSettings ini(programFolder + QStringLiteral("/ZuUpdater.ini"), QSettings::IniFormat);
-    const QString host = ini.value(QStringLiteral("FileServer/host")).toString().trimmed();
+    const QString path = programFolder + QStringLiteral("/ZuUpdater.ini");
+    const ZuIniText ini(path);
+    const QString host = ini.Value(QStringLiteral("FileServer/host")).trimmed();
     if (!host.isEmpty())
         settings.m_defaultHost = host;
     // Only "true" (or "1") allows; a refusePlainHttp that is anything but false (or 0) refuses.
-    const QString allow = ini.value(QStringLiteral("Security/allowPlainHttp")).toString().trimmed().toLower();
-    settings.m_allowPlainHttp = (allow == QLatin1String("true") || allow == QLatin1String("1"))
-                                && !ini.value(QStringLiteral("Security/refusePlainHttp"), false).toBool();
+    const QString allow = ini.Value(QStringLiteral("Security/allowPlainHttp")).trimmed().toLower();
+    settings.m_allowPlainHttp =
+        (allow == QLatin1String("true") || allow == QLatin1String("1"))
+        && !QVariant(ini.Value(QStringLiteral("Security/refusePlainHttp"), QStringLiteral("false"))).toBool();
+
+    const QByteArray file = path.toUtf8();
+    const QByteArray used = settings.m_defaultHost.toUtf8();
+    if (!ini.Exists()) {
+        ZU_LOG(zulog::KindInfo, "no settings file %s: file-server host %s (the default)", file.constData(),
+               used.constData());
+    } else if (!ini.IsReadable()) {
+        ZU_LOG(zulog::KindError, "settings file %s cannot be read: file-server host %s (the default)",
+               file.constData(), used.constData());
+    } else if (host.isEmpty()) {
+        ZU_LOG(zulog::KindInfo, "settings read from %s: no [FileServer] host, file-server host %s (the default)",
+               file.constData(), used.constData());
+    } else {
+        ZU_LOG(zulog::KindInfo, "settings read from %s: file-server host %s", file.constData(), used.constData());
+    }
+    if (!ini.Problem().isEmpty())
+        ZU_LOG(zulog::KindError, "a value of %s holding a comma could not be read whole (%s): its parts are "
+               "joined by commas, without the spaces around them", file.constData(),
+               ini.Problem().toUtf8().constData());
 
     const QByteArray answer = qgetenv("ZU_UPDATER_AUTO_ANSWER").trimmed().toLower();
     if (answer == "first")

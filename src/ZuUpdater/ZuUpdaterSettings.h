@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What the updater reads once at start, in main, before anything else runs:
-// - "ZuUpdater.ini" beside the program:
+// What the updater reads once at start, in main, before the update begins:
+// - "ZuUpdater.ini" beside the program, UTF-8 text as a user writes it (ZuIniText: a value with
+//   a comma is read whole); the log says which file and which file-server host the run went by:
 //   "FileServer/host": the default file-server host, used by an Ice transfer that names no server,
 //   as the url of an HTTP transfer that names none, and, as a folder, by the local copy. Missing
 //   file or key: "127.0.0.1".
@@ -26,7 +27,8 @@ public:
         Second
     };
 
-    // Reads the ini file of programFolder and the environment. Called once, from main.
+    // Reads the ini file of programFolder and the environment, and logs what the run goes by.
+    // Called once, from main.
     static void Load(const QString &programFolder);
 
     static QString DefaultHost();

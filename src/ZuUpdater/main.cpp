@@ -13,6 +13,22 @@
 
 #include <cstdio>
 
+namespace {
+
+// Whether whoever started the program chose its platform (QT_QPA_PLATFORM, or "-platform").
+bool PlatformChosen(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     zubasefunction::EnsureRuntimeDirectory();
@@ -20,12 +36,22 @@ int main(int argc, char *argv[])
     // offscreen platform; nobody could answer its boxes there, so unless told otherwise they
     // answer by themselves with their first button (ZuUpdaterSettings).
     const bool headless = !zubasefunction::HasDisplayOrPlatform(argc, argv);
-    if (headless) {
+    // A display that no server answers (an ended ssh -X, a stopped X server) would abort the
+    // program when the application object is made: the offscreen platform stands behind Qt's own
+    // choice, xcb (a Wayland session chooses for itself and is left alone).
+    const bool offscreenBehind = !headless && !PlatformChosen(argc, argv)
+                                 && qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
+    if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qEnvironmentVariableIsSet("ZU_UPDATER_AUTO_ANSWER"))
-            qputenv("ZU_UPDATER_AUTO_ANSWER", "first");
-    }
+    else if (offscreenBehind)
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     QApplication application(argc, argv);
+    const bool unreachable = offscreenBehind && QGuiApplication::platformName() == QLatin1String("offscreen");
+    // The programs the update starts find the environment as it was given.
+    if (offscreenBehind)
+        qunsetenv("QT_QPA_PLATFORM");
+    if ((headless || unreachable) && !qEnvironmentVariableIsSet("ZU_UPDATER_AUTO_ANSWER"))
+        qputenv("ZU_UPDATER_AUTO_ANSWER", "first");
     // The highlight pages are Qt Quick: without OpenGL they are drawn in software.
     ZuQuickRendering::Setup();
     // The program ends when its window is closed, never because a dialog was the last window:
@@ -38,10 +64,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ZuUpdater: cannot enter its folder %s\n", qUtf8Printable(programFolder));
         return 3;
     }
-    ZuUpdaterSettings::Load(programFolder);
     if (headless)
         ZU_LOG(zulog::KindInfo, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running offscreen, "
                                 "boxes answered by ZU_UPDATER_AUTO_ANSWER=%s",
+               qgetenv("ZU_UPDATER_AUTO_ANSWER").constData());
+    if (unreachable)
+        ZU_LOG(zulog::KindInfo, "display %s cannot be reached: running offscreen, boxes answered by "
+                                "ZU_UPDATER_AUTO_ANSWER=%s",
+               qEnvironmentVariableIsEmpty("DISPLAY") ? "(DISPLAY unset)" : qgetenv("DISPLAY").constData(),
                qgetenv("ZU_UPDATER_AUTO_ANSWER").constData());
 
     const ZuSingleInstance instance(programFolder);
@@ -49,6 +79,7 @@ int main(int argc, char *argv[])
         ZU_LOG(zulog::KindInfo, "只运行一个实例，该进程退出");
         return 3;
     }
+    ZuUpdaterSettings::Load(programFolder);
     ZuInstallationAuthority::TrustForHttps(programFolder);
     g_GetUpdater();
     while (QApplication::exec() != 3) {

@@ -484,8 +484,10 @@ void TestTilloraFarm::centralControlUnderItsOwnLogin()
     // Its own devices: it reports samples and operations and lists what it controls.
     QCOMPARE(Keys(control->getControlDevices(data.controlsB[0], 0, 0).second),
              (QList<QUuid>{data.devicesB[0], data.devicesB[2]}));
-    QVERIFY(control->insertDeviceDatas({ZuDeviceDataPtr::create(data.devicesB[1], 4.5, SensorDataType0, At(60)),
-                                        ZuDeviceDataPtr::create(data.devicesB[2], 5.5, SensorDataType1, At(61))}));
+    QList<ZuDeviceDataPtr> reported;
+    reported.append(ZuDeviceDataPtr::create(data.devicesB[1], 4.5, SensorDataType0, At(60)));
+    reported.append(ZuDeviceDataPtr::create(data.devicesB[2], 5.5, SensorDataType1, At(61)));
+    QVERIFY(control->insertDeviceDatas(reported));
     QVERIFY(control->insertOperateLog(
         ZuOperateLogPtr::create(QUuid::createUuid(), data.devicesB[2], At(62), QStringLiteral("开 'on'"))));
     // B, the farm's owner, sees them.

@@ -28,4 +28,16 @@ grep -q 'app version 2 started' "$work/demo/install/bin/seen.txt" || fail "versi
 # Every library of the suite it loads comes from the demo's own lib/.
 ldd "$work/demo/install/bin/ZuUpdater" | grep 'libZu' | grep -v "$work/demo/install/bin/../lib/" &&
   fail "a library from elsewhere"
+
+# run against an empty published folder (a local copy): nothing can be fetched, and the script
+# says the update failed and ends with 1, although the updater itself ends with 3 as always.
+mkdir -p "$work/own" "$work/empty"
+sed 's#<TransferMode [^>]*/>#<TransferMode transferKind="3"/>#' "$work/demo/install/bin/config.xml" >"$work/own/config.xml"
+grep -q 'transferKind="3"' "$work/own/config.xml" || fail "no local copy in the installation's config.xml"
+code=0
+output=$(ZU_SUITE="$work/suite" "$source/scripts/run-updater.sh" run "$work/own" "$work/empty" 2>&1) || code=$?
+echo "$output"
+[ "$code" -eq 1 ] || fail "run against an empty publication ended with $code"
+echo "$output" | grep -q 'ZuUpdater ended with exit code 3' || fail "no end of the updater"
+echo "$output" | grep -q 'the update failed' || fail "no line saying the update failed"
 echo "PASS"

@@ -69,6 +69,8 @@ private slots:
     void highlightsWithoutOpenGL();
     void startsWithoutDisplay_data();
     void startsWithoutDisplay();
+    void readsItsSettingsAsWritten_data();
+    void readsItsSettingsAsWritten();
     void secondInstance();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
@@ -541,36 +543,110 @@ void TestUpdaterFaults::highlightsWithoutOpenGL()
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
 }
 
-// While one updater works in a folder, a second one started for that folder leaves at once with 3.
 void TestUpdaterFaults::startsWithoutDisplay_data()
 {
     QTest::addColumn<bool>("published");
+    // DISPLAY: "none" (unset), "unreachable" (a display no server answers), "answering" (an X server)
+    QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("nothing to do") << true << "配置版本一致，无需更新";
-    QTest::newRow("missing publication") << false << "web配置下载失败！";
+    for (const char *display : {"none", "unreachable", "answering"}) {
+        QTest::addRow("%s, nothing to do", display) << true << display << "配置版本一致，无需更新";
+        QTest::addRow("%s, missing publication", display) << false << display << "web配置下载失败！";
+    }
 }
 
-// Started with no display and no platform asked for (a service, ssh), the updater runs offscreen
-// and ends as it does with one, instead of Qt's abort.
+// Started with no display and no platform asked for (a service, ssh), or with a display whose
+// server is gone (an ended ssh -X), the updater runs offscreen and ends as it does with one,
+// instead of Qt's abort. A display that answers is used.
 void TestUpdaterFaults::startsWithoutDisplay()
 {
     QFETCH(bool, published);
+    QFETCH(QString, display);
     QFETCH(QString, logged);
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
     fixture.Install(InstalledRelease());
     if (published)
         fixture.Publish(InstalledRelease());
-    fixture.SetUnsetInRuns({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "ZU_UPDATER_AUTO_ANSWER"});
+    QStringList unset{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "ZU_UPDATER_AUTO_ANSWER"};
+    QProcessEnvironment environment;
+    zutest::ZuTestXServer server;
+    QString offscreen = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running offscreen, boxes "
+                        "answered by ZU_UPDATER_AUTO_ANSWER=first";
+    if (display == "unreachable") {
+        // X display n listens on TCP port 6000 + n: a free port has no server behind it.
+        const QString name = QStringLiteral("127.0.0.1:%1.0").arg(int(zutest::FreePort()) - 6000);
+        environment.insert("DISPLAY", name);
+        offscreen = QStringLiteral("display %1 cannot be reached: running offscreen, boxes answered by "
+                                   "ZU_UPDATER_AUTO_ANSWER=first")
+                        .arg(name);
+    } else if (display == "answering") {
+        QString error;
+        if (!server.Start(&error, 30000))
+            QSKIP(qPrintable(error));
+        environment.insert("DISPLAY", server.Display());
+        offscreen.clear();
+    } else {
+        unset << "DISPLAY";
+    }
+    fixture.SetUnsetInRuns(unset);
+
+    // A bound for a run that would never end, not a measure of speed.
+    QCOMPARE(fixture.Run(environment, 60000), 3);
+    const QString log = fixture.Log();
+    if (offscreen.isEmpty())
+        QVERIFY2(!log.contains("running offscreen"), qPrintable(log));
+    else
+        QVERIFY2(log.contains(offscreen), qPrintable(log));
+    QVERIFY2(log.contains(logged), qPrintable(log));
+    if (published)
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
+}
+
+void TestUpdaterFaults::readsItsSettingsAsWritten_data()
+{
+    QTest::addColumn<QString>("folder");   // the published folder, in the fixture's folder
+    QTest::addColumn<QByteArray>("value"); // what the ini says after "host="; {root}: the fixture's folder
+
+    QTest::newRow("ASCII") << "pub" << QByteArray("{root}/pub");
+    QTest::newRow("CJK as UTF-8") << "发布" << QByteArray("{root}/发布");
+    QTest::newRow("CJK as Qt's escapes") << "发布" << QByteArray("{root}/\\x53d1\\x5e03");
+    QTest::newRow("a comma") << "pub,x" << QByteArray("{root}/pub,x");
+    QTest::newRow("a comma between spaces") << "pub , x" << QByteArray("{root}/pub , x");
+    QTest::newRow("a comma before hex digits") << "pub,abc" << QByteArray("{root}/pub,abc");
+    QTest::newRow("commas and CJK, quoted") << "发布,v2,x" << QByteArray("\"{root}/发布,v2,x\"");
+    QTest::newRow("commas and CJK") << "发布,v2 ,x" << QByteArray("{root}/发布,v2 ,x");
+}
+
+// The file-server host of ZuUpdater.ini is read as the user wrote it (UTF-8, commas and all),
+// and the log names the settings file and the host the run went by.
+void TestUpdaterFaults::readsItsSettingsAsWritten()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, value);
+
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    fixture.Publish(PublishedRelease({File("a.txt", "new a", 2)}));
+    const QString published = fixture.Root() + '/' + folder;
+    QVERIFY(QDir().rename(fixture.Root() + "/published", published));
+    const QString ini = fixture.InstallPath("ZuUpdater.ini");
+    QFile settings(ini);
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[FileServer]\nhost=" + value.replace("{root}", fixture.Root().toUtf8()) + "\n");
+    settings.close();
 
     QCOMPARE(fixture.Run(), 3);
     const QString log = fixture.Log();
-    QVERIFY2(log.contains("no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running offscreen, boxes "
-                          "answered by ZU_UPDATER_AUTO_ANSWER=first"),
-             qPrintable(log));
-    QVERIFY2(log.contains(logged), qPrintable(log));
+    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
+    const QString named = QStringLiteral("settings read from %1: file-server host %2").arg(ini, published);
+    QVERIFY2(log.contains(named), qPrintable(log));
+    QCOMPARE(log.count("settings read from"), 1);
 }
 
+// While one updater works in a folder, a second one started for that folder leaves at once with 3.
 void TestUpdaterFaults::secondInstance()
 {
     UpdaterFixture fixture(Transport::Http);

@@ -160,6 +160,17 @@ QStringList wholeSetFaults(const QString &folder)
     return faults;
 }
 
+// The lines of a listing but the one of the entry name.
+QStringList withoutEntry(const QStringList &lines, const QString &name)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!line.startsWith(name + QLatin1Char(' ')))
+            kept << line;
+    }
+    return kept;
+}
+
 bool copySet(const QString &from, const QString &to, const QStringList &files)
 {
     if (!QDir().mkpath(to))
@@ -223,6 +234,24 @@ QString listDifference(const QStringList &readme, const QStringList &script)
         .arg(script.size());
 }
 
+const QByteArray StandInUpdater =
+    "#!/bin/sh\n"
+    "echo \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
+    "if [ -n \"${ZU_TEST_LOGGED:-}\" ]; then\n"
+    "  mkdir -p log\n"
+    "  printf '%s [7f3a] UpdateThread.cpp:230 %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S.000')\" \"$ZU_TEST_LOGGED\" \\\n"
+    "    >> \"log/zulog_0_$(date +%Y%m%d).log\"\n"
+    "fi\n"
+    "exit \"${ZU_TEST_EXIT:-3}\"\n";
+
+// Makes file executable by everyone, as an installed program is.
+bool makeExecutable(const QString &file)
+{
+    return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
 } // namespace
 
 class TestScripts : public QObject
@@ -236,11 +265,17 @@ private slots:
     void makeCertsMakesWholeSet();
     void makeCertsRefusesFolderHoldingSetFile_data();
     void makeCertsRefusesFolderHoldingSetFile();
+    void makeCertsInterruptedKeepsOneWholeSet_data();
+    void makeCertsInterruptedKeepsOneWholeSet();
 
     void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
     void runUpdaterSetsOnlyFileServerHost_data();
     void runUpdaterSetsOnlyFileServerHost();
+    void runUpdaterKeepsInstallationsOwnUpdater_data();
+    void runUpdaterKeepsInstallationsOwnUpdater();
+    void runUpdaterEndsNonZeroWhenUpdateFailed_data();
+    void runUpdaterEndsNonZeroWhenUpdateFailed();
 
     void readmePackagesAreInstallDepsPackages();
 
@@ -257,14 +292,12 @@ private:
 void TestScripts::initTestCase()
 {
     QVERIFY2(m_work.isValid(), qPrintable(m_work.errorString()));
-    // The stand-in installed suite: its updater notes where it ran and ends as the real one
-    // does, with exit code 3.
+    // The stand-in installed suite: its updater notes where it ran, writes the line
+    // ZU_TEST_LOGGED (when set) into its folder's log as the real one writes its lines, and ends
+    // with ZU_TEST_EXIT, 3 (as the real one does) when unset.
     const QString updater = m_work.filePath(QStringLiteral("suite/bin/ZuUpdater"));
-    QVERIFY(writeFile(updater, "#!/bin/sh\necho \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\nexit 3\n"));
-    QVERIFY(QFile::setPermissions(updater, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                               | QFileDevice::ExeOther));
+    QVERIFY(writeFile(updater, StandInUpdater));
+    QVERIFY(makeExecutable(updater));
     QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("suite/lib"))));
 }
 
@@ -385,6 +418,79 @@ void TestScripts::makeCertsRefusesFolderHoldingSetFile()
     QCOMPARE(listing(folder), before);
 }
 
+void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
+{
+    QTest::addColumn<int>("move");        // the move (mv) during which the script is interrupted
+    QTest::addColumn<QString>("signal");  // what interrupts it
+    QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
+
+    QTest::newRow("TERM at the first move over a set") << 1 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM halfway over a set") << 5 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM at the last move over a set") << 10 << QStringLiteral("TERM") << true;
+    QTest::newRow("INT halfway over a set") << 5 << QStringLiteral("INT") << true;
+    QTest::newRow("HUP halfway over a set") << 5 << QStringLiteral("HUP") << true;
+    QTest::newRow("TERM halfway into a folder without a set") << 5 << QStringLiteral("TERM") << false;
+    QTest::newRow("KILL halfway over a set") << 5 << QStringLiteral("KILL") << true;
+}
+
+// Interrupted while the new set goes in (an mv first in PATH signals the script during one
+// move), the folder holds its old set again, whole, and nothing is left beside it. Killed
+// outright, when nothing can be put back, the old set lies whole in a folder beside it.
+void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
+{
+    QFETCH(int, move);
+    QFETCH(QString, signal);
+    QFETCH(bool, holdsSet);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString folder = row.filePath(QStringLiteral("certs"));
+    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("readme.txt")), "kept\n"));
+    if (holdsSet) {
+        QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
+        QVERIFY(copySet(m_referenceSet, folder, setFiles()));
+    }
+    const QStringList before = listing(folder);
+    const QString tools = row.filePath(QStringLiteral("tools"));
+    const QString mv = QDir(tools).filePath(QStringLiteral("mv"));
+    QVERIFY(writeFile(mv, "#!/bin/sh\n"
+                          "n=$(( $(cat \"$ZU_TEST_MOVES\" 2>/dev/null || echo 0) + 1 ))\n"
+                          "echo \"$n\" > \"$ZU_TEST_MOVES\"\n"
+                          "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
+                          "exec /bin/mv \"$@\"\n"));
+    QVERIFY(makeExecutable(mv));
+    QProcessEnvironment env = scriptEnvironment();
+    env.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("ZU_TEST_MOVES"), row.filePath(QStringLiteral("moves")));
+    env.insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(move));
+    env.insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
+
+    ProgramRun run;
+    const bool ended =
+        runScript(QStringLiteral("make-certs.sh"), {QStringLiteral("--replace"), folder}, row.path(), env, run);
+    // Ended by the signal, or with an exit code saying it failed.
+    QVERIFY2(ended ? run.exitCode != 0 : run.failure.contains(QLatin1String(" crashed")),
+             qPrintable(run.failure + QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QVERIFY2(QFile::exists(row.filePath(QStringLiteral("moves"))),
+             qPrintable(QStringLiteral("interrupted before any move: ") + run.output));
+
+    const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (signal != QLatin1String("KILL")) {
+        QCOMPARE(listing(folder), before);
+        QCOMPARE(beside, (QStringList{QStringLiteral("certs"), QStringLiteral("tools")}));
+        return;
+    }
+    // Killed: a folder beside holds the old set, whole, as it was.
+    const QStringList oldSet = withoutEntry(before, QStringLiteral("readme.txt"));
+    QStringList holding;
+    for (const QString &name : beside) {
+        if (listing(row.filePath(name)) == oldSet)
+            holding << name;
+    }
+    QVERIFY2(holding.size() == 1, qPrintable(QStringLiteral("no folder beside holds the old set whole: ")
+                                             + beside.join(QLatin1String(", "))));
+}
+
 bool TestScripts::makeInstallFolder(const QString &folder, bool withIni, const QByteArray &ini)
 {
     if (!writeFile(QDir(folder).filePath(QStringLiteral("config.xml")),
@@ -401,6 +507,7 @@ QProcessEnvironment TestScripts::updaterEnvironment(const QString &runsFile) con
     QProcessEnvironment env = scriptEnvironment();
     env.insert(QStringLiteral("ZU_SUITE"), m_work.filePath(QStringLiteral("suite")));
     env.insert(QStringLiteral("ZU_TEST_RUNS"), runsFile);
+    env.insert(QStringLiteral("ZU_TEST_LOGGED"), QStringLiteral("配置版本一致，无需更新"));
     return env;
 }
 
@@ -538,6 +645,131 @@ void TestScripts::runUpdaterSetsOnlyFileServerHost()
 
     QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
     QVERIFY2(run.output.contains(QLatin1String("ZuUpdater ended with exit code 3")), qPrintable(run.output));
+}
+
+void TestScripts::runUpdaterKeepsInstallationsOwnUpdater_data()
+{
+    QTest::addColumn<QByteArray>("own");  // the install folder's ZuUpdater; empty: the suite's own file
+    QTest::addColumn<bool>("keptAside");  // a copy of it is kept beside it under another name
+
+    QTest::newRow("an updater of its own") << QByteArray("#!/bin/sh\necho its own updater\n") << true;
+    QTest::newRow("a copy of the suite's") << StandInUpdater << false;
+    QTest::newRow("the suite's own program folder") << QByteArray() << false;
+}
+
+// An install folder that holds an updater other than the suite's keeps it, under a name the
+// script names; the suite's updater then runs there. One that holds the suite's updater (a copy,
+// or the suite's folder itself) is run as it is.
+void TestScripts::runUpdaterKeepsInstallationsOwnUpdater()
+{
+    QFETCH(QByteArray, own);
+    QFETCH(bool, keptAside);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString suite = row.filePath(QStringLiteral("suite"));
+    const QString suiteUpdater = QDir(suite).filePath(QStringLiteral("bin/ZuUpdater"));
+    QVERIFY(writeFile(suiteUpdater, StandInUpdater) && makeExecutable(suiteUpdater));
+    QVERIFY(QDir().mkpath(QDir(suite).filePath(QStringLiteral("lib"))));
+    const QString install = own.isEmpty() ? QDir(suite).filePath(QStringLiteral("bin")) : row.filePath(QStringLiteral("install"));
+    const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    if (!own.isEmpty()) {
+        QVERIFY(writeFile(updater, own));
+        QVERIFY(QFile::setPermissions(updater, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QStringList before = listing(install);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_SUITE"), suite);
+
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install}, QStringLiteral("/"), env, run),
+             qPrintable(run.failure));
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
+    QCOMPARE(readFile(updater), StandInUpdater);
+
+    // What the folder held, but for ZuUpdater itself, and the updater's log.
+    const QStringList after = withoutEntry(listing(install), QStringLiteral("log"));
+    QStringList kept;
+    for (const QString &line : after) {
+        if (!before.contains(line) && !line.startsWith(QLatin1String("ZuUpdater ")))
+            kept << line;
+    }
+    if (!keptAside) {
+        QVERIFY2(kept.isEmpty(), qPrintable(QStringLiteral("new in the folder: ") + kept.join(QLatin1String("; "))));
+        QVERIFY2(!run.output.contains(QLatin1String("kept as")), qPrintable(run.output));
+        return;
+    }
+    // The old one, its content and mode as they were, under the name the script gives.
+    QString oldLine;
+    for (const QString &line : before) {
+        if (line.startsWith(QLatin1String("ZuUpdater ")))
+            oldLine = line.mid(int(qstrlen("ZuUpdater ")));
+    }
+    QCOMPARE(kept.size(), 1);
+    const QString name = kept.first().section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(kept.first().mid(name.size() + 1), oldLine);
+    const QString named = QStringLiteral("kept as ") + QDir(install).filePath(name);
+    QVERIFY2(run.output.contains(named),
+             qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(named, run.output)));
+}
+
+void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed_data()
+{
+    QTest::addColumn<QString>("logged");   // what the stand-in logs; empty: nothing
+    QTest::addColumn<int>("updaterExit");  // the stand-in's exit code
+    QTest::addColumn<bool>("earlierSuccess"); // the log holds a successful run before this one
+    QTest::addColumn<bool>("failed");
+
+    QTest::newRow("updated") << QStringLiteral("更新完成！") << 3 << false << false;
+    QTest::newRow("nothing newer") << QStringLiteral("配置版本一致，无需更新") << 3 << false << false;
+    QTest::newRow("paused by the publisher")
+        << QStringLiteral("发布端暂停了更新，等待新版本，取消此次更新") << 3 << false << false;
+    QTest::newRow("declined by the user") << QStringLiteral("用户选择不更新！") << 3 << false << false;
+    QTest::newRow("publication not read") << QStringLiteral("web配置下载失败！") << 3 << false << true;
+    QTest::newRow("publication not fetched") << QStringLiteral("web配置文件下载失败，结束更新") << 3 << false << true;
+    QTest::newRow("files not fetched") << QStringLiteral("更新文件下载失败！") << 3 << false << true;
+    QTest::newRow("files not replaced") << QStringLiteral("更新文件替换失败！") << 3 << false << true;
+    QTest::newRow("a second instance") << QStringLiteral("只运行一个实例，该进程退出") << 3 << false << true;
+    QTest::newRow("nothing logged") << QString() << 3 << false << true;
+    QTest::newRow("failed after an earlier run's update") << QStringLiteral("web配置下载失败！") << 3 << true << true;
+    QTest::newRow("crashed after updating") << QStringLiteral("更新完成！") << 134 << false << true;
+}
+
+// run ends with 0 only when the updater ended as it does (3) and logged, in this run, that the
+// road ended as it should; otherwise with 1 and a line saying the update failed.
+void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed()
+{
+    QFETCH(QString, logged);
+    QFETCH(int, updaterExit);
+    QFETCH(bool, earlierSuccess);
+    QFETCH(bool, failed);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString install = row.filePath(QStringLiteral("install"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    if (earlierSuccess) {
+        QVERIFY(writeFile(QDir(install).filePath(QStringLiteral("log/zulog_0_20200101.log")),
+                          "2020-01-01 10:00:00.000 [7f3a] UpdateThread.cpp:230 更新完成！\n"));
+    }
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_TEST_LOGGED"), logged);
+    env.insert(QStringLiteral("ZU_TEST_EXIT"), QString::number(updaterExit));
+
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install}, QStringLiteral("/"), env, run),
+             qPrintable(run.failure));
+    QVERIFY2(QFile::exists(runs), qPrintable(QStringLiteral("the updater did not run: ") + run.output));
+    if (!failed) {
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+        return;
+    }
+    QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QVERIFY2(run.output.contains(QLatin1String("the update failed")), qPrintable(run.output));
 }
 
 // The README's package list for a build without the scripts is scripts/install-deps.sh's, in the

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QHash>
+#include <QString>
+
+// The values of an ini file as the text a user writes there. The file is UTF-8; Qt's quotes and
+// escapes ("\x53d1", "\\", a value in double quotes) read as QSettings reads them, and so does an
+// ASCII file. A value holding a comma is one text, as written: QSettings alone reads it as a list
+// (dropping the spaces around each comma), of which toString() makes an empty text.
+class ZuIniText
+{
+public:
+    // temporaryFolder: where a copy of the file with escaped commas goes while it is read.
+    explicit ZuIniText(const QString &path, const QString &temporaryFolder = QDir::tempPath());
+
+    // Whether the file exists and could be read (a missing file reads as one without keys).
+    bool Exists() const { return m_exists; }
+    bool IsReadable() const { return m_readable; }
+    bool Contains(const QString &key) const { return m_values.contains(key); }
+    // The value of key ("Section/key"), or fallback when the file has no such key.
+    QString Value(const QString &key, const QString &fallback = QString()) const;
+    // Empty, or why a value holding a comma could not be read whole; such a value then holds its
+    // parts joined by commas, without the spaces that stood around them.
+    QString Problem() const { return m_problem; }
+
+    // The ini text with every comma that splits a value written as the escape "\x2c", which the
+    // reader takes as a plain comma; a hex digit right after it is escaped too, since the reader
+    // takes every hex digit that follows into the escape. A comma after an odd run of
+    // backslashes is left alone (the reader's own escape). Keys, section names and comments that
+    // hold commas change as well: only values matter to the reader of this copy.
+    static QByteArray WithCommasEscaped(const QByteArray &text);
+
+private:
+    QHash<QString, QString> m_values;
+    QString m_problem;
+    bool m_exists = false;
+    bool m_readable = false;
+};

@@ -1,0 +1,137 @@
+// ZuIniText, the reader of ZuUpdater.ini, on its own: texts a user writes, and texts that could
+// trip its copy with escaped commas.
+#include "ZuIniText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestUpdaterIni : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsValuesAsWritten_data();
+    void readsValuesAsWritten();
+    void commaWithoutTemporaryCopy_data();
+    void commaWithoutTemporaryCopy();
+    void missingOrUnreadableFile();
+
+private:
+    QString write(const QByteArray &text);
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+void TestUpdaterIni::initTestCase()
+{
+    QVERIFY2(m_dir.isValid(), qPrintable(m_dir.errorString()));
+}
+
+QString TestUpdaterIni::write(const QByteArray &text)
+{
+    const QString path = m_dir.filePath(QStringLiteral("%1.ini").arg(++m_files));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+void TestUpdaterIni::readsValuesAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // "(none)": the key is not there
+
+    QTest::newRow("ASCII") << QByteArray("[S]\nk=/srv/pub\n") << "S/k" << "/srv/pub";
+    QTest::newRow("CJK as UTF-8") << QByteArray("[S]\nk=/srv/发布\n") << "S/k" << "/srv/发布";
+    QTest::newRow("CJK as Qt's escapes") << QByteArray("[S]\nk=/srv/\\x53d1\\x5e03\n") << "S/k" << "/srv/发布";
+    QTest::newRow("quoted, with a comma") << QByteArray("[S]\nk=\"a,b\"\n") << "S/k" << "a,b";
+    QTest::newRow("a comma") << QByteArray("[S]\nk=a,b\n") << "S/k" << "a,b";
+    QTest::newRow("a comma between spaces") << QByteArray("[S]\nk=a , b\n") << "S/k" << "a , b";
+    QTest::newRow("spaces around the value") << QByteArray("[S]\nk=  a , b  \n") << "S/k" << "a , b";
+    QTest::newRow("hex digits after a comma") << QByteArray("[S]\nk=a,bcd,12\n") << "S/k" << "a,bcd,12";
+    QTest::newRow("a comma after an escape") << QByteArray("[S]\nk=\\x53d1,f\n") << "S/k" << "发,f";
+    QTest::newRow("an escaped backslash before a comma") << QByteArray("[S]\nk=a\\\\,b\n") << "S/k" << "a\\,b";
+    // Qt's reader takes a backslash and the comma after it out; left as it reads it.
+    QTest::newRow("a backslash before a comma") << QByteArray("[S]\nk=a\\,b\n") << "S/k" << "ab";
+    QTest::newRow("a trailing comma") << QByteArray("[S]\nk=a,\n") << "S/k" << "a,";
+    QTest::newRow("commas only") << QByteArray("[S]\nk=,,\n") << "S/k" << ",,";
+    // Qt's reader drops the spaces after a closing quote.
+    QTest::newRow("quoted part and a comma") << QByteArray("[S]\nk=\"a,b\" , c\n") << "S/k" << "a,b, c";
+    QTest::newRow("a comment after the value") << QByteArray("[S]\nk=a,b;c,d\n") << "S/k" << "a,b";
+    QTest::newRow("a comment with commas") << QByteArray("; a, b\n[S]\n; c,d\nk=a\n") << "S/k" << "a";
+    QTest::newRow("a continued line") << QByteArray("[S]\nk=a,\\\n b\n") << "S/k" << "a, b";
+    QTest::newRow("CRLF lines") << QByteArray("[S]\r\nk=a,b\r\nj=c\r\n") << "S/k" << "a,b";
+    QTest::newRow("a key with a comma beside") << QByteArray("[S]\nx,y=1\nk=a,b\n") << "S/k" << "a,b";
+    QTest::newRow("a section with a comma before") << QByteArray("[T,U]\nk=1\n[S]\nk=a,b\n") << "S/k" << "a,b";
+    QTest::newRow("a value beside one with a comma") << QByteArray("[S]\nk=a,b\nj=\\x53d1\n") << "S/j" << "发";
+    QTest::newRow("a leading @") << QByteArray("[S]\nk=@a,b\n") << "S/k" << "@a,b";
+    QTest::newRow("the key twice") << QByteArray("[S]\nk=a,b\nk=c,d\n") << "S/k" << "c,d";
+    QTest::newRow("empty") << QByteArray("[S]\nk=\n") << "S/k" << "";
+    QTest::newRow("no such key") << QByteArray("[S]\nj=a,b\n") << "S/k" << "(none)";
+    QTest::newRow("not an ini file") << QByteArray("\x00\x01,\xff\n=,\n[", 9) << "S/k" << "(none)";
+}
+
+void TestUpdaterIni::readsValuesAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const QString path = write(text);
+    QVERIFY(!path.isEmpty());
+    const ZuIniText ini(path);
+    QVERIFY(ini.Exists());
+    QCOMPARE(ini.Value(key, QStringLiteral("(none)")), value);
+    QCOMPARE(ini.Contains(key), value != QLatin1String("(none)"));
+    QCOMPARE(ini.Problem(), QString());
+}
+
+void TestUpdaterIni::commaWithoutTemporaryCopy_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("problem");
+
+    QTest::newRow("a comma") << QByteArray("[S]\nk=a,b\n") << "a,b" << true;
+    QTest::newRow("a comma between spaces") << QByteArray("[S]\nk=a , b\n") << "a,b" << true;
+    QTest::newRow("no comma") << QByteArray("[S]\nk=\\x53d1\n") << "发" << false;
+}
+
+// Where no temporary copy can be made, a value with a comma holds its parts joined by commas,
+// and the reader says why it is not whole.
+void TestUpdaterIni::commaWithoutTemporaryCopy()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, value);
+    QFETCH(bool, problem);
+
+    const QString path = write(text);
+    QVERIFY(!path.isEmpty());
+    // A file where the folder should be: nothing can be made in it, whoever runs the test.
+    const ZuIniText ini(path, path);
+    QCOMPARE(ini.Value(QStringLiteral("S/k")), value);
+    QCOMPARE(!ini.Problem().isEmpty(), problem);
+}
+
+void TestUpdaterIni::missingOrUnreadableFile()
+{
+    const ZuIniText missing(m_dir.filePath(QStringLiteral("missing.ini")));
+    QVERIFY(!missing.Exists());
+    QVERIFY(!missing.IsReadable());
+    QCOMPARE(missing.Value(QStringLiteral("S/k"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini")));
+    const ZuIniText folder(m_dir.filePath(QStringLiteral("folder.ini")));
+    QVERIFY(folder.Exists());
+    QVERIFY(!folder.IsReadable());
+
+    const ZuIniText readable(write("[S]\nk=v\n"));
+    QVERIFY(readable.IsReadable());
+}
+
+QTEST_GUILESS_MAIN(TestUpdaterIni)
+#include "tst_updater_ini.moc"
