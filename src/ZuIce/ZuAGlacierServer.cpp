@@ -3,6 +3,7 @@
 #include "ZuConnectionLifetime.h"
 #include "ZuRouterOnlySessionManager.h"
 #include "ZuRouterOnlyVerifier.h"
+#include "ZuServerDispatcher.h"
 
 #include <Ice/Ice.h>
 
@@ -70,6 +71,18 @@ void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) cons
 {
     data.properties->setProperty("Callback.Server.Endpoints",
                                  "tcp -h " + m_glacierHost + " -p " + std::to_string(m_glacierPort));
+    // While a full queue of requests holds up reading, the routers' heartbeats wait unread: that
+    // is no silence of theirs.
+    const ZuServerDispatcherPtr dispatcher = ZuServerDispatcherPtr::dynamicCast(data.dispatcher);
+    if (dispatcher) {
+        const ZuRouterSessionsPtr sessions = m_routerSessions;
+        dispatcher->setReadingHeldListener([sessions](bool held) {
+            if (held)
+                sessions->readingHeld();
+            else
+                sessions->readingResumed();
+        });
+    }
     if (!servesRouterApart())
         return;
     // A subject that is no distinguished name ends the start here.
@@ -94,6 +107,10 @@ void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) cons
     // at most, whatever its peer sends (heartbeats, pings), so that no stranger keeps the
     // descriptors the router needs.
     data.observer = new ZuConnectionLifetime(m_name, m_idleSeconds);
+    // What the echo ports serve (the echo, refusals) takes microseconds: it runs at once, so that
+    // strangers never wait among the router's calls nor fill their queue.
+    if (dispatcher)
+        dispatcher->runAtOnce(m_name);
 }
 
 void ZuAGlacierServer::onCreateAdapter(Ice::ObjectAdapterPtr adapter)

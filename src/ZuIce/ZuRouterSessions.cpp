@@ -147,23 +147,65 @@ void ZuRouterSessions::connectionClosed(const Ice::ConnectionPtr &connection)
     }
 }
 
-void ZuRouterSessions::watch(const Ice::ConnectionPtr &connection)
+void ZuRouterSessions::readingHeld()
 {
+    changeHolds(1);
+}
+
+void ZuRouterSessions::readingResumed()
+{
+    changeHolds(-1);
+}
+
+void ZuRouterSessions::changeHolds(int change)
+{
+    const std::lock_guard<std::mutex> watching(m_watchMutex);
+    std::vector<Ice::ConnectionPtr> connections;
     int silence = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        silence = m_silenceSeconds;
+        const bool wasHeld = m_readingHolds > 0;
+        m_readingHolds = std::max(0, m_readingHolds + change);
+        const bool held = m_readingHolds > 0;
+        if (held == wasHeld)
+            return;
+        for (const auto &link : m_links)
+            connections.push_back(link.second.connection);
+        silence = held ? 0 : m_silenceSeconds;
     }
+    for (const Ice::ConnectionPtr &connection : connections)
+        closeWhenSilent(connection, silence);
+}
+
+void ZuRouterSessions::watch(const Ice::ConnectionPtr &connection)
+{
+    {
+        const std::lock_guard<std::mutex> watching(m_watchMutex);
+        int silence = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            silence = m_readingHolds > 0 ? 0 : m_silenceSeconds;
+        }
+        closeWhenSilent(connection, silence);
+    }
+    connection->setCloseCallback(new CloseCallback(this));
+}
+
+void ZuRouterSessions::closeWhenSilent(const Ice::ConnectionPtr &connection, int seconds)
+{
     try {
         // Closed once nothing arrived for the bound and none of its calls is running (a running
         // call is the server's doing, not the router's silence). No heartbeats of the server's
         // own: Ice counts what a connection sends as activity too, so they would keep a silent
-        // connection open.
-        connection->setACM(silence, Ice::CloseOnIdle, Ice::HeartbeatOff);
+        // connection open. A time-out of 0 watches nothing, and the next one starts counting
+        // when it is set.
+        if (seconds > 0)
+            connection->setACM(seconds, Ice::CloseOnIdle, Ice::HeartbeatOff);
+        else
+            connection->setACM(0, Ice::CloseOff, Ice::HeartbeatOff);
     } catch (const Ice::Exception &) {
-        // A connection that cannot take settings any more is closing: the callback comes below.
+        // A connection that cannot take settings any more is closing: its callback comes.
     }
-    connection->setCloseCallback(new CloseCallback(this));
 }
 
 bool ZuRouterSessions::closedForSilence(const Ice::ConnectionPtr &connection)

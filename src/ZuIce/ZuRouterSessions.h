@@ -36,7 +36,12 @@ namespace zuice {
 //   without closing it (its host off the network, or a relay that holds its bytes) loses its
 //   sessions within the bound and a half. The server sends no heartbeats there (Ice counts what a
 //   connection sends as activity, so they would keep a silent connection open); the router's own
-//   keep it from closing an idle connection itself.
+//   keep it from closing an idle connection itself;
+// - while the server's reading is held up (readingHeld: a thread that read a request waits for
+//   room among the requests to run, and so will every other), a router's heartbeats may wait
+//   unread, which is no silence of the router: no
+//   router connection is closed for silence then, and each has the whole bound again from the
+//   moment reading goes on (readingResumed).
 // A session destroyed otherwise (by the router, its client or the server) is taken out with remove.
 // Safe for any thread; no lock is held while an end action runs.
 class ZUICE_EXPORT ZuRouterSessions : public IceUtil::Shared
@@ -60,6 +65,11 @@ public:
     void setRouterAddresses(const std::vector<std::string> &addresses);
     void setSilenceBound(int seconds);
     void setLog(const LogIPtr &log);
+
+    // Reading of the server's connections was held up, or goes on again; the two come in pairs
+    // (from each of the server's dispatchers).
+    void readingHeld();
+    void readingResumed();
 
     // The check of the callbacks given to a session that the router asked for with control (its
     // session control).
@@ -92,9 +102,15 @@ private:
 
     // Takes the sessions of connection out and ends them.
     void connectionClosed(const Ice::ConnectionPtr &connection);
-    // Watches connection once: heartbeats and the close callback. After the close it may be
+    // Watches connection once: its silence and the close callback. After the close it may be
     // watched again, which ends sessions added to it late at once.
     void watch(const Ice::ConnectionPtr &connection);
+    // Counts a hold of reading in (+1) or out (-1), and stops or starts the silence watch of
+    // every router connection when that changes whether reading is held.
+    void changeHolds(int change);
+    // Closes connection once nothing arrived on it for seconds while none of its calls ran; 0:
+    // never (and a later bound counts from when it is set).
+    static void closeWhenSilent(const Ice::ConnectionPtr &connection, int seconds);
     // Whether connection was closed for staying silent past its ACM time-out.
     static bool closedForSilence(const Ice::ConnectionPtr &connection);
     // The connection's peer, for the log.
@@ -103,11 +119,15 @@ private:
     static Ice::ObjectPrx sameKind(const Ice::ObjectPrx &proxy, const Ice::ConnectionPtr &connection);
 
     mutable std::mutex m_mutex;
+    // Taken while the silence watch of connections changes, so that the last change wins.
+    std::mutex m_watchMutex;
     std::map<const Ice::Connection *, Link> m_links;
     std::map<Ice::Identity, const Ice::Connection *> m_connectionOf;
     std::shared_ptr<const ZuRouterCheck> m_check;
     std::vector<std::string> m_routerAddresses;
     int m_silenceSeconds = DefaultSilenceSeconds;
+    // Holds of reading not yet over.
+    int m_readingHolds = 0;
     LogIPtr m_log;
 };
 

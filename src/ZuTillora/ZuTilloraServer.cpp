@@ -4,6 +4,7 @@
 #include "ZuFarmSessionManager.h"
 #include "ZuIDatabase.h"
 #include "ZuIceRuntime.h"
+#include "ZuRefusalLog.h"
 
 #include <Ice/Ice.h>
 
@@ -23,6 +24,8 @@ ZuTilloraServer::~ZuTilloraServer()
     zuice::ZuIceRuntime::destroy(communicator);
     forgetSessionsOf(communicator);
     m_database->clear();
+    // What its sessions refused and the log left out is told now, not at the window's end.
+    ZuRefusalLog::instance().flush();
 }
 
 bool ZuTilloraServer::initialize()

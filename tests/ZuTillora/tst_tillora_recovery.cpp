@@ -1,8 +1,8 @@
 // The farm service when a party fails: a relay target that stops answering, the router
 // restarted while four threads call, the router killed under logged-in clients, every server
-// thread waiting on a locked database, a router whose connection stops answering without
-// closing, and the server deleted and started again under connected clients. Slow by nature
-// (about 55 s).
+// thread waiting on a locked database (alone, under strangers' pings, under more calls than can
+// wait), a router whose connection stops answering without closing, and the server deleted and
+// started again under connected clients. Slow by nature (about 75 s).
 #include "FarmTestService.h"
 #include "ZuFarmPushStore.h"
 #include "ZuIceSession.h"
@@ -20,7 +20,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,7 +41,82 @@ bool Served(const std::function<bool()> &call)
     }
 }
 
+// Pings that keep coming until the object goes, from a thread of its own: every round (50 ms)
+// each datagram target gets its number of pings, and each twoway target is topped up to its
+// number of pings awaiting an answer. Pings still unanswered are left to the communicator.
+class PingLoad
+{
+public:
+    PingLoad() = default;
+    PingLoad(const PingLoad &) = delete;
+    PingLoad &operator=(const PingLoad &) = delete;
+    ~PingLoad() { Stop(); }
+
+    void Add(const Ice::ObjectPrx &target, int count) { m_targets.push_back({target, count, {}}); }
+    void Start()
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!m_stop) {
+                for (Target &target : m_targets)
+                    Round(target);
+                m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; });
+            }
+        });
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Target
+    {
+        Ice::ObjectPrx proxy;
+        int count;
+        std::vector<Ice::AsyncResultPtr> pending;
+    };
+
+    static void Round(Target &target)
+    {
+        try {
+            if (target.proxy->ice_isDatagram()) {
+                for (int i = 0; i < target.count; ++i)
+                    target.proxy->ice_ping();
+                return;
+            }
+            std::vector<Ice::AsyncResultPtr> pending;
+            for (const Ice::AsyncResultPtr &result : target.pending) {
+                if (!result->isCompleted())
+                    pending.push_back(result);
+            }
+            while (static_cast<int>(pending.size()) < target.count)
+                pending.push_back(target.proxy->begin_ice_ping());
+            target.pending.swap(pending);
+        } catch (const Ice::Exception &) {
+            // A stranger does not care; the next round tries again.
+        }
+    }
+
+    std::vector<Target> m_targets;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// What loads the server besides the calls that wait on the database.
+enum class Load { None, Strangers, RouterCalls };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Load)
 
 class TestTilloraRecovery : public QObject
 {
@@ -51,6 +129,7 @@ private slots:
     void routerRestartedUnderLoad();
     void routerKilledSessionsEndAtOnce();
     void idleRouterKeepsItsSessions();
+    void busyServerKeepsRouterSessions_data();
     void busyServerKeepsRouterSessions();
     void silentRouterLosesItsSessions();
     void serverRestartedUnderClients();
@@ -248,8 +327,23 @@ void TestTilloraRecovery::idleRouterKeepsItsSessions()
     QVERIFY(!idle.Output().contains(QStringLiteral("closing connection")));
 }
 
+void TestTilloraRecovery::busyServerKeepsRouterSessions_data()
+{
+    QTest::addColumn<Load>("load");
+    // Whether a ping on the TCP echo port is answered while every worker waits.
+    QTest::addColumn<bool>("echoAnswers");
+    QTest::newRow("the calls alone") << Load::None << true;
+    // Datagrams and pings of strangers on the echo ports, all along.
+    QTest::newRow("strangers' pings on the echo ports") << Load::Strangers << true;
+    // More calls over the router than can wait for a worker: Ice stops reading until a worker is
+    // free, the other router's heartbeats included. Nothing is read, the echo port neither.
+    QTest::newRow("more router calls than can wait") << Load::RouterCalls << false;
+}
+
 void TestTilloraRecovery::busyServerKeepsRouterSessions()
 {
+    QFETCH(Load, load);
+    QFETCH(bool, echoAnswers);
     // As many calls as the server has threads (its pool maximum, 8), each of its own client, all
     // over the router's one connection; clients that wait 60 s for an answer (and as long for
     // their keep-alive pings).
@@ -261,6 +355,8 @@ void TestTilloraRecovery::busyServerKeepsRouterSessions()
     zutest::ZuTestGlacierRouter other;
     zutest::ZuTestGlacierRouter::Settings settings = m_service.RouterSettings();
     settings.sessionTimeout = 0;
+    // So that a close by the server shows while it happens.
+    settings.extra.insert(QStringLiteral("Ice.Trace.Protocol"), QStringLiteral("1"));
     QString error;
     QVERIFY2(other.Start(settings, &error), qPrintable(error));
     const Ice::CommunicatorPtr bare = m_service.Communicator("c_rsa1024");
@@ -286,6 +382,31 @@ void TestTilloraRecovery::busyServerKeepsRouterSessions()
     };
     const QStringList sessions = sessionsOfClients();
     const int silentBefore = QString::fromStdString(server->getLog()).count(QStringLiteral("was silent for"));
+
+    // The load, from before the calls until the lock goes, so that it meets every worker busy; a
+    // stranger needs no certificate.
+    const Ice::CommunicatorPtr stranger = m_service.Communicator("");
+    const std::unique_ptr<Ice::Communicator, void (*)(Ice::Communicator *)> strangerDestroyed(
+        stranger.get(), [](Ice::Communicator *communicator) { communicator->destroy(); });
+    const auto echo = [&](const std::string &endpoint) {
+        return stranger->stringToProxy("zupingpang:" + endpoint + " -h 127.0.0.1");
+    };
+    PingLoad pings;
+    if (load == Load::Strangers) {
+        pings.Add(echo("udp -p " + std::to_string(m_service.ServerUdpPort()))->ice_datagram(), 30);
+        for (int i = 0; i < 60; ++i)
+            pings.Add(echo("tcp -p " + std::to_string(m_service.ServerTcpPort()))
+                          ->ice_connectionId("stranger" + std::to_string(i)),
+                      1);
+    } else if (load == Load::RouterCalls) {
+        // A's pings on a session of its own: they wait for a worker behind the calls.
+        const Glacier2::RouterPrx ours = Glacier2::RouterPrx::uncheckedCast(bare->stringToProxy(
+            "ZuTilloraRouter/router:ssl -p " + std::to_string(m_service.Router().ClientPort()) + " -h 127.0.0.1"));
+        const Glacier2::SessionPrx busy =
+            ours->createSession(data.ownerA.login.toStdString(), data.ownerA.password.toStdString());
+        QVERIFY(busy);
+        pings.Add(busy->ice_router(ours), 300);
+    }
 
     // The calling threads, joined however the test leaves (after the lock below has gone).
     struct Callers
@@ -316,6 +437,7 @@ void TestTilloraRecovery::busyServerKeepsRouterSessions()
         QVERIFY2(lock.open(), qPrintable(lock.lastError().text()));
         QSqlQuery exclusive(lock);
         QVERIFY2(exclusive.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(exclusive.lastError().text()));
+        pings.Start();
         for (int i = 0; i < calls; ++i) {
             ZuITilloraClient *client = clients[static_cast<std::size_t>(i)].get();
             callers.threads.emplace_back([&callers, &data, client] {
@@ -325,10 +447,26 @@ void TestTilloraRecovery::busyServerKeepsRouterSessions()
             });
         }
         // Held for longer than the router may stay silent, and past the check that follows the
-        // bound: the router's heartbeats arrive meanwhile, and no thread is free to answer them.
-        const QDeadlineTimer held(FarmTestService::RouterSilence * 1500 + 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(held.hasExpired() || callers.ended.load() > 0, 60000);
+        // bound (or until the server closes the quiet router's connection): the router's
+        // heartbeats arrive meanwhile, and no worker is free to answer them.
+        const QString closed = QStringLiteral("received close connection");
+        const QDeadlineTimer held(FarmTestService::RouterSilence * 1500 + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(held.hasExpired() || callers.ended.load() > 0 || other.Output().contains(closed),
+                                 60000);
         QCOMPARE(callers.ended.load(), 0);
+        QVERIFY2(!other.Output().contains(closed), "the server closed the quiet router's connection");
+        if (echoAnswers) {
+            try {
+                echo("tcp -p " + std::to_string(m_service.ServerTcpPort()))
+                    ->ice_connectionId("probe")
+                    ->ice_invocationTimeout(5000)
+                    ->ice_ping();
+            } catch (const Ice::Exception &e) {
+                const QString failure = QString::fromStdString(zuice::ZuIceRuntime::describe(e));
+                QFAIL(qPrintable(QStringLiteral("the echo port did not answer: ") + failure));
+            }
+        }
+        pings.Stop();
         QVERIFY2(exclusive.exec(QStringLiteral("ROLLBACK")), qPrintable(exclusive.lastError().text()));
     }
     QTRY_COMPARE_WITH_TIMEOUT(callers.ended.load(), calls, 60000);
