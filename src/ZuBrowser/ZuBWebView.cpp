@@ -33,6 +33,11 @@ namespace {
 const char FormPanelSource[] = "qrc:/ZuQtUI/QML22/ZuSC/ZuWebSheet.qml";
 const int FormPanelWidth = 300;
 
+QString translationFailedText()
+{
+    return QStringLiteral("翻译失败：翻译服务器没有回答或没有给出译文，本页未能翻译。");
+}
+
 } // namespace
 
 ZuBWebView::ZuBWebView(ZuBOOption *option, Notification notification, QWidget *parent)
@@ -106,27 +111,54 @@ void ZuBWebView::openUrl(const QUrl &url)
     ZU_LOG(zulog::KindInfo, "2__openUrl");
 }
 
-void ZuBWebView::walkPage(bool collect)
+bool ZuBWebView::walkPage(bool collect)
 {
     QWebFrame *frame = m_page->mainFrame();
     if (!frame)
-        return;
+        return false;
     const QString title = frame->title();
-    m_translater.translatePage(identity(), frame->documentElement(), m_address.toString(), collect);
+    const QUuid job = m_translater.translatePage(identity(), frame->documentElement(), m_address.toString(), collect);
     if (m_translationOn)
         m_translater.showTranslated();
     else
         m_translater.showUntranslated();
     if (frame->title() != title)
         emit shownTitleChanged(this);
+    return m_translater.jobKeys().contains(job);
 }
 
 void ZuBWebView::toggleTranslation()
 {
     m_translationOn = !m_translationOn;
+    if (m_translationOn)
+        m_translationFailureTold = false;
     if (m_notification)
         m_notification();
-    walkPage(m_translationOn);
+    const bool sent = walkPage(m_translationOn);
+    // Texts sent now are told of with their answer.
+    if (m_translationOn && !sent && m_translationFailed)
+        tellTranslationFailed();
+}
+
+void ZuBWebView::tellTranslationFailed()
+{
+    if (m_translationFailureTold)
+        return;
+    m_translationFailureTold = true;
+    if (m_errorReporter) {
+        m_errorReporter(translationFailedText());
+        return;
+    }
+    if (m_translationFailureBox) {
+        m_translationFailureBox->raise();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), translationFailedText(), QMessageBox::Ok,
+                                this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    m_translationFailureBox = box;
+    box->show();
 }
 
 void ZuBWebView::beginLoad()
@@ -138,6 +170,7 @@ void ZuBWebView::beginLoad()
     const QString address = m_requestedUrl.toString();
     if (address != m_lastUrl) {
         m_lastUrl = address;
+        m_translationFailed = false;
         if (m_translationOn) {
             m_translationOn = false;
             if (m_notification)
@@ -199,11 +232,16 @@ void ZuBWebView::createNewTab(QUrl url)
 
 void ZuBWebView::transOver(QUuid transID, long id, QStringList scentences, double transPercent)
 {
-    Q_UNUSED(transPercent)
     if (id != identity())
         return;
+    // An answer for texts of an earlier page says nothing of this one.
+    const bool held = m_translater.jobKeys().contains(transID);
     m_translater.setTranslations(transID, scentences);
+    if (held)
+        m_translationFailed = !(transPercent > 0.0);
     walkPage(false);
+    if (held && m_translationFailed && m_translationOn)
+        tellTranslationFailed();
 }
 
 void ZuBWebView::_matchForm(QString urlStr)

@@ -5,6 +5,7 @@
 #include "ZuBWebTransTool.h"
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QMessageBox;
 class QWebView;
 class ZuBOOption;
 class ZuBORegexSheet;
@@ -34,6 +36,10 @@ class ZuWebPage;
 //
 // The view's identity is its own address as a number: its key in "history.txt" and the view id
 // of its translation jobs. Every view receives every translation answer and keeps its own.
+//
+// An answer in which nothing came back translated (the translation server did not answer, or
+// had no translation) leaves the page as it was; the user is told so, once each time the
+// translation is turned on, when the switch is on as the answer comes or is turned on after it.
 class ZUBROWSER_EXPORT ZuBWebView : public QWidget
 {
     Q_OBJECT
@@ -53,8 +59,8 @@ public:
 
     void openUrl(const QUrl &url);
     // Walks the page (collecting new texts when collect) and shows the translated texts when the
-    // switch is on, the untranslated ones when it is off.
-    void walkPage(bool collect);
+    // switch is on, the untranslated ones when it is off. True when new texts were sent.
+    bool walkPage(bool collect);
     void toggleTranslation();
 
     // The address: the requested one from load start, the loaded one after a successful load.
@@ -74,8 +80,9 @@ public:
     ZuBPageTranslater &pageTranslater() { return m_translater; }
     ZuBWebTransTool &wordTool() { return m_wordTool; }
 
-    // How a commit's configuration error ("配置有问题：" and the key) is shown; a warning box
-    // unless replaced.
+    // How a commit's configuration error ("配置有问题：" and the key) and a page that could not
+    // be translated are told; a warning box unless replaced (the translation's does not wait
+    // for the user, it comes with an answer).
     void setErrorReporter(ErrorReporter reporter);
 
 signals:
@@ -113,6 +120,8 @@ private:
     QString panelValue(const QUuid &key) const;
     std::function<QString()> katakanaCallback(const ZuBOSheetItem &item);
     void afterFailedLoad(int serial, const QUrl &failed);
+    // Tells the user that the page's texts came back untranslated, once per switching on.
+    void tellTranslationFailed();
 
     ZuBORegexSheet *m_sheet = nullptr;
     ZuBOOption *m_option;
@@ -123,6 +132,10 @@ private:
     QHBoxLayout *m_layout = nullptr;
     QString m_lastUrl;
     bool m_translationOn = false;
+    // The page's latest answer brought no translation back; told since the switch went on.
+    bool m_translationFailed = false;
+    bool m_translationFailureTold = false;
+    QPointer<QMessageBox> m_translationFailureBox;
     ZuBPageTranslater m_translater;
     QList<int> m_progressMarks;
     Notification m_notification;

@@ -3,16 +3,20 @@
 #include "ZuBTestFolder.h"
 #include "ZuBTestWebServer.h"
 #include "ZuBWebView.h"
+#include "ZuWebPage.h"
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
 
+#include <QMessageBox>
+#include <QWebFrame>
 #include <QtTest>
 
 #include <memory>
 
 // A page's translation when nothing listens at the translation server's address: the log names
-// the address and Ice's reason, and the page is never logged as translated. (The translation
-// client is one per process, hence a program of its own.)
+// the address and Ice's reason, the page is never logged as translated, and a user who turned
+// the translation on is told that the page could not be translated. (The translation client is
+// one per process, hence a program of its own.)
 class TestZuBTranslationDown : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void unreachableServerIsNamed();
+    void userIsTold_data();
+    void userIsTold();
 
 private:
     std::unique_ptr<ZuBTestFolder> m_folder;
@@ -91,6 +97,68 @@ void TestZuBTranslationDown::unreachableServerIsNamed()
     QVERIFY(lines.filter(QStringLiteral("初始化异常")).isEmpty());
     // The page stays as it was.
     QCOMPARE(view.translatedShare(), 0.0);
+}
+
+void TestZuBTranslationDown::userIsTold_data()
+{
+    QTest::addColumn<QString>("turnedOn"); // "never", or before or after the failed answer came
+    QTest::addColumn<bool>("ownBox");      // the view's own box instead of a reporter
+    QTest::addColumn<QStringList>("told");
+    const QString failed = QStringLiteral("翻译失败：翻译服务器没有回答或没有给出译文，本页未能翻译。");
+    QTest::newRow("translation left off: only the log") << "never" << false << QStringList();
+    QTest::newRow("on before the answer") << "before" << false << QStringList{failed};
+    QTest::newRow("on after the answer") << "after" << false << QStringList{failed};
+    QTest::newRow("on after the answer, the view's own box") << "after" << true << QStringList{failed};
+}
+
+// The load's own request fails (the switch is off then); the user is told once the translation
+// is on and nothing came back translated, whichever came first. The box does not wait for an
+// answer: the failed answer arrives while the user may be doing anything else.
+void TestZuBTranslationDown::userIsTold()
+{
+    QFETCH(QString, turnedOn);
+    QFETCH(bool, ownBox);
+    QFETCH(QStringList, told);
+    ZuBWebView view(nullptr, nullptr);
+    QStringList reported;
+    if (!ownBox)
+        view.setErrorReporter([&reported](const QString &message) { reported << message; });
+    QSignalSpy ended(&view, qOverload<ZuBWebView *>(&ZuBWebView::endLoad));
+    view.openUrl(QUrl(m_pages->baseUrl() + "/shop"));
+    QVERIFY(ended.wait(10000));
+    auto answered = [&view] {
+        const QList<ZuBPageTranslater::ElementPtr> elements = view.pageTranslater().elements();
+        for (const ZuBPageTranslater::ElementPtr &element : elements) {
+            if (element->translatedText.isEmpty())
+                return false;
+        }
+        return !elements.isEmpty();
+    };
+    if (turnedOn == QLatin1String("before"))
+        view.toggleTranslation();
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 60000);
+    if (turnedOn == QLatin1String("after"))
+        view.toggleTranslation();
+
+    if (ownBox) {
+        auto shownBoxes = [&view] {
+            QStringList texts;
+            for (const QMessageBox *box : view.findChildren<QMessageBox *>()) {
+                if (box->isVisible())
+                    texts << box->text();
+            }
+            return texts;
+        };
+        QTRY_COMPARE(shownBoxes(), told);
+        QVERIFY(!QApplication::activeModalWidget());
+    } else {
+        QTRY_COMPARE(reported, told);
+    }
+    QCOMPARE(view.isTranslationOn(), turnedOn != QLatin1String("never"));
+    // The page stays as it was, whatever the switch says.
+    QWebFrame *frame = view.webPage()->mainFrame();
+    QCOMPARE(frame->evaluateJavaScript(QStringLiteral("document.body.textContent")).toString(),
+             QStringLiteral("こんにちは送料無料"));
 }
 
 QTEST_MAIN(TestZuBTranslationDown)
