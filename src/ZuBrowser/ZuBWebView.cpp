@@ -33,9 +33,9 @@ namespace {
 const char FormPanelSource[] = "qrc:/ZuQtUI/QML22/ZuSC/ZuWebSheet.qml";
 const int FormPanelWidth = 300;
 
-QString translationFailedText()
+QString translationFailedText(const QString &reason)
 {
-    return QStringLiteral("翻译失败：翻译服务器没有回答或没有给出译文，本页未能翻译。");
+    return QStringLiteral("翻译失败：%1，本页未能翻译。").arg(reason);
 }
 
 } // namespace
@@ -71,6 +71,7 @@ ZuBWebView::ZuBWebView(ZuBOOption *option, Notification notification, QWidget *p
     connect(m_page, &ZuWebPage::loadLink, this, &ZuBWebView::linkUrl);
     connect(m_page, &ZuWebPage::openLink, this, qOverload<QUrl>(&ZuBWebView::createNewTab));
     connect(&ClientTranslater::instance(), &ClientTranslater::sentencesTransOK, this, &ZuBWebView::transOver);
+    connect(&ClientTranslater::instance(), &ClientTranslater::sentencesTransFailed, this, &ZuBWebView::transFailed);
     m_layout->addWidget(m_webView);
 }
 
@@ -136,7 +137,7 @@ void ZuBWebView::toggleTranslation()
         m_notification();
     const bool sent = walkPage(m_translationOn);
     // Texts sent now are told of with their answer.
-    if (m_translationOn && !sent && m_translationFailed)
+    if (m_translationOn && !sent && !m_translationFailure.isEmpty())
         tellTranslationFailed();
 }
 
@@ -145,16 +146,17 @@ void ZuBWebView::tellTranslationFailed()
     if (m_translationFailureTold)
         return;
     m_translationFailureTold = true;
+    const QString text = translationFailedText(m_translationFailure);
     if (m_errorReporter) {
-        m_errorReporter(translationFailedText());
+        m_errorReporter(text);
         return;
     }
     if (m_translationFailureBox) {
+        m_translationFailureBox->setText(text);
         m_translationFailureBox->raise();
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), translationFailedText(), QMessageBox::Ok,
-                                this);
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     m_translationFailureBox = box;
@@ -170,7 +172,7 @@ void ZuBWebView::beginLoad()
     const QString address = m_requestedUrl.toString();
     if (address != m_lastUrl) {
         m_lastUrl = address;
-        m_translationFailed = false;
+        m_translationFailure.clear();
         if (m_translationOn) {
             m_translationOn = false;
             if (m_notification)
@@ -232,15 +234,23 @@ void ZuBWebView::createNewTab(QUrl url)
 
 void ZuBWebView::transOver(QUuid transID, long id, QStringList scentences, double transPercent)
 {
+    Q_UNUSED(transPercent)
     if (id != identity())
         return;
-    // An answer for texts of an earlier page says nothing of this one.
-    const bool held = m_translater.jobKeys().contains(transID);
+    // An answer for texts of an earlier page says nothing of this one. A failed request's
+    // failure follows its answer.
+    if (m_translater.jobKeys().contains(transID))
+        m_translationFailure.clear();
     m_translater.setTranslations(transID, scentences);
-    if (held)
-        m_translationFailed = !(transPercent > 0.0);
     walkPage(false);
-    if (held && m_translationFailed && m_translationOn)
+}
+
+void ZuBWebView::transFailed(QUuid transID, long id, QString reason)
+{
+    if (id != identity() || !m_translater.jobKeys().contains(transID))
+        return;
+    m_translationFailure = reason;
+    if (m_translationOn)
         tellTranslationFailed();
 }
 

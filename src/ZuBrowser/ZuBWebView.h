@@ -37,9 +37,11 @@ class ZuWebPage;
 // The view's identity is its own address as a number: its key in "history.txt" and the view id
 // of its translation jobs. Every view receives every translation answer and keeps its own.
 //
-// An answer in which nothing came back translated (the translation server did not answer, or
-// had no translation) leaves the page as it was; the user is told so, once each time the
-// translation is turned on, when the switch is on as the answer comes or is turned on after it.
+// A request of the page that reached no translation server (ClientTranslater::
+// sentencesTransFailed) leaves the page as it was; the user is told so, with the client's reason,
+// once each time the translation is turned on, when the switch is on as the failure comes or is
+// turned on after it. A page the server answered without translations (one already in Chinese,
+// say) is no failure.
 class ZUBROWSER_EXPORT ZuBWebView : public QWidget
 {
     Q_OBJECT
@@ -81,8 +83,8 @@ public:
     ZuBWebTransTool &wordTool() { return m_wordTool; }
 
     // How a commit's configuration error ("配置有问题：" and the key) and a page that could not
-    // be translated are told; a warning box unless replaced (the translation's does not wait
-    // for the user, it comes with an answer).
+    // be translated ("翻译失败：" and the reason) are told; a warning box unless replaced (the
+    // translation's does not wait for the user, it comes with an answer).
     void setErrorReporter(ErrorReporter reporter);
 
 signals:
@@ -103,6 +105,7 @@ public slots:
     void commitClicked();
     void browserImage(QString path);
     void transOver(QUuid transID, long id, QStringList scentences, double transPercent);
+    void transFailed(QUuid transID, long id, QString reason);
 
     void _preTrans(int process);
     void _matchForm(QString urlStr);
@@ -120,7 +123,7 @@ private:
     QString panelValue(const QUuid &key) const;
     std::function<QString()> katakanaCallback(const ZuBOSheetItem &item);
     void afterFailedLoad(int serial, const QUrl &failed);
-    // Tells the user that the page's texts came back untranslated, once per switching on.
+    // Tells the user that the page could not be translated, and why, once per switching on.
     void tellTranslationFailed();
 
     ZuBORegexSheet *m_sheet = nullptr;
@@ -132,8 +135,9 @@ private:
     QHBoxLayout *m_layout = nullptr;
     QString m_lastUrl;
     bool m_translationOn = false;
-    // The page's latest answer brought no translation back; told since the switch went on.
-    bool m_translationFailed = false;
+    // Why the page's latest request reached no server (empty when it did); told since the switch
+    // went on.
+    QString m_translationFailure;
     bool m_translationFailureTold = false;
     QPointer<QMessageBox> m_translationFailureBox;
     ZuBPageTranslater m_translater;

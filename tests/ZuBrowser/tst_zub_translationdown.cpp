@@ -1,5 +1,7 @@
 #include "CertsWorkDir.h"
 #include "ClientTranslater.h"
+#include "ServerTranslater.h"
+#include "TestTranslaterListener.h"
 #include "ZuBTestFolder.h"
 #include "ZuBTestWebServer.h"
 #include "ZuBWebView.h"
@@ -15,7 +17,8 @@
 
 // A page's translation when nothing listens at the translation server's address: the log names
 // the address and Ice's reason, the page is never logged as translated, and a user who turned
-// the translation on is told that the page could not be translated. (The translation client is
+// the translation on is told that the page could not be translated, and why. A server that
+// answers at that address without a translation is no such failure. (The translation client is
 // one per process, hence a program of its own.)
 class TestZuBTranslationDown : public QObject
 {
@@ -101,24 +104,37 @@ void TestZuBTranslationDown::unreachableServerIsNamed()
 
 void TestZuBTranslationDown::userIsTold_data()
 {
-    QTest::addColumn<QString>("turnedOn"); // "never", or before or after the failed answer came
+    QTest::addColumn<bool>("reached");     // a server at the address, knowing none of the page's words
+    QTest::addColumn<QString>("turnedOn"); // "never", or before or after the answer came
     QTest::addColumn<bool>("ownBox");      // the view's own box instead of a reporter
     QTest::addColumn<QStringList>("told");
-    const QString failed = QStringLiteral("翻译失败：翻译服务器没有回答或没有给出译文，本页未能翻译。");
-    QTest::newRow("translation left off: only the log") << "never" << false << QStringList();
-    QTest::newRow("on before the answer") << "before" << false << QStringList{failed};
-    QTest::newRow("on after the answer") << "after" << false << QStringList{failed};
-    QTest::newRow("on after the answer, the view's own box") << "after" << true << QStringList{failed};
+    const QString failed = QStringLiteral("翻译失败：翻译服务器127.0.0.1:%1没有回答（连接被拒绝），本页未能翻译。").arg(m_sslPort);
+    QTest::newRow("translation left off: only the log") << false << "never" << false << QStringList();
+    QTest::newRow("on before the answer") << false << "before" << false << QStringList{failed};
+    QTest::newRow("on after the answer") << false << "after" << false << QStringList{failed};
+    QTest::newRow("on after the answer, the view's own box") << false << "after" << true << QStringList{failed};
+    // A page the server has no words for (one already in Chinese, say) is no failure.
+    QTest::newRow("reached, nothing translated, on before the answer") << true << "before" << false << QStringList();
+    QTest::newRow("reached, nothing translated, on after the answer") << true << "after" << false << QStringList();
 }
 
-// The load's own request fails (the switch is off then); the user is told once the translation
-// is on and nothing came back translated, whichever came first. The box does not wait for an
-// answer: the failed answer arrives while the user may be doing anything else.
+// The load's own request fails (the switch is off then); the user is told why once the
+// translation is on, whichever came first, the request's end or the switch. The box does not
+// wait for an answer: the failed answer arrives while the user may be doing anything else.
 void TestZuBTranslationDown::userIsTold()
 {
+    QFETCH(bool, reached);
     QFETCH(QString, turnedOn);
     QFETCH(bool, ownBox);
     QFETCH(QStringList, told);
+    auto script = std::make_shared<TestTranslaterListener::Script>(); // no dictionary, no prefix
+    std::unique_ptr<ServerTranslater> server;
+    if (reached) {
+        server = std::make_unique<ServerTranslater>("127.0.0.1", m_tcpPort, m_tcpPort, m_sslPort,
+                                                    new TestTranslaterListener(script));
+        QVERIFY(server->isServing());
+    }
+    zutest::ZuTestLogCapture log;
     ZuBWebView view(nullptr, nullptr);
     QStringList reported;
     if (!ownBox)
@@ -126,17 +142,21 @@ void TestZuBTranslationDown::userIsTold()
     QSignalSpy ended(&view, qOverload<ZuBWebView *>(&ZuBWebView::endLoad));
     view.openUrl(QUrl(m_pages->baseUrl() + "/shop"));
     QVERIFY(ended.wait(10000));
-    auto answered = [&view] {
-        const QList<ZuBPageTranslater::ElementPtr> elements = view.pageTranslater().elements();
-        for (const ZuBPageTranslater::ElementPtr &element : elements) {
-            if (element->translatedText.isEmpty())
-                return false;
-        }
-        return !elements.isEmpty();
-    };
     if (turnedOn == QLatin1String("before"))
         view.toggleTranslation();
-    QTRY_VERIFY_WITH_TIMEOUT(answered(), 60000);
+    // The request's end is logged after all it had to say was sent: deliver that, then look.
+    auto jobEnded = [&log] {
+        for (const zutest::ZuTestLogCapture::Entry &entry : log.entries()) {
+            if (entry.message.startsWith(QStringLiteral("翻译完毕")) || entry.message.startsWith(QStringLiteral("翻译失败")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(jobEnded(), 60000);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!view.pageTranslater().elements().isEmpty());
+    for (const ZuBPageTranslater::ElementPtr &element : view.pageTranslater().elements())
+        QVERIFY(!element->translatedText.isEmpty());
     if (turnedOn == QLatin1String("after"))
         view.toggleTranslation();
 
@@ -155,6 +175,7 @@ void TestZuBTranslationDown::userIsTold()
         QTRY_COMPARE(reported, told);
     }
     QCOMPARE(view.isTranslationOn(), turnedOn != QLatin1String("never"));
+    QCOMPARE(script->asked().isEmpty(), !reached);
     // The page stays as it was, whatever the switch says.
     QWebFrame *frame = view.webPage()->mainFrame();
     QCOMPARE(frame->evaluateJavaScript(QStringLiteral("document.body.textContent")).toString(),
