@@ -21,6 +21,15 @@ std::unique_ptr<QSettings> openIni(const QString &file)
 const int MaxPort = 65535;
 const int MaxTimeoutMs = 3600 * 1000;
 
+// Every key the program file may hold.
+const char *const ProgramKeys[] = {
+    "Service/Host",         "Service/ConfigPort",  "Service/CommandPort",  "Translation/TcpPort",
+    "Translation/UdpPort",  "Translation/SslPort", "Translation/TimeoutMs", "Browser/ProductTitle",
+    "Browser/HomeUrl",      "Browser/ForumUrl",    "Browser/SkipUpdater",  "WordService/BaseUrl",
+    "WordService/Key",      "Currency/Host",       "Currency/Port",        "Currency/Namespace",
+    "Katakana/Url",
+};
+
 } // namespace
 
 ZuBSettings::ZuBSettings(const QString &programFile, const QString &userFile)
@@ -71,10 +80,23 @@ void ZuBSettings::logProgramFile() const
         ZU_LOG(zulog::KindError, "settings file %s cannot be read: every setting has its default (service "
                "host %s, configuration port %d, translation ports %d/%d)", path.constData(),
                serviceHost().toUtf8().constData(), configPort(), translateTcpPort(), translateSslPort());
+    } else if (!holdsKnownKey()) {
+        ZU_LOG(zulog::KindError, "settings file %s holds no known key: every setting has its default (service "
+               "host %s, configuration port %d, translation ports %d/%d)", path.constData(),
+               serviceHost().toUtf8().constData(), configPort(), translateTcpPort(), translateSslPort());
     } else {
         ZU_LOG(zulog::KindInfo, "settings read from %s (service host %s, configuration port %d)", path.constData(),
                serviceHost().toUtf8().constData(), configPort());
     }
+}
+
+bool ZuBSettings::holdsKnownKey() const
+{
+    for (const char *key : ProgramKeys) {
+        if (m_program->contains(QLatin1String(key)))
+            return true;
+    }
+    return false;
 }
 
 QString ZuBSettings::text(const QString &key, const QString &fallback) const

@@ -44,8 +44,9 @@ public:
     static bool makePrivateFolder(const QString &folder);
 
     QString programFile() const { return m_programFile; }
-    // Logs which program file the settings come from: read, missing, or there but unreadable
-    // (then every setting has its default). The program calls it once at start.
+    // Logs which program file the settings come from: read, missing, there but unreadable, or
+    // read but without any key of the list above (then every setting has its default). The
+    // program calls it once at start.
     void logProgramFile() const;
     QString userFile() const { return m_userFile; }
 
@@ -80,6 +81,7 @@ public:
     bool setProxy(bool enabled, const QString &server);
 
 private:
+    bool holdsKnownKey() const;
     QString text(const QString &key, const QString &fallback) const;
     int number(const QString &key, int fallback, int lowest, int highest) const;
     bool flag(const QSettings &settings, const QString &key, bool fallback) const;

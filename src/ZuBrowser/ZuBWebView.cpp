@@ -33,6 +33,11 @@ namespace {
 const char FormPanelSource[] = "qrc:/ZuQtUI/QML22/ZuSC/ZuWebSheet.qml";
 const int FormPanelWidth = 300;
 
+QString translationFailedText(const QString &reason)
+{
+    return QStringLiteral("翻译失败：%1，本页未能翻译。").arg(reason);
+}
+
 } // namespace
 
 ZuBWebView::ZuBWebView(ZuBOOption *option, Notification notification, QWidget *parent)
@@ -66,6 +71,7 @@ ZuBWebView::ZuBWebView(ZuBOOption *option, Notification notification, QWidget *p
     connect(m_page, &ZuWebPage::loadLink, this, &ZuBWebView::linkUrl);
     connect(m_page, &ZuWebPage::openLink, this, qOverload<QUrl>(&ZuBWebView::createNewTab));
     connect(&ClientTranslater::instance(), &ClientTranslater::sentencesTransOK, this, &ZuBWebView::transOver);
+    connect(&ClientTranslater::instance(), &ClientTranslater::sentencesTransFailed, this, &ZuBWebView::transFailed);
     m_layout->addWidget(m_webView);
 }
 
@@ -106,27 +112,55 @@ void ZuBWebView::openUrl(const QUrl &url)
     ZU_LOG(zulog::KindInfo, "2__openUrl");
 }
 
-void ZuBWebView::walkPage(bool collect)
+bool ZuBWebView::walkPage(bool collect)
 {
     QWebFrame *frame = m_page->mainFrame();
     if (!frame)
-        return;
+        return false;
     const QString title = frame->title();
-    m_translater.translatePage(identity(), frame->documentElement(), m_address.toString(), collect);
+    const QUuid job = m_translater.translatePage(identity(), frame->documentElement(), m_address.toString(), collect);
     if (m_translationOn)
         m_translater.showTranslated();
     else
         m_translater.showUntranslated();
     if (frame->title() != title)
         emit shownTitleChanged(this);
+    return m_translater.jobKeys().contains(job);
 }
 
 void ZuBWebView::toggleTranslation()
 {
     m_translationOn = !m_translationOn;
+    if (m_translationOn)
+        m_translationFailureTold = false;
     if (m_notification)
         m_notification();
-    walkPage(m_translationOn);
+    const bool sent = walkPage(m_translationOn);
+    // Texts sent now are told of with their answer.
+    if (m_translationOn && !sent && !m_translationFailure.isEmpty())
+        tellTranslationFailed();
+}
+
+void ZuBWebView::tellTranslationFailed()
+{
+    if (m_translationFailureTold)
+        return;
+    m_translationFailureTold = true;
+    const QString text = translationFailedText(m_translationFailure);
+    if (m_errorReporter) {
+        m_errorReporter(text);
+        return;
+    }
+    if (m_translationFailureBox) {
+        m_translationFailureBox->setText(text);
+        m_translationFailureBox->raise();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    m_translationFailureBox = box;
+    box->show();
 }
 
 void ZuBWebView::beginLoad()
@@ -138,6 +172,7 @@ void ZuBWebView::beginLoad()
     const QString address = m_requestedUrl.toString();
     if (address != m_lastUrl) {
         m_lastUrl = address;
+        m_translationFailure.clear();
         if (m_translationOn) {
             m_translationOn = false;
             if (m_notification)
@@ -202,8 +237,21 @@ void ZuBWebView::transOver(QUuid transID, long id, QStringList scentences, doubl
     Q_UNUSED(transPercent)
     if (id != identity())
         return;
+    // An answer for texts of an earlier page says nothing of this one. A failed request's
+    // failure follows its answer.
+    if (m_translater.jobKeys().contains(transID))
+        m_translationFailure.clear();
     m_translater.setTranslations(transID, scentences);
     walkPage(false);
+}
+
+void ZuBWebView::transFailed(QUuid transID, long id, QString reason)
+{
+    if (id != identity() || !m_translater.jobKeys().contains(transID))
+        return;
+    m_translationFailure = reason;
+    if (m_translationOn)
+        tellTranslationFailed();
 }
 
 void ZuBWebView::_matchForm(QString urlStr)

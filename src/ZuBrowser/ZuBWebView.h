@@ -5,6 +5,7 @@
 #include "ZuBWebTransTool.h"
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QMessageBox;
 class QWebView;
 class ZuBOOption;
 class ZuBORegexSheet;
@@ -34,6 +36,12 @@ class ZuWebPage;
 //
 // The view's identity is its own address as a number: its key in "history.txt" and the view id
 // of its translation jobs. Every view receives every translation answer and keeps its own.
+//
+// A request of the page that reached no translation server (ClientTranslater::
+// sentencesTransFailed) leaves the page as it was; the user is told so, with the client's reason,
+// once each time the translation is turned on, when the switch is on as the failure comes or is
+// turned on after it. A page the server answered without translations (one already in Chinese,
+// say) is no failure.
 class ZUBROWSER_EXPORT ZuBWebView : public QWidget
 {
     Q_OBJECT
@@ -53,8 +61,8 @@ public:
 
     void openUrl(const QUrl &url);
     // Walks the page (collecting new texts when collect) and shows the translated texts when the
-    // switch is on, the untranslated ones when it is off.
-    void walkPage(bool collect);
+    // switch is on, the untranslated ones when it is off. True when new texts were sent.
+    bool walkPage(bool collect);
     void toggleTranslation();
 
     // The address: the requested one from load start, the loaded one after a successful load.
@@ -74,8 +82,9 @@ public:
     ZuBPageTranslater &pageTranslater() { return m_translater; }
     ZuBWebTransTool &wordTool() { return m_wordTool; }
 
-    // How a commit's configuration error ("配置有问题：" and the key) is shown; a warning box
-    // unless replaced.
+    // How a commit's configuration error ("配置有问题：" and the key) and a page that could not
+    // be translated ("翻译失败：" and the reason) are told; a warning box unless replaced (the
+    // translation's does not wait for the user, it comes with an answer).
     void setErrorReporter(ErrorReporter reporter);
 
 signals:
@@ -96,6 +105,7 @@ public slots:
     void commitClicked();
     void browserImage(QString path);
     void transOver(QUuid transID, long id, QStringList scentences, double transPercent);
+    void transFailed(QUuid transID, long id, QString reason);
 
     void _preTrans(int process);
     void _matchForm(QString urlStr);
@@ -113,6 +123,8 @@ private:
     QString panelValue(const QUuid &key) const;
     std::function<QString()> katakanaCallback(const ZuBOSheetItem &item);
     void afterFailedLoad(int serial, const QUrl &failed);
+    // Tells the user that the page could not be translated, and why, once per switching on.
+    void tellTranslationFailed();
 
     ZuBORegexSheet *m_sheet = nullptr;
     ZuBOOption *m_option;
@@ -123,6 +135,11 @@ private:
     QHBoxLayout *m_layout = nullptr;
     QString m_lastUrl;
     bool m_translationOn = false;
+    // Why the page's latest request reached no server (empty when it did); told since the switch
+    // went on.
+    QString m_translationFailure;
+    bool m_translationFailureTold = false;
+    QPointer<QMessageBox> m_translationFailureBox;
     ZuBPageTranslater m_translater;
     QList<int> m_progressMarks;
     Notification m_notification;

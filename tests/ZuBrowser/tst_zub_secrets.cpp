@@ -21,7 +21,8 @@ int modeOf(const QString &path)
 } // namespace
 
 // Secret variables in the user's options file: never in clear in the file or the log, read back
-// with the user's key, and a damaged value or a missing key read as empty.
+// with the user's key, and a damaged value or a missing key read as empty and saved back as they
+// were read.
 class TestZuBSecrets : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ private slots:
     void clearValueOfAnOlderFileReads();
     void unreadableValues_data();
     void unreadableValues();
+    void unreadableValueKeptThroughSave_data();
+    void unreadableValueKeptThroughSave();
     void noUsableKeyWritesNoSecret();
     void publishedCopyStaysClear();
 
@@ -196,6 +199,90 @@ void TestZuBSecrets::unreadableValues()
     QVERIFY(errors.first().contains(variable));
     QVERIFY(!allLogText().contains(QStringLiteral("p@ss")));
     QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
+}
+
+void TestZuBSecrets::unreadableValueKeptThroughSave_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("typed"); // what the user types meanwhile; empty: nothing
+    QTest::addColumn<bool>("keyRestored");
+    QTest::addColumn<QString>("readAtLast");
+    QTest::newRow("key file missing") << "nokey" << "" << true << secret();
+    QTest::newRow("another user's key") << "otherkey" << "" << true << secret();
+    QTest::newRow("key file damaged") << "badkey" << "" << true << secret();
+    QTest::newRow("changed cipher text") << "flip" << "" << false << "";
+    QTest::newRow("typed anew while the key is missing") << "nokey" << "新密码" << false << "新密码";
+}
+
+// A value that cannot be read now (the key is missing or another one, the text damaged) is
+// written back as it was read, so it reads again once its key is back; the start's road: the
+// user file merged into the published options, then saved.
+void TestZuBSecrets::unreadableValueKeptThroughSave()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, typed);
+    QFETCH(bool, keyRestored);
+    QFETCH(QString, readAtLast);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QString password = QStringLiteral("password");
+    auto storedPassword = [&path] {
+        return zubtest::parseFile(path)
+            .documentElement()
+            .firstChildElement(QStringLiteral("VarSheet"))
+            .attribute(QStringLiteral("VarListValue2"));
+    };
+    {
+        ZuBOOption options;
+        zubtest::fillFullOptions(options);
+        QVERIFY(options.saveToFile(path));
+    }
+    const QByteArray key = ZuBTestFolder::read(keyFile(folder));
+    QCOMPARE(key.size(), 32);
+    QString sealed = storedPassword();
+
+    if (damage == QLatin1String("nokey")) {
+        QVERIFY(QFile::remove(keyFile(folder)));
+    } else if (damage == QLatin1String("otherkey")) {
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(32, 'k')));
+    } else if (damage == QLatin1String("badkey")) {
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray("not a key")));
+    } else if (damage == QLatin1String("flip")) {
+        QByteArray raw = QByteArray::fromBase64(sealed.mid(9).toLatin1());
+        raw[14] = char(raw[14] ^ 0x01);
+        sealed = QStringLiteral("zuenc:v1:") + QString::fromLatin1(raw.toBase64());
+        QDomDocument document = zubtest::parseFile(path);
+        document.documentElement()
+            .firstChildElement(QStringLiteral("VarSheet"))
+            .setAttribute(QStringLiteral("VarListValue2"), sealed);
+        QVERIFY(ZuBTestFolder::write(path, document.toByteArray(4)));
+    }
+
+    {
+        m_log.clear();
+        ZuBOOption main;
+        zubtest::fillFullOptions(main);
+        main.varSheet().insert(password, QString());
+        QVERIFY(main.mergeUserFile(path));
+        QCOMPARE(main.varSheet().value(password), QString());
+        QCOMPARE(m_log.messages(zulog::KindError).size(), 1);
+        // The form panel's commit stores every row, also one left as it was shown (empty).
+        main.varSheet().insert(password, typed);
+        QVERIFY(main.saveToFile(path));
+        QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
+    }
+    if (typed.isEmpty())
+        QCOMPARE(storedPassword(), sealed);
+    else
+        QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")) && storedPassword() != sealed);
+    QVERIFY(!ZuBTestFolder::read(path).contains(typed.isEmpty() ? "p@ss" : typed.toUtf8().constData()));
+
+    if (keyRestored)
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), key));
+    ZuBOOption loaded;
+    QVERIFY(loaded.loadFromFile(path));
+    QCOMPARE(loaded.varSheet().value(password), readAtLast);
+    QCOMPARE(loaded.varSheet().value(QStringLiteral("name")), QStringLiteral("山田 \"太郎\""));
 }
 
 void TestZuBSecrets::noUsableKeyWritesNoSecret()

@@ -38,6 +38,15 @@ void TestZuBSettings::programFileIsNamed_data()
     QTest::newRow("unreadable") << "folder" << int(zulog::KindError)
                                 << "settings file %1 cannot be read: every setting has its default (service host "
                                    "127.0.0.1, configuration port 8123, translation ports 10005/10006)";
+    // A file that reads but says nothing the browser knows is not taken for its settings.
+    const QString noKnownKey = QStringLiteral("settings file %1 holds no known key: every setting has its default "
+                                              "(service host 127.0.0.1, configuration port 8123, translation ports "
+                                              "10005/10006)");
+    QTest::newRow("random bytes") << "random" << int(zulog::KindError) << noKnownKey;
+    QTest::newRow("misspelt group") << "misspelt" << int(zulog::KindError) << noKnownKey;
+    QTest::newRow("empty") << "empty" << int(zulog::KindError) << noKnownKey;
+    QTest::newRow("one known key among unknown ones")
+        << "one known" << int(zulog::KindInfo) << "settings read from %1 (service host 127.0.0.1, configuration port 8124)";
 }
 
 // The start says which settings file it went by, or that there was none to go by.
@@ -48,10 +57,23 @@ void TestZuBSettings::programFileIsNamed()
     QFETCH(QString, line);
     ZuBTestFolder folder;
     const QString path = folder.workFile(QStringLiteral("ZuBrowser.ini"));
-    if (state == QLatin1String("read"))
+    if (state == QLatin1String("read")) {
         QVERIFY(ZuBTestFolder::write(path, "[Service]\nHost=10.1.2.3\n"));
-    else if (state == QLatin1String("folder"))
+    } else if (state == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
+    } else if (state == QLatin1String("random")) {
+        QByteArray noise(4096, '\0');
+        QRandomGenerator generator(20240611);
+        for (char &byte : noise)
+            byte = char(generator.bounded(256));
+        QVERIFY(ZuBTestFolder::write(path, noise));
+    } else if (state == QLatin1String("misspelt")) {
+        QVERIFY(ZuBTestFolder::write(path, "[Servce]\nHost=10.1.2.3\n[Translation]\ntcpport=1\n"));
+    } else if (state == QLatin1String("empty")) {
+        QVERIFY(ZuBTestFolder::write(path, QByteArray()));
+    } else if (state == QLatin1String("one known")) {
+        QVERIFY(ZuBTestFolder::write(path, "[Notes]\nWho=ops\n[Service]\nConfigPort=8124\n"));
+    }
     const ZuBSettings settings(path, folder.workFile(QStringLiteral("user.ini")));
     m_log.clear();
     settings.logProgramFile();

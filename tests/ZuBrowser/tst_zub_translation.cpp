@@ -84,6 +84,8 @@ void TestZuBTranslation::cleanupTestCase()
 void TestZuBTranslation::pageTranslatedAndRestored()
 {
     ZuBWebView view(nullptr, nullptr);
+    QStringList told;
+    view.setErrorReporter([&told](const QString &message) { told << message; });
     QSignalSpy ended(&view, qOverload<ZuBWebView *>(&ZuBWebView::endLoad));
     view.openUrl(QUrl(m_pages->baseUrl() + "/shop"));
     QVERIFY(ended.wait(10000));
@@ -122,6 +124,8 @@ void TestZuBTranslation::pageTranslatedAndRestored()
     QCOMPARE(text("p"), QStringLiteral("[Hello ][world]!"));
     view.toggleTranslation();
     QCOMPARE(body.toOuterXml(), original);
+    // A translated page is no failure to tell of.
+    QCOMPARE(told, QStringList());
 }
 
 QTEST_MAIN(TestZuBTranslation)

@@ -38,6 +38,13 @@ struct Answer
     double transPercent;
 };
 
+struct Failure
+{
+    QUuid transID;
+    long sentencesID;
+    QString reason;
+};
+
 // Holds every call that comes in until count calls have come in (or holdMs has passed), then lets
 // all through. A worker makes one call at a time, so the first count calls come from count workers
 // busy at once, however fast or slow the client hands batches out.
@@ -93,6 +100,7 @@ private:
 
     std::unique_ptr<CertsWorkDir> m_work;
     QList<Answer> m_answers;
+    QList<Failure> m_failures;
 };
 
 void TestTranslationClient::initTestCase()
@@ -109,6 +117,7 @@ void TestTranslationClient::cleanupTestCase()
 void TestTranslationClient::init()
 {
     m_answers.clear();
+    m_failures.clear();
 }
 
 std::unique_ptr<TestTranslater> TestTranslationClient::startClient(long tcp, long ssl, int timeout)
@@ -118,6 +127,11 @@ std::unique_ptr<TestTranslater> TestTranslationClient::startClient(long tcp, lon
             [this](QUuid transID, long sentencesID, QStringList sentences, double transPercent) {
                 QCOMPARE(QThread::currentThread(), thread()); // delivered queued
                 m_answers.append({transID, sentencesID, sentences, transPercent});
+            });
+    connect(client.get(), &ClientTranslater::sentencesTransFailed, this,
+            [this](QUuid transID, long sentencesID, QString reason) {
+                QCOMPARE(QThread::currentThread(), thread()); // delivered queued
+                m_failures.append({transID, sentencesID, reason});
             });
     client->init("127.0.0.1", tcp, tcp, ssl, timeout);
     return client;
@@ -282,9 +296,10 @@ void TestTranslationClient::secondInitChangesNothing()
 void TestTranslationClient::faults_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("server down") << "down";
-    QTest::newRow("late server") << "late";
-    QTest::newRow("wrong length") << "short";
+    QTest::addColumn<QString>("failure"); // the reason given for a job that reached no server
+    QTest::newRow("server down") << "down" << "翻译服务器127.0.0.1:{ssl}没有回答（连接被拒绝）";
+    QTest::newRow("late server") << "late" << "翻译服务器127.0.0.1:{ssl}没有回答（超时）";
+    QTest::newRow("wrong length") << "short" << QString();
 }
 
 // A batch that fails (9 failed calls, or a reply of the wrong length) comes back untranslated,
@@ -292,6 +307,7 @@ void TestTranslationClient::faults_data()
 void TestTranslationClient::faults()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, failure);
     const int timeout = 200;
 
     auto lateScript = std::make_shared<Script>();
@@ -322,7 +338,8 @@ void TestTranslationClient::faults()
     };
     auto client = startClient(tcp, ssl, timeout);
     const QStringList sentences{fault + "alpha", fault + " beta gamma！"};
-    client->translateSentences(QUuid::createUuid(), 1, sentences);
+    const QUuid job = QUuid::createUuid();
+    client->translateSentences(job, 1, sentences);
     QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences, sentences);
     QCOMPARE(m_answers.at(0).transPercent, 0.0);
@@ -350,6 +367,16 @@ void TestTranslationClient::faults()
     else
         QVERIFY2(jobLine.startsWith(QStringLiteral("翻译失败：翻译服务器%1没有回答，2段原文未翻译：::Ice::").arg(address)),
                  qPrintable(jobLine));
+    // Such a job is also told to the receivers, after its answer, with a reason a user can read.
+    QCoreApplication::sendPostedEvents(); // the line is written after the signals
+    if (failure.isEmpty()) {
+        QCOMPARE(m_failures.size(), 0);
+    } else {
+        QCOMPARE(m_failures.size(), 1);
+        QCOMPARE(m_failures.at(0).transID, job);
+        QCOMPARE(m_failures.at(0).sentencesID, 1L);
+        QCOMPARE(m_failures.at(0).reason, QString(failure).replace(QStringLiteral("{ssl}"), QString::number(ssl)));
+    }
 
     // End while the next job is under way.
     client->translateSentences(QUuid::createUuid(), 2, {fault + "delta"});
@@ -373,6 +400,7 @@ void TestTranslationClient::faults()
     // The ended client may have reported its last job on the way out: deliver that first.
     QCoreApplication::sendPostedEvents();
     m_answers.clear();
+    m_failures.clear();
     second->translateSentences(QUuid::createUuid(), 3, sentences);
     QTRY_COMPARE_WITH_TIMEOUT(m_answers.size(), 1, 30000);
     QCOMPARE(m_answers.at(0).sentences,

@@ -19,7 +19,8 @@ const QString &rootName()
 
 // Writes an options object as the user's file: the object's own XML, then the value of each
 // secret variable replaced by its protected form. A secret that cannot be protected is written
-// empty, never in clear.
+// empty, never in clear. A variable that still stands for a protected text it could not be read
+// from is written with that text as it was, so that its value comes back with its key.
 class ProtectedOptionsWriter : public ZuFieldsObject
 {
 public:
@@ -34,25 +35,29 @@ public:
     {
         m_options.ToXml(element);
         const QSet<QString> secrets = m_options.secretVariableNames();
-        if (secrets.isEmpty())
-            return true;
-        const ZuBSecretBox box;
         const ZuBOVarSheet &sheet = m_options.varSheet();
+        const ZuBSecretBox box;
         ZuBOVarSheet sealed;
-        for (const QString &name : sheet.keys())
-            sealed.insert(name, sheet.value(name));
-        for (const QString &name : secrets) {
-            const QString value = sealed.value(name);
-            if (value.isEmpty())
-                continue;
-            QString stored;
-            if (!box.protect(name, value, &stored)) {
-                ZU_LOG(zulog::KindError, "no usable key in %s: secret variable %s is saved empty",
-                       box.keyFile().toUtf8().constData(), name.toUtf8().constData());
-                stored.clear();
+        bool rewrite = false;
+        const QStringList names = sheet.keys();
+        for (const QString &name : names) {
+            QString stored = sheet.value(name);
+            const QString unread = sheet.unreadText(name);
+            if (stored.isEmpty() && !unread.isEmpty()) {
+                stored = unread;
+                rewrite = true;
+            } else if (!stored.isEmpty() && secrets.contains(name)) {
+                if (!box.protect(name, sheet.value(name), &stored)) {
+                    ZU_LOG(zulog::KindError, "no usable key in %s: secret variable %s is saved empty",
+                           box.keyFile().toUtf8().constData(), name.toUtf8().constData());
+                    stored.clear();
+                }
+                rewrite = true;
             }
             sealed.insert(name, stored);
         }
+        if (!rewrite)
+            return true;
         // The sheet writes itself again, with the protected values.
         const QDomElement written = element.firstChildElement(QStringLiteral("VarSheet"));
         QDomElement replacement = element.ownerDocument().createElement(written.tagName());
@@ -131,7 +136,9 @@ void ZuBOOption::revealSecrets()
         if (!box.reveal(name, stored, &value)) {
             ZU_LOG(zulog::KindError, "secret variable %s cannot be read with the key in %s; it reads as empty",
                    name.toUtf8().constData(), box.keyFile().toUtf8().constData());
-            value.clear();
+            // Kept as read, to be written back: the key may come back (a home mounted again).
+            m_varSheet.keepUnread(name, stored);
+            continue;
         }
         m_varSheet.insert(name, value);
     }
@@ -171,8 +178,12 @@ bool ZuBOOption::savePublishedFile(const QString &path) const
 void ZuBOOption::mergeUserData(const ZuBOOption &user)
 {
     const QStringList names = user.varSheet().keys();
-    for (const QString &name : names)
+    for (const QString &name : names) {
         m_varSheet.setIfExists(name, user.varSheet().value(name));
+        const QString unread = user.varSheet().unreadText(name);
+        if (!unread.isEmpty())
+            m_varSheet.keepUnread(name, unread);
+    }
 
     for (const ZuBOWebItem *item : user.web().items()) {
         if (!item->isUserCreat())

@@ -18,8 +18,10 @@
 // Files: "browser.xml" (published, only read) and "user.config" (the user's copy, merged in at
 // start). The user's copy is written by saveToFile: atomically, readable by the user only, and
 // with the value of every variable that an isEncryption item binds in protected form
-// (ZuBSecretBox). Loading restores protected values; one that cannot be restored reads as empty
-// with a log line naming the variable. Published copies are written clear by savePublishedFile.
+// (ZuBSecretBox). Loading restores protected values; one that cannot be restored (its key is
+// missing or another, its text damaged) reads as empty with a log line naming the variable, and
+// its protected text is written back as it was read until the value is changed, so it reads again
+// once its key is back. Published copies are written clear by savePublishedFile.
 class ZUBROWSER_EXPORT ZuBOOption : public ZuFieldsObject
 {
 public:

@@ -11,7 +11,8 @@ ZuBOVarSheet::~ZuBOVarSheet() = default;
 void ZuBOVarSheet::LoopFields(FieldsLooper &looper) const
 {
     // The framework fills records through their const LoopFields.
-    QMap<QString, QString> &vars = const_cast<ZuBOVarSheet *>(this)->m_vars;
+    auto *self = const_cast<ZuBOVarSheet *>(this);
+    QMap<QString, QString> &vars = self->m_vars;
 
     int size = m_vars.size();
     if (!looper.Visit(QStringLiteral("VarListSize"), size))
@@ -27,6 +28,9 @@ void ZuBOVarSheet::LoopFields(FieldsLooper &looper) const
         if (!looper.Visit(QStringLiteral("VarListKey") + index, name)
             || !looper.Visit(QStringLiteral("VarListValue") + index, value))
             return;
+        // A value read anew replaces whatever was kept for it.
+        if (m_readLimit >= 0)
+            self->m_unread.remove(name);
         vars.insert(name, value);
     }
 }
@@ -42,9 +46,40 @@ bool ZuBOVarSheet::FromXml(const QDomElement &element)
     return ZuFieldsObject::FromXml(element);
 }
 
+void ZuBOVarSheet::insert(const QString &name, const QString &value)
+{
+    valueChanging(name, value);
+    m_vars.insert(name, value);
+}
+
+int ZuBOVarSheet::remove(const QString &name)
+{
+    m_unread.remove(name);
+    return m_vars.remove(name);
+}
+
 void ZuBOVarSheet::setIfExists(const QString &name, const QString &value)
 {
     const auto it = m_vars.find(name);
-    if (it != m_vars.end())
-        it.value() = value;
+    if (it == m_vars.end())
+        return;
+    valueChanging(name, value);
+    it.value() = value;
+}
+
+void ZuBOVarSheet::keepUnread(const QString &name, const QString &stored)
+{
+    const auto it = m_vars.find(name);
+    if (it == m_vars.end())
+        return;
+    it.value().clear();
+    m_unread.insert(name, stored);
+}
+
+// The empty value stands for the kept text: setting it again (a panel saving every row as
+// shown) keeps the text.
+void ZuBOVarSheet::valueChanging(const QString &name, const QString &value)
+{
+    if (!value.isEmpty())
+        m_unread.remove(name);
 }

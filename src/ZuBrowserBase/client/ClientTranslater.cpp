@@ -27,6 +27,7 @@ void ClientTranslater::init(const std::string &host, long tcpPort, long udpPort,
     if (!m_workers.empty() || m_stop)
         return;
     m_serverAddress = zubs::ZuTransClient::serverAddress(host, tcpPort, sslPort);
+    m_shownAddress = QStringLiteral("%1:%2").arg(QString::fromStdString(host)).arg(sslPort);
     m_workers.reserve(WorkerCount);
     for (int i = 0; i < WorkerCount; ++i)
         m_workers.push_back(std::make_unique<ZuTransThread>(
@@ -98,8 +99,10 @@ ClientTranslater::AnsweredBatch ClientTranslater::_takeBatch(ZuTransThread &work
     batch.count = worker.count();
     worker.takeLearnt(batch.learntTexts, batch.learntTranslations);
     batch.reachedServer = worker.reachedServer();
-    if (!batch.reachedServer)
+    if (!batch.reachedServer) {
         batch.failure = worker.failure();
+        batch.failureReason = worker.failureReason();
+    }
     return batch;
 }
 
@@ -144,6 +147,8 @@ void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &as
         ++tally.failedBatches;
         if (!batch.failure.isEmpty())
             tally.failure = batch.failure;
+        if (!batch.failureReason.isEmpty())
+            tally.failureReason = batch.failureReason;
     }
     assembly.merge(batch.items);
 }
@@ -151,7 +156,7 @@ void ClientTranslater::_putBack(const AnsweredBatch &batch, TransJobAssembly &as
 void ClientTranslater::_logJobEnd(const JobTally &tally, qint64 elapsedMs) const
 {
     const QString reason = tally.failure.isEmpty() ? QStringLiteral("未知原因") : tally.failure;
-    if (tally.failedBatches > 0 && tally.reachedBatches == 0) {
+    if (tally.reachedNoServer()) {
         ZU_LOG(zulog::KindError, "翻译失败：翻译服务器%s没有回答，%d段原文未翻译：%s",
                m_serverAddress.toUtf8().constData(), tally.results, reason.toUtf8().constData());
         return;
@@ -221,6 +226,11 @@ void ClientTranslater::_translateJob(TransJob &job)
     if (tally.results > 0)
         emit sentencesTransOK(job.transID, job.sentencesID, assembly.sentences(),
                               double(tally.answered) / double(tally.results));
+    if (tally.reachedNoServer()) {
+        const QString reason = tally.failureReason.isEmpty() ? QStringLiteral("未知原因") : tally.failureReason;
+        emit sentencesTransFailed(job.transID, job.sentencesID,
+                                  QStringLiteral("翻译服务器%1没有回答（%2）").arg(m_shownAddress, reason));
+    }
     _logJobEnd(tally, timer.elapsed());
 }
 

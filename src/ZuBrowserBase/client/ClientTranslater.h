@@ -31,7 +31,8 @@ class ZuTransThread;
 // (no answer, a failed call, a reply of the wrong length) stay as they were and are not counted
 // in transPercent. Each request ends with one log line: "翻译完毕" when the server was reached
 // (or nothing had to be sent); a request none of whose batches reached the server is logged as a
-// failure naming the server's address and Ice's reason instead.
+// failure naming the server's address and Ice's reason instead, and is also reported, after its
+// sentencesTransOK, with sentencesTransFailed.
 class ZUBROWSERBASE_EXPORT ClientTranslater : public QThread
 {
     Q_OBJECT
@@ -63,6 +64,11 @@ signals:
     // From the client's own thread: one string per sentence of the request, in order, and the share
     // of translatable pieces that came back translated.
     void sentencesTransOK(QUuid transID, long sentencesID, QStringList sentences, double transPercent);
+    // From the client's own thread, after sentencesTransOK of the same request, when none of the
+    // request's batches reached the server: reason tells the user which server and what happened,
+    // "翻译服务器<host>:<ssl port>没有回答（连接被拒绝）" (the reason of the last failed call).
+    // A server that answered, with or without translations, is no failure.
+    void sentencesTransFailed(QUuid transID, long sentencesID, QString reason);
 
 protected:
     ClientTranslater();
@@ -84,10 +90,11 @@ private:
         QStringList learntTranslations;
         bool reachedServer = false;
         QString failure;
+        QString failureReason;
     };
 
     // What the batches of one job gave: items put back, items translated, batches that reached
-    // the server and batches that did not (with the last reason why).
+    // the server and batches that did not (with the last reason why, in full and for the user).
     struct JobTally
     {
         int results = 0;
@@ -95,6 +102,9 @@ private:
         int reachedBatches = 0;
         int failedBatches = 0;
         QString failure;
+        QString failureReason;
+
+        bool reachedNoServer() const { return failedBatches > 0 && reachedBatches == 0; }
     };
 
     static AnsweredBatch _takeBatch(ZuTransThread &worker);
@@ -116,6 +126,7 @@ private:
     QSemaphore m_wakeUp; // released by new requests, answered batches, idle workers and end()
     QList<TransJob> m_jobs;
     QString m_serverAddress; // for the log, set by init
+    QString m_shownAddress;  // for the user: "host:ssl port", the endpoint asked first
     std::vector<std::unique_ptr<ZuTransThread>> m_workers;
     // Between the client's thread and the workers: the batches of the job cut and ready to go, in
     // order, and the batches answered and not yet put back.

@@ -50,6 +50,7 @@ bool ZuTransClient::Initialize(const std::string &identity)
     } catch (const IceUtil::Exception &e) {
         m_lastFailure = describe(e) + QStringLiteral("（证书目录 %1）").arg(QDir::current().absoluteFilePath(
                                                                     QStringLiteral("certs")));
+        m_lastReason = QStringLiteral("翻译客户端无法启动：%1").arg(reason(e));
         ZU_LOG(zulog::KindTrace, "ice客户端初始化异常%s", m_lastFailure.toUtf8().constData());
         return false;
     }
@@ -81,6 +82,29 @@ QString ZuTransClient::describe(const IceUtil::Exception &e)
     if (!described.startsWith(QString::fromStdString(e.ice_id())))
         described = QString::fromStdString(e.ice_id()) + QStringLiteral(": ") + described;
     return described;
+}
+
+QString ZuTransClient::reason(const IceUtil::Exception &e)
+{
+    // Most derived kinds first.
+    if (dynamic_cast<const Ice::ConnectionRefusedException *>(&e))
+        return QStringLiteral("连接被拒绝");
+    if (dynamic_cast<const Ice::ConnectTimeoutException *>(&e))
+        return QStringLiteral("连接超时");
+    if (dynamic_cast<const Ice::TimeoutException *>(&e))
+        return QStringLiteral("超时");
+    if (dynamic_cast<const Ice::DNSException *>(&e))
+        return QStringLiteral("找不到该主机");
+    if (dynamic_cast<const Ice::ConnectFailedException *>(&e))
+        return QStringLiteral("无法连接");
+    if (dynamic_cast<const Ice::ConnectionLostException *>(&e))
+        return QStringLiteral("连接中断");
+    if (dynamic_cast<const Ice::SecurityException *>(&e))
+        return QStringLiteral("证书被拒绝");
+    QString name = QString::fromStdString(e.ice_id());
+    if (name.startsWith(QLatin1String("::")))
+        name.remove(0, 2);
+    return name;
 }
 
 zTranslaterPrx ZuTransClient::__createProxy(const std::string &identity)
@@ -133,6 +157,7 @@ bool ZuTransClient::TranslateWords(const QStringList &words, QStringList &transl
 void ZuTransClient::handleException(const IceUtil::Exception &e)
 {
     m_lastFailure = describe(e);
+    m_lastReason = reason(e);
     ZU_LOG(zulog::KindTrace, "翻译服务器%s调用失败：%s", serverAddress().toUtf8().constData(),
            m_lastFailure.toUtf8().constData());
     e.ice_throw();

@@ -64,6 +64,10 @@ public:
     // Why the last initialisation or call failed (describe and, for an initialisation, the
     // certificate folder); empty while nothing failed. Same thread as the calls.
     QString lastFailure() const { return m_lastFailure; }
+    // The same, short and in words a user reads ("连接被拒绝", "超时", ...; Ice's name of the
+    // failure where it has no such words).
+    static QString reason(const IceUtil::Exception &e);
+    QString lastReason() const { return m_lastReason; }
 
 private:
     zTranslaterPrx __createProxy(const std::string &identity);
@@ -76,6 +80,7 @@ private:
     long m_sslPort;
     int m_timeout;
     QString m_lastFailure;
+    QString m_lastReason;
 };
 
 } // namespace zubs

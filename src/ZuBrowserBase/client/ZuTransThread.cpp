@@ -66,10 +66,12 @@ zubs::ZuTransClient *ZuTransThread::_client()
     if (!m_client && !m_stop) {
         auto client = std::make_unique<zubs::ZuTransClient>(m_host, m_tcpPort, m_udpPort,
                                                             m_sslPort, m_timeout);
-        if (client->Initialize(TranslaterIdentity))
+        if (client->Initialize(TranslaterIdentity)) {
             m_client = std::move(client);
-        else
+        } else {
             m_failure = client->lastFailure();
+            m_failureReason = client->lastReason();
+        }
     }
     return m_client.get();
 }
@@ -135,6 +137,7 @@ void ZuTransThread::_translateBatch()
         } catch (const std::exception &) {
             // logged by the client; try again at once
             m_failure = client->lastFailure();
+            m_failureReason = client->lastReason();
         }
     }
 

@@ -64,9 +64,11 @@ public:
     // How many items of the last batch came back translated (from the cache or the server).
     int count() const { return m_count; }
     // Whether a call of the last batch reached the server (an answer of any length); when none
-    // did, failure() says why (Ice's reason, or why the Ice client could not start).
+    // did, failure() says why (Ice's reason, or why the Ice client could not start), and
+    // failureReason() says it in short for the user (ZuTransClient::lastReason).
     bool reachedServer() const { return m_reachedServer; }
     QString failure() const { return m_failure; }
+    QString failureReason() const { return m_failureReason; }
 
     // Asks the worker to end: no further call is made, a call in flight fails at once and the
     // thread ends. Any thread.
@@ -96,6 +98,7 @@ private:
     bool m_brokenOff = false;
     bool m_reachedServer = false;
     QString m_failure;
+    QString m_failureReason;
     TransWordItemList m_items;
     QStringList m_learntTexts;
     QStringList m_learntTranslations;
