@@ -1,5 +1,6 @@
 #include "ZuBSettings.h"
 
+#include "ZuIniText.h"
 #include "ZuLog.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,19 @@ std::unique_ptr<QSettings> openIni(const QString &file)
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
     settings->setIniCodec("UTF-8");
     return settings;
+}
+
+// "true" or "false" in any case, or a number (non-zero is true); fallback when the key is absent.
+bool readFlag(bool present, const QString &text, bool fallback)
+{
+    if (!present)
+        return fallback;
+    const QString value = text.trimmed();
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return value.toInt() != 0;
 }
 
 const int MaxPort = 65535;
@@ -35,7 +49,7 @@ const char *const ProgramKeys[] = {
 ZuBSettings::ZuBSettings(const QString &programFile, const QString &userFile)
     : m_programFile(programFile)
     , m_userFile(userFile)
-    , m_program(openIni(programFile))
+    , m_program(std::make_unique<const ZuIniText>(programFile))
     , m_user(openIni(userFile))
 {
 }
@@ -76,7 +90,7 @@ void ZuBSettings::logProgramFile() const
         ZU_LOG(zulog::KindError, "no settings file %s: every setting has its default (service host %s, "
                "configuration port %d, translation ports %d/%d)", path.constData(),
                serviceHost().toUtf8().constData(), configPort(), translateTcpPort(), translateSslPort());
-    } else if (!file.isFile() || !file.isReadable() || m_program->status() != QSettings::NoError) {
+    } else if (!m_program->IsReadable()) {
         ZU_LOG(zulog::KindError, "settings file %s cannot be read: every setting has its default (service "
                "host %s, configuration port %d, translation ports %d/%d)", path.constData(),
                serviceHost().toUtf8().constData(), configPort(), translateTcpPort(), translateSslPort());
@@ -88,12 +102,15 @@ void ZuBSettings::logProgramFile() const
         ZU_LOG(zulog::KindInfo, "settings read from %s (service host %s, configuration port %d)", path.constData(),
                serviceHost().toUtf8().constData(), configPort());
     }
+    if (!m_program->Problem().isEmpty())
+        ZU_LOG(zulog::KindError, "a value of %s holding a comma could not be read whole (%s): its parts are joined "
+               "by commas, without the spaces around them", path.constData(), m_program->Problem().toUtf8().constData());
 }
 
 bool ZuBSettings::holdsKnownKey() const
 {
     for (const char *key : ProgramKeys) {
-        if (m_program->contains(QLatin1String(key)))
+        if (m_program->Contains(QLatin1String(key)))
             return true;
     }
     return false;
@@ -101,33 +118,21 @@ bool ZuBSettings::holdsKnownKey() const
 
 QString ZuBSettings::text(const QString &key, const QString &fallback) const
 {
-    return m_program->value(key, fallback).toString();
+    return m_program->Value(key, fallback);
 }
 
 int ZuBSettings::number(const QString &key, int fallback, int lowest, int highest) const
 {
-    if (!m_program->contains(key))
+    if (!m_program->Contains(key))
         return fallback;
     bool ok = false;
-    const int value = m_program->value(key).toString().trimmed().toInt(&ok);
+    const int value = m_program->Value(key).trimmed().toInt(&ok);
     if (!ok || value < lowest || value > highest) {
         ZU_LOG(zulog::KindError, "setting %s of %s is not a number from %d to %d; using %d",
                key.toUtf8().constData(), m_programFile.toUtf8().constData(), lowest, highest, fallback);
         return fallback;
     }
     return value;
-}
-
-bool ZuBSettings::flag(const QSettings &settings, const QString &key, bool fallback) const
-{
-    if (!settings.contains(key))
-        return fallback;
-    const QString value = settings.value(key).toString().trimmed();
-    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return value.toInt() != 0;
 }
 
 QString ZuBSettings::serviceHost() const
@@ -182,7 +187,8 @@ QString ZuBSettings::forumUrl() const
 
 bool ZuBSettings::skipUpdater() const
 {
-    return flag(*m_program, QStringLiteral("Browser/SkipUpdater"), false);
+    const QString key = QStringLiteral("Browser/SkipUpdater");
+    return readFlag(m_program->Contains(key), m_program->Value(key), false);
 }
 
 QString ZuBSettings::wordServiceBaseUrl() const
@@ -222,7 +228,8 @@ bool ZuBSettings::hasProxySettings() const
 
 bool ZuBSettings::proxyEnabled() const
 {
-    return flag(*m_user, QStringLiteral("Proxy/Enable"), false);
+    const QString key = QStringLiteral("Proxy/Enable");
+    return readFlag(m_user->contains(key), m_user->value(key).toString(), false);
 }
 
 QString ZuBSettings::proxyServer() const

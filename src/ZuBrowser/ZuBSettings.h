@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSettings;
+class ZuIniText;
 
 // The browser's settings. The program file (an INI file beside the program, "ZuBrowser.ini")
 // holds what the installation fixes: service host and ports, product title, home and forum
@@ -24,7 +25,7 @@ class QSettings;
 //   [Katakana]     Url=http://127.0.0.1:8123/katakana.html
 //   user file: [Proxy] Enable=false  Server=(empty, "host:port")
 //
-// Texts are read as UTF-8.
+// Texts are read as UTF-8, and a value holding a comma as one text (ZuIniText).
 class ZUBROWSER_EXPORT ZuBSettings
 {
 public:
@@ -84,10 +85,9 @@ private:
     bool holdsKnownKey() const;
     QString text(const QString &key, const QString &fallback) const;
     int number(const QString &key, int fallback, int lowest, int highest) const;
-    bool flag(const QSettings &settings, const QString &key, bool fallback) const;
 
     QString m_programFile;
     QString m_userFile;
-    std::unique_ptr<QSettings> m_program;
+    std::unique_ptr<const ZuIniText> m_program;
     std::unique_ptr<QSettings> m_user;
 };

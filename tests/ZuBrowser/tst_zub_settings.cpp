@@ -119,11 +119,11 @@ void TestZuBSettings::valuesFromTheProgramFile()
     const QString ini = folder.workFile(QStringLiteral("ZuBrowser.ini"));
     QVERIFY(ZuBTestFolder::write(ini, "[Service]\nHost=10.1.2.3\nConfigPort=18123\nCommandPort=18639\n"
                                       "[Translation]\nTcpPort=1\nUdpPort=2\nSslPort=3\nTimeoutMs=500\n"
-                                      "[Browser]\nProductTitle=购物浏览器\nHomeUrl=http://home/\nForumUrl=http://forum/\n"
+                                      "[Browser]\nProductTitle=购物浏览器, 日本\nHomeUrl=http://home/\nForumUrl=http://forum/\n"
                                       "SkipUpdater=true\n"
                                       "[WordService]\nBaseUrl=http://words\nKey=k-123\n"
                                       "[Currency]\nHost=rates\nPort=8080\nNamespace=http://ns/\n"
-                                      "[Katakana]\nUrl=http://kana/\n"));
+                                      "[Katakana]\nUrl=http://kana/?q=a,b\n"));
     ZuBSettings settings(ini, folder.workFile(QStringLiteral("user.ini")));
     QCOMPARE(settings.serviceHost(), QStringLiteral("10.1.2.3"));
     QCOMPARE(settings.configPort(), 18123);
@@ -132,7 +132,7 @@ void TestZuBSettings::valuesFromTheProgramFile()
     QCOMPARE(settings.translateUdpPort(), 2);
     QCOMPARE(settings.translateSslPort(), 3);
     QCOMPARE(settings.translateTimeoutMs(), 500);
-    QCOMPARE(settings.productTitle(), QStringLiteral("购物浏览器"));
+    QCOMPARE(settings.productTitle(), QStringLiteral("购物浏览器, 日本"));
     QCOMPARE(settings.homeUrl(), QStringLiteral("http://home/"));
     QCOMPARE(settings.forumUrl(), QStringLiteral("http://forum/"));
     QCOMPARE(settings.skipUpdater(), true);
@@ -141,7 +141,7 @@ void TestZuBSettings::valuesFromTheProgramFile()
     QCOMPARE(settings.currencyHost(), QStringLiteral("rates"));
     QCOMPARE(settings.currencyPort(), 8080);
     QCOMPARE(settings.currencyNamespace(), QStringLiteral("http://ns/"));
-    QCOMPARE(settings.katakanaUrl(), QStringLiteral("http://kana/"));
+    QCOMPARE(settings.katakanaUrl(), QStringLiteral("http://kana/?q=a,b"));
 }
 
 void TestZuBSettings::badNumbersFallBack_data()

@@ -1,4 +1,4 @@
-// ZuIniText, the reader of ZuUpdater.ini, on its own: texts a user writes, and texts that could
+// ZuIniText, the reader of the programs' ini files: texts a user writes, and texts that could
 // trip its copy with escaped commas.
 #include "ZuIniText.h"
 
@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestUpdaterIni : public QObject
+class TestZuIniText : public QObject
 {
     Q_OBJECT
 
@@ -25,12 +25,12 @@ private:
     int m_files = 0;
 };
 
-void TestUpdaterIni::initTestCase()
+void TestZuIniText::initTestCase()
 {
     QVERIFY2(m_dir.isValid(), qPrintable(m_dir.errorString()));
 }
 
-QString TestUpdaterIni::write(const QByteArray &text)
+QString TestZuIniText::write(const QByteArray &text)
 {
     const QString path = m_dir.filePath(QStringLiteral("%1.ini").arg(++m_files));
     QFile file(path);
@@ -39,7 +39,7 @@ QString TestUpdaterIni::write(const QByteArray &text)
     return path;
 }
 
-void TestUpdaterIni::readsValuesAsWritten_data()
+void TestZuIniText::readsValuesAsWritten_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("key");
@@ -75,7 +75,7 @@ void TestUpdaterIni::readsValuesAsWritten_data()
     QTest::newRow("not an ini file") << QByteArray("\x00\x01,\xff\n=,\n[", 9) << "S/k" << "(none)";
 }
 
-void TestUpdaterIni::readsValuesAsWritten()
+void TestZuIniText::readsValuesAsWritten()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, key);
@@ -90,7 +90,7 @@ void TestUpdaterIni::readsValuesAsWritten()
     QCOMPARE(ini.Problem(), QString());
 }
 
-void TestUpdaterIni::commaWithoutTemporaryCopy_data()
+void TestZuIniText::commaWithoutTemporaryCopy_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("value");
@@ -103,7 +103,7 @@ void TestUpdaterIni::commaWithoutTemporaryCopy_data()
 
 // Where no temporary copy can be made, a value with a comma holds its parts joined by commas,
 // and the reader says why it is not whole.
-void TestUpdaterIni::commaWithoutTemporaryCopy()
+void TestZuIniText::commaWithoutTemporaryCopy()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, value);
@@ -117,7 +117,7 @@ void TestUpdaterIni::commaWithoutTemporaryCopy()
     QCOMPARE(!ini.Problem().isEmpty(), problem);
 }
 
-void TestUpdaterIni::missingOrUnreadableFile()
+void TestZuIniText::missingOrUnreadableFile()
 {
     const ZuIniText missing(m_dir.filePath(QStringLiteral("missing.ini")));
     QVERIFY(!missing.Exists());
@@ -133,5 +133,5 @@ void TestUpdaterIni::missingOrUnreadableFile()
     QVERIFY(readable.IsReadable());
 }
 
-QTEST_GUILESS_MAIN(TestUpdaterIni)
-#include "tst_updater_ini.moc"
+QTEST_GUILESS_MAIN(TestZuIniText)
+#include "tst_zuinitext.moc"

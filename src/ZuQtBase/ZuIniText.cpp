@@ -37,7 +37,9 @@ ZuIniText::ZuIniText(const QString &path, const QString &temporaryFolder)
     m_exists = file.exists();
     QSettings::Status status = QSettings::NoError;
     QHash<QString, QVariant> values = ReadAll(path, &status);
-    m_readable = m_exists && file.isFile() && file.isReadable() && status == QSettings::NoError;
+    // A line the reader cannot take (a format error) leaves the others read: only a file that
+    // cannot be opened is unreadable.
+    m_readable = m_exists && file.isFile() && file.isReadable() && status != QSettings::AccessError;
 
     QStringList split;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {

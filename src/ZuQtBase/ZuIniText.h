@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zuqtbase_global.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QHash>
@@ -9,13 +11,14 @@
 // escapes ("\x53d1", "\\", a value in double quotes) read as QSettings reads them, and so does an
 // ASCII file. A value holding a comma is one text, as written: QSettings alone reads it as a list
 // (dropping the spaces around each comma), of which toString() makes an empty text.
-class ZuIniText
+class ZUQTBASE_EXPORT ZuIniText
 {
 public:
     // temporaryFolder: where a copy of the file with escaped commas goes while it is read.
     explicit ZuIniText(const QString &path, const QString &temporaryFolder = QDir::tempPath());
 
-    // Whether the file exists and could be read (a missing file reads as one without keys).
+    // Whether the file exists and could be opened (a missing file reads as one without keys; lines
+    // that are no setting are passed over).
     bool Exists() const { return m_exists; }
     bool IsReadable() const { return m_readable; }
     bool Contains(const QString &key) const { return m_values.contains(key); }
