@@ -2,11 +2,17 @@
 // answering on the far end.
 //
 // Table 1, round trips per second over the same line:
-//   channel - an IO run through a COM channel: request script, queue, the channel's thread,
-//             write, polled read with the accept script's completeness check, accept script
-//             setting the value; the IO's tasks are queued back to back;
-//   raw     - a QSerialPort ping-pong of the same bytes on the same line, no scripts, no queue.
-//   The ratio channel / raw is what the library costs over the line itself.
+//   channel  - an IO run through a COM channel: request script, queue, the channel's thread,
+//              write, polled read with the accept script's completeness check, accept script
+//              setting the value; the IO's tasks are queued back to back. Timed once the line is
+//              set up and past the requests a new line waits for quiet before;
+//   raw      - a QSerialPort ping-pong of the same bytes on the same line, no scripts, no queue;
+//   trailing - the channel again, the device now sending a byte 2 ms after each reply, which
+//              each request waits out (a tenth of the round trips). The line is set to 1200 baud,
+//              where the quiet is three characters (25 ms): a pty has no speed of its own, and a
+//              busy machine may hold the stand-in's byte back beyond the 5 ms of 9600 baud.
+//   The ratio channel / raw is what the library costs over the line itself; milliseconds an
+//   exchange are the medians' inverses.
 //
 // Table 2, microseconds per clock pass over 10, 100 and 1000 clock IOs, beside a bare loop that
 // pushes the same read tasks onto the same channel (which takes none): what the pass adds.
@@ -133,21 +139,32 @@ std::unique_ptr<ZuSerialLine> openLine(QTextStream &out, const QTemporaryDir &fo
 
 void roundTrips(QTextStream &out, int trips)
 {
-    out << "round trips per second over one pty, " << trips << " a round (min / median / max of " << kRounds
-        << " rounds)\n";
+    const int trailingTrips = qMax(10, trips / 10);
+    out << "round trips per second over one pty, " << trips << " a round (" << trailingTrips
+        << " with the trailing device at 1200 baud; min / median / max of " << kRounds << " rounds)\n";
     const QTemporaryDir dir;
     const std::unique_ptr<ZuSerialLine> opened = openLine(out, dir);
     if (!opened)
         return;
     ZuSerialLine &line = *opened;
     auto counter = QSharedPointer<std::atomic<int>>::create(0);
-    line.device.SetReply(ReadRequest(1), [counter](const QByteArray &) {
-        return QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, ++*counter % 30000)}};
-    });
+    // The device's replies, followed by trailer 2 ms later when it is not empty.
+    const auto answer = [&](const QByteArray &trailer) {
+        line.device.SetReply(ReadRequest(1), [counter, trailer](const QByteArray &) {
+            QList<ZuFakeSerialDevice::Chunk> reply{{0, ValueReply(1, ++*counter % 30000)}};
+            if (!trailer.isEmpty())
+                reply.append({2, trailer});
+            return reply;
+        });
+    };
 
-    const auto channel = [&] {
+    const auto channel = [&](int count, long baudRate) {
         ZuWorkSite site;
-        AddSerialDevice(site, MakeComChannel(1, line.Port()), 1, 2000);
+        const QSharedPointer<ZuCom232Channel> com232 = MakeComChannel(1, line.Port());
+        ComPortSettings settings = com232->GetSettings();
+        settings.baudRate = baudRate;
+        com232->SetSettings(settings);
+        AddSerialDevice(site, com232, 1, 2000);
         const QSharedPointer<ZuIIO> io = site.FindIO(ZuIdentify(QStringLiteral(".COM1.read")));
         const QSharedPointer<ZuIChannel> com = site.FindChannel(ZuIdentify(QStringLiteral(".COM1")));
         const QSharedPointer<ZuIProperty> value = site.FindProperty(ZuIdentify(QStringLiteral(".COM1.value")));
@@ -155,19 +172,38 @@ void roundTrips(QTextStream &out, int trips)
             io->PushTaskToChannel(*com, QSharedPointer<ZuIProgramControl>(new ZuSingleProgramControl));
         };
         const auto waitFor = [&](int expected) {
-            while (value->GetValueString().toInt() != expected % 30000)
+            QElapsedTimer waited;
+            waited.start();
+            while (value->GetValueString().toInt() != expected % 30000) {
+                if (waited.elapsed() > 10000)
+                    qFatal("an exchange through the channel was lost");
                 QThread::usleep(200);
+            }
         };
-        const int before = *counter;
-        runOnce(); // sets the line up
-        waitFor(before + 1);
-        const int start = before + 1;
+        // Sets the line up, and runs the requests a new line waits for quiet before.
+        for (int i = 0; i <= ZuAComChannel::QuietRequestsAfterStray; ++i) {
+            const int before = *counter;
+            runOnce();
+            waitFor(before + 1);
+        }
+        const int start = *counter;
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < trips; ++i)
+        for (int i = 0; i < count; ++i)
             runOnce();
-        waitFor(start + trips);
-        return trips * 1e9 / timer.nsecsElapsed();
+        waitFor(start + count);
+        return count * 1e9 / timer.nsecsElapsed();
+    };
+    const auto clean = [&] {
+        answer(QByteArray());
+        return channel(trips, 9600);
+    };
+    const auto trailing = [&] {
+        answer(QByteArray("\n"));
+        const double rate = channel(trailingTrips, 1200);
+        answer(QByteArray());
+        QThread::msleep(20); // the last trailing byte goes by
+        return rate;
     };
     const auto raw = [&] {
         QSerialPort port(line.Port());
@@ -183,12 +219,17 @@ void roundTrips(QTextStream &out, int trips)
         return trips * 1e9 / timer.nsecsElapsed();
     };
 
-    const QVector<QVector<double>> figures = zubench::Interleave(kRounds, {channel, raw});
+    const QVector<QVector<double>> figures = zubench::Interleave(kRounds, {clean, raw, trailing});
     const zubench::Stats channelStats = zubench::StatsOf(figures.at(0));
     const zubench::Stats rawStats = zubench::StatsOf(figures.at(1));
+    const zubench::Stats trailingStats = zubench::StatsOf(figures.at(2));
     out << "channel | raw | channel / raw (median) | load\n";
     out << zubench::Format(channelStats) << " | " << zubench::Format(rawStats) << " | "
         << QString::number(channelStats.median / rawStats.median, 'f', 2) << " | " << zubench::LoadAverage() << "\n";
+    out << "trailing | ms an exchange (median): raw, channel, trailing\n";
+    out << zubench::Format(trailingStats) << " | " << QString::number(1000 / rawStats.median, 'f', 2) << ", "
+        << QString::number(1000 / channelStats.median, 'f', 2) << ", "
+        << QString::number(1000 / trailingStats.median, 'f', 2) << "\n";
     out.flush();
 }
 

@@ -4,6 +4,7 @@
 #include "ZuBytePackage.h"
 #include "ZuComTimeoutException.h"
 #include "ZuFloodingSerialDevice.h"
+#include "ZuPassNotingSite.h"
 #include "ZuReadTask.h"
 #include "ZuSerialTestSite.h"
 #include "ZuSingleProgramControl.h"
@@ -183,6 +184,105 @@ int errorsContaining(const ZuTestLogCapture &log, const QString &text)
     return count;
 }
 
+// A clock-read IO that counts the packages its accept script was shown that do not begin as a
+// reply of the test protocol does ("V").
+class StartNotingIO : public ZuClockReadPropertyIO
+{
+public:
+    bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
+    {
+        if (package.Size() > 0 && package.ToByteArray().at(0) != 'V')
+            ++wrongStarts;
+        return ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
+    }
+
+    std::atomic<int> wrongStarts{0};
+};
+
+// Adds to site channel and, on it, a device (its time-out timeoutMs) polled by ios clock-read IOs
+// as AddPolledDevice does, each IO noting the packages it was shown.
+QList<QSharedPointer<StartNotingIO>> addNotingDevice(ZuAWorkSite &site, const QSharedPointer<ZuIChannel> &channel,
+                                                     int ios, long timeoutMs)
+{
+    const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
+    QList<QSharedPointer<StartNotingIO>> reads;
+    for (int i = 1; i <= ios; ++i) {
+        device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
+        QSharedPointer<StartNotingIO> io(new StartNotingIO);
+        io->SetIdentify(QStringLiteral("read%1").arg(i));
+        io->SetNeedRequest(true);
+        io->SetPropertys({device->GetIdentify().Add(QStringLiteral("v%1").arg(i))});
+        io->SetToPackageScript(PolledRequestScript(i));
+        io->SetAcceptScript(PolledAcceptScript(i));
+        device->AddIO(io);
+        reads.append(io);
+    }
+    site.AddDevice(device);
+    return reads;
+}
+
+// What a trailing device sent: the value of its last reply to each IO.
+struct SentValues
+{
+    QMutex mutex;
+    QMap<int, int> last;
+    int count = 0;
+};
+
+// The fake device answers "R i" for ios IOs, each reply with a new value, and from its request
+// number trailFrom on follows every reply gapMs later with trailer.
+QSharedPointer<SentValues> trailReplies(ZuFakeSerialDevice &device, int ios, const QByteArray &trailer, int gapMs,
+                                        int trailFrom)
+{
+    const auto sent = QSharedPointer<SentValues>::create();
+    for (int i = 1; i <= ios; ++i) {
+        device.SetReply(ReadRequest(i), [sent, i, trailer, gapMs, trailFrom](const QByteArray &) {
+            QMutexLocker locker(&sent->mutex);
+            const int value = 1000 + ++sent->count;
+            sent->last[i] = value;
+            QList<ZuFakeSerialDevice::Chunk> reply{{0, ValueReply(i, value)}};
+            if (sent->count >= trailFrom)
+                reply.append({gapMs, trailer});
+            return reply;
+        });
+    }
+    return sent;
+}
+
+// A COM channel "COM1" on port at 1200 baud, where the quiet a request waits for is three
+// characters, 25 ms: the pty passes bytes on at no speed of its own, and this leaves room for the
+// delays a busy machine puts between the device stand-in's reply and the bytes it sends after.
+QSharedPointer<ZuCom232Channel> makeSlowComChannel(const QString &port, int writeTimeoutMs)
+{
+    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, port);
+    ComPortSettings settings = channel->GetSettings();
+    settings.baudRate = 1200;
+    settings.timeout = writeTimeoutMs;
+    channel->SetSettings(settings);
+    return channel;
+}
+
+int heardOf(const ZuFakeSerialDevice &device, int ios)
+{
+    int heard = 0;
+    for (int i = 1; i <= ios; ++i)
+        heard += device.Heard(ReadRequest(i));
+    return heard;
+}
+
+// The IOs whose property does not hold the value last sent for it, as "v<i>=<held>/<sent>".
+QString staleValues(ZuWorkSite &site, SentValues &sent)
+{
+    QStringList stale;
+    QMutexLocker locker(&sent.mutex);
+    for (auto it = sent.last.cbegin(); it != sent.last.cend(); ++it) {
+        const QString held = site.FindProperty(ZuIdentify(QStringLiteral(".COM1.v%1").arg(it.key())))->GetValueString();
+        if (held.toInt() != it.value())
+            stale.append(QStringLiteral("v%1=%2/%3").arg(it.key()).arg(held).arg(it.value()));
+    }
+    return stale.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TestConfigurationSerial : public QObject
@@ -200,6 +300,9 @@ private slots:
     void floodIsBounded();
     void heldRepliesAfterFloodAreNotTaken();
     void endlessFloodIsReportedOnce();
+    void strayBytesCostNoExchange_data();
+    void strayBytesCostNoExchange();
+    void strayBytesOnATrustedLineCostOneExchange();
     void lateReplyIsStillRead_data();
     void lateReplyIsStillRead();
     void emptyWriteIsFalse();
@@ -437,6 +540,89 @@ void TestConfigurationSerial::endlessFloodIsReportedOnce()
         QTRY_COMPARE_WITH_TIMEOUT(channel->steps.load(), pass, 15000);
     }
     QCOMPARE(log.messages(zulog::KindError).count(notSent), 1);
+}
+
+void TestConfigurationSerial::strayBytesCostNoExchange_data()
+{
+    // A device that sends trailer gapMs after each reply from the first on, polled through ios IOs
+    // on a 320 ms cycle (50 ms an exchange cannot keep up with 8 IOs); the channel's write
+    // time-out (0: the default).
+    QTest::addColumn<QByteArray>("trailer");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("writeTimeoutMs");
+    QTest::addColumn<int>("ios");
+    QTest::newRow("a byte") << QByteArray("\n") << 2 << 0 << 8;
+    QTest::newRow("a byte, 30 ms write time-out") << QByteArray("\n") << 2 << 30 << 8;
+    // Late enough that the next request would have gone out before it: a new line waits for
+    // quiet before its first requests.
+    QTest::newRow("a byte 10 ms later") << QByteArray("\n") << 10 << 0 << 4;
+    // More than a stray: the line is given longer to go quiet, but not beyond the time-out.
+    QTest::newRow("16 bytes, 30 ms write time-out") << QByteArray(16, '#') << 2 << 30 << 3;
+}
+
+void TestConfigurationSerial::strayBytesCostNoExchange()
+{
+    QFETCH(QByteArray, trailer);
+    QFETCH(int, gapMs);
+    QFETCH(int, writeTimeoutMs);
+    QFETCH(int, ios);
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    const QSharedPointer<SentValues> sent = trailReplies(line.device, ios, trailer, gapMs, 1);
+    ZuPassNotingSite site;
+    site.SetCycle(320);
+    const QList<QSharedPointer<StartNotingIO>> reads =
+        addNotingDevice(site, makeSlowComChannel(line.Port(), writeTimeoutMs), ios, 1000);
+    const auto reports = qScopeGuard([&log] {
+        if (QTest::currentTestFailed())
+            qWarning() << log.messages(zulog::KindError);
+    });
+
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(site.Starts().size() >= 10, 10000);
+    QVERIFY(site.EndClock());
+    // A pass skips an IO whose exchange still waits: every pass served is every IO heard each pass.
+    const int passes = site.Starts().size();
+    QTRY_COMPARE(heardOf(line.device, ios), passes * ios);
+    QTRY_COMPARE(staleValues(site, *sent), QString());
+    QCOMPARE(log.messages(zulog::KindError), QList<QString>());
+    for (const QSharedPointer<StartNotingIO> &io : reads)
+        QCOMPARE(io->wrongStarts.load(), 0);
+}
+
+void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
+{
+    // The device answers cleanly until the channel has stopped waiting for a quiet line before its
+    // requests, then follows every reply 10 ms later with a byte, which comes after the next
+    // request has gone out: the read that takes the first of them is lost, and from then on the
+    // channel waits for the line to go quiet again.
+    constexpr int ios = 8;
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    // Half-way through a pass, so that the next request follows at once.
+    const int trailFrom = 2 * ZuAComChannel::QuietRequestsAfterStray + ios / 2;
+    const QSharedPointer<SentValues> sent = trailReplies(line.device, ios, QByteArray("\n"), 10, trailFrom);
+    ZuPassNotingSite site;
+    site.SetCycle(320);
+    const QList<QSharedPointer<StartNotingIO>> reads =
+        addNotingDevice(site, makeSlowComChannel(line.Port(), 0), ios, 300);
+    const auto reports = qScopeGuard([&log] {
+        if (QTest::currentTestFailed())
+            qWarning() << log.messages(zulog::KindError);
+    });
+
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(heardOf(line.device, ios) >= trailFrom + 8 * ios, 20000);
+    QVERIFY(site.EndClock());
+    QTRY_COMPARE(staleValues(site, *sent), QString());
+    const QList<QString> errors = log.messages(zulog::KindError);
+    QVERIFY(errors.size() <= 1);
+    if (!errors.isEmpty())
+        QVERIFY2(errors.first().endsWith(QStringLiteral("读取Com超时")), qPrintable(errors.first()));
+    int wrongStarts = 0;
+    for (const QSharedPointer<StartNotingIO> &io : reads)
+        wrongStarts += io->wrongStarts > 0;
+    QCOMPARE(wrongStarts, errors.size());
 }
 
 void TestConfigurationSerial::lateReplyIsStillRead_data()

@@ -10,6 +10,8 @@
 
 #include <QSerialPort>
 
+#include <cmath>
+
 namespace zuconfiguration {
 
 namespace {
@@ -25,13 +27,11 @@ QSerialPort::FlowControl flowControlOf(int setting)
     }
 }
 
-// The least quiet that tells a silent line at the line's speed: three characters of start bit,
-// data, parity and stop bits.
-long quietMsAt(const ComBridgeArguments &line, long quietMs)
+// Milliseconds one character takes on the line: start bit, data, parity and stop bits.
+double characterMsAt(const ComBridgeArguments &line)
 {
     const int bits = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
-    const long threeCharacters = (3L * bits * 1000 + line.baudRate - 1) / line.baudRate;
-    return qMax(quietMs, threeCharacters);
+    return bits * 1000.0 / line.baudRate;
 }
 
 } // namespace
@@ -153,6 +153,8 @@ void ZuAComChannel::Init()
     m_portError = 0;
     m_port = std::move(port);
     m_lastByte.start();
+    // Whatever the device sent before is still on its way: the first requests wait for quiet.
+    NoteStray();
     ZuMutexLocker locker(m_receivedMutex);
     m_received.clear();
     m_overflow = false;
@@ -214,43 +216,71 @@ void ZuAComChannel::PollPort(int ms)
     ThrowIfPortFailed();
 }
 
-bool ZuAComChannel::DropPending()
+int ZuAComChannel::DropPending()
 {
-    bool dropped = false;
+    qint64 dropped = 0;
     if (m_port) {
-        dropped = m_port->bytesAvailable() > 0;
+        dropped = m_port->bytesAvailable();
         m_port->clear(QSerialPort::Input);
         m_port->readAll();
     }
     ZuMutexLocker locker(m_receivedMutex);
-    dropped = dropped || !m_received.isEmpty() || m_overflow;
+    dropped += m_overflow ? MaxReceivedBytes : m_received.size();
     m_received.clear();
     m_overflow = false;
-    return dropped;
+    return int(qMin<qint64>(dropped, MaxReceivedBytes));
 }
 
-bool ZuAComChannel::DropUntilQuiet(long limitMs, long quietMs)
+void ZuAComChannel::NoteStray()
+{
+    m_quietRequestsLeft = QuietRequestsAfterStray;
+}
+
+bool ZuAComChannel::DropUntilQuiet(long limitMs, const ComBridgeArguments &line)
 {
     QElapsedTimer waited;
     waited.start();
     ThrowIfPortFailed();
-    // Nothing is read between steps: when nothing waits now, the line has been quiet since the last
-    // byte taken. Bytes that wait tell that the device was talking, which flushing would hide.
-    bool talking = m_port->waitForReadyRead(0);
-    talking = DropPending() || talking;
-    qint64 quietSince = talking ? 0 : -m_lastByte.elapsed();
+    // Nothing is read between steps: bytes that wait now came outside a reply. Flushing alone
+    // would hide them.
+    m_port->waitForReadyRead(0);
+    int dropped = DropPending();
+    if (dropped == 0 && m_quietRequestsLeft == 0)
+        return true;
+    if (dropped > 0)
+        NoteStray();
+
+    const double characterMs = characterMsAt(line);
+    const long quietMs = qMax<long>(QuietMs, long(std::ceil(3 * characterMs)));
+    // When nothing waits, the line has been quiet since the last byte taken; bytes that wait may
+    // have come just now.
+    qint64 quietSince = dropped > 0 ? 0 : -m_lastByte.elapsed();
     for (;;) {
-        const qint64 needed = talking ? qMax<long>(quietMs, QuietAfterTalkMs) : quietMs;
-        const qint64 left = needed - (waited.elapsed() - quietSince);
-        if (left <= 0)
+        const qint64 now = waited.elapsed();
+        const bool pastLimit = now >= limitMs;
+        // A stray byte or two asks for the short quiet; more than fits in it on the line is a
+        // device talking, given longer, up to the limit: a line quiet by then is not refused.
+        const bool talking = dropped * characterMs > quietMs;
+        const qint64 needed = talking && !pastLimit ? qMax<long>(quietMs, QuietAfterTalkMs) : quietMs;
+        const qint64 left = needed - (now - quietSince);
+        if (left <= 0) {
+            if (dropped == 0)
+                --m_quietRequestsLeft;
             return true;
-        if (_IsEnd() || waited.elapsed() >= limitMs)
+        }
+        if (_IsEnd())
             return false;
         ThrowIfPortFailed();
-        // The kernel's queue is flushed at every turn: a flood costs no copying.
-        const bool came = m_port->waitForReadyRead(int(qMin<qint64>(left, limitMs - waited.elapsed())));
-        if (DropPending() || came) {
-            talking = true;
+        // The kernel's queue is flushed at every turn: a flood costs no copying. Past the limit
+        // the line has only the short quiet left to show.
+        const qint64 wait = pastLimit ? left : qMin<qint64>(left, limitMs - now);
+        const bool came = m_port->waitForReadyRead(int(wait));
+        const int more = DropPending();
+        if (more > 0 || came) {
+            NoteStray();
+            if (pastLimit)
+                return false;
+            dropped = qMin(dropped + qMax(more, 1), int(MaxReceivedBytes));
             quietSince = waited.elapsed();
         }
     }
@@ -270,18 +300,26 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
     QElapsedTimer timer;
     timer.start();
     const QSharedPointer<ZuIPackage> package(new ZuBytePackage);
-    for (;;) {
-        if (_IsEnd())
-            return QSharedPointer<ZuIPackage>();
-        PollPort(PollMs);
-        const QByteArray bytes = PickData();
-        if (package->Size() + bytes.size() > MaxReceivedBytes)
-            throw ZuComIOException(QStringLiteral("接收数据过长"));
-        package->AppendByteArray(bytes);
-        if (!bytes.isEmpty() && io->AcceptResultPackage(*package, true))
-            return package;
-        if (timer.elapsed() > limit)
-            throw ZuComTimeoutException(QStringLiteral("读取Com超时"));
+    try {
+        for (;;) {
+            if (_IsEnd())
+                return QSharedPointer<ZuIPackage>();
+            PollPort(PollMs);
+            const QByteArray bytes = PickData();
+            if (package->Size() + bytes.size() > MaxReceivedBytes)
+                throw ZuComIOException(QStringLiteral("接收数据过长"));
+            package->AppendByteArray(bytes);
+            if (!bytes.isEmpty() && io->AcceptResultPackage(*package, true))
+                return package;
+            if (timer.elapsed() > limit)
+                throw ZuComTimeoutException(QStringLiteral("读取Com超时"));
+        }
+    } catch (...) {
+        // Bytes that made no reply may have been a device's stray bytes taken for the start of
+        // one: the next requests wait for a quiet line again.
+        if (m_lastByte.isValid() && m_lastByte.elapsed() <= timer.elapsed())
+            NoteStray();
+        throw;
     }
 }
 
@@ -301,7 +339,7 @@ bool ZuAComChannel::WriteBytes(const QByteArray &bytes)
     const long timeout = settings.WriteTimeout();
     // What arrives now cannot be the reply to this request: a reply held back from an earlier one
     // would be taken for it.
-    if (!DropUntilQuiet(timeout, quietMsAt(ComBridgeLoader::Convert(settings), QuietMs))) {
+    if (!DropUntilQuiet(timeout, ComBridgeLoader::Convert(settings))) {
         ThrowIfPortFailed();
         if (_IsEnd())
             return false;

@@ -16,6 +16,7 @@ class QSerialPort;
 namespace zuconfiguration {
 
 class IComBridge;
+struct ComBridgeArguments;
 
 // A channel over a serial port. The port lives on the channel's thread: its first step sets the
 // line up (Init) and opens the port, which stays open until the thread ends or the port fails; a
@@ -26,9 +27,11 @@ class IComBridge;
 // until it says the reply is complete or the device's time-out has passed. What arrives is held
 // up to 64 KiB.
 //
-// Before each request the line is drained until it has been quiet for a moment, so that nothing
-// a device sent for an earlier request (a late reply, replies it held back behind a flood) is
-// taken for the reply to this one.
+// Before each request the line is drained of what waits. While the line may still carry bytes
+// outside a reply (after it is set up, and for a while after it last did: a byte a device sends
+// after its reply, a late reply, replies held back behind a flood) the request also waits until
+// the line has been quiet for a moment, so that none of them is taken for the reply to this one.
+// A line that has kept quiet after its replies sends at once.
 //
 // The serial settings are attributes of the channel's document (ComPortSettings).
 class ZUCONFIGURATION_EXPORT ZuAComChannel : public ZuAReadWriteChannel
@@ -42,12 +45,18 @@ public:
     static constexpr int SetUpIntervalMs = 1000;
     // The longest a read waits for bytes at a time.
     static constexpr int PollMs = 10;
-    // How long the line must have been silent before a request goes out (counted from the last
-    // byte that came), and, when something came that was not picked up, how long after its last
-    // byte: a device that is talking may pause between bursts (a USB adapter hands bytes on every
-    // 16 ms). Never less than three characters at the line's speed.
+    // How long a line that may carry bytes outside a reply must have been silent before a request
+    // goes out, counted from the last byte that came; never less than three characters at the
+    // line's speed. A stray byte or two that comes meanwhile starts that quiet again. When more
+    // came than takes that long on the line, the device is talking: the quiet asked for is then
+    // QuietAfterTalkMs, as a talking device may pause between bursts (a USB adapter hands bytes on
+    // every 16 ms), but only up to the write time-out; a line quiet by then is not refused.
     static constexpr int QuietMs = 5;
     static constexpr int QuietAfterTalkMs = 50;
+    // How many requests in a row wait for a quiet line once the line is set up, and again each
+    // time it shows bytes outside a reply: found before a request, coming while it waits, or in a
+    // read that made no reply of them. A line that has not shown any since sends at once.
+    static constexpr int QuietRequestsAfterStray = 16;
 
     ZuAComChannel();
     explicit ZuAComChannel(const ZuIWorkSite *workSite);
@@ -63,9 +72,10 @@ public:
     // ZuComTimeoutException "读取Com超时"
     // when the device's time-out passed. Answers null when the channel is ending.
     QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override;
-    // Drops what waits and what keeps coming until the line is quiet (QuietMs), then sends the
-    // package; true only when every byte left within the settings' time-out. A line that does not
-    // go quiet within that time-out sends nothing and throws ZuComIOException
+    // Drops what waits and, while the line may carry bytes outside a reply, what keeps coming
+    // until the line is quiet (QuietMs), then sends the package; true only when every byte left
+    // within the settings' time-out. A line that has not gone quiet by that time-out (and stayed
+    // so for the short quiet) sends nothing and throws ZuComIOException
     // "串口持续收到数据，无法发送". An empty package is false. A port that fails is closed and its
     // failure thrown (ZuComIOException "串口错误！错误码：" + QSerialPort's error code), as a read
     // does: sending again cannot help.
@@ -102,11 +112,14 @@ private:
     void PollPort(int ms);
     // A failed port is closed (set up again at a later step) and its failure thrown.
     void ThrowIfPortFailed();
-    // Drops what has arrived; true when there was something.
-    bool DropPending();
-    // Drops until the line has been quiet long enough; false when it was not within limitMs, or
-    // the channel is ending.
-    bool DropUntilQuiet(long limitMs, long quietMs);
+    // Drops what has arrived; answers how many bytes that was.
+    int DropPending();
+    // Drops what waits and, while the line may carry bytes outside a reply, until it has been
+    // quiet long enough at line's speed; false when bytes still came after limitMs (at most the
+    // short quiet later), or the channel is ending.
+    bool DropUntilQuiet(long limitMs, const ComBridgeArguments &line);
+    // The line carried bytes outside a reply: the next requests wait for it to be quiet.
+    void NoteStray();
     void ClosePort();
 
     // Channel thread only.
@@ -115,6 +128,8 @@ private:
     QElapsedTimer m_lastSetUp;
     // Since the last byte arrived, or the port opened.
     QElapsedTimer m_lastByte;
+    // Requests that still wait for a quiet line (QuietRequestsAfterStray).
+    int m_quietRequestsLeft = 0;
     std::atomic<bool> m_initialised{false};
 
     // Under the channel's mutex (GetMutex).

@@ -135,7 +135,8 @@ void ZuFakeSerialDevice::run()
             port->write(unasked);
             port->waitForBytesWritten(100);
         }
-        if (!port->waitForReadyRead(10))
+        // Bytes that came while a reply went out wait in the port already.
+        if (port->bytesAvailable() == 0 && !port->waitForReadyRead(10))
             continue;
         const QByteArray bytes = port->readAll();
         {
