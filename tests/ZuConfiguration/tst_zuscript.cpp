@@ -504,6 +504,8 @@ void TestZuScript::checksGoIn_data()
         << "function g() { return\n/function f() {}/ }" << "function g() {@E return\n/function f() {}/ }";
     QTest::newRow("function declaration on a line after an operand")
         << "var x = 1\nfunction f() {}\n/'/.test(s) && x++" << "var x = 1\nfunction f() {@E}\n/'/.test(s) && x++";
+    QTest::newRow("regular expression after debugger on its own line")
+        << "debugger\n/function f() {}/.test(s); function g() {}" << "debugger\n/function f() {}/.test(s); function g() {@E}";
     QTest::newRow("division after ) and ]") << "x = (a) / 2 / [b][0] / function () {};"
                                             << "x = (a) / 2 / [b][0] / function () {@E};";
 }
@@ -801,6 +803,8 @@ void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()
         << "var o = {a: 1, b: 2}, s = '';\nfor (var k in o) for (var j in o) s += k + j;\nreturn s;";
     QTest::newRow("for in over a comma expression and a member")
         << "var o = {}, n = 0, s = '';\nfor (o.k in (n++, {x: 1, y: 2})) s += o.k;\nfor (var k in n++, o) s += k;\nreturn s + n;";
+    QTest::newRow("regular expression on the line after debugger")
+        << "var s = \"a'b\"; var n = 0; debugger\n/'/.test(s) && (n = 1); return n;";
     QTest::newRow("byte-order marks dropped as the engine drops them")
         << QStringLiteral("var x\uFEFFy = 'a\uFEFFb';\nreturn x\uFEFFy.length + typeof xy + /\uFEFF1/.source;");
 }
