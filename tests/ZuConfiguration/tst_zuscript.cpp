@@ -130,6 +130,10 @@ private slots:
     void nothingOfTheThreadRunsInsideARun();
     void codeMadeAtRunTimeWorksAsInABareEngine_data();
     void codeMadeAtRunTimeWorksAsInABareEngine();
+    void textMethodsWorkAsInABareEngine_data();
+    void textMethodsWorkAsInABareEngine();
+    void nativeWorkEndsAtTheLimit_data();
+    void nativeWorkEndsAtTheLimit();
 };
 
 void TestZuScript::rewriting_data()
@@ -1014,6 +1018,150 @@ void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine()
 {
     QFETCH(QString, source);
     runsAsInABareEngine(source);
+}
+
+void TestZuScript::textMethodsWorkAsInABareEngine_data()
+{
+    // The guarded natives answer as the engine's own, on ordinary texts (left to the engine) and
+    // on long ones (searched and split by the guards): "big" is a text of 1 Mi characters, "pat"
+    // a pattern of 100 found in it everywhere, so that a search of pat + 'c' compares far more
+    // characters than the engine is left.
+    const QString longTexts = QStringLiteral(
+        "var big = 'ab'; for (var i = 0; i < 19; i++) big += big;\n"
+        "var pat = ''; for (var j = 0; j < 50; j++) pat += 'ab';\n"
+        "var G = (function () { return this; })();\n");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("indexOf and lastIndexOf")
+        << "var s = 'hello world, hello';\n"
+           "return [s.indexOf('hello'), s.indexOf('hello', 1), s.indexOf('', 3), s.indexOf('', 99), s.indexOf('x'),\n"
+           "    s.lastIndexOf('hello'), s.lastIndexOf('hello', 12), s.lastIndexOf('o', -5), s.lastIndexOf('', 4),\n"
+           "    s.indexOf('o', 1.5), s.lastIndexOf('l', NaN), s.indexOf({toString: function () { return 'world'; }}),\n"
+           "    s.indexOf('hello', {valueOf: function () { return 2; }}), s.indexOf(), 'undefined'.indexOf()].join();";
+    QTest::newRow("indexOf and lastIndexOf over a long text")
+        << longTexts + "var t = big + pat + 'c' + big;\n"
+           "return [t.indexOf(pat + 'c'), t.lastIndexOf(pat + 'c'), t.indexOf(pat + 'c', 1048577), t.indexOf(pat + 'c', -7),\n"
+           "    t.lastIndexOf(pat + 'c', 1048575), t.lastIndexOf(pat + 'c', 1048576), t.indexOf(pat + 'x'), t.lastIndexOf(pat + 'x'),\n"
+           "    t.indexOf(pat, 5), t.lastIndexOf(pat, 99999), t.lastIndexOf(pat), t.lastIndexOf(pat + 'c', Infinity)].join();";
+    QTest::newRow("receivers that are no text")
+        << "var o = new String('a-b-c'); o.toString = function () { return 'x'; };\n"
+           "return [o.indexOf('b'), String.prototype.indexOf.call(12345, '3'), String.prototype.split.call(true, 'u').join('|'),\n"
+           "    String.prototype.lastIndexOf.call(undefined, 'd'), o.split('-').length, o.replace('b', '$&$&'), o.search('c'),\n"
+           "    String(o.match('c')), String.prototype.indexOf.call({toString: function () { return 'xyz'; }}, 'z')].join();";
+    QTest::newRow("arguments converted once each, in the native's order")
+        << "var log = [], t = function (n, v) { return {toString: function () { log.push(n); return v; },\n"
+           "    valueOf: function () { log.push(n + '#'); return 1; }}; };\n"
+           "'a,b'.split(t('sep', ','), t('limit', 5)); 'abc'.replace(t('pat', 'b'), t('rep', 'x'));\n"
+           "'abc'.indexOf(t('find', 'c'), t('from', 0)); 'abc'.lastIndexOf(t('last', 'a'), t('before', 0));\n"
+           "'abc'.match(t('m', 'b')); 'abc'.search(t('s', 'c'));\n"
+           "return log.join();";
+    QTest::newRow("split")
+        << "var s = 'a,b,,c';\n"
+           "return JSON.stringify([s.split(','), s.split(',', 2), s.split(''), ''.split(''), ''.split(','), s.split(), s.split(undefined),\n"
+           "    s.split(/,/), s.split(/(,)/), s.split(/,*/), 'abc'.split(/(x)?/), s.split(',', {valueOf: function () { return 1; }}),\n"
+           "    'ab'.split('', 0), s.split(/,/, 1), s.split(/(,)/, 2), ''.split(/x*/), ''.split(/x/), 'a1b2'.split(/\\d/i),\n"
+           "    'A\\nb'.split(/^b/m), s.split(',', -1).length]);";
+    QTest::newRow("split of a long text")
+        << longTexts + "var t = big + ',' + big + ',,x', u = big.slice(0, 100000) + 'xyz';\n"
+           "var a = t.split(','), b = t.split(',', 2), c = u.split(''), d = t.split(pat), e = t.split(/(,)/), f = t.split(/,*/);\n"
+           "return [a.length, a[0].length, a[3], b.length, c.length, c[c.length - 1], d.length, d[d.length - 1],\n"
+           "    e.length, e[1], e[4], f.length, f[f.length - 1], t.split(',', 3).length, u.split('', 7).join('')].join();";
+    QTest::newRow("replace")
+        << "var s = 'a.b.c', G = (function () { return this; })();\n"
+           "return [s.replace('.', '[$&|$`|$\\'|$$|$1|$]'), s.replace('.', function (m, i, src) { return '<' + m + i + src + '$&>'; }),\n"
+           "    s.replace('x', 'y'), s.replace(/\\./g, '-'), s.replace(/(\\w)\\.(\\w)/g, '$2$1'), s.replace(/(\\w)/g, '$10$01$0$$$'),\n"
+           "    s.replace(/\\w/g, function (m, i) { return m.toUpperCase() + i; }), s.replace(/b/, '[$`$\\']'),\n"
+           "    'aaa'.replace(/a*/g, '-'), 'abc'.replace(/(x)?b/g, '[$1|$2]'), s.replace(/\\./g, function () { return this === G; }),\n"
+           "    s.replace(/\\./g, {toString: function () { return '$\\''; }}), 'x'.replace(/x/g, function () { return {toString: function () { return 'o'; }}; }),\n"
+           "    'abc'.replace(/(a)(b)(c)/g, '$3$2$1$4$33'), s.replace(/\\./g, ''), 'aXbX'.replace(/X/g, '$`')].join(' ');";
+    QTest::newRow("replace in a long text")
+        << longTexts + "var t = big + pat + 'c' + 'tail';\n"
+           "var r1 = t.replace(pat + 'c', '[$&]'), r2 = t.replace(pat + 'c', function (m, i, src) { return i + ':' + src.length + ':' + m.length + '$\\''; });\n"
+           "var r3 = t.replace(pat + 'c', function () { return this === G; });\n"
+           "return [r1.length, r1.slice(-110), r2.slice(-30), t.replace(pat + 'x', 'y') === t, r3.slice(-8), t.replace(/ab/g, 'x').length].join();";
+    QTest::newRow("match and search")
+        << "var s = 'x1y22z333', re = /\\d+/g; re.lastIndex = 5;\n"
+           "var m1 = s.match(re), li = re.lastIndex, st1 = [RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext];\n"
+           "var m2 = s.match(/(\\d)(\\d)?/), m3 = s.match('\\\\d'), none = /q/g; none.lastIndex = 3; var m4 = s.match(none);\n"
+           "return JSON.stringify([m1, li, st1, m2, m2.index, m2.input, m3, m4, none.lastIndex, s.search(/z/), s.search('2'), s.search('q'),\n"
+           "    RegExp.lastMatch, RegExp.$1, RegExp.leftContext, 'aaa'.match(/a*?/g), 'abc'.match(/(?:)/g), 'aXbX'.match(/x/gi),\n"
+           "    RegExp.rightContext]);";
+    QTest::newRow("match and search in a long text")
+        << longTexts + "var t = big + pat + 'c!', m = t.match(pat + 'c');\n"
+           "return [m.index, m[0].length, m.input.length, m.length, RegExp.lastMatch.length, RegExp.leftContext.length, RegExp.rightContext,\n"
+           "    t.search(pat + 'c'), RegExp.rightContext, t.match(pat + 'x'), t.search(pat + 'x'), RegExp.rightContext, t.match(/c!/).index].join();";
+    QTest::newRow("split leaves the RegExp statics alone")
+        << "/(b)/.test('abc'); var parts = 'a1b2c'.split(/(\\d)/);\n"
+           "return [parts.join(), RegExp.$1, RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext].join();";
+    QTest::newRow("a replace inside a replacement function")
+        << "return 'a-b'.replace(/\\w/g, function (m) { return m.replace(/./g, '$&$&') + 'x-y'.replace(/-/g, '+'); });";
+}
+
+void TestZuScript::textMethodsWorkAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::nativeWorkEndsAtTheLimit_data()
+{
+    // Each row is one native call (or loop) that an engine without guards runs for 15 s or more
+    // past a limit of 1 s. With the guards it either answers well within the limit (a search
+    // made linear) or is stopped at the limit. expected: the answer, or "!" and the start of the
+    // failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString timedOut = QStringLiteral("!执行脚本失败：运行超过1000毫秒");
+    // s: 32 Mi a; t: 64 Ki a and a b, compared almost whole at each position of s.
+    const QString longPattern = QStringLiteral(
+        "var s = 'a'; for (var i = 0; i < 25; i++) s += s;\n"
+        "var t = 'a'; for (var j = 0; j < 16; j++) t += t; t += 'b';\n");
+    // Blocks of 16 a and a c: /(a|a)*b|c/ tries 2^16 ways in each run of a before it finds the c.
+    const QString slowMatches = QStringLiteral(
+        "var b = ''; for (var i = 0; i < 16; i++) b += 'a'; b += 'c';\n"
+        "var s = ''; for (var j = 0; j < 1000; j++) s += b;\n");
+    QTest::newRow("indexOf of a long pattern") << longPattern + "return s.indexOf(t);" << "-1";
+    QTest::newRow("lastIndexOf of a long pattern") << longPattern + "return s.lastIndexOf(t);" << "-1";
+    QTest::newRow("split by a long separator") << longPattern + "return s.split(t).length;" << "1";
+    QTest::newRow("replace of a long pattern") << longPattern + "return s.replace(t, 'x') === s;" << "true";
+    QTest::newRow("match of a long text") << longPattern + "return s.match(t);" << "null";
+    QTest::newRow("search of a long text") << longPattern + "return s.search(t);" << "-1";
+    QTest::newRow("indexOf of a long pattern again and again")
+        << longPattern + "for (var k = 0; k < 1000; k++) s.indexOf(t);" << timedOut;
+    QTest::newRow("split into characters") << longPattern + "return s.split('').length;" << timedOut;
+    QTest::newRow("split into many pieces by an expression") << longPattern + "return s.split(/a/).length;" << timedOut;
+    QTest::newRow("replace of every character") << longPattern + "return s.replace(/a/g, '$&$&').length;" << timedOut;
+    QTest::newRow("replace of every character by a native")
+        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOut;
+    QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
+    QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
+    QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
+}
+
+void TestZuScript::nativeWorkEndsAtTheLimit()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const int limitMs = 1000;
+    // Generous beside the limit (a busy machine), far below what the unguarded natives take.
+    const int marginMs = 4000;
+    ZuScript::SetRunTimeLimit(limitMs);
+    QString failed;
+    QString answer;
+    qint64 elapsed = 0;
+    endsWithin(limitMs + 30000, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        ZuScript script(nullptr, nullptr, false, false);
+        failed = FailureOf([&] { answer = script.Run(source).toString(); });
+        elapsed = timer.elapsed();
+    });
+    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failed.startsWith(expected.mid(1)), qPrintable(failed));
+    } else {
+        QCOMPARE(failed, QString());
+        QCOMPARE(answer, expected);
+    }
 }
 
 QTEST_MAIN(TestZuScript)

@@ -2,6 +2,7 @@
 
 #include "ZuScript.h"
 #include "ZuScriptInstrumenter.h"
+#include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuScriptTokenizer.h"
 
@@ -272,20 +273,20 @@ QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
     return context->callee().data().property(0).call(context->thisObject(), arguments);
 }
 
-// A native in place of object[name], of the same length, holding data.
-void replace(QScriptEngine &engine, QScriptValue object, const QString &name, QScriptEngine::FunctionSignature guard,
-             const QScriptValue &data)
+} // namespace
+
+void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QString &name,
+                         QScriptEngine::FunctionSignature guard, const QScriptValue &data)
 {
     const QScriptValue original = object.property(name);
     QScriptValue function = engine.newFunction(guard, original.property(QStringLiteral("length")).toInt32());
     function.setProperty(QStringLiteral("prototype"), QScriptValue()); // a method makes no objects
     function.setData(data);
     // Undeletable: where the engine keeps a built-in in a table of its class (the Array methods,
-    // JSON.stringify), deleting what stands in its place would bring back the unguarded native.
+    // the String methods, JSON's), deleting what stands in its place would bring back the
+    // unguarded native.
     object.setProperty(name, function, QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 }
-
-} // namespace
 
 void ZuScriptGuards::Install(QScriptEngine &engine)
 {
@@ -329,7 +330,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
                                           "some",      "indexOf",        "lastIndexOf", "filter", "reduce",
                                           "reduceRight", "map"};
     const auto guard = [&](QScriptValue object, const QString &name, int walk) {
-        replace(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
+        Put(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
     };
     for (const char *name : walking)
         guard(arrayPrototype, QString::fromLatin1(name), Receiver);
@@ -340,7 +341,9 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     QScriptValue stringifyData = engine.newArray(2);
     stringifyData.setProperty(0, json.property(QStringLiteral("stringify")));
     stringifyData.setProperty(1, arrayPrototype);
-    replace(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
+    Put(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
+
+    ZuScriptStringGuards::Install(engine);
 }
 
 } // namespace zuconfiguration
