@@ -1092,6 +1092,39 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
     QTest::newRow("split leaves the RegExp statics alone")
         << "/(b)/.test('abc'); var parts = 'a1b2c'.split(/(\\d)/);\n"
            "return [parts.join(), RegExp.$1, RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext].join();";
+    // "long": a JSON text of 4 MB with 90,000 items of three objects and arrays each, which the
+    // guard parses in runs; "short" the same of 3 items, left to the native.
+    const QString jsonTexts = QString::fromUtf8(R"JS(
+function items(n) {
+  var t = '';
+  for (var i = 0; i < n; i++)
+    t += (i ? ',' : '') + '{"id":' + i + ',"name":"n\\u00e9' + i + '","tags":[' + (i % 3) + ',"x",true,null],"o":{"a":-' + i + '.5e1}}';
+  return t;
+}
+var big = ''; for (var k = 0; k < 17; k++) big += 'xxxxxxxx'; for (var m = 0; m < 12; m++) big += big;
+var long = '{ "deep":[[' + items(20000) + '],[]],"dup":1,"__proto__":{"p":1},"big":"' + big + '",\n' +
+  ' "items" : [' + items(70000) + '] , "count":70000,"dup":2,"e":{},"0":[]}\t';
+var short = '{"items":[' + items(3) + '],"dup":1,"__proto__":{"p":1},"dup":2}';
+function digest(o) {
+  return [o.items.length, JSON.stringify(o.items[o.items.length - 1]), JSON.stringify(o.items[1]), o.count,
+    Object.keys(o).join(), o.dup, Object.getPrototypeOf(o) === Object.prototype, JSON.stringify(o.__proto__),
+    String(o.big).length, o.deep && o.deep[0].length, o.deep && JSON.stringify(o.deep[0][19999]), JSON.stringify(o.e),
+    JSON.stringify(o[0])].join('|');
+}
+function error(t) { try { JSON.parse(t); return 'parsed'; } catch (e) { return String(e); } }
+)JS");
+    QTest::newRow("JSON.parse")
+        << jsonTexts + QString::fromUtf8(R"JS(
+return [digest(JSON.parse(short)), error(short + ','), error('[1,]'), error('{"a":1,}'), error(''),
+  JSON.stringify(JSON.parse(' [1, {"a": [2, "b"]}] ', function (k, v) { return typeof v === 'number' ? v * 10 : v; })),
+  JSON.parse({toString: function () { return '[7]'; }})[0], JSON.parse('"\\u00e9"')].join(' # ');
+)JS");
+    QTest::newRow("JSON.parse of a long text")
+        << jsonTexts + QString::fromUtf8(R"JS(
+return [digest(JSON.parse(long)), error(long + ','), error(long.replace('[[', '[[,')), error(long.replace('],[]]', '],]]')),
+  error(long.slice(0, -3)), error(long.replace('"dup":1', '"dup" 1')), error('[' + long + ',]'), error(long + long),
+  error(long.replace('[]],', '[]] 3,')), JSON.parse('[' + long + ']').length].join(' # ');
+)JS");
     QTest::newRow("a replace inside a replacement function")
         << "return 'a-b'.replace(/\\w/g, function (m) { return m.replace(/./g, '$&$&') + 'x-y'.replace(/-/g, '+'); });";
 }
@@ -1135,6 +1168,12 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
+    // 8 Mi empty objects in 24 Mi characters.
+    const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
+    QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
+    QTest::newRow("JSON.parse of many objects with a reviver")
+        << manyObjects + "return JSON.parse(s, function (k, v) { return v; }).length;"
+        << "!执行脚本失败：RangeError: JSON.parse的恢复函数只用于不超过16777216个字符的文本";
 }
 
 void TestZuScript::nativeWorkEndsAtTheLimit()

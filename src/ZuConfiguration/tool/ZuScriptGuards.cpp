@@ -2,6 +2,7 @@
 
 #include "ZuScript.h"
 #include "ZuScriptInstrumenter.h"
+#include "ZuScriptJsonParse.h"
 #include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuScriptTokenizer.h"
@@ -344,6 +345,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     Put(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
 
     ZuScriptStringGuards::Install(engine);
+    ZuScriptJsonParse::Install(engine);
 }
 
 } // namespace zuconfiguration

@@ -29,8 +29,8 @@ namespace zuconfiguration {
 //   RangeError, before the native walks them: a native does not stop at the limit. A length
 //   given by a getter or by an object (whose valueOf could answer the native otherwise) is
 //   refused as well, and JSON.stringify with a list of names as its replacer.
-// - The String.prototype methods whose work grows with a text (ZuScriptStringGuards) do that
-//   work in steps between checks, with the native's result.
+// - The String.prototype methods whose work grows with a text (ZuScriptStringGuards) and
+//   JSON.parse (ZuScriptJsonParse) do that work in steps between checks, with the native's result.
 //
 // No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
 // engine's own native). Each guard first checks the run's limit. The guards keep the length, and
