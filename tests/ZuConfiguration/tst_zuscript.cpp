@@ -134,6 +134,9 @@ private slots:
     void textMethodsWorkAsInABareEngine();
     void nativeWorkEndsAtTheLimit_data();
     void nativeWorkEndsAtTheLimit();
+    void forInWorksAsInABareEngine_data();
+    void forInWorksAsInABareEngine();
+    void forInWhoseLeftSideTakesNoKeyIsRefused();
 };
 
 void TestZuScript::rewriting_data()
@@ -480,11 +483,25 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
     QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
     QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
-    QTest::newRow("for in") << "for (var k in o) {}" << "for (var k in @Lo) {}";
-    QTest::newRow("for in over a member and an object literal") << "for (o.k in {a: 1}) for (k in a, b) ;"
-                                                                << "for (o.k in @L{a: 1}) for (k in @La, b) ;";
-    QTest::newRow("for in whose start holds a conditional") << "for (var k = a ? 'x' in b : c in o) {}"
-                                                          << "for (var k = a ? 'x' in b : c in @Lo) {}";
+    // A for ... in takes its keys one by one from a walk of its own (@1, @2: its name).
+    QTest::newRow("for in")
+        << "for (var k in o) {}"
+        << "for (var k , @1 = 0; \"\".$zuNextKey(@1) ? ((k) = @1.key, true) : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0) {}";
+    QTest::newRow("for in over a member and an object literal")
+        << "for (o.k in {a: 1}) for (k in a, b) ;"
+        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? ((o.k ) = @1.key, true) : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( {a: 1})))) if (@1 !== 0) "
+           "for (var @2 = 0; \"\".$zuNextKey(@2) ? ((k ) = @2.key, true) : @2 === 0; "
+           "@2 === 0 && (@2 = \"\".$zuKeys(( a, b)))) if (@2 !== 0) ;";
+    QTest::newRow("for in whose start holds a conditional")
+        << "for (var k = a ? 'x' in b : c in o) {}"
+        << "for (var k = a ? 'x' in b : c , @1 = 0; \"\".$zuNextKey(@1) ? ((k) = @1.key, true) : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0) {}";
+    QTest::newRow("for in over an element, a function in its object")
+        << "for (a[i++] in function () { return o; }()) x();"
+        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? ((a[i++] ) = @1.key, true) : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( function () {@E return o; }())))) if (@1 !== 0) x();";
     QTest::newRow("in within a for's parts") << "for (var i = ('a' in o); i in o; ) {}"
                                              << "for (var i = ('a' in o);@L i in o; ) {}";
     QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
@@ -527,6 +544,16 @@ void TestZuScript::checksGoIn()
         .replace(QStringLiteral("@)"), ZuScriptInstrumenter::EvalEnd());
     const ZuScriptInstrumenter::Result result = ZuScriptInstrumenter::Instrument(source);
     QVERIFY(!result.unsure);
+    // The walks of for ... in loops, in the order they appear.
+    QStringList walks;
+    static const QRegularExpression walk(QStringLiteral("\\$zuKeys\\d+"));
+    for (QRegularExpressionMatchIterator it = walk.globalMatch(result.text); it.hasNext();) {
+        const QString name = it.next().captured();
+        if (!walks.contains(name))
+            walks << name;
+    }
+    for (int i = 0; i < walks.size(); ++i)
+        expected.replace(QStringLiteral("@%1").arg(i + 1), walks.at(i));
     QCOMPARE(result.text, expected);
 }
 
@@ -1168,6 +1195,15 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
+    // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
+    QTest::newRow("for in over a parsed array")
+        << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << timedOut;
+    const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 22; i++) s += s; var o = new String(s);\n");
+    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << timedOut;
+    QTest::newRow("for in over a String object left at once")
+        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << "10";
     // 8 Mi empty objects in 24 Mi characters.
     const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
     QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
@@ -1201,6 +1237,76 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
         QCOMPARE(failed, QString());
         QCOMPARE(answer, expected);
     }
+}
+
+void TestZuScript::forInWorksAsInABareEngine_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("order and values")
+        << "var o = {b: 1, a: 2, 10: 3, 2: 4}, s = []; for (var k in o) s.push(k + '=' + o[k]); return s.join();";
+    QTest::newRow("inherited keys once, hidden ones passed")
+        << "function P() { this.own = 1; } P.prototype.inherited = 2; P.prototype.own = 3;\n"
+           "var o = new P(), s = []; Object.defineProperty(o, 'hidden', {value: 1, enumerable: false});\n"
+           "Object.defineProperty(P.prototype, 'hidden', {value: 1, enumerable: true});\n"
+           "for (var k in o) s.push(k); return s.join();";
+    QTest::newRow("keys deleted on the way passed, keys added not visited")
+        << "var o = {a: 1, b: 2, c: 3}, s = []; for (var k in o) { s.push(k); delete o.b; o.z = 1; } return s.join();";
+    QTest::newRow("arrays, strings and what is no object")
+        << "var a = [1, , 3], s = []; a.x = 4; for (var i in a) s.push(i);\n"
+           "for (var j in 'abc') s.push(j); var o = new String('xy'); o.p = 1; for (var m in o) s.push(m);\n"
+           "var n = 0; for (var k in null) n++; for (k in undefined) n++; for (k in 5) n++; for (k in true) n++;\n"
+           "return s.join() + n + k;";
+    QTest::newRow("keys are texts") << "var t = []; for (var k in [5, 6]) t.push(typeof k + k); return t.join();";
+    QTest::newRow("the left side taken at each key, the object read once")
+        << "var o = {x: {}}, a = [], n = 0, m = 0, s, t = {};\n"
+           "for (o.x.k in {p: 1, q: 2}) ; for (a[n++] in (m++, {r: 1, t: 2})) ; for ((s) in {u: 1}) ; for (t['w'] in [0]) ;\n"
+           "return [o.x.k, a.join(), n, m, s, t.w].join();";
+    QTest::newRow("a declaration with a value, and none for an empty object")
+        << "for (var k = 'first' in {}) ; for (var j = 'second' in {y: 1}) ; return k + j;";
+    QTest::newRow("break, continue and labels")
+        << "var s = ''; outer: for (var a in {x: 1, y: 2, z: 3}) { for (var b in {p: 1, q: 2}) {\n"
+           "  if (b === 'q') continue outer; if (a === 'z') break outer; s += a + b; } } return s;";
+    QTest::newRow("completion values")
+        << "return [eval('for (var k in {a: 1, b: 2}) k'), eval('1; for (var k in {}) k'), String(eval('for (var k in {a: 1}) ;')),\n"
+           "    eval('for (var k in {c: 1}) if (k) \"yes\"; else \"no\"')].join();";
+    QTest::newRow("in code made by eval and Function")
+        << "return eval('var s = \"\"; for (var k in {a: 1, b: 2}) s += k; s') + Function('o', 'var s = \"\"; for (var k in o) s += k; return s;')({c: 1, d: 2});";
+    QTest::newRow("a loop in the object and in the left side of another")
+        << "var s = ''; for (var k in (function () { var o = {}; for (var j in {a: 1, b: 2}) o[j + j] = 1; return o; })()) s += k;\n"
+           "var t = {}; for (t[(function () { var n = 0; for (var q in {x: 1, y: 1}) n++; return n; })()] in {m: 1}) ;\n"
+           "return s + JSON.stringify(t);";
+    QTest::newRow("over the global object")
+        << "var probe = 1; var s = []; for (var k in this) if (k === 'probe') s.push(k); return s.join();";
+    QTest::newRow("a long array, with keys deleted on the way")
+        << "var a = []; for (var i = 0; i < 100000; i++) a.push(i);\n"
+           "var n = 0, sum = 0, last; for (var k in a) { n++; sum += +k; last = k; if (k == 10) { delete a[20]; a.length = 99990; } }\n"
+           "return [n, sum, last, typeof last].join();";
+    QTest::newRow("a long String object, and one as a prototype")
+        << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; var o = new String(s), n = 0, c = '';\n"
+           "for (var k in o) { n++; if (n < 4 || n > 131070) c += k + o[k]; }\n"
+           "var p = Object.create(o), m = 0; p.own = 1; p[5] = 'x'; for (var j in p) { m++; if (m < 4) c += j; } return n + c + m;";
+    QTest::newRow("a sparse array of a great length")
+        << "var a = []; a[4000000000] = 1; a[7] = 2; a[123456789] = 3; a[65] = 4; var s = []; for (var k in a) s.push(k); return s.join();";
+    QTest::newRow("a parsed object of many keys")
+        << "var t = '{'; for (var i = 0; i < 70000; i++) t += (i ? ',' : '') + '\"k' + (i * 7 % 70000) + '\":' + i;\n"
+           "var o = JSON.parse(t + '}'), n = 0, s = 0, first = ''; for (var k in o) { n++; s += o[k]; if (n < 3) first += k; } return [n, s, first].join();";
+}
+
+void TestZuScript::forInWorksAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
+{
+    // The engine throws at such a loop only when it reaches it; its keys could not be taken one
+    // by one, so the script does not run.
+    ZuScript script(nullptr, nullptr, false, false);
+    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
+             QStringLiteral("执行脚本失败：无法确认脚本的结构：括号、字符串或注释没有结束"));
+    QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
+    QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
 }
 
 QTEST_MAIN(TestZuScript)

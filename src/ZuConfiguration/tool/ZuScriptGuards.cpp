@@ -3,6 +3,7 @@
 #include "ZuScript.h"
 #include "ZuScriptInstrumenter.h"
 #include "ZuScriptJsonParse.h"
+#include "ZuScriptKeyWalk.h"
 #include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuScriptTokenizer.h"
@@ -299,6 +300,10 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     stringPrototype.setProperty(QStringLiteral("$zuArm"), engine.newFunction(armEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuDisarm"), engine.newFunction(disarmEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuCode"), engine.newFunction(evalText, 2), fixed);
+    QScriptValue keys = engine.newFunction(ZuScriptKeyWalk::Keys, 1);
+    keys.setData(ZuScriptKeyWalk::Kit(engine));
+    stringPrototype.setProperty(QStringLiteral("$zuKeys"), keys, fixed);
+    stringPrototype.setProperty(QStringLiteral("$zuNextKey"), engine.newFunction(ZuScriptKeyWalk::NextKey, 1), fixed);
 
     // eval becomes a getter: the engine's own eval for a direct call, else the instrumenting one.
     QScriptValue originalEval = global.property(QStringLiteral("eval"));
