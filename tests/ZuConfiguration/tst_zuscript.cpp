@@ -486,22 +486,22 @@ void TestZuScript::checksGoIn_data()
     // A for ... in takes its keys one by one from a walk of its own (@1, @2: its name).
     QTest::newRow("for in")
         << "for (var k in o) {}"
-        << "for (var k , @1 = 0; \"\".$zuNextKey(@1) ? ((k) = @1.key, true) : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0) {}";
+        << "for (var k , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
     QTest::newRow("for in over a member and an object literal")
         << "for (o.k in {a: 1}) for (k in a, b) ;"
-        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? ((o.k ) = @1.key, true) : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( {a: 1})))) if (@1 !== 0) "
-           "for (var @2 = 0; \"\".$zuNextKey(@2) ? ((k ) = @2.key, true) : @2 === 0; "
-           "@2 === 0 && (@2 = \"\".$zuKeys(( a, b)))) if (@2 !== 0) ;";
+        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((o.k ) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( {a: 1})))) if (@1 !== 0 && @1.go) "
+           "for (var @2 = 0; \"\".$zuNextKey(@2) ? (@2.go = @2.key in @2.object) && ((k ) = @2.key, true) || true : @2 === 0; "
+           "@2 === 0 && (@2 = \"\".$zuKeys(( a, b)))) if (@2 !== 0 && @2.go) ;";
     QTest::newRow("for in whose start holds a conditional")
         << "for (var k = a ? 'x' in b : c in o) {}"
-        << "for (var k = a ? 'x' in b : c , @1 = 0; \"\".$zuNextKey(@1) ? ((k) = @1.key, true) : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0) {}";
+        << "for (var k = a ? 'x' in b : c , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
     QTest::newRow("for in over an element, a function in its object")
         << "for (a[i++] in function () { return o; }()) x();"
-        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? ((a[i++] ) = @1.key, true) : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( function () {@E return o; }())))) if (@1 !== 0) x();";
+        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((a[i++] ) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( function () {@E return o; }())))) if (@1 !== 0 && @1.go) x();";
     QTest::newRow("in within a for's parts") << "for (var i = ('a' in o); i in o; ) {}"
                                              << "for (var i = ('a' in o);@L i in o; ) {}";
     QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
@@ -1192,6 +1192,10 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("replace of every character") << longPattern + "return s.replace(/a/g, '$&$&').length;" << timedOut;
     QTest::newRow("replace of every character by a native")
         << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOut;
+    QTest::newRow("replace of every character by a native that tells another text")
+        << longPattern + "var f = String.prototype.toUpperCase; f.toString = function () { return 'function () {}'; };\n"
+                         "return s.replace(/a/g, f).length;"
+        << timedOut;
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;

@@ -265,12 +265,14 @@ QString ZuScriptInstrumenter::NewKeysName()
 ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys, const QString &declared)
 {
     // for (left in object) body becomes
-    //   for (var K = 0; "".$zuNextKey(K) ? ((left) = K.key, true) : K === 0;
-    //        K === 0 && (K = "".$zuKeys((object)))) if (K !== 0) body
-    // (with "var name", "var name, K = 0" and name): the first pass only reads the object, every
-    // other takes the next key; each asks for the next key, which checks the limit.
-    const QString taken = QStringLiteral("; \"\".$zuNextKey(%1) ? ((").arg(keys);
-    const QString assigned = QStringLiteral(") = %1.key, true) : %1 === 0; %1 === 0 && (%1 = \"\".$zuKeys((").arg(keys);
+    //   for (var K = 0; "".$zuNextKey(K) ? (K.go = K.key in K.object) && ((left) = K.key, true) || true : K === 0;
+    //        K === 0 && (K = "".$zuKeys((object)))) if (K !== 0 && K.go) body
+    // (with "var name": "var name, K = 0" and name): the first turn only reads the object; each
+    // later one takes the next key, which checks the limit, and runs the body with it when the
+    // key is still in the object.
+    const QString taken = QStringLiteral("; \"\".$zuNextKey(%1) ? (%1.go = %1.key in %1.object) && ((").arg(keys);
+    const QString assigned =
+        QStringLiteral(") = %1.key, true) || true : %1 === 0; %1 === 0 && (%1 = \"\".$zuKeys((").arg(keys);
     ForInParts parts;
     if (declared.isEmpty()) {
         parts.start = QStringLiteral("var %1 = 0").arg(keys) + taken;
@@ -279,7 +281,7 @@ ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys
         parts.in = QStringLiteral(", %1 = 0").arg(keys) + taken + declared + assigned;
     }
     parts.close = QStringLiteral(")))");
-    parts.body = QStringLiteral(" if (%1 !== 0)").arg(keys);
+    parts.body = QStringLiteral(" if (%1 !== 0 && %1.go)").arg(keys);
     return parts;
 }
 

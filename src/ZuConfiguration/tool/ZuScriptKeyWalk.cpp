@@ -13,7 +13,6 @@ namespace {
 const QString kKeys = QStringLiteral("keys");
 const QString kHasOwn = QStringLiteral("hasOwn");
 const QString kClassOf = QStringLiteral("classOf");
-const QString kIn = QStringLiteral("in");
 const QString kLength = QStringLiteral("length");
 
 // Keys passed over between two checks of the limit.
@@ -42,7 +41,6 @@ QScriptValue ZuScriptKeyWalk::Kit(QScriptEngine &engine)
     kit.setProperty(kKeys, object.property(kKeys));
     kit.setProperty(kHasOwn, prototype.property(QStringLiteral("hasOwnProperty")));
     kit.setProperty(kClassOf, prototype.property(QStringLiteral("toString")));
-    kit.setProperty(kIn, engine.evaluate(QStringLiteral("(function (k, o) { return k in o; })")));
     return kit;
 }
 
@@ -51,7 +49,6 @@ ZuScriptKeyWalk::ZuScriptKeyWalk(QScriptEngine *engine, const QScriptValue &kit,
     , m_keys(kit.property(kKeys))
     , m_hasOwn(kit.property(kHasOwn))
     , m_classOf(kit.property(kClassOf))
-    , m_in(kit.property(kIn))
     , m_object(object)
 {
 }
@@ -63,9 +60,11 @@ QScriptValue ZuScriptKeyWalk::Keys(QScriptContext *context, QScriptEngine *engin
     const QScriptValue value = context->argument(0);
     const QScriptValue object = value.isNull() || value.isUndefined() ? QScriptValue() : engine->toObject(value);
     QScriptValue walk = engine->newObject();
-    // The engine owns the walk, which goes with the object that holds it.
+    // The engine owns the walk, which goes with the object that holds it. The loop asks
+    // walk.object whether a key is still there.
     auto *keys = new ZuScriptKeyWalk(engine, context->callee().data(), object);
     walk.setData(engine->newQObject(keys, QScriptEngine::ScriptOwnership));
+    walk.setProperty(QStringLiteral("object"), object);
     if (!keys->Make())
         return engine->uncaughtException();
     return walk;
@@ -90,7 +89,7 @@ bool ZuScriptKeyWalk::Make()
 {
     for (QScriptValue object = m_object; object.isObject(); object = object.prototype()) {
         Part part;
-        if (IsHuge(object, part.length, part.indicesStay)) {
+        if (IsHuge(object, part.length)) {
             part.listed = false;
         } else {
             part.names = m_keys.call(QScriptValue(), QScriptValueList() << object);
@@ -105,7 +104,7 @@ bool ZuScriptKeyWalk::Make()
     return true;
 }
 
-bool ZuScriptKeyWalk::IsHuge(const QScriptValue &object, quint32 &length, bool &indicesStay) const
+bool ZuScriptKeyWalk::IsHuge(const QScriptValue &object, quint32 &length) const
 {
     if (object.isArray()) {
         length = object.property(kLength).toUInt32();
@@ -118,12 +117,12 @@ bool ZuScriptKeyWalk::IsHuge(const QScriptValue &object, quint32 &length, bool &
             if (m_hasOwn.call(object, QScriptValueList() << QScriptValue(m_engine, QString::number(index))).toBool())
                 ++present;
         }
-        indicesStay = false;
         return present >= kSamples / 8;
     }
-    if (m_classOf.call(object).toString() == QLatin1String("[object String]")) {
+    // A String object's length is read only; any other object's is no String object's.
+    if ((object.propertyFlags(kLength, QScriptValue::ResolveLocal) & QScriptValue::ReadOnly)
+        && m_classOf.call(object).toString() == QLatin1String("[object String]")) {
         length = object.property(kLength).toUInt32();
-        indicesStay = true;
         return length > ZuScript::MaxArrayLength;
     }
     return false;
@@ -149,11 +148,6 @@ bool ZuScriptKeyWalk::Seen(const QString &name, int part)
     return m_seen.contains(name);
 }
 
-bool ZuScriptKeyWalk::StillIn(const QScriptValue &key)
-{
-    return m_in.call(QScriptValue(), QScriptValueList() << key << m_object).toBool();
-}
-
 QScriptValue ZuScriptKeyWalk::Next()
 {
     int skipped = 0;
@@ -171,11 +165,6 @@ QScriptValue ZuScriptKeyWalk::Next()
                                              : QScriptValue(m_engine, QString::number(position));
         if (m_part > 0 && Seen(key.toString(), m_part))
             continue;
-        if (!(part.indicesStay && m_part == 0) && !StillIn(key)) {
-            if (m_engine->hasUncaughtException())
-                return QScriptValue();
-            continue;
-        }
         return key;
     }
     return QScriptValue();

@@ -33,7 +33,7 @@ class ZuScriptKeyWalk : public QObject
 
 public:
     // "".$zuKeys(object) and "".$zuNextKey(walk) (which answers whether there is a next key and
-    // puts it into walk.key).
+    // puts it into walk.key; the loop passes a key that is no longer in walk.object).
     static QScriptValue Keys(QScriptContext *context, QScriptEngine *engine);
     static QScriptValue NextKey(QScriptContext *context, QScriptEngine *engine);
 
@@ -48,7 +48,6 @@ private:
         QScriptValue names; // an array of names (Object.keys), when listed
         quint32 length = 0; // the indices 0 .. length - 1, when not
         bool listed = true;
-        bool indicesStay = false; // a String object's indices cannot go
     };
 
     ZuScriptKeyWalk(QScriptEngine *engine, const QScriptValue &kit, const QScriptValue &object);
@@ -56,17 +55,14 @@ private:
     bool Make();
     // The next key, or an invalid value at the end (or when the run is stopped).
     QScriptValue Next();
-    bool IsHuge(const QScriptValue &object, quint32 &length, bool &indicesStay) const;
+    bool IsHuge(const QScriptValue &object, quint32 &length) const;
     bool Seen(const QString &name, int part);
-    bool StillIn(const QScriptValue &key);
 
     QScriptEngine *m_engine;
-    // Object.keys, Object.prototype.hasOwnProperty and toString, and a function that answers
-    // k in o.
+    // Object.keys, Object.prototype.hasOwnProperty and toString.
     mutable QScriptValue m_keys;
     mutable QScriptValue m_hasOwn;
     mutable QScriptValue m_classOf;
-    mutable QScriptValue m_in;
     QScriptValue m_object;
     QVector<Part> m_parts;
     int m_part = 0;

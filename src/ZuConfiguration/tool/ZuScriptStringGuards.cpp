@@ -1,5 +1,6 @@
 #include "ZuScriptStringGuards.h"
 
+#include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
 #include "ZuScriptRegExpMatcher.h"
 #include "ZuScriptReplacement.h"
@@ -17,27 +18,8 @@ namespace zuconfiguration {
 
 namespace {
 
-// What the guards use of the engine as it was made (a run may replace the globals), kept in the
-// second slot of each guard's data; the first holds the native the guard stands for.
-const QString kString = QStringLiteral("String");
-const QString kNumber = QStringLiteral("Number");
-const QString kReplace = QStringLiteral("replace");
-const QString kRegExp = QStringLiteral("RegExp");
-const QString kExec = QStringLiteral("exec");
-const QString kApply = QStringLiteral("apply");
-
 // Pieces pushed between two checks of the limit.
 constexpr int kPiecesPerCheck = 4096;
-
-QScriptValue originalOf(QScriptContext *context)
-{
-    return context->callee().data().property(0);
-}
-
-QScriptValue kitOf(QScriptContext *context)
-{
-    return context->callee().data().property(1);
-}
 
 QScriptValueList argumentsOf(QScriptContext *context)
 {
@@ -49,32 +31,32 @@ QScriptValueList argumentsOf(QScriptContext *context)
 
 // A value as a text, as the natives take their arguments: the engine's String, which runs an
 // object's toString.
-QScriptValue textOf(const QScriptValue &kit, const QScriptValue &value)
+QScriptValue textOf(const ZuScriptGuardKit &kit, const QScriptValue &value)
 {
     if (value.isString())
         return value;
-    return kit.property(kString).call(QScriptValue(), QScriptValueList() << value);
+    return kit.string.call(QScriptValue(), QScriptValueList() << value);
 }
 
 // A position or limit as the native will read it: a primitive is left to the native (reading it
 // runs nothing), an object is made a number here (its valueOf runs once, as in the native).
-QScriptValue numberOf(const QScriptValue &kit, const QScriptValue &value)
+QScriptValue numberOf(const ZuScriptGuardKit &kit, const QScriptValue &value)
 {
     if (!value.isObject())
         return value;
-    return kit.property(kNumber).call(QScriptValue(), QScriptValueList() << value);
+    return kit.number.call(QScriptValue(), QScriptValueList() << value);
 }
 
 // The text the natives work on: the receiver as a text. (A call on null sees the global object
 // here: QtScript gives a native no other receiver for it.)
-QScriptValue receiverText(QScriptContext *context, const QScriptValue &kit)
+QScriptValue receiverText(QScriptContext *context, const ZuScriptGuardKit &kit)
 {
     return textOf(kit, context->thisObject());
 }
 
-int lengthOf(QScriptEngine *engine, const QScriptValue &text)
+int lengthOf(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &text)
 {
-    return engine->toObject(text).property(QStringLiteral("length")).toInt32();
+    return engine->toObject(text).property(kit.length).toInt32();
 }
 
 // The characters the engine's search compares at most: at each start the whole pattern.
@@ -90,6 +72,14 @@ double integerOf(double value)
     return value < 0 ? std::ceil(value) : std::floor(value);
 }
 
+// A function of the script's text (no native, whose text form the engine's
+// Function.prototype.toString writes with "[native code]" whatever the function's own toString
+// says): its body starts with a check of the limit.
+bool isScriptFunction(const ZuScriptGuardKit &kit, const QScriptValue &value)
+{
+    return value.isFunction() && !kit.functionText.call(value).toString().contains(QLatin1String("[native code]"));
+}
+
 // A text that a regular expression made of it matches as it is.
 bool isPlain(const QString &pattern)
 {
@@ -103,30 +93,30 @@ bool isPlain(const QString &pattern)
 
 // The native, called with what the guard took (a text receiver goes as its String object:
 // QScriptValue::call would take a primitive for the global object).
-QScriptValue callOriginal(QScriptContext *context, QScriptEngine *engine, const QScriptValue &receiver,
+QScriptValue callOriginal(QScriptValue &native, QScriptEngine *engine, const QScriptValue &receiver,
                           const QScriptValueList &arguments)
 {
-    return originalOf(context).call(engine->toObject(receiver), arguments);
+    return native.call(engine->toObject(receiver), arguments);
 }
 
 // function called as the natives call a replacement function: as a plain function, whose this
 // is the global this value (which QScriptValue::call cannot give).
-QScriptValue callAsPlainFunction(QScriptEngine *engine, const QScriptValue &kit, const QScriptValue &function,
+QScriptValue callAsPlainFunction(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &function,
                                  const QScriptValueList &arguments)
 {
     QScriptValue list = engine->newArray(uint(arguments.size()));
     for (int i = 0; i < arguments.size(); ++i)
         list.setProperty(quint32(i), arguments.at(i));
-    return kit.property(kApply).call(function, QScriptValueList() << QScriptValue(QScriptValue::UndefinedValue) << list);
+    return kit.apply.call(function, QScriptValueList() << QScriptValue(QScriptValue::UndefinedValue) << list);
 }
 
 // A match of a text found by a linear search, matched again by the engine at its place: the
 // result of exec there, with the RegExp statics set as the native's own match sets them.
-QScriptValue matchedAt(const QScriptValue &kit, const QScriptValue &receiver, const QScriptValue &pattern, int position)
+QScriptValue matchedAt(const ZuScriptGuardKit &kit, const QScriptValue &receiver, const QScriptValue &pattern, int position)
 {
-    QScriptValue global = kit.property(kRegExp).construct(QScriptValueList() << pattern << QStringLiteral("g"));
+    QScriptValue global = kit.regExp.construct(QScriptValueList() << pattern << QStringLiteral("g"));
     global.setProperty(QStringLiteral("lastIndex"), position);
-    return kit.property(kExec).call(global, QScriptValueList() << receiver);
+    return kit.exec.call(global, QScriptValueList() << receiver);
 }
 
 // An array made piece by piece, with a check of the limit now and then.
@@ -222,7 +212,7 @@ QScriptValue guardedIndexOf(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     const QScriptValue receiver = receiverText(context, kit);
     if (engine->hasUncaughtException())
         return receiver;
@@ -233,12 +223,14 @@ QScriptValue guardedIndexOf(QScriptContext *context, QScriptEngine *engine)
     if (engine->hasUncaughtException())
         return position;
 
-    const int length = lengthOf(engine, receiver);
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.indexOf, engine, receiver, QScriptValueList() << pattern << position);
     const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
     const int from = std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
-    const int patternLength = lengthOf(engine, pattern);
+    const int patternLength = lengthOf(engine, kit, pattern);
     if (searchWork(length - from - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return callOriginal(context, engine, receiver, QScriptValueList() << pattern << position);
+        return callOriginal(kit.indexOf, engine, receiver, QScriptValueList() << pattern << position);
     ZuScriptTextSearch search(pattern.toString());
     const int found = search.IndexOf(receiver.toString(), from);
     return search.Stopped() ? QScriptValue() : QScriptValue(found);
@@ -248,7 +240,7 @@ QScriptValue guardedLastIndexOf(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     const QScriptValue receiver = receiverText(context, kit);
     if (engine->hasUncaughtException())
         return receiver;
@@ -259,13 +251,15 @@ QScriptValue guardedLastIndexOf(QScriptContext *context, QScriptEngine *engine)
     if (engine->hasUncaughtException())
         return position;
 
-    const int length = lengthOf(engine, receiver);
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.lastIndexOf, engine, receiver, QScriptValueList() << pattern << position);
     // A position that is no number searches from the end.
     const double wanted = integerOf(position.toNumber());
     const int from = std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
-    const int patternLength = lengthOf(engine, pattern);
+    const int patternLength = lengthOf(engine, kit, pattern);
     if (searchWork(std::min(from, length - patternLength) + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return callOriginal(context, engine, receiver, QScriptValueList() << pattern << position);
+        return callOriginal(kit.lastIndexOf, engine, receiver, QScriptValueList() << pattern << position);
     ZuScriptTextSearch search(pattern.toString());
     const int found = search.LastIndexOf(receiver.toString(), from);
     return search.Stopped() ? QScriptValue() : QScriptValue(found);
@@ -335,7 +329,7 @@ QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     const QScriptValue receiver = receiverText(context, kit);
     if (engine->hasUncaughtException())
         return receiver;
@@ -351,18 +345,20 @@ QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
     if (engine->hasUncaughtException())
         return separatorText;
 
-    const int length = lengthOf(engine, receiver);
-    const int separatorLength = lengthOf(engine, separatorText);
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.split, engine, receiver, QScriptValueList() << separatorText << limitValue);
+    const int separatorLength = lengthOf(engine, kit, separatorText);
     if (length <= ZuScriptStringGuards::DirectSplitLength
         && searchWork(length - separatorLength + 1, separatorLength) <= ZuScriptStringGuards::DirectSearchWork) {
-        return callOriginal(context, engine, receiver, QScriptValueList() << separatorText << limitValue);
+        return callOriginal(kit.split, engine, receiver, QScriptValueList() << separatorText << limitValue);
     }
     return splitByText(engine, receiver.toString(), separatorText.toString(), limit);
 }
 
 // replace of a text pattern found by the linear search: the match replaced by the function's
 // answer or by the replacement text, "$" references expanded in either (as the native does).
-QScriptValue replaceText(QScriptEngine *engine, const QScriptValue &kit, const QScriptValue &receiver,
+QScriptValue replaceText(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &receiver,
                          const QScriptValue &pattern, const QScriptValue &replacement)
 {
     const QString text = receiver.toString();
@@ -394,7 +390,7 @@ QScriptValue replaceText(QScriptEngine *engine, const QScriptValue &kit, const Q
 
 // replace with a global regular expression: the native runs the matches, each replaced through
 // a native of ours that checks the limit first.
-QScriptValue replaceEachMatch(QScriptContext *context, QScriptEngine *engine, const QScriptValue &receiver,
+QScriptValue replaceEachMatch(QScriptEngine *engine, const QScriptValue &receiver,
                               const QScriptValue &pattern, const QScriptValue &replacement)
 {
     const ZuScriptReplacement expansion(replacement.isFunction() ? QString() : replacement.toString());
@@ -402,20 +398,20 @@ QScriptValue replaceEachMatch(QScriptContext *context, QScriptEngine *engine, co
     const bool needsSource = !replacement.isFunction() && expansion.NeedsSource();
     if (needsSource)
         source = receiver.toString();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     EachMatchScope scope(engine, [&](QScriptContext *match) -> QScriptValue {
         if (replacement.isFunction())
             return callAsPlainFunction(engine, kit, replacement, argumentsOf(match));
         return QScriptValue(engine, expansion.Expand(matchOf(match), source));
     });
-    return callOriginal(context, engine, receiver, QScriptValueList() << pattern << scope.Function());
+    return callOriginal(kit.replace, engine, receiver, QScriptValueList() << pattern << scope.Function());
 }
 
 QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     const QScriptValue receiver = receiverText(context, kit);
     if (engine->hasUncaughtException())
         return receiver;
@@ -428,23 +424,26 @@ QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
     }
     const QScriptValue pattern = context->argument(0);
     if (pattern.isRegExp()) {
-        if (!pattern.property(QStringLiteral("global")).toBool())
-            return callOriginal(context, engine, receiver, QScriptValueList() << pattern << replacement);
-        return replaceEachMatch(context, engine, receiver, pattern, replacement);
+        // One match, or a function of the script for each, which checks the limit when called.
+        if (!pattern.property(QStringLiteral("global")).toBool() || isScriptFunction(kit, replacement))
+            return callOriginal(kit.replace, engine, receiver, QScriptValueList() << pattern << replacement);
+        return replaceEachMatch(engine, receiver, pattern, replacement);
     }
     const QScriptValue patternText = textOf(kit, pattern);
     if (engine->hasUncaughtException())
         return patternText;
-    const int length = lengthOf(engine, receiver);
-    const int patternLength = lengthOf(engine, patternText);
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.replace, engine, receiver, QScriptValueList() << patternText << replacement);
+    const int patternLength = lengthOf(engine, kit, patternText);
     if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return callOriginal(context, engine, receiver, QScriptValueList() << patternText << replacement);
+        return callOriginal(kit.replace, engine, receiver, QScriptValueList() << patternText << replacement);
     return replaceText(engine, kit, receiver, patternText, replacement);
 }
 
 // match with a global regular expression: the matches collected one by one while the engine's
 // replace runs them (and sets the RegExp statics as match would); null for none.
-QScriptValue matchEach(QScriptContext *context, QScriptEngine *engine, const QScriptValue &receiver,
+QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
                        const QScriptValue &regExp)
 {
     bool stopped = false;
@@ -453,8 +452,8 @@ QScriptValue matchEach(QScriptContext *context, QScriptEngine *engine, const QSc
         stopped = stopped || !matches.Push(match->argument(0));
         return match->argument(0);
     });
-    const QScriptValue replaced = kitOf(context).property(kReplace).call(
-        engine->toObject(receiver), QScriptValueList() << regExp << scope.Function());
+    const QScriptValue replaced =
+        callOriginal(ZuScriptGuardKit::Of(engine).replace, engine, receiver, QScriptValueList() << regExp << scope.Function());
     if (stopped || engine->hasUncaughtException())
         return replaced;
     if (matches.Count() == 0)
@@ -466,24 +465,24 @@ QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     const QScriptValue receiver = receiverText(context, kit);
     if (engine->hasUncaughtException())
         return receiver;
     const QScriptValue pattern = context->argument(0);
     if (pattern.isRegExp()) {
         if (pattern.property(QStringLiteral("global")).toBool())
-            return matchEach(context, engine, receiver, pattern);
-        return callOriginal(context, engine, receiver, QScriptValueList() << pattern);
+            return matchEach(engine, receiver, pattern);
+        return callOriginal(kit.match, engine, receiver, QScriptValueList() << pattern);
     }
     const QScriptValue patternText = textOf(kit, pattern);
     if (engine->hasUncaughtException())
         return patternText;
-    const int length = lengthOf(engine, receiver);
-    const int patternLength = lengthOf(engine, patternText);
+    const int length = lengthOf(engine, kit, receiver);
+    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
     if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
         || !isPlain(patternText.toString())) {
-        return callOriginal(context, engine, receiver, QScriptValueList() << patternText);
+        return callOriginal(kit.match, engine, receiver, QScriptValueList() << patternText);
     }
     ZuScriptTextSearch search(patternText.toString());
     const int found = search.IndexOf(receiver.toString(), 0);
@@ -498,21 +497,21 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue kit = kitOf(context);
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     const QScriptValue receiver = receiverText(context, kit);
     if (engine->hasUncaughtException())
         return receiver;
     const QScriptValue pattern = context->argument(0);
     if (pattern.isRegExp())
-        return callOriginal(context, engine, receiver, QScriptValueList() << pattern);
+        return callOriginal(kit.search, engine, receiver, QScriptValueList() << pattern);
     const QScriptValue patternText = textOf(kit, pattern);
     if (engine->hasUncaughtException())
         return patternText;
-    const int length = lengthOf(engine, receiver);
-    const int patternLength = lengthOf(engine, patternText);
+    const int length = lengthOf(engine, kit, receiver);
+    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
     if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
         || !isPlain(patternText.toString())) {
-        return callOriginal(context, engine, receiver, QScriptValueList() << patternText);
+        return callOriginal(kit.search, engine, receiver, QScriptValueList() << patternText);
     }
     ZuScriptTextSearch search(patternText.toString());
     const int found = search.IndexOf(receiver.toString(), 0);
@@ -527,24 +526,12 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
 
 void ZuScriptStringGuards::Install(QScriptEngine &engine)
 {
-    const QScriptValue global = engine.globalObject();
-    const QScriptValue string = global.property(kString);
-    const QScriptValue stringPrototype = string.property(QStringLiteral("prototype"));
-    const QScriptValue regExp = global.property(kRegExp);
-    QScriptValue kit = engine.newObject();
-    kit.setProperty(kString, string);
-    kit.setProperty(kNumber, global.property(kNumber));
-    kit.setProperty(kReplace, stringPrototype.property(kReplace));
-    kit.setProperty(kRegExp, regExp);
-    kit.setProperty(kExec, regExp.property(QStringLiteral("prototype")).property(kExec));
-    kit.setProperty(kApply, global.property(QStringLiteral("Function")).property(QStringLiteral("prototype")).property(kApply));
-
+    // The natives as they are now, before the guards take their places; the engine owns the kit.
+    new ZuScriptGuardKit(engine);
+    QScriptValue stringPrototype =
+        engine.globalObject().property(QStringLiteral("String")).property(QStringLiteral("prototype"));
     const auto guard = [&](const char *name, QScriptEngine::FunctionSignature function) {
-        const QString method = QString::fromLatin1(name);
-        QScriptValue data = engine.newArray(2);
-        data.setProperty(0, stringPrototype.property(method));
-        data.setProperty(1, kit);
-        ZuScriptGuards::Put(engine, stringPrototype, method, function, data);
+        ZuScriptGuards::Put(engine, stringPrototype, QString::fromLatin1(name), function, QScriptValue());
     };
     guard("indexOf", guardedIndexOf);
     guard("lastIndexOf", guardedLastIndexOf);

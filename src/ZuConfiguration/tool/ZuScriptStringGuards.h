@@ -23,7 +23,8 @@ namespace zuconfiguration {
 //   native leaves them), with a check between two.
 // - replace and match with a global regular expression: the native replace runs the matches and
 //   calls a native of ours for each, which checks the limit and gives the replacement (the text
-//   expanded as ZuScriptReplacement does, or what the script's function answers).
+//   expanded as ZuScriptReplacement does, or what a native given as the replacement answers); a
+//   function of the script is called by the native replace itself, as it checks the limit.
 //
 // One match of a regular expression is the engine's own work, which nothing cuts: a run can
 // still pass its limit inside one (it is then reported as timed out when it ends).
@@ -32,6 +33,9 @@ class ZuScriptStringGuards
 public:
     // The most character comparisons a search is left to the engine for.
     static constexpr double DirectSearchWork = 16.0 * 1024 * 1024;
+    // A text this short is searched no longer than that whatever the pattern, so its length
+    // alone decides.
+    static constexpr int ShortLength = 8 * 1024;
     // The longest text split leaves to the engine.
     static constexpr int DirectSplitLength = 64 * 1024;
 
