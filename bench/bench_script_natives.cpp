@@ -52,7 +52,10 @@ const QString kPrelude = QStringLiteral(
 
 QString scriptOf(const Row &row)
 {
-    return kPrelude + QStringLiteral("for (var i = 0; i < %1; i++) { %2; }\nreturn n;").arg(kOperations).arg(QString::fromLatin1(row.operation));
+    return kPrelude
+        + QStringLiteral("for (var i = 0; i < %1; i++) { %2; }\nreturn n;")
+              .arg(kOperations)
+              .arg(QString::fromLatin1(row.operation));
 }
 
 double microsecondsPerOperation(const std::function<QString()> &run, const QString &expected)

@@ -19,7 +19,8 @@ ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     const QScriptValue global = engine.globalObject();
     string = global.property(QStringLiteral("String"));
     number = global.property(QStringLiteral("Number"));
-    const QScriptValue functionPrototype = global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
+    const QScriptValue functionPrototype =
+        global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
     apply = functionPrototype.property(QStringLiteral("apply"));
     functionText = functionPrototype.property(QStringLiteral("toString"));
     regExp = global.property(QStringLiteral("RegExp"));

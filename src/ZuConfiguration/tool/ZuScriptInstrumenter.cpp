@@ -265,7 +265,8 @@ QString ZuScriptInstrumenter::NewKeysName()
 ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys, const QString &declared)
 {
     // for (left in object) body becomes
-    //   for (var K = 0; "".$zuNextKey(K) ? (K.go = K.key in K.object) && ((left) = K.key, true) || true : K === 0;
+    //   for (var K = 0;
+    //        "".$zuNextKey(K) ? (K.go = K.key in K.object) && ((left) = K.key, true) || true : K === 0;
     //        K === 0 && (K = "".$zuKeys((object)))) if (K !== 0 && K.go) body
     // (with "var name": "var name, K = 0" and name): the first turn only reads the object; each
     // later one takes the next key, which checks the limit, and runs the body with it when the

@@ -324,7 +324,8 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
         return context->throwError(QScriptContext::SyntaxError, kNotJson);
     }
     const bool direct = source.size() <= ZuScriptJsonParse::ChunkLength
-        || (source.size() <= ZuScriptJsonParse::DirectLength && layout.containers <= ZuScriptJsonParse::DirectContainers);
+        || (source.size() <= ZuScriptJsonParse::DirectLength
+            && layout.containers <= ZuScriptJsonParse::DirectContainers);
     if (direct) {
         if (reviver.isFunction()) {
             QScriptValue checked = engine->newFunction(checkedReviver, 2);
@@ -334,8 +335,9 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
         return parse.call(QScriptValue(), QScriptValueList() << text << reviver);
     }
     if (reviver.isFunction()) {
-        return context->throwError(QScriptContext::RangeError,
-                                   QStringLiteral("JSON.parse的恢复函数只用于不超过%1个字符的文本").arg(ZuScriptJsonParse::DirectLength));
+        return context->throwError(
+            QScriptContext::RangeError,
+            QStringLiteral("JSON.parse的恢复函数只用于不超过%1个字符的文本").arg(ZuScriptJsonParse::DirectLength));
     }
     if (layout.longEnd.size() > ZuScriptJsonParse::MaxLongContainers) {
         return context->throwError(QScriptContext::RangeError,

@@ -22,7 +22,7 @@ QScriptEngine &scratchEngine()
 ZuScriptRegExpMatcher::ZuScriptRegExpMatcher(const QScriptValue &regExp, const QString &text)
     : m_engine(scratchEngine())
 {
-    // Global, so that exec searches from lastIndex; the rest of the flags as the expression has them.
+    // Global, so that exec searches from lastIndex; the other flags as the expression has them.
     QString flags = QStringLiteral("g");
     if (regExp.property(QStringLiteral("ignoreCase")).toBool())
         flags += QLatin1Char('i');

@@ -112,7 +112,8 @@ QScriptValue callAsPlainFunction(QScriptEngine *engine, const ZuScriptGuardKit &
 
 // A match of a text found by a linear search, matched again by the engine at its place: the
 // result of exec there, with the RegExp statics set as the native's own match sets them.
-QScriptValue matchedAt(const ZuScriptGuardKit &kit, const QScriptValue &receiver, const QScriptValue &pattern, int position)
+QScriptValue matchedAt(const ZuScriptGuardKit &kit, const QScriptValue &receiver, const QScriptValue &pattern,
+                       int position)
 {
     QScriptValue global = kit.regExp.construct(QScriptValueList() << pattern << QStringLiteral("g"));
     global.setProperty(QStringLiteral("lastIndex"), position);
@@ -288,7 +289,9 @@ QScriptValue splitByRegExp(QScriptEngine *engine, const QString &text, const QSc
             pieceStart = match.position + match.length;
         }
         for (const QString &capture : qAsConst(match.captures)) {
-            if (!pieces.Push(capture.isNull() ? QScriptValue(QScriptValue::UndefinedValue) : QScriptValue(engine, capture)))
+            const QScriptValue piece =
+                capture.isNull() ? QScriptValue(QScriptValue::UndefinedValue) : QScriptValue(engine, capture);
+            if (!pieces.Push(piece))
                 return QScriptValue();
         }
     }
@@ -453,7 +456,8 @@ QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
         return match->argument(0);
     });
     const QScriptValue replaced =
-        callOriginal(ZuScriptGuardKit::Of(engine).replace, engine, receiver, QScriptValueList() << regExp << scope.Function());
+        callOriginal(ZuScriptGuardKit::Of(engine).replace, engine, receiver,
+                     QScriptValueList() << regExp << scope.Function());
     if (stopped || engine->hasUncaughtException())
         return replaced;
     if (matches.Count() == 0)
