@@ -130,6 +130,13 @@ private slots:
     void nothingOfTheThreadRunsInsideARun();
     void codeMadeAtRunTimeWorksAsInABareEngine_data();
     void codeMadeAtRunTimeWorksAsInABareEngine();
+    void textMethodsWorkAsInABareEngine_data();
+    void textMethodsWorkAsInABareEngine();
+    void nativeWorkEndsAtTheLimit_data();
+    void nativeWorkEndsAtTheLimit();
+    void forInWorksAsInABareEngine_data();
+    void forInWorksAsInABareEngine();
+    void forInWhoseLeftSideTakesNoKeyIsRefused();
 };
 
 void TestZuScript::rewriting_data()
@@ -476,11 +483,25 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
     QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
     QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
-    QTest::newRow("for in") << "for (var k in o) {}" << "for (var k in @Lo) {}";
-    QTest::newRow("for in over a member and an object literal") << "for (o.k in {a: 1}) for (k in a, b) ;"
-                                                                << "for (o.k in @L{a: 1}) for (k in @La, b) ;";
-    QTest::newRow("for in whose start holds a conditional") << "for (var k = a ? 'x' in b : c in o) {}"
-                                                          << "for (var k = a ? 'x' in b : c in @Lo) {}";
+    // A for ... in takes its keys one by one from a walk of its own (@1, @2: its name).
+    QTest::newRow("for in")
+        << "for (var k in o) {}"
+        << "for (var k , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
+    QTest::newRow("for in over a member and an object literal")
+        << "for (o.k in {a: 1}) for (k in a, b) ;"
+        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((o.k ) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( {a: 1})))) if (@1 !== 0 && @1.go) "
+           "for (var @2 = 0; \"\".$zuNextKey(@2) ? (@2.go = @2.key in @2.object) && ((k ) = @2.key, true) || true : @2 === 0; "
+           "@2 === 0 && (@2 = \"\".$zuKeys(( a, b)))) if (@2 !== 0 && @2.go) ;";
+    QTest::newRow("for in whose start holds a conditional")
+        << "for (var k = a ? 'x' in b : c in o) {}"
+        << "for (var k = a ? 'x' in b : c , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
+    QTest::newRow("for in over an element, a function in its object")
+        << "for (a[i++] in function () { return o; }()) x();"
+        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((a[i++] ) = @1.key, true) || true : @1 === 0; "
+           "@1 === 0 && (@1 = \"\".$zuKeys(( function () {@E return o; }())))) if (@1 !== 0 && @1.go) x();";
     QTest::newRow("in within a for's parts") << "for (var i = ('a' in o); i in o; ) {}"
                                              << "for (var i = ('a' in o);@L i in o; ) {}";
     QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
@@ -504,6 +525,8 @@ void TestZuScript::checksGoIn_data()
         << "function g() { return\n/function f() {}/ }" << "function g() {@E return\n/function f() {}/ }";
     QTest::newRow("function declaration on a line after an operand")
         << "var x = 1\nfunction f() {}\n/'/.test(s) && x++" << "var x = 1\nfunction f() {@E}\n/'/.test(s) && x++";
+    QTest::newRow("regular expression after debugger on its own line")
+        << "debugger\n/function f() {}/.test(s); function g() {}" << "debugger\n/function f() {}/.test(s); function g() {@E}";
     QTest::newRow("division after ) and ]") << "x = (a) / 2 / [b][0] / function () {};"
                                             << "x = (a) / 2 / [b][0] / function () {@E};";
 }
@@ -521,6 +544,16 @@ void TestZuScript::checksGoIn()
         .replace(QStringLiteral("@)"), ZuScriptInstrumenter::EvalEnd());
     const ZuScriptInstrumenter::Result result = ZuScriptInstrumenter::Instrument(source);
     QVERIFY(!result.unsure);
+    // The walks of for ... in loops, in the order they appear.
+    QStringList walks;
+    static const QRegularExpression walk(QStringLiteral("\\$zuKeys\\d+"));
+    for (QRegularExpressionMatchIterator it = walk.globalMatch(result.text); it.hasNext();) {
+        const QString name = it.next().captured();
+        if (!walks.contains(name))
+            walks << name;
+    }
+    for (int i = 0; i < walks.size(); ++i)
+        expected.replace(QStringLiteral("@%1").arg(i + 1), walks.at(i));
     QCOMPARE(result.text, expected);
 }
 
@@ -801,6 +834,8 @@ void TestZuScript::scriptsMeanWhatABareEngineMakesOfThem_data()
         << "var o = {a: 1, b: 2}, s = '';\nfor (var k in o) for (var j in o) s += k + j;\nreturn s;";
     QTest::newRow("for in over a comma expression and a member")
         << "var o = {}, n = 0, s = '';\nfor (o.k in (n++, {x: 1, y: 2})) s += o.k;\nfor (var k in n++, o) s += k;\nreturn s + n;";
+    QTest::newRow("regular expression on the line after debugger")
+        << "var s = \"a'b\"; var n = 0; debugger\n/'/.test(s) && (n = 1); return n;";
     QTest::newRow("byte-order marks dropped as the engine drops them")
         << QStringLiteral("var x\uFEFFy = 'a\uFEFFb';\nreturn x\uFEFFy.length + typeof xy + /\uFEFF1/.source;");
 }
@@ -1010,6 +1045,272 @@ void TestZuScript::codeMadeAtRunTimeWorksAsInABareEngine()
 {
     QFETCH(QString, source);
     runsAsInABareEngine(source);
+}
+
+void TestZuScript::textMethodsWorkAsInABareEngine_data()
+{
+    // The guarded natives answer as the engine's own, on ordinary texts (left to the engine) and
+    // on long ones (searched and split by the guards): "big" is a text of 1 Mi characters, "pat"
+    // a pattern of 100 found in it everywhere, so that a search of pat + 'c' compares far more
+    // characters than the engine is left.
+    const QString longTexts = QStringLiteral(
+        "var big = 'ab'; for (var i = 0; i < 19; i++) big += big;\n"
+        "var pat = ''; for (var j = 0; j < 50; j++) pat += 'ab';\n"
+        "var G = (function () { return this; })();\n");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("indexOf and lastIndexOf")
+        << "var s = 'hello world, hello';\n"
+           "return [s.indexOf('hello'), s.indexOf('hello', 1), s.indexOf('', 3), s.indexOf('', 99), s.indexOf('x'),\n"
+           "    s.lastIndexOf('hello'), s.lastIndexOf('hello', 12), s.lastIndexOf('o', -5), s.lastIndexOf('', 4),\n"
+           "    s.indexOf('o', 1.5), s.lastIndexOf('l', NaN), s.indexOf({toString: function () { return 'world'; }}),\n"
+           "    s.indexOf('hello', {valueOf: function () { return 2; }}), s.indexOf(), 'undefined'.indexOf()].join();";
+    QTest::newRow("indexOf and lastIndexOf over a long text")
+        << longTexts + "var t = big + pat + 'c' + big;\n"
+           "return [t.indexOf(pat + 'c'), t.lastIndexOf(pat + 'c'), t.indexOf(pat + 'c', 1048577), t.indexOf(pat + 'c', -7),\n"
+           "    t.lastIndexOf(pat + 'c', 1048575), t.lastIndexOf(pat + 'c', 1048576), t.indexOf(pat + 'x'), t.lastIndexOf(pat + 'x'),\n"
+           "    t.indexOf(pat, 5), t.lastIndexOf(pat, 99999), t.lastIndexOf(pat), t.lastIndexOf(pat + 'c', Infinity)].join();";
+    QTest::newRow("receivers that are no text")
+        << "var o = new String('a-b-c'); o.toString = function () { return 'x'; };\n"
+           "return [o.indexOf('b'), String.prototype.indexOf.call(12345, '3'), String.prototype.split.call(true, 'u').join('|'),\n"
+           "    String.prototype.lastIndexOf.call(undefined, 'd'), o.split('-').length, o.replace('b', '$&$&'), o.search('c'),\n"
+           "    String(o.match('c')), String.prototype.indexOf.call({toString: function () { return 'xyz'; }}, 'z')].join();";
+    QTest::newRow("arguments converted once each, in the native's order")
+        << "var log = [], t = function (n, v) { return {toString: function () { log.push(n); return v; },\n"
+           "    valueOf: function () { log.push(n + '#'); return 1; }}; };\n"
+           "'a,b'.split(t('sep', ','), t('limit', 5)); 'abc'.replace(t('pat', 'b'), t('rep', 'x'));\n"
+           "'abc'.indexOf(t('find', 'c'), t('from', 0)); 'abc'.lastIndexOf(t('last', 'a'), t('before', 0));\n"
+           "'abc'.match(t('m', 'b')); 'abc'.search(t('s', 'c'));\n"
+           "return log.join();";
+    QTest::newRow("split")
+        << "var s = 'a,b,,c';\n"
+           "return JSON.stringify([s.split(','), s.split(',', 2), s.split(''), ''.split(''), ''.split(','), s.split(), s.split(undefined),\n"
+           "    s.split(/,/), s.split(/(,)/), s.split(/,*/), 'abc'.split(/(x)?/), s.split(',', {valueOf: function () { return 1; }}),\n"
+           "    'ab'.split('', 0), s.split(/,/, 1), s.split(/(,)/, 2), ''.split(/x*/), ''.split(/x/), 'a1b2'.split(/\\d/i),\n"
+           "    'A\\nb'.split(/^b/m), s.split(',', -1).length]);";
+    QTest::newRow("split of a long text")
+        << longTexts + "var t = big + ',' + big + ',,x', u = big.slice(0, 100000) + 'xyz';\n"
+           "var a = t.split(','), b = t.split(',', 2), c = u.split(''), d = t.split(pat), e = t.split(/(,)/), f = t.split(/,*/);\n"
+           "return [a.length, a[0].length, a[3], b.length, c.length, c[c.length - 1], d.length, d[d.length - 1],\n"
+           "    e.length, e[1], e[4], f.length, f[f.length - 1], t.split(',', 3).length, u.split('', 7).join('')].join();";
+    QTest::newRow("replace")
+        << "var s = 'a.b.c', G = (function () { return this; })();\n"
+           "return [s.replace('.', '[$&|$`|$\\'|$$|$1|$]'), s.replace('.', function (m, i, src) { return '<' + m + i + src + '$&>'; }),\n"
+           "    s.replace('x', 'y'), s.replace(/\\./g, '-'), s.replace(/(\\w)\\.(\\w)/g, '$2$1'), s.replace(/(\\w)/g, '$10$01$0$$$'),\n"
+           "    s.replace(/\\w/g, function (m, i) { return m.toUpperCase() + i; }), s.replace(/b/, '[$`$\\']'),\n"
+           "    'aaa'.replace(/a*/g, '-'), 'abc'.replace(/(x)?b/g, '[$1|$2]'), s.replace(/\\./g, function () { return this === G; }),\n"
+           "    s.replace(/\\./g, {toString: function () { return '$\\''; }}), 'x'.replace(/x/g, function () { return {toString: function () { return 'o'; }}; }),\n"
+           "    'abc'.replace(/(a)(b)(c)/g, '$3$2$1$4$33'), s.replace(/\\./g, ''), 'aXbX'.replace(/X/g, '$`')].join(' ');";
+    QTest::newRow("replace in a long text")
+        << longTexts + "var t = big + pat + 'c' + 'tail';\n"
+           "var r1 = t.replace(pat + 'c', '[$&]'), r2 = t.replace(pat + 'c', function (m, i, src) { return i + ':' + src.length + ':' + m.length + '$\\''; });\n"
+           "var r3 = t.replace(pat + 'c', function () { return this === G; });\n"
+           "return [r1.length, r1.slice(-110), r2.slice(-30), t.replace(pat + 'x', 'y') === t, r3.slice(-8), t.replace(/ab/g, 'x').length].join();";
+    QTest::newRow("match and search")
+        << "var s = 'x1y22z333', re = /\\d+/g; re.lastIndex = 5;\n"
+           "var m1 = s.match(re), li = re.lastIndex, st1 = [RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext];\n"
+           "var m2 = s.match(/(\\d)(\\d)?/), m3 = s.match('\\\\d'), none = /q/g; none.lastIndex = 3; var m4 = s.match(none);\n"
+           "return JSON.stringify([m1, li, st1, m2, m2.index, m2.input, m3, m4, none.lastIndex, s.search(/z/), s.search('2'), s.search('q'),\n"
+           "    RegExp.lastMatch, RegExp.$1, RegExp.leftContext, 'aaa'.match(/a*?/g), 'abc'.match(/(?:)/g), 'aXbX'.match(/x/gi),\n"
+           "    RegExp.rightContext]);";
+    QTest::newRow("match and search in a long text")
+        << longTexts + "var t = big + pat + 'c!', m = t.match(pat + 'c');\n"
+           "return [m.index, m[0].length, m.input.length, m.length, RegExp.lastMatch.length, RegExp.leftContext.length, RegExp.rightContext,\n"
+           "    t.search(pat + 'c'), RegExp.rightContext, t.match(pat + 'x'), t.search(pat + 'x'), RegExp.rightContext, t.match(/c!/).index].join();";
+    QTest::newRow("split leaves the RegExp statics alone")
+        << "/(b)/.test('abc'); var parts = 'a1b2c'.split(/(\\d)/);\n"
+           "return [parts.join(), RegExp.$1, RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext].join();";
+    // "long": a JSON text of 4 MB with 90,000 items of three objects and arrays each, which the
+    // guard parses in runs; "short" the same of 3 items, left to the native.
+    const QString jsonTexts = QString::fromUtf8(R"JS(
+function items(n) {
+  var t = '';
+  for (var i = 0; i < n; i++)
+    t += (i ? ',' : '') + '{"id":' + i + ',"name":"n\\u00e9' + i + '","tags":[' + (i % 3) + ',"x",true,null],"o":{"a":-' + i + '.5e1}}';
+  return t;
+}
+var big = ''; for (var k = 0; k < 17; k++) big += 'xxxxxxxx'; for (var m = 0; m < 12; m++) big += big;
+var long = '{ "deep":[[' + items(20000) + '],[]],"dup":1,"__proto__":{"p":1},"big":"' + big + '",\n' +
+  ' "items" : [' + items(70000) + '] , "count":70000,"dup":2,"e":{},"0":[]}\t';
+var short = '{"items":[' + items(3) + '],"dup":1,"__proto__":{"p":1},"dup":2}';
+function digest(o) {
+  return [o.items.length, JSON.stringify(o.items[o.items.length - 1]), JSON.stringify(o.items[1]), o.count,
+    Object.keys(o).join(), o.dup, Object.getPrototypeOf(o) === Object.prototype, JSON.stringify(o.__proto__),
+    String(o.big).length, o.deep && o.deep[0].length, o.deep && JSON.stringify(o.deep[0][19999]), JSON.stringify(o.e),
+    JSON.stringify(o[0])].join('|');
+}
+function error(t) { try { JSON.parse(t); return 'parsed'; } catch (e) { return String(e); } }
+)JS");
+    QTest::newRow("JSON.parse")
+        << jsonTexts + QString::fromUtf8(R"JS(
+return [digest(JSON.parse(short)), error(short + ','), error('[1,]'), error('{"a":1,}'), error(''),
+  JSON.stringify(JSON.parse(' [1, {"a": [2, "b"]}] ', function (k, v) { return typeof v === 'number' ? v * 10 : v; })),
+  JSON.parse({toString: function () { return '[7]'; }})[0], JSON.parse('"\\u00e9"')].join(' # ');
+)JS");
+    QTest::newRow("JSON.parse of a long text")
+        << jsonTexts + QString::fromUtf8(R"JS(
+return [digest(JSON.parse(long)), error(long + ','), error(long.replace('[[', '[[,')), error(long.replace('],[]]', '],]]')),
+  error(long.slice(0, -3)), error(long.replace('"dup":1', '"dup" 1')), error('[' + long + ',]'), error(long + long),
+  error(long.replace('[]],', '[]] 3,')), JSON.parse('[' + long + ']').length].join(' # ');
+)JS");
+    QTest::newRow("a replace inside a replacement function")
+        << "return 'a-b'.replace(/\\w/g, function (m) { return m.replace(/./g, '$&$&') + 'x-y'.replace(/-/g, '+'); });";
+}
+
+void TestZuScript::textMethodsWorkAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::nativeWorkEndsAtTheLimit_data()
+{
+    // Each row is one native call (or loop) that an engine without guards runs for 15 s or more
+    // past a limit of 1 s. With the guards it either answers well within the limit (a search
+    // made linear) or is stopped at the limit. expected: the answer, or "!" and the start of the
+    // failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString timedOut = QStringLiteral("!执行脚本失败：运行超过1000毫秒");
+    // s: 32 Mi a; t: 64 Ki a and a b, compared almost whole at each position of s.
+    const QString longPattern = QStringLiteral(
+        "var s = 'a'; for (var i = 0; i < 25; i++) s += s;\n"
+        "var t = 'a'; for (var j = 0; j < 16; j++) t += t; t += 'b';\n");
+    // Blocks of 16 a and a c: /(a|a)*b|c/ tries 2^16 ways in each run of a before it finds the c.
+    const QString slowMatches = QStringLiteral(
+        "var b = ''; for (var i = 0; i < 16; i++) b += 'a'; b += 'c';\n"
+        "var s = ''; for (var j = 0; j < 1000; j++) s += b;\n");
+    QTest::newRow("indexOf of a long pattern") << longPattern + "return s.indexOf(t);" << "-1";
+    QTest::newRow("lastIndexOf of a long pattern") << longPattern + "return s.lastIndexOf(t);" << "-1";
+    QTest::newRow("split by a long separator") << longPattern + "return s.split(t).length;" << "1";
+    QTest::newRow("replace of a long pattern") << longPattern + "return s.replace(t, 'x') === s;" << "true";
+    QTest::newRow("match of a long text") << longPattern + "return s.match(t);" << "null";
+    QTest::newRow("search of a long text") << longPattern + "return s.search(t);" << "-1";
+    QTest::newRow("indexOf of a long pattern again and again")
+        << longPattern + "for (var k = 0; k < 1000; k++) s.indexOf(t);" << timedOut;
+    QTest::newRow("split into characters") << longPattern + "return s.split('').length;" << timedOut;
+    QTest::newRow("split into many pieces by an expression") << longPattern + "return s.split(/a/).length;" << timedOut;
+    QTest::newRow("replace of every character") << longPattern + "return s.replace(/a/g, '$&$&').length;" << timedOut;
+    QTest::newRow("replace of every character by a native")
+        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOut;
+    QTest::newRow("replace of every character by a native that tells another text")
+        << longPattern + "var f = String.prototype.toUpperCase; f.toString = function () { return 'function () {}'; };\n"
+                         "return s.replace(/a/g, f).length;"
+        << timedOut;
+    QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
+    QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
+    QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
+    // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
+    QTest::newRow("for in over a parsed array")
+        << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << timedOut;
+    const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 22; i++) s += s; var o = new String(s);\n");
+    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << timedOut;
+    QTest::newRow("for in over a String object left at once")
+        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << "10";
+    // 8 Mi empty objects in 24 Mi characters.
+    const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
+    QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
+    QTest::newRow("JSON.parse of many objects with a reviver")
+        << manyObjects + "return JSON.parse(s, function (k, v) { return v; }).length;"
+        << "!执行脚本失败：RangeError: JSON.parse的恢复函数只用于不超过16777216个字符的文本";
+}
+
+void TestZuScript::nativeWorkEndsAtTheLimit()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const int limitMs = 1000;
+    // Generous beside the limit (a busy machine), far below what the unguarded natives take.
+    const int marginMs = 4000;
+    ZuScript::SetRunTimeLimit(limitMs);
+    QString failed;
+    QString answer;
+    qint64 elapsed = 0;
+    endsWithin(limitMs + 30000, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        ZuScript script(nullptr, nullptr, false, false);
+        failed = FailureOf([&] { answer = script.Run(source).toString(); });
+        elapsed = timer.elapsed();
+    });
+    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failed.startsWith(expected.mid(1)), qPrintable(failed));
+    } else {
+        QCOMPARE(failed, QString());
+        QCOMPARE(answer, expected);
+    }
+}
+
+void TestZuScript::forInWorksAsInABareEngine_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("order and values")
+        << "var o = {b: 1, a: 2, 10: 3, 2: 4}, s = []; for (var k in o) s.push(k + '=' + o[k]); return s.join();";
+    QTest::newRow("inherited keys once, hidden ones passed")
+        << "function P() { this.own = 1; } P.prototype.inherited = 2; P.prototype.own = 3;\n"
+           "var o = new P(), s = []; Object.defineProperty(o, 'hidden', {value: 1, enumerable: false});\n"
+           "Object.defineProperty(P.prototype, 'hidden', {value: 1, enumerable: true});\n"
+           "for (var k in o) s.push(k); return s.join();";
+    QTest::newRow("keys deleted on the way passed, keys added not visited")
+        << "var o = {a: 1, b: 2, c: 3}, s = []; for (var k in o) { s.push(k); delete o.b; o.z = 1; } return s.join();";
+    QTest::newRow("arrays, strings and what is no object")
+        << "var a = [1, , 3], s = []; a.x = 4; for (var i in a) s.push(i);\n"
+           "for (var j in 'abc') s.push(j); var o = new String('xy'); o.p = 1; for (var m in o) s.push(m);\n"
+           "var n = 0; for (var k in null) n++; for (k in undefined) n++; for (k in 5) n++; for (k in true) n++;\n"
+           "return s.join() + n + k;";
+    QTest::newRow("keys are texts") << "var t = []; for (var k in [5, 6]) t.push(typeof k + k); return t.join();";
+    QTest::newRow("the left side taken at each key, the object read once")
+        << "var o = {x: {}}, a = [], n = 0, m = 0, s, t = {};\n"
+           "for (o.x.k in {p: 1, q: 2}) ; for (a[n++] in (m++, {r: 1, t: 2})) ; for ((s) in {u: 1}) ; for (t['w'] in [0]) ;\n"
+           "return [o.x.k, a.join(), n, m, s, t.w].join();";
+    QTest::newRow("a declaration with a value, and none for an empty object")
+        << "for (var k = 'first' in {}) ; for (var j = 'second' in {y: 1}) ; return k + j;";
+    QTest::newRow("break, continue and labels")
+        << "var s = ''; outer: for (var a in {x: 1, y: 2, z: 3}) { for (var b in {p: 1, q: 2}) {\n"
+           "  if (b === 'q') continue outer; if (a === 'z') break outer; s += a + b; } } return s;";
+    QTest::newRow("completion values")
+        << "return [eval('for (var k in {a: 1, b: 2}) k'), eval('1; for (var k in {}) k'), String(eval('for (var k in {a: 1}) ;')),\n"
+           "    eval('for (var k in {c: 1}) if (k) \"yes\"; else \"no\"')].join();";
+    QTest::newRow("in code made by eval and Function")
+        << "return eval('var s = \"\"; for (var k in {a: 1, b: 2}) s += k; s') + Function('o', 'var s = \"\"; for (var k in o) s += k; return s;')({c: 1, d: 2});";
+    QTest::newRow("a loop in the object and in the left side of another")
+        << "var s = ''; for (var k in (function () { var o = {}; for (var j in {a: 1, b: 2}) o[j + j] = 1; return o; })()) s += k;\n"
+           "var t = {}; for (t[(function () { var n = 0; for (var q in {x: 1, y: 1}) n++; return n; })()] in {m: 1}) ;\n"
+           "return s + JSON.stringify(t);";
+    QTest::newRow("over the global object")
+        << "var probe = 1; var s = []; for (var k in this) if (k === 'probe') s.push(k); return s.join();";
+    QTest::newRow("a long array, with keys deleted on the way")
+        << "var a = []; for (var i = 0; i < 100000; i++) a.push(i);\n"
+           "var n = 0, sum = 0, last; for (var k in a) { n++; sum += +k; last = k; if (k == 10) { delete a[20]; a.length = 99990; } }\n"
+           "return [n, sum, last, typeof last].join();";
+    QTest::newRow("a long String object, and one as a prototype")
+        << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; var o = new String(s), n = 0, c = '';\n"
+           "for (var k in o) { n++; if (n < 4 || n > 131070) c += k + o[k]; }\n"
+           "var p = Object.create(o), m = 0; p.own = 1; p[5] = 'x'; for (var j in p) { m++; if (m < 4) c += j; } return n + c + m;";
+    QTest::newRow("a sparse array of a great length")
+        << "var a = []; a[4000000000] = 1; a[7] = 2; a[123456789] = 3; a[65] = 4; var s = []; for (var k in a) s.push(k); return s.join();";
+    QTest::newRow("a parsed object of many keys")
+        << "var t = '{'; for (var i = 0; i < 70000; i++) t += (i ? ',' : '') + '\"k' + (i * 7 % 70000) + '\":' + i;\n"
+           "var o = JSON.parse(t + '}'), n = 0, s = 0, first = ''; for (var k in o) { n++; s += o[k]; if (n < 3) first += k; } return [n, s, first].join();";
+}
+
+void TestZuScript::forInWorksAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
+{
+    // The engine throws at such a loop only when it reaches it; its keys could not be taken one
+    // by one, so the script does not run.
+    ZuScript script(nullptr, nullptr, false, false);
+    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
+             QStringLiteral("执行脚本失败：无法确认脚本的结构：括号、字符串或注释没有结束"));
+    QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
+    QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
 }
 
 QTEST_MAIN(TestZuScript)

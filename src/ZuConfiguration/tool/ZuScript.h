@@ -34,15 +34,19 @@ class ZuScriptTimeLimit;
 //
 // A run ends at its time limit (RunTimeLimit) whatever its code does: every function, catch and
 // finally block and loop of its text, and of code it makes with eval or Function, checks the
-// limit (ZuScriptInstrumenter), and the natives that walk a length do only after checking it
-// (ZuScriptGuards): the Array.prototype methods, Function.prototype.apply and JSON.stringify
-// refuse with a RangeError a length above MaxArrayLength (an array, an array-like object, the
-// arrays concat joins together, the arrays JSON.stringify meets), sort one above
-// MaxSortedObjectLength on an object that is not an array, and a length given by a getter or by
-// an object. Kept for the run itself and refused in scripts: names beginning with "$zu"
-// (ZuScriptRewriter), eval named other than in a direct call, Function parameters that are not
-// plain names, JSON.stringify with a list of names. Texts are bounded by memory only: a native's
-// work on a very long text is not cut at the limit, but the run is reported as timed out.
+// limit (ZuScriptInstrumenter), a for ... in at each key (ZuScriptKeyWalk), and the natives that
+// walk a length do only after checking it (ZuScriptGuards): the Array.prototype methods,
+// Function.prototype.apply and JSON.stringify refuse with a RangeError a length above
+// MaxArrayLength (an array, an array-like object, the arrays concat joins together, the arrays
+// JSON.stringify meets), sort one above MaxSortedObjectLength on an object that is not an array,
+// and a length given by a getter or by an object. The natives whose work grows with a text keep
+// their answers and check the limit as they go: indexOf, lastIndexOf, split, replace, match and
+// search of String.prototype (ZuScriptStringGuards) and JSON.parse (ZuScriptJsonParse, which
+// refuses a long text with a reviver). Kept for the run itself and refused in scripts: names
+// beginning with "$zu" (ZuScriptRewriter), eval named other than in a direct call, Function
+// parameters that are not plain names, JSON.stringify with a list of names, a for ... in whose
+// left side is no name or member. One match of a regular expression is the engine's own work,
+// which nothing cuts: a run inside one ends when it does, and is reported as timed out.
 class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
 {
     Q_OBJECT

@@ -2,6 +2,9 @@
 
 #include "ZuScript.h"
 #include "ZuScriptInstrumenter.h"
+#include "ZuScriptJsonParse.h"
+#include "ZuScriptKeyWalk.h"
+#include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuScriptTokenizer.h"
 
@@ -272,20 +275,20 @@ QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
     return context->callee().data().property(0).call(context->thisObject(), arguments);
 }
 
-// A native in place of object[name], of the same length, holding data.
-void replace(QScriptEngine &engine, QScriptValue object, const QString &name, QScriptEngine::FunctionSignature guard,
-             const QScriptValue &data)
+} // namespace
+
+void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QString &name,
+                         QScriptEngine::FunctionSignature guard, const QScriptValue &data)
 {
     const QScriptValue original = object.property(name);
     QScriptValue function = engine.newFunction(guard, original.property(QStringLiteral("length")).toInt32());
     function.setProperty(QStringLiteral("prototype"), QScriptValue()); // a method makes no objects
     function.setData(data);
     // Undeletable: where the engine keeps a built-in in a table of its class (the Array methods,
-    // JSON.stringify), deleting what stands in its place would bring back the unguarded native.
+    // the String methods, JSON's), deleting what stands in its place would bring back the
+    // unguarded native.
     object.setProperty(name, function, QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 }
-
-} // namespace
 
 void ZuScriptGuards::Install(QScriptEngine &engine)
 {
@@ -297,6 +300,10 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     stringPrototype.setProperty(QStringLiteral("$zuArm"), engine.newFunction(armEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuDisarm"), engine.newFunction(disarmEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuCode"), engine.newFunction(evalText, 2), fixed);
+    QScriptValue keys = engine.newFunction(ZuScriptKeyWalk::Keys, 1);
+    keys.setData(ZuScriptKeyWalk::Kit(engine));
+    stringPrototype.setProperty(QStringLiteral("$zuKeys"), keys, fixed);
+    stringPrototype.setProperty(QStringLiteral("$zuNextKey"), engine.newFunction(ZuScriptKeyWalk::NextKey, 1), fixed);
 
     // eval becomes a getter: the engine's own eval for a direct call, else the instrumenting one.
     QScriptValue originalEval = global.property(QStringLiteral("eval"));
@@ -329,7 +336,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
                                           "some",      "indexOf",        "lastIndexOf", "filter", "reduce",
                                           "reduceRight", "map"};
     const auto guard = [&](QScriptValue object, const QString &name, int walk) {
-        replace(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
+        Put(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
     };
     for (const char *name : walking)
         guard(arrayPrototype, QString::fromLatin1(name), Receiver);
@@ -340,7 +347,10 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     QScriptValue stringifyData = engine.newArray(2);
     stringifyData.setProperty(0, json.property(QStringLiteral("stringify")));
     stringifyData.setProperty(1, arrayPrototype);
-    replace(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
+    Put(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
+
+    ZuScriptStringGuards::Install(engine);
+    ZuScriptJsonParse::Install(engine);
 }
 
 } // namespace zuconfiguration

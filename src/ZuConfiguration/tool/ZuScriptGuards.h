@@ -1,6 +1,8 @@
 #pragma once
 
-class QScriptEngine;
+#include <QScriptEngine>
+#include <QScriptValue>
+#include <QString>
 
 namespace zuconfiguration {
 
@@ -27,6 +29,10 @@ namespace zuconfiguration {
 //   RangeError, before the native walks them: a native does not stop at the limit. A length
 //   given by a getter or by an object (whose valueOf could answer the native otherwise) is
 //   refused as well, and JSON.stringify with a list of names as its replacer.
+// - The String.prototype methods whose work grows with a text (ZuScriptStringGuards) and
+//   JSON.parse (ZuScriptJsonParse) do that work in steps between checks, with the native's result.
+// - String.prototype.$zuKeys and $zuNextKey: the walk that a for ... in takes its keys from, one
+//   at a time (ZuScriptKeyWalk). Read only.
 //
 // No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
 // engine's own native). Each guard first checks the run's limit. The guards keep the length, and
@@ -36,6 +42,11 @@ class ZuScriptGuards
 {
 public:
     static void Install(QScriptEngine &engine);
+
+    // Puts guard, a native of the same length as object[name] (so of the same arity), with data,
+    // in place of object[name], undeletable and skipped in enumeration.
+    static void Put(QScriptEngine &engine, QScriptValue object, const QString &name,
+                    QScriptEngine::FunctionSignature guard, const QScriptValue &data);
 };
 
 } // namespace zuconfiguration

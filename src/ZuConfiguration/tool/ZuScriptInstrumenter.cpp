@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
 
 namespace zuconfiguration {
 
@@ -55,46 +56,140 @@ int accessorBody(ZuScriptTokenizer ahead)
     return bodyAfterParameters(ahead);
 }
 
-// After "for": where its check goes and which one. For "for (;;)", before its condition (in
-// place of it when it is empty). For "for (x in o)", before the object, which is read once at
-// each start of the loop: a "for ... in" walks a finite set, but nested ones multiply their sets.
-// The "in" is the first at the parentheses' own level outside a conditional (the start of a
-// "for (var x = a ? b in c : d in o)" may hold another). -1 without a "(".
-int forCheck(const ZuScriptTokenizer &tokens, QString &check)
+// What follows a "for": a counting loop, whose check goes before its condition (in place of it
+// when it is empty), or a "for (left in object)", whose parts are noted for its rewriting. The
+// "in" is the first at the parentheses' own level outside a conditional (the start of a
+// "for (var x = a ? b in c : d in o)" may hold another).
+struct ForHead
 {
+    enum Kind { None, Counting, In };
+    Kind kind = None;
+    // Counting: where the check goes, and which one.
+    int checkAt = -1;
+    QString check;
+    // In: the first token after "(", the "in", the ")" that closes the head.
+    int left = -1;
+    int inStart = -1;
+    int inEnd = -1;
+    int close = -1;
+    int closeEnd = -1;
+    // The name "var" declares, if the left side is a declaration.
+    QString declared;
+    // The left side can be assigned to: a name, a member, or such a thing in parentheses (the
+    // engine refuses anything else only once the loop runs).
+    bool assignable = false;
+};
+
+bool isReservedWord(const QStringRef &word)
+{
+    static const char *const words[] = {"break", "case", "catch", "continue", "debugger", "default", "delete",
+                                        "do", "else", "finally", "for", "function", "if", "in", "instanceof",
+                                        "new", "return", "switch", "this", "throw", "try", "typeof", "var",
+                                        "void", "while", "with", "null", "true", "false", "class", "const",
+                                        "enum", "export", "extends", "import", "super"};
+    for (const char *candidate : words) {
+        if (word == QLatin1String(candidate))
+            return true;
+    }
+    return false;
+}
+
+ForHead forHead(const ZuScriptTokenizer &tokens)
+{
+    ForHead head;
     ZuScriptTokenizer ahead = tokens;
     Token token = ahead.Next();
     if (!ahead.Is(token, "("))
-        return -1;
+        return head;
     const int depth = ahead.Depth();
     int conditionals = 0;
     bool in = false;
+    // The left side, unit by unit: a name, ".", a group in brackets.
+    enum Unit { NoUnit, NameUnit, DotUnit, SquareUnit, CallUnit, ParenthesesUnit, Other };
+    Unit last = NoUnit;
+    Unit beforeGroup = NoUnit;
+    bool lastIsWord = false; // the last name is a reserved word not after "."
+    bool declaration = false;
+    bool initialised = false;
+    bool first = true;
     for (token = ahead.Next(); token.kind != ZuScriptTokenizer::End; token = ahead.Next()) {
-        if (ahead.Depth() < depth)
-            return -1; // the ")" of "for (x in)"
-        if (in) {
-            check = ZuScriptInstrumenter::LoopCheck();
-            return token.start;
+        const bool firstToken = first;
+        first = false;
+        if (ahead.Depth() < depth) {
+            if (!in)
+                return ForHead(); // the ")" of "for (x)", which the engine refuses
+            head.kind = ForHead::In;
+            head.close = token.start;
+            head.closeEnd = token.end;
+            if (declaration)
+                head.assignable = !head.declared.isEmpty();
+            else
+                head.assignable = (last == NameUnit && !lastIsWord) || last == SquareUnit || last == ParenthesesUnit;
+            return head;
         }
-        if (ahead.Depth() != depth)
+        if (in)
             continue;
+        if (ahead.Depth() > depth) {
+            // A "(" or "[" of the left side opens here; what it holds is passed.
+            if (ahead.Depth() == depth + 1 && token.kind == ZuScriptTokenizer::Punctuator
+                && (ahead.Is(token, "(") || ahead.Is(token, "["))) {
+                beforeGroup = last;
+                if (firstToken)
+                    head.left = token.start;
+            }
+            continue;
+        }
+        if (firstToken)
+            head.left = token.start;
         if (token.kind == ZuScriptTokenizer::Punctuator) {
             if (ahead.Is(token, ";")) {
                 const Token next = ahead.Next();
-                check = ahead.Is(next, ";") ? ZuScriptInstrumenter::EmptyLoopCondition()
-                                            : ZuScriptInstrumenter::LoopCheck();
-                return token.end;
+                head.kind = ForHead::Counting;
+                head.check = ahead.Is(next, ";") ? ZuScriptInstrumenter::EmptyLoopCondition()
+                                                 : ZuScriptInstrumenter::LoopCheck();
+                head.checkAt = token.end;
+                return head;
             }
             if (ahead.Is(token, "?"))
                 ++conditionals;
             else if (ahead.Is(token, ":"))
                 --conditionals;
+            if (declaration) {
+                initialised = initialised || ahead.Is(token, "=");
+            } else if (ahead.Is(token, ".")) {
+                last = (last == NameUnit || last == SquareUnit || last == CallUnit || last == ParenthesesUnit) ? DotUnit
+                                                                                                               : Other;
+            } else if (ahead.Is(token, "]")) {
+                last = beforeGroup == DotUnit || beforeGroup == Other ? Other : SquareUnit;
+            } else if (ahead.Is(token, ")")) {
+                if (beforeGroup == NoUnit)
+                    last = ParenthesesUnit;
+                else
+                    last = beforeGroup == DotUnit || beforeGroup == Other ? Other : CallUnit;
+            } else {
+                last = Other;
+            }
+            lastIsWord = false;
         } else if (token.kind == ZuScriptTokenizer::Name && !token.afterDot && conditionals == 0
                    && ahead.Is(token, "in")) {
             in = true;
+            head.inStart = token.start;
+            head.inEnd = token.end;
+        } else if (declaration) {
+            if (head.declared.isEmpty() && !initialised && token.kind == ZuScriptTokenizer::Name)
+                head.declared = ahead.Text(token).toString();
+        } else if (firstToken && token.kind == ZuScriptTokenizer::Name && ahead.Is(token, "var")) {
+            declaration = true;
+        } else if (token.kind == ZuScriptTokenizer::Name && (last == NoUnit || last == DotUnit)) {
+            lastIsWord = !token.afterDot && isReservedWord(ahead.Text(token));
+            // "new" starts the unit that follows it.
+            if (!(last == NoUnit && ahead.Is(token, "new")))
+                last = NameUnit;
+        } else {
+            last = Other;
         }
     }
-    return -1;
+    return ForHead();
 }
 
 // After a name: the next token is this punctuator.
@@ -159,6 +254,36 @@ QString ZuScriptInstrumenter::EntryCheck()
 QString ZuScriptInstrumenter::LoopCheck()
 {
     return QStringLiteral("\"\".$zuCheck(), ");
+}
+
+QString ZuScriptInstrumenter::NewKeysName()
+{
+    static std::atomic<quint64> made{0};
+    return QStringLiteral("$zuKeys%1").arg(++made);
+}
+
+ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys, const QString &declared)
+{
+    // for (left in object) body becomes
+    //   for (var K = 0;
+    //        "".$zuNextKey(K) ? (K.go = K.key in K.object) && ((left) = K.key, true) || true : K === 0;
+    //        K === 0 && (K = "".$zuKeys((object)))) if (K !== 0 && K.go) body
+    // (with "var name": "var name, K = 0" and name): the first turn only reads the object; each
+    // later one takes the next key, which checks the limit, and runs the body with it when the
+    // key is still in the object.
+    const QString taken = QStringLiteral("; \"\".$zuNextKey(%1) ? (%1.go = %1.key in %1.object) && ((").arg(keys);
+    const QString assigned =
+        QStringLiteral(") = %1.key, true) || true : %1 === 0; %1 === 0 && (%1 = \"\".$zuKeys((").arg(keys);
+    ForInParts parts;
+    if (declared.isEmpty()) {
+        parts.start = QStringLiteral("var %1 = 0").arg(keys) + taken;
+        parts.in = assigned;
+    } else {
+        parts.in = QStringLiteral(", %1 = 0").arg(keys) + taken + declared + assigned;
+    }
+    parts.close = QStringLiteral(")))");
+    parts.body = QStringLiteral(" if (%1 !== 0 && %1.go)").arg(keys);
+    return parts;
 }
 
 QString ZuScriptInstrumenter::EmptyLoopCondition()
@@ -233,12 +358,20 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
 {
     Result result;
     ZuScriptTokenizer tokens(source);
-    // Where to insert what, in the order found; several at one place go in that order.
-    QVector<QPair<int, QString>> insertions;
-    const auto insertAt = [&insertions](int position, const QString &text) {
-        if (position >= 0)
-            insertions.append(qMakePair(position, text));
+    // What to put where (in place of how many characters), in the order found; several at one
+    // place go in that order.
+    struct Edit
+    {
+        int position;
+        int removed;
+        QString text;
     };
+    QVector<Edit> edits;
+    const auto insertAt = [&edits](int position, const QString &text) {
+        if (position >= 0)
+            edits.append(Edit{position, 0, text});
+    };
+    bool refused = false;
     // The depth inside each direct eval's "(", innermost last.
     QVector<int> evalDepths;
     // The last token was "{" or ",": a member of an object literal may start here.
@@ -265,9 +398,19 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
                 if (nextIs(tokens, "(", &next))
                     insertAt(next.end, LoopCheck());
             } else if (name == QLatin1String("for")) {
-                QString check;
-                const int position = forCheck(tokens, check);
-                insertAt(position, check);
+                const ForHead head = forHead(tokens);
+                if (head.kind == ForHead::Counting) {
+                    insertAt(head.checkAt, head.check);
+                } else if (head.kind == ForHead::In && !head.assignable) {
+                    refused = true;
+                } else if (head.kind == ForHead::In) {
+                    const ForInParts parts = ForIn(NewKeysName(), head.declared);
+                    if (head.declared.isEmpty())
+                        insertAt(head.left, parts.start);
+                    edits.append(Edit{head.inStart, head.inEnd - head.inStart, parts.in});
+                    insertAt(head.close, parts.close);
+                    insertAt(head.closeEnd, parts.body);
+                }
             } else if (name == QLatin1String("eval") && !functionName && nextIs(tokens, "(")) {
                 // A line break before a call that follows an operand: the "(" put in front must
                 // not call that operand.
@@ -288,20 +431,19 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
         memberStart = token.kind == ZuScriptTokenizer::Punctuator && (tokens.Is(token, "{") || tokens.Is(token, ","));
         functionName = token.kind == ZuScriptTokenizer::Name && !token.afterDot && tokens.Is(token, "function");
     }
-    result.unsure = tokens.Unsure();
+    result.unsure = tokens.Unsure() || refused;
 
-    if (insertions.isEmpty()) {
+    if (edits.isEmpty()) {
         result.text = source;
         return result;
     }
-    std::stable_sort(insertions.begin(), insertions.end(),
-                     [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first < b.first; });
-    result.text.reserve(source.size() + insertions.size() * 16);
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.position < b.position; });
+    result.text.reserve(source.size() + edits.size() * 16);
     int copied = 0;
-    for (const auto &insertion : qAsConst(insertions)) {
-        result.text += source.midRef(copied, insertion.first - copied);
-        result.text += insertion.second;
-        copied = insertion.first;
+    for (const Edit &edit : qAsConst(edits)) {
+        result.text += source.midRef(copied, edit.position - copied);
+        result.text += edit.text;
+        copied = edit.position + edit.removed;
     }
     result.text += source.midRef(copied);
     return result;

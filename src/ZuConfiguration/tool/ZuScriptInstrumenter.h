@@ -12,9 +12,11 @@ namespace zuconfiguration {
 // spend time without end: at the start of every function body and every catch and finally block
 // (a recursion passes no loop; one that catches the engine's stack-overflow error is checked where
 // it catches, the only place with room for a call), before every loop condition (while,
-// do ... while, and the condition of for, an empty one included), and at each start of a
-// for ... in, before its object: for (k in "".$zuCheck(), o) (its set is finite, but nested
-// loops multiply their sets; the object is still read once).
+// do ... while, and the condition of for, an empty one included), and at each key of a
+// for ... in: the loop becomes a for (;;) that takes its keys one by one from a walk of the
+// object (ZuScriptKeyWalk, see ForIn), since the engine would list all keys before its loop
+// starts. A "for (left in object)" whose left side is no name or member (which the engine
+// refuses only when it reaches the loop) makes the text one the scan cannot follow.
 // A direct eval call gets its text checked the same way when it runs, and stays direct:
 // eval(x) becomes ("".$zuArm() && eval("".$zuCode("".$zuDisarm(), x))) (see ZuScriptGuards for
 // what the three do). The checks call functions of String.prototype that ZuScriptGuards puts
@@ -22,8 +24,9 @@ namespace zuconfiguration {
 //
 // The text is read as ECMAScript tokens (ZuScriptTokenizer): a word inside a string, a comment or
 // a regular-expression literal, or a property name after ".", is left alone. Each check goes
-// right behind the token it follows, on the same line, so line numbers stay. The names of the
-// checks begin with "$zu", which ZuScriptRewriter refuses in a script's own text.
+// right behind the token it follows, on the same line, so line numbers stay (the rewriting of a
+// for ... in head moves no text either). The names of the checks and walks begin with "$zu",
+// which ZuScriptRewriter refuses in a script's own text.
 class ZUCONFIGURATION_EXPORT ZuScriptInstrumenter
 {
 public:
@@ -75,6 +78,20 @@ public:
     static QString EntryCheck();
     static QString LoopCheck();
     static QString EmptyLoopCondition();
+
+    // The rewriting of "for (left in object) body" with the walk named keys (a name of its own
+    // for each loop, NewKeysName); declared is the name of a "var name" left side, else empty:
+    // start goes before the left side (when it is no declaration), in in place of the "in",
+    // close before the ")" of the head, body after it.
+    struct ForInParts
+    {
+        QString start;
+        QString in;
+        QString close;
+        QString body;
+    };
+    static ForInParts ForIn(const QString &keys, const QString &declared);
+    static QString NewKeysName();
     static QString EvalCallStart();
     static QString EvalArgumentsStart();
     static QString EvalNoArguments();

@@ -120,7 +120,7 @@ void ZuScriptTokenizer::AfterName(const Token &token)
     if (isOneOf(word, {"return", "throw"})) {
         m_expect = Operand;
         m_restricted = true;
-    } else if (isOneOf(word, {"break", "continue"})) {
+    } else if (isOneOf(word, {"break", "continue", "debugger"})) {
         m_expect = Operator;
         m_restricted = true;
     } else if (isOneOf(word, {"typeof", "instanceof", "in", "new", "delete", "void", "case", "var"})) {

@@ -21,7 +21,7 @@ namespace zuconfiguration {
 // operand (a "/" after them divides). A "function" is an expression where an operand is
 // expected and a declaration elsewhere, after an operand too (the line break before it ended the
 // statement). A "{" is an object literal where an operand is expected,
-// else a block; a line break after return, break, continue or throw ends the statement. A
+// else a block; a line break after return, break, continue, throw or debugger ends the statement. A
 // backslash before a line break (CR LF included) continues a string.
 //
 // Where the text breaks that grammar (a literal or comment without its end, a bracket closed
@@ -113,7 +113,7 @@ private:
     Bracket m_nextBrace = NoBracket;
     // The function whose parameters come next is a declaration.
     bool m_declaration = false;
-    // After return, break, continue or throw: a line break ends the statement.
+    // After return, break, continue, throw or debugger: a line break ends the statement.
     bool m_restricted = false;
     bool m_afterDot = false;
     bool m_unsure = false;

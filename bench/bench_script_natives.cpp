@@ -1,0 +1,108 @@
+// What the limit's guards of the text natives, JSON.parse and for ... in cost a device script on
+// ordinary data, beside a bare engine running the same text.
+//
+// One table, microseconds per operation: each row is a script that does one operation 2000 times
+// in a loop (a search, a split, a replace, a parse, a for ... in over a small object);
+//   guarded - ZuScript::Run of the script: rewritten, instrumented, guarded, in an engine of the
+//             thread's pool (so the figure holds the run's own cost too, spread over the 2000);
+//   bare    - the same text, compiled once, called in a QScriptEngine without guards.
+// Contenders of a row run in turn, 5 rounds; each figure is min / median / max, with the load
+// average when the row was measured. Run: bench_script_natives
+#include "ZuScript.h"
+#include "configuration_rounds.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScriptEngine>
+#include <QScriptProgram>
+#include <QTextStream>
+
+#include <functional>
+
+using namespace zuconfiguration;
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kOperations = 2000;
+
+struct Row
+{
+    const char *name;
+    const char *operation; // one operation; "s" is a short text, "o" a small object
+};
+
+const Row kRows[] = {
+    {"none (the loop alone)", "n += s.length"},
+    {"indexOf", "n += s.indexOf('k=', i % 20)"},
+    {"lastIndexOf", "n += s.lastIndexOf(';')"},
+    {"split by a text", "n += s.split(';').length"},
+    {"split by an expression", "n += s.split(/[;=]/).length"},
+    {"replace of a text", "n += s.replace('k=', 'key=').length"},
+    {"replace, global, $1", "n += s.replace(/(\\w)=(\\d+)/g, '$2:$1').length"},
+    {"replace, global, function", "n += s.replace(/\\d+/g, function (d) { return d * 2; }).length"},
+    {"match, global", "n += s.match(/\\d+/g).length"},
+    {"search", "n += s.search('t=')"},
+    {"JSON.parse", "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}').a.length"},
+    {"for ... in", "for (var k in o) n += o[k]"},
+};
+
+const QString kPrelude = QStringLiteral(
+    "var s = 'a=1;b=22;k=333;t=4444;z=55555;q=6', o = {a: 1, b: 2, c: 3, d: 4, e: 5}, n = 0;\n");
+
+QString scriptOf(const Row &row)
+{
+    return kPrelude
+        + QStringLiteral("for (var i = 0; i < %1; i++) { %2; }\nreturn n;")
+              .arg(kOperations)
+              .arg(QString::fromLatin1(row.operation));
+}
+
+double microsecondsPerOperation(const std::function<QString()> &run, const QString &expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString answer = run();
+    const double us = timer.nsecsElapsed() / 1000.0 / kOperations;
+    if (answer != expected)
+        qFatal("the runs disagree: %s, %s", qPrintable(answer), qPrintable(expected));
+    return us;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    out << "one operation, microseconds (min / median / max of " << kRounds << " rounds; " << kOperations
+        << " operations a run)\n";
+    out << "operation | guarded | bare | guarded / bare (median) | load\n";
+    for (const Row &row : kRows) {
+        const QString source = scriptOf(row);
+        QScriptEngine bare;
+        const QScriptProgram program(QStringLiteral("f = function() { ") + source + QStringLiteral("\n}"));
+        bare.evaluate(program);
+        QScriptValue function = bare.globalObject().property(QStringLiteral("f"));
+        const QString expected = function.call().toString();
+        if (bare.hasUncaughtException())
+            qFatal("%s: %s", row.name, qPrintable(bare.uncaughtException().toString()));
+
+        const QVector<QVector<double>> figures = zubench::Interleave(
+            kRounds, {[&] {
+                          return microsecondsPerOperation(
+                              [&] {
+                                  ZuScript script(nullptr, nullptr, false, false);
+                                  return script.Run(source).toString();
+                              },
+                              expected);
+                      },
+                      [&] { return microsecondsPerOperation([&] { return function.call().toString(); }, expected); }});
+        const zubench::Stats guarded = zubench::StatsOf(figures.at(0));
+        const zubench::Stats plain = zubench::StatsOf(figures.at(1));
+        out << row.name << " | " << zubench::Format(guarded, 2) << " | " << zubench::Format(plain, 2) << " | "
+            << QString::number(guarded.median / plain.median, 'f', 1) << " | " << zubench::LoadAverage() << "\n";
+        out.flush();
+    }
+    return 0;
+}

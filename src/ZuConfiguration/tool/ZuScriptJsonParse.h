@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QScriptValue>
+#include <QString>
+#include <QVector>
+
+class QScriptEngine;
+
+namespace zuconfiguration {
+
+// The guard of JSON.parse, put in place by ZuScriptGuards. The engine's parser makes every
+// object and array of a text in one call, about a microsecond each, and nothing stops it. The
+// guard checks the run's limit, takes the text as the native does, and:
+//
+// - leaves a text of at most DirectLength characters with at most DirectContainers objects and
+//   arrays to the native (a reviver then goes through a native of ours, which checks the limit
+//   before each call);
+// - parses a longer text without a reviver here: a first pass (checked as it goes) finds the
+//   objects and arrays longer than ChunkLength characters; each of them is made here, its
+//   members parsed by the native in runs of at most ChunkLength characters, with a check
+//   between two, so the result is the native's;
+// - refuses with a RangeError a longer text with a reviver, or one with more than
+//   MaxLongContainers objects and arrays longer than ChunkLength (nested that deep).
+//
+// A text the native would refuse is refused with the native's SyntaxError, "Unable to parse
+// JSON string".
+class ZuScriptJsonParse
+{
+public:
+    static constexpr int DirectLength = 16 * 1024 * 1024;
+    static constexpr int DirectContainers = 64 * 1024;
+    static constexpr int ChunkLength = 64 * 1024;
+    static constexpr int MaxLongContainers = 64 * 1024;
+
+    static void Install(QScriptEngine &engine);
+
+    // What the first pass learns of a text.
+    struct Layout
+    {
+        bool valid = false;
+        bool stopped = false;
+        int containers = 0;
+        int value = 0;           // where the value starts (only blanks follow it)
+        QHash<int, int> longEnd; // for each object or array longer than ChunkLength: its end
+    };
+    // Reads text through once (checking the run's limit); stops early once it has seen too many
+    // long containers.
+    static Layout Read(const QString &text);
+};
+
+} // namespace zuconfiguration

@@ -1,0 +1,548 @@
+#include "ZuScriptStringGuards.h"
+
+#include "ZuScriptGuardKit.h"
+#include "ZuScriptGuards.h"
+#include "ZuScriptRegExpMatcher.h"
+#include "ZuScriptReplacement.h"
+#include "ZuScriptTextSearch.h"
+#include "ZuScriptTimeLimit.h"
+
+#include <QScriptContext>
+#include <QScriptEngine>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace zuconfiguration {
+
+namespace {
+
+// Pieces pushed between two checks of the limit.
+constexpr int kPiecesPerCheck = 4096;
+
+QScriptValueList argumentsOf(QScriptContext *context)
+{
+    QScriptValueList arguments;
+    for (int i = 0; i < context->argumentCount(); ++i)
+        arguments << context->argument(i);
+    return arguments;
+}
+
+// A value as a text, as the natives take their arguments: the engine's String, which runs an
+// object's toString.
+QScriptValue textOf(const ZuScriptGuardKit &kit, const QScriptValue &value)
+{
+    if (value.isString())
+        return value;
+    return kit.string.call(QScriptValue(), QScriptValueList() << value);
+}
+
+// A position or limit as the native will read it: a primitive is left to the native (reading it
+// runs nothing), an object is made a number here (its valueOf runs once, as in the native).
+QScriptValue numberOf(const ZuScriptGuardKit &kit, const QScriptValue &value)
+{
+    if (!value.isObject())
+        return value;
+    return kit.number.call(QScriptValue(), QScriptValueList() << value);
+}
+
+// The text the natives work on: the receiver as a text. (A call on null sees the global object
+// here: QtScript gives a native no other receiver for it.)
+QScriptValue receiverText(QScriptContext *context, const ZuScriptGuardKit &kit)
+{
+    return textOf(kit, context->thisObject());
+}
+
+int lengthOf(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &text)
+{
+    return engine->toObject(text).property(kit.length).toInt32();
+}
+
+// The characters the engine's search compares at most: at each start the whole pattern.
+double searchWork(int starts, int patternLength)
+{
+    if (patternLength <= 1 || starts <= 0)
+        return 0;
+    return double(starts) * patternLength;
+}
+
+double integerOf(double value)
+{
+    return value < 0 ? std::ceil(value) : std::floor(value);
+}
+
+// A function of the script's text (no native, whose text form the engine's
+// Function.prototype.toString writes with "[native code]" whatever the function's own toString
+// says): its body starts with a check of the limit.
+bool isScriptFunction(const ZuScriptGuardKit &kit, const QScriptValue &value)
+{
+    return value.isFunction() && !kit.functionText.call(value).toString().contains(QLatin1String("[native code]"));
+}
+
+// A text that a regular expression made of it matches as it is.
+bool isPlain(const QString &pattern)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    for (const QChar c : pattern) {
+        if (special.contains(c))
+            return false;
+    }
+    return true;
+}
+
+// The native, called with what the guard took (a text receiver goes as its String object:
+// QScriptValue::call would take a primitive for the global object).
+QScriptValue callOriginal(QScriptValue &native, QScriptEngine *engine, const QScriptValue &receiver,
+                          const QScriptValueList &arguments)
+{
+    return native.call(engine->toObject(receiver), arguments);
+}
+
+// function called as the natives call a replacement function: as a plain function, whose this
+// is the global this value (which QScriptValue::call cannot give).
+QScriptValue callAsPlainFunction(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &function,
+                                 const QScriptValueList &arguments)
+{
+    QScriptValue list = engine->newArray(uint(arguments.size()));
+    for (int i = 0; i < arguments.size(); ++i)
+        list.setProperty(quint32(i), arguments.at(i));
+    return kit.apply.call(function, QScriptValueList() << QScriptValue(QScriptValue::UndefinedValue) << list);
+}
+
+// A match of a text found by a linear search, matched again by the engine at its place: the
+// result of exec there, with the RegExp statics set as the native's own match sets them.
+QScriptValue matchedAt(const ZuScriptGuardKit &kit, const QScriptValue &receiver, const QScriptValue &pattern,
+                       int position)
+{
+    QScriptValue global = kit.regExp.construct(QScriptValueList() << pattern << QStringLiteral("g"));
+    global.setProperty(QStringLiteral("lastIndex"), position);
+    return kit.exec.call(global, QScriptValueList() << receiver);
+}
+
+// An array made piece by piece, with a check of the limit now and then.
+class Pieces
+{
+public:
+    explicit Pieces(QScriptEngine *engine)
+        : m_engine(engine)
+        , m_array(engine->newArray())
+    {
+    }
+    quint32 Count() const { return m_count; }
+    // False once the run is stopped.
+    bool Push(const QScriptValue &piece)
+    {
+        m_array.setProperty(m_count++, piece);
+        return m_count % kPiecesPerCheck != 0 || !ZuScriptTimeLimit::CheckCurrent();
+    }
+    bool Push(const QString &piece) { return Push(QScriptValue(m_engine, piece)); }
+    const QScriptValue &Array() const { return m_array; }
+
+private:
+    QScriptEngine *m_engine;
+    QScriptValue m_array;
+    quint32 m_count = 0;
+};
+
+// What a global replace or match does with each match while the native runs them; the native
+// calls eachMatch (below) for each, which finds this through the innermost scope of its thread.
+class EachMatchScope
+{
+public:
+    using OnMatch = std::function<QScriptValue(QScriptContext *)>;
+
+    EachMatchScope(QScriptEngine *engine, OnMatch onMatch);
+    ~EachMatchScope();
+    EachMatchScope(const EachMatchScope &) = delete;
+    EachMatchScope &operator=(const EachMatchScope &) = delete;
+
+    const QScriptValue &Function() const { return m_function; }
+    static QScriptValue EachMatch(QScriptContext *context, QScriptEngine *engine);
+
+private:
+    QScriptValue m_function;
+    OnMatch m_onMatch;
+    EachMatchScope *m_enclosing;
+};
+
+thread_local EachMatchScope *t_eachMatch = nullptr;
+
+EachMatchScope::EachMatchScope(QScriptEngine *engine, OnMatch onMatch)
+    : m_function(engine->newFunction(EachMatch))
+    , m_onMatch(std::move(onMatch))
+    , m_enclosing(t_eachMatch)
+{
+    t_eachMatch = this;
+}
+
+EachMatchScope::~EachMatchScope()
+{
+    t_eachMatch = m_enclosing;
+}
+
+QScriptValue EachMatchScope::EachMatch(QScriptContext *context, QScriptEngine *)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    // Only the native of the scope's own replace gets here, unless a script took hold of the
+    // function (through a caller property): it does nothing then.
+    for (EachMatchScope *scope = t_eachMatch; scope; scope = scope->m_enclosing) {
+        if (scope->m_function.strictlyEquals(context->callee()))
+            return scope->m_onMatch(context);
+    }
+    return QScriptValue();
+}
+
+// The match a replace callback was given: the match, the groups, its offset, the source.
+ZuScriptReplacement::Match matchOf(QScriptContext *context)
+{
+    ZuScriptReplacement::Match match;
+    const int count = context->argumentCount();
+    match.text = context->argument(0).toString();
+    match.regExp = true;
+    for (int i = 1; i < count - 2; ++i) {
+        const QScriptValue capture = context->argument(i);
+        match.captures.append(capture.isUndefined() ? QString() : capture.toString());
+    }
+    match.offset = context->argument(count - 2).toInt32();
+    return match;
+}
+
+QScriptValue guardedIndexOf(QScriptContext *context, QScriptEngine *engine)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    const QScriptValue pattern = textOf(kit, context->argument(0));
+    if (engine->hasUncaughtException())
+        return pattern;
+    const QScriptValue position = numberOf(kit, context->argument(1));
+    if (engine->hasUncaughtException())
+        return position;
+
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.indexOf, engine, receiver, QScriptValueList() << pattern << position);
+    const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
+    const int from = std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
+    const int patternLength = lengthOf(engine, kit, pattern);
+    if (searchWork(length - from - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
+        return callOriginal(kit.indexOf, engine, receiver, QScriptValueList() << pattern << position);
+    ZuScriptTextSearch search(pattern.toString());
+    const int found = search.IndexOf(receiver.toString(), from);
+    return search.Stopped() ? QScriptValue() : QScriptValue(found);
+}
+
+QScriptValue guardedLastIndexOf(QScriptContext *context, QScriptEngine *engine)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    const QScriptValue pattern = textOf(kit, context->argument(0));
+    if (engine->hasUncaughtException())
+        return pattern;
+    const QScriptValue position = numberOf(kit, context->argument(1));
+    if (engine->hasUncaughtException())
+        return position;
+
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.lastIndexOf, engine, receiver, QScriptValueList() << pattern << position);
+    // A position that is no number searches from the end.
+    const double wanted = integerOf(position.toNumber());
+    const int from = std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
+    const int patternLength = lengthOf(engine, kit, pattern);
+    if (searchWork(std::min(from, length - patternLength) + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
+        return callOriginal(kit.lastIndexOf, engine, receiver, QScriptValueList() << pattern << position);
+    ZuScriptTextSearch search(pattern.toString());
+    const int found = search.LastIndexOf(receiver.toString(), from);
+    return search.Stopped() ? QScriptValue() : QScriptValue(found);
+}
+
+// split with a regular expression, as the native does it: the pieces between the matches, each
+// followed by the match's groups; an empty match where the last piece ended makes no piece.
+QScriptValue splitByRegExp(QScriptEngine *engine, const QString &text, const QScriptValue &separator, quint32 limit)
+{
+    ZuScriptRegExpMatcher matcher(separator, text);
+    Pieces pieces(engine);
+    ZuScriptRegExpMatcher::Match match;
+    if (text.isEmpty() && matcher.Find(0, match))
+        return pieces.Array();
+    int from = 0;
+    int pieceStart = 0;
+    while (pieces.Count() != limit && from < text.size()) {
+        if (ZuScriptTimeLimit::CheckCurrent())
+            return QScriptValue();
+        if (!matcher.Find(from, match))
+            break;
+        from = match.position + std::max(match.length, 1);
+        if (match.position != pieceStart || match.length != 0) {
+            if (!pieces.Push(text.mid(pieceStart, match.position - pieceStart)))
+                return QScriptValue();
+            pieceStart = match.position + match.length;
+        }
+        for (const QString &capture : qAsConst(match.captures)) {
+            const QScriptValue piece =
+                capture.isNull() ? QScriptValue(QScriptValue::UndefinedValue) : QScriptValue(engine, capture);
+            if (!pieces.Push(piece))
+                return QScriptValue();
+        }
+    }
+    if (pieces.Count() != limit && !pieces.Push(text.mid(pieceStart)))
+        return QScriptValue();
+    return pieces.Array();
+}
+
+// split with a text, as the native does it: an empty separator splits into characters.
+QScriptValue splitByText(QScriptEngine *engine, const QString &text, const QString &separator, quint32 limit)
+{
+    Pieces pieces(engine);
+    int pieceStart = 0;
+    if (separator.isEmpty()) {
+        if (text.isEmpty())
+            return pieces.Array();
+        while (pieces.Count() != limit && pieceStart < text.size() - 1) {
+            if (!pieces.Push(text.mid(pieceStart++, 1)))
+                return QScriptValue();
+        }
+    } else {
+        ZuScriptTextSearch search(separator);
+        int found = 0;
+        while (pieces.Count() != limit && (found = search.IndexOf(text, pieceStart)) >= 0) {
+            if (!pieces.Push(text.mid(pieceStart, found - pieceStart)))
+                return QScriptValue();
+            pieceStart = found + separator.size();
+        }
+        if (search.Stopped())
+            return QScriptValue();
+    }
+    if (pieces.Count() != limit && !pieces.Push(text.mid(pieceStart)))
+        return QScriptValue();
+    return pieces.Array();
+}
+
+QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    // The native reads the limit before the separator.
+    const QScriptValue limitValue = numberOf(kit, context->argument(1));
+    if (engine->hasUncaughtException())
+        return limitValue;
+    const quint32 limit = limitValue.isUndefined() ? 0xFFFFFFFFu : limitValue.toUInt32();
+    const QScriptValue separator = context->argument(0);
+    if (separator.isRegExp())
+        return splitByRegExp(engine, receiver.toString(), separator, limit);
+    const QScriptValue separatorText = textOf(kit, separator);
+    if (engine->hasUncaughtException())
+        return separatorText;
+
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.split, engine, receiver, QScriptValueList() << separatorText << limitValue);
+    const int separatorLength = lengthOf(engine, kit, separatorText);
+    if (length <= ZuScriptStringGuards::DirectSplitLength
+        && searchWork(length - separatorLength + 1, separatorLength) <= ZuScriptStringGuards::DirectSearchWork) {
+        return callOriginal(kit.split, engine, receiver, QScriptValueList() << separatorText << limitValue);
+    }
+    return splitByText(engine, receiver.toString(), separatorText.toString(), limit);
+}
+
+// replace of a text pattern found by the linear search: the match replaced by the function's
+// answer or by the replacement text, "$" references expanded in either (as the native does).
+QScriptValue replaceText(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &receiver,
+                         const QScriptValue &pattern, const QScriptValue &replacement)
+{
+    const QString text = receiver.toString();
+    const QString patternText = pattern.toString();
+    ZuScriptTextSearch search(patternText);
+    const int found = search.IndexOf(text, 0);
+    if (search.Stopped())
+        return QScriptValue();
+    if (found < 0)
+        return receiver;
+    QScriptValue replacementText = replacement;
+    if (replacement.isFunction()) {
+        // Called as the native calls it; its answer is made a text.
+        const QScriptValue answer =
+            callAsPlainFunction(engine, kit, replacement, QScriptValueList() << pattern << found << receiver);
+        if (engine->hasUncaughtException())
+            return answer;
+        replacementText = textOf(kit, answer);
+        if (engine->hasUncaughtException())
+            return replacementText;
+    }
+    ZuScriptReplacement::Match match;
+    match.text = patternText;
+    match.offset = found;
+    const QString replaced = text.left(found) + ZuScriptReplacement(replacementText.toString()).Expand(match, text)
+        + text.midRef(found + patternText.size());
+    return QScriptValue(engine, replaced);
+}
+
+// replace with a global regular expression: the native runs the matches, each replaced through
+// a native of ours that checks the limit first.
+QScriptValue replaceEachMatch(QScriptEngine *engine, const QScriptValue &receiver,
+                              const QScriptValue &pattern, const QScriptValue &replacement)
+{
+    const ZuScriptReplacement expansion(replacement.isFunction() ? QString() : replacement.toString());
+    QString source;
+    const bool needsSource = !replacement.isFunction() && expansion.NeedsSource();
+    if (needsSource)
+        source = receiver.toString();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    EachMatchScope scope(engine, [&](QScriptContext *match) -> QScriptValue {
+        if (replacement.isFunction())
+            return callAsPlainFunction(engine, kit, replacement, argumentsOf(match));
+        return QScriptValue(engine, expansion.Expand(matchOf(match), source));
+    });
+    return callOriginal(kit.replace, engine, receiver, QScriptValueList() << pattern << scope.Function());
+}
+
+QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    // The native takes a replacement that is no function as a text before it reads the pattern.
+    QScriptValue replacement = context->argument(1);
+    if (!replacement.isFunction()) {
+        replacement = textOf(kit, replacement);
+        if (engine->hasUncaughtException())
+            return replacement;
+    }
+    const QScriptValue pattern = context->argument(0);
+    if (pattern.isRegExp()) {
+        // One match, or a function of the script for each, which checks the limit when called.
+        if (!pattern.property(QStringLiteral("global")).toBool() || isScriptFunction(kit, replacement))
+            return callOriginal(kit.replace, engine, receiver, QScriptValueList() << pattern << replacement);
+        return replaceEachMatch(engine, receiver, pattern, replacement);
+    }
+    const QScriptValue patternText = textOf(kit, pattern);
+    if (engine->hasUncaughtException())
+        return patternText;
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return callOriginal(kit.replace, engine, receiver, QScriptValueList() << patternText << replacement);
+    const int patternLength = lengthOf(engine, kit, patternText);
+    if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
+        return callOriginal(kit.replace, engine, receiver, QScriptValueList() << patternText << replacement);
+    return replaceText(engine, kit, receiver, patternText, replacement);
+}
+
+// match with a global regular expression: the matches collected one by one while the engine's
+// replace runs them (and sets the RegExp statics as match would); null for none.
+QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
+                       const QScriptValue &regExp)
+{
+    bool stopped = false;
+    Pieces matches(engine);
+    EachMatchScope scope(engine, [&](QScriptContext *match) -> QScriptValue {
+        stopped = stopped || !matches.Push(match->argument(0));
+        return match->argument(0);
+    });
+    const QScriptValue replaced =
+        callOriginal(ZuScriptGuardKit::Of(engine).replace, engine, receiver,
+                     QScriptValueList() << regExp << scope.Function());
+    if (stopped || engine->hasUncaughtException())
+        return replaced;
+    if (matches.Count() == 0)
+        return QScriptValue(QScriptValue::NullValue);
+    return matches.Array();
+}
+
+QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    const QScriptValue pattern = context->argument(0);
+    if (pattern.isRegExp()) {
+        if (pattern.property(QStringLiteral("global")).toBool())
+            return matchEach(engine, receiver, pattern);
+        return callOriginal(kit.match, engine, receiver, QScriptValueList() << pattern);
+    }
+    const QScriptValue patternText = textOf(kit, pattern);
+    if (engine->hasUncaughtException())
+        return patternText;
+    const int length = lengthOf(engine, kit, receiver);
+    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
+    if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
+        || !isPlain(patternText.toString())) {
+        return callOriginal(kit.match, engine, receiver, QScriptValueList() << patternText);
+    }
+    ZuScriptTextSearch search(patternText.toString());
+    const int found = search.IndexOf(receiver.toString(), 0);
+    if (search.Stopped())
+        return QScriptValue();
+    if (found < 0)
+        return QScriptValue(QScriptValue::NullValue);
+    return matchedAt(kit, receiver, patternText, found);
+}
+
+QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    const QScriptValue pattern = context->argument(0);
+    if (pattern.isRegExp())
+        return callOriginal(kit.search, engine, receiver, QScriptValueList() << pattern);
+    const QScriptValue patternText = textOf(kit, pattern);
+    if (engine->hasUncaughtException())
+        return patternText;
+    const int length = lengthOf(engine, kit, receiver);
+    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
+    if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
+        || !isPlain(patternText.toString())) {
+        return callOriginal(kit.search, engine, receiver, QScriptValueList() << patternText);
+    }
+    ZuScriptTextSearch search(patternText.toString());
+    const int found = search.IndexOf(receiver.toString(), 0);
+    if (search.Stopped())
+        return QScriptValue();
+    if (found >= 0)
+        matchedAt(kit, receiver, patternText, found);
+    return QScriptValue(found);
+}
+
+} // namespace
+
+void ZuScriptStringGuards::Install(QScriptEngine &engine)
+{
+    // The natives as they are now, before the guards take their places; the engine owns the kit.
+    new ZuScriptGuardKit(engine);
+    QScriptValue stringPrototype =
+        engine.globalObject().property(QStringLiteral("String")).property(QStringLiteral("prototype"));
+    const auto guard = [&](const char *name, QScriptEngine::FunctionSignature function) {
+        ZuScriptGuards::Put(engine, stringPrototype, QString::fromLatin1(name), function, QScriptValue());
+    };
+    guard("indexOf", guardedIndexOf);
+    guard("lastIndexOf", guardedLastIndexOf);
+    guard("split", guardedSplit);
+    guard("replace", guardedReplace);
+    guard("match", guardedMatch);
+    guard("search", guardedSearch);
+}
+
+} // namespace zuconfiguration
