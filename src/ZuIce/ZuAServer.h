@@ -26,6 +26,8 @@ namespace zuice {
 // fails, so idle connections cannot pile up until the process runs out of descriptors. A call in
 // progress is activity: a connection is closed only when none of its calls is running, by a close
 // message to the peer, and without waiting more than CloseSeconds for the peer to close its end.
+// A connection that makes the server hold more of its requests and of answers it has not taken
+// than zuicebounds::ZuConnectionBounds allows is closed at once.
 // The requests run on the pool-maximum workers of a ZuServerDispatcher, so Ice keeps reading the
 // connections, heartbeats included, while every worker is busy with a slow call.
 //

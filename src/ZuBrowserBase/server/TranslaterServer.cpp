@@ -1,5 +1,6 @@
 #include "TranslaterServer.h"
 #include "IceSslSetup.h"
+#include "ZuServerBounds.h"
 
 #include "ZuLog.h"
 
@@ -49,6 +50,9 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
 
         Ice::InitializationData data;
         data.properties = properties;
+        // A peer that sends and never takes the answers (each as large as its text) is closed
+        // before it makes the server hold more than a bound for it.
+        zuicebounds::ZuServerBounds::install(data);
         m_communicator = Ice::initialize(data);
         m_adapter = m_communicator->createObjectAdapter("Translater");
         m_adapter->add(servant, Ice::stringToIdentity("theTranslater"));
