@@ -72,8 +72,12 @@ std::string ZuFileServer::endpointText() const
             return std::string();
         }
     }
-    return "tcp -h " + _host + " -p " + std::to_string(_tcpPort) + ":udp -h " + _host + " -p "
-           + std::to_string(_udpPort) + ":ssl -h " + _host + " -p " + std::to_string(_sslPort);
+    // A message half sent, or an answer the peer does not take, holds its connection no longer
+    // than the time-out.
+    const std::string timeout =
+        zuicebounds::ZuServerBounds::timeoutOption(zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
+    return "tcp -h " + _host + " -p " + std::to_string(_tcpPort) + timeout + ":udp -h " + _host + " -p "
+           + std::to_string(_udpPort) + ":ssl -h " + _host + " -p " + std::to_string(_sslPort) + timeout;
 }
 
 } // namespace zuft

@@ -17,7 +17,8 @@ namespace zuft {
 //
 // What a peer may make it hold is bounded as for every server of the suite
 // (zuicebounds::ZuServerBounds): a connection that makes it hold more of its requests and of
-// answers it has not taken than the bound is closed.
+// answers it has not taken than the bound is closed, and a message that has begun to arrive or to
+// leave must move on within the endpoints' time-out.
 class ZuFileServer : public IFileSever
 {
 public:

@@ -125,7 +125,11 @@ void ZuAServer::onSetCallbackProperty(Ice::InitializationData &) const
 
 std::string ZuAServer::endpointText(const std::string &protocol, long port) const
 {
-    return protocol + " -h " + m_host + " -p " + std::to_string(port);
+    const std::string text = protocol + " -h " + m_host + " -p " + std::to_string(port);
+    // A message half sent, or an answer the peer does not take, holds its connection no longer
+    // than the idle bound (Ice's idle check leaves a connection alone while a message is under
+    // way).
+    return protocol == "udp" ? text : text + zuicebounds::ZuServerBounds::timeoutOption(m_idleSeconds);
 }
 
 void ZuAServer::setIdleBound(int seconds)

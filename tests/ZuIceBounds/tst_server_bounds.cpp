@@ -2,8 +2,9 @@
 // base with nothing added, the Ice file server and the translation server, each in a child
 // process of its own (this program again, with ZU_BOUNDS_SERVER set), reached over raw TCP
 // connections that speak Ice's framing by hand. A peer that sends and never reads leaves the
-// server's memory within a small bound and loses its connection, while a reader of its answers,
-// however slowly it reads a full read-ahead, and the file service's own client get everything.
+// server's memory within a small bound and loses its connection; a message half sent does not
+// hold its connection past the server's time-out; while a reader of its answers, however slowly it
+// reads a full read-ahead, and the file service's own client get everything.
 #include "DiskFileDevice.h"
 #include "FileDownloadThread.h"
 #include "FileServerAddress.h"
@@ -13,6 +14,7 @@
 #include "ZuFTException.h"
 #include "ZuAServer.h"
 #include "ZuFileTransfer.h"
+#include "ZuServerBounds.h"
 #include "ZuServerClientCreator.h"
 #include "ZuTestCerts.h"
 #include "ZuTestProcess.h"
@@ -48,7 +50,8 @@
 namespace {
 
 const char *const ServeVariable = "ZU_BOUNDS_SERVER";
-// The idle bound of the farm server and of the server base, in seconds.
+// The idle bound of the farm server and of the server base, in seconds: the time-out of their
+// endpoints too.
 const int IdleBound = 2;
 const int PoolMax = 8;
 // The file every read asks for, on the file server's device, and the most one read answers.
@@ -391,6 +394,8 @@ private slots:
     void fileClientReadsAtFullReadAhead();
     void fileClientWritesAndReadsWhole_data();
     void fileClientWritesAndReadsWhole();
+    void halfSentRequestIsClosed_data();
+    void halfSentRequestIsClosed();
 
 private:
     // The request a row sends, again and again.
@@ -614,6 +619,38 @@ void TestServerBounds::fileClientWritesAndReadsWhole()
     }
     QCOMPARE(QCryptographicHash::hash(back, QCryptographicHash::Sha256),
              QCryptographicHash::hash(m_big, QCryptographicHash::Sha256));
+}
+
+void TestServerBounds::halfSentRequestIsClosed_data()
+{
+    QTest::addColumn<Kind>("kind");
+    // The time-out of the server's endpoints, in seconds.
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("farm server's echo port") << Kind::Farm << IdleBound;
+    QTest::newRow("server base") << Kind::Base << IdleBound;
+    QTest::newRow("file server") << Kind::File << zuicebounds::ZuServerBounds::DefaultTimeoutSeconds;
+    QTest::newRow("translation server") << Kind::Translation << zuicebounds::ZuServerBounds::DefaultTimeoutSeconds;
+}
+
+// A request whose header claims 1,000 bytes, of which 5 follow: the connection is closed once the
+// rest has not come for the time-out (Ice's idle check leaves a message under way alone).
+void TestServerBounds::halfSentRequestIsClosed()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, timeout);
+    ChildServer server;
+    QString error;
+    QVERIFY2(server.Start(kind, m_files, &error), qPrintable(error));
+    QByteArray half = Ping(m_ice, 1000 - 64).left(14 + 5);
+    half.replace(10, 4, QByteArray::fromHex("e8030000"));
+    RawPeer peer;
+    QVERIFY(peer.Open(server.TcpPort()));
+    QVERIFY(peer.Send(half, QDeadlineTimer(5000)));
+    QElapsedTimer open;
+    open.start();
+    const quint16 port = peer.LocalPort();
+    QTRY_VERIFY_WITH_TIMEOUT(!ServerKeeps(server.TcpPort(), port), timeout * 1000 + 3000);
+    qInfo("closed after %lld ms", open.elapsed());
 }
 
 int main(int argc, char *argv[])

@@ -38,10 +38,14 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
     try {
         zubs::IceSslSetup::registerPlugin();
         Ice::PropertiesPtr properties = Ice::createProperties();
+        // A message half sent, or an answer the peer does not take, holds its connection no longer
+        // than the time-out.
+        const std::string timeout =
+            zuicebounds::ZuServerBounds::timeoutOption(zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
         const std::string endpoints =
-            "tcp -h " + m_host + " -p " + std::to_string(m_tcpPort)
+            "tcp -h " + m_host + " -p " + std::to_string(m_tcpPort) + timeout
             + ":udp -h " + m_host + " -p " + std::to_string(m_udpPort)
-            + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort);
+            + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort) + timeout;
         properties->setProperty("Translater.Endpoints", endpoints);
         properties->setProperty("Ice.ThreadPool.Server.SizeMax", "20");
         properties->setProperty("Ice.Trace.Network", "0");
