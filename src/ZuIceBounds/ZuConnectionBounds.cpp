@@ -212,6 +212,7 @@ void ZuConnectionBounds::Connection::receivedBytes(Ice::Int num)
 
 void ZuConnectionBounds::Connection::sentBytes(Ice::Int num)
 {
+    failIfTimeIsUp();
     std::lock_guard<std::mutex> lock(m_mutex);
     // Bytes written with no answer waiting (the connection's greeting, a close message) count for
     // nothing.

@@ -22,11 +22,12 @@ namespace zuicebounds {
 // peer takes.
 //
 // Lifetime (optional, when one adapter is bounded): the first message read on a connection
-// older than the bound fails the connection, so a peer can hold it for little longer than the
-// bound, however it sends. Meant for an
+// older than the bound, or the first bytes written to it after the bound, fail the connection, so
+// a peer can hold it for little longer than the bound, however it sends or reads. Meant for an
 // adapter that answers one round trip (an echo) and whose callers need no connection of their own
 // for longer: an idempotent call that meets the end of its connection is sent again on a new one
-// by Ice. A connection that stays silent is left to the adapter's idle bound.
+// by Ice. A connection that neither sends nor reads is left to the adapter's idle bound and the
+// endpoints' time-out.
 //
 // Installed as the communicator's observer (Ice::InitializationData::observer) before the
 // communicator is made; it observes nothing else. The server's log (the communicator's logger)

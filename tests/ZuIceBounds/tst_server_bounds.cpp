@@ -396,6 +396,7 @@ private slots:
     void fileClientWritesAndReadsWhole();
     void halfSentRequestIsClosed_data();
     void halfSentRequestIsClosed();
+    void slowReaderOfTheEchoPortIsClosed();
 
 private:
     // The request a row sends, again and again.
@@ -651,6 +652,37 @@ void TestServerBounds::halfSentRequestIsClosed()
     const quint16 port = peer.LocalPort();
     QTRY_VERIFY_WITH_TIMEOUT(!ServerKeeps(server.TcpPort(), port), timeout * 1000 + 3000);
     qInfo("closed after %lld ms", open.elapsed());
+}
+
+// A peer that asks the farm server's echo port for more answers than the sockets of both ends take
+// (within the bound on what the server holds for it), then sends nothing more and reads them
+// slowly, but steadily enough for the server's writes to move on within the time-out, loses the
+// connection soon after the bound on its life.
+void TestServerBounds::slowReaderOfTheEchoPortIsClosed()
+{
+    ChildServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::Farm, m_files, &error), qPrintable(error));
+    RawPeer peer;
+    QVERIFY(peer.Open(server.TcpPort(), 256 * 1024));
+    const QByteArray ping = Ping(m_ice, 64 * 1024);
+    QByteArray pings;
+    for (int i = 0; i < 192; ++i)
+        pings += ping;
+    QVERIFY(peer.Send(pings, QDeadlineTimer(5000)));
+    QElapsedTimer open;
+    open.start();
+    const quint16 port = peer.LocalPort();
+    // About 1 MiB a second: the 12 MiB asked for would take ten seconds.
+    bool kept = true;
+    qint64 read = 0;
+    while (kept && open.elapsed() < IdleBound * 1000 + 3000) {
+        read += peer.Receive(256 * 1024, 100).size();
+        QTest::qSleep(200);
+        kept = ServerKeeps(server.TcpPort(), port);
+    }
+    qInfo("closed after %lld ms, %lld KiB read", open.elapsed(), read >> 10);
+    QVERIFY(!kept);
 }
 
 int main(int argc, char *argv[])
