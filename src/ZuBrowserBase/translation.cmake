@@ -16,3 +16,5 @@ list(APPEND ZUBROWSERBASE_SOURCES
   server/TranslaterServer.h server/TranslaterServer.cpp
   server/ServerTranslater.h server/ServerTranslater.cpp)
 list(APPEND ZUBROWSERBASE_LINKS ZuSlice_zubs Ice::Ice Ice::IceSSL)
+# The server keeps the bounds every Ice server of the suite keeps for a peer.
+list(APPEND ZUBROWSERBASE_PRIVATE_LINKS ZuIceBounds)

@@ -5,6 +5,7 @@
 #include "ZuFileReader.h"
 #include "ZuFileWriter.h"
 #include "ZuIceRuntime.h"
+#include "ZuServerBounds.h"
 
 #include <Ice/Ice.h>
 
@@ -41,6 +42,9 @@ bool ZuFileServer::start(IIODevice *device)
         init.properties->setProperty("Ice.ThreadPool.Server.SizeMax",
                                      std::to_string(_threadPoolMax));
         init.logger = _logger;
+        // A peer that asks for reads and never takes the answers is closed before it makes the
+        // server hold more than a bound for it.
+        zuicebounds::ZuServerBounds::install(init);
         _communicator = Ice::initialize(init);
 
         const Ice::ObjectAdapterPtr adapter = _communicator->createObjectAdapter("FileTransfer");
@@ -68,8 +72,12 @@ std::string ZuFileServer::endpointText() const
             return std::string();
         }
     }
-    return "tcp -h " + _host + " -p " + std::to_string(_tcpPort) + ":udp -h " + _host + " -p "
-           + std::to_string(_udpPort) + ":ssl -h " + _host + " -p " + std::to_string(_sslPort);
+    // A message half sent, or an answer the peer does not take, holds its connection no longer
+    // than the time-out.
+    const std::string timeout =
+        zuicebounds::ZuServerBounds::timeoutOption(zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
+    return "tcp -h " + _host + " -p " + std::to_string(_tcpPort) + timeout + ":udp -h " + _host + " -p "
+           + std::to_string(_udpPort) + ":ssl -h " + _host + " -p " + std::to_string(_sslPort) + timeout;
 }
 
 } // namespace zuft

@@ -14,6 +14,11 @@ namespace zuft {
 // one host, serving one device through the "ZuFileWriter" and "ZuFileReader" servants. The
 // IceSSL files are read from "certs" below the working directory; the server shows the pair
 // "<pair>_pub.pem" / "<pair>_priv.pem". Made by ZuFileTransfer::CreateServer.
+//
+// What a peer may make it hold is bounded as for every server of the suite
+// (zuicebounds::ZuServerBounds): a connection that makes it hold more of its requests and of
+// answers it has not taken than the bound is closed, and a message that has begun to arrive or to
+// leave must move on within the endpoints' time-out.
 class ZuFileServer : public IFileSever
 {
 public:

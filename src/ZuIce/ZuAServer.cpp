@@ -2,6 +2,7 @@
 
 #include "ZuIceRuntime.h"
 #include "ZuPingPang.h"
+#include "ZuServerBounds.h"
 
 #include <Ice/Ice.h>
 
@@ -87,6 +88,10 @@ bool ZuAServer::initialize()
         data.properties->setProperty(m_name + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
         data.properties->setProperty("Ice.Override.ConnectTimeout", std::to_string(m_idleSeconds * 1000));
         data.properties->setProperty("Ice.Override.CloseTimeout", std::to_string(CloseSeconds * 1000));
+        // What a peer may make the server hold: its requests not yet served and the answers it has
+        // not taken. A hook may install an observer of its own that keeps this bound
+        // (ZuConnectionLifetime).
+        zuicebounds::ZuServerBounds::install(data);
         // Ice's threads read and hand over; the workers run the requests.
         m_dispatcher = new ZuServerDispatcher(static_cast<int>(std::min<long>(std::max<long>(m_poolMax, 1), 1024)));
         data.dispatcher = m_dispatcher;
@@ -120,7 +125,11 @@ void ZuAServer::onSetCallbackProperty(Ice::InitializationData &) const
 
 std::string ZuAServer::endpointText(const std::string &protocol, long port) const
 {
-    return protocol + " -h " + m_host + " -p " + std::to_string(port);
+    const std::string text = protocol + " -h " + m_host + " -p " + std::to_string(port);
+    // A message half sent, or an answer the peer does not take, holds its connection no longer
+    // than the idle bound (Ice's idle check leaves a connection alone while a message is under
+    // way).
+    return protocol == "udp" ? text : text + zuicebounds::ZuServerBounds::timeoutOption(m_idleSeconds);
 }
 
 void ZuAServer::setIdleBound(int seconds)

@@ -1,5 +1,6 @@
 #include "TranslaterServer.h"
 #include "IceSslSetup.h"
+#include "ZuServerBounds.h"
 
 #include "ZuLog.h"
 
@@ -37,10 +38,14 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
     try {
         zubs::IceSslSetup::registerPlugin();
         Ice::PropertiesPtr properties = Ice::createProperties();
+        // A message half sent, or an answer the peer does not take, holds its connection no longer
+        // than the time-out.
+        const std::string timeout =
+            zuicebounds::ZuServerBounds::timeoutOption(zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
         const std::string endpoints =
-            "tcp -h " + m_host + " -p " + std::to_string(m_tcpPort)
+            "tcp -h " + m_host + " -p " + std::to_string(m_tcpPort) + timeout
             + ":udp -h " + m_host + " -p " + std::to_string(m_udpPort)
-            + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort);
+            + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort) + timeout;
         properties->setProperty("Translater.Endpoints", endpoints);
         properties->setProperty("Ice.ThreadPool.Server.SizeMax", "20");
         properties->setProperty("Ice.Trace.Network", "0");
@@ -49,6 +54,9 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
 
         Ice::InitializationData data;
         data.properties = properties;
+        // A peer that sends and never takes the answers (each as large as its text) is closed
+        // before it makes the server hold more than a bound for it.
+        zuicebounds::ZuServerBounds::install(data);
         m_communicator = Ice::initialize(data);
         m_adapter = m_communicator->createObjectAdapter("Translater");
         m_adapter->add(servant, Ice::stringToIdentity("theTranslater"));

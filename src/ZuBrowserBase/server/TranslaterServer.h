@@ -8,7 +8,8 @@
 #include <string>
 
 // The Ice side of the translation server: a communicator with IceSSL and the object adapter
-// "Translater" on a TCP, a UDP and an SSL endpoint, serving one servant as "theTranslater".
+// "Translater" on a TCP, a UDP and an SSL endpoint, serving one servant as "theTranslater". What a
+// peer may make it hold is bounded as for every server of the suite (zuicebounds::ZuServerBounds).
 class ZUBROWSERBASE_EXPORT TranslaterServer
 {
 public:
