@@ -204,20 +204,8 @@ public:
 QList<QSharedPointer<StartNotingIO>> addNotingDevice(ZuAWorkSite &site, const QSharedPointer<ZuIChannel> &channel,
                                                      int ios, long timeoutMs)
 {
-    const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
     QList<QSharedPointer<StartNotingIO>> reads;
-    for (int i = 1; i <= ios; ++i) {
-        device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
-        QSharedPointer<StartNotingIO> io(new StartNotingIO);
-        io->SetIdentify(QStringLiteral("read%1").arg(i));
-        io->SetNeedRequest(true);
-        io->SetPropertys({device->GetIdentify().Add(QStringLiteral("v%1").arg(i))});
-        io->SetToPackageScript(PolledRequestScript(i));
-        io->SetAcceptScript(PolledAcceptScript(i));
-        device->AddIO(io);
-        reads.append(io);
-    }
-    site.AddDevice(device);
+    AddPolledDeviceOf<StartNotingIO>(site, channel, ios, timeoutMs, &reads);
     return reads;
 }
 

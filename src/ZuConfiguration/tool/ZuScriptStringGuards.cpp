@@ -209,20 +209,49 @@ ZuScriptReplacement::Match matchOf(QScriptContext *context)
     return match;
 }
 
+// The receiver, pattern and position of indexOf and lastIndexOf, converted in the native's order.
+// When a conversion throws, thrown is set and the guard returns its value.
+struct SearchArguments
+{
+    QScriptValue receiver;
+    QScriptValue pattern;
+    QScriptValue position;
+    bool thrown = false;
+    QScriptValue thrownValue;
+};
+
+SearchArguments searchArguments(QScriptContext *context, QScriptEngine *engine, const ZuScriptGuardKit &kit)
+{
+    SearchArguments arguments;
+    const auto threw = [&](const QScriptValue &value) {
+        if (!engine->hasUncaughtException())
+            return false;
+        arguments.thrown = true;
+        arguments.thrownValue = value;
+        return true;
+    };
+    arguments.receiver = receiverText(context, kit);
+    if (threw(arguments.receiver))
+        return arguments;
+    arguments.pattern = textOf(kit, context->argument(0));
+    if (threw(arguments.pattern))
+        return arguments;
+    arguments.position = numberOf(kit, context->argument(1));
+    threw(arguments.position);
+    return arguments;
+}
+
 QScriptValue guardedIndexOf(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
-        return receiver;
-    const QScriptValue pattern = textOf(kit, context->argument(0));
-    if (engine->hasUncaughtException())
-        return pattern;
-    const QScriptValue position = numberOf(kit, context->argument(1));
-    if (engine->hasUncaughtException())
-        return position;
+    const SearchArguments arguments = searchArguments(context, engine, kit);
+    if (arguments.thrown)
+        return arguments.thrownValue;
+    const QScriptValue &receiver = arguments.receiver;
+    const QScriptValue &pattern = arguments.pattern;
+    const QScriptValue &position = arguments.position;
 
     const int length = lengthOf(engine, kit, receiver);
     if (length <= ZuScriptStringGuards::ShortLength)
@@ -242,15 +271,12 @@ QScriptValue guardedLastIndexOf(QScriptContext *context, QScriptEngine *engine)
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
-        return receiver;
-    const QScriptValue pattern = textOf(kit, context->argument(0));
-    if (engine->hasUncaughtException())
-        return pattern;
-    const QScriptValue position = numberOf(kit, context->argument(1));
-    if (engine->hasUncaughtException())
-        return position;
+    const SearchArguments arguments = searchArguments(context, engine, kit);
+    if (arguments.thrown)
+        return arguments.thrownValue;
+    const QScriptValue &receiver = arguments.receiver;
+    const QScriptValue &pattern = arguments.pattern;
+    const QScriptValue &position = arguments.position;
 
     const int length = lengthOf(engine, kit, receiver);
     if (length <= ZuScriptStringGuards::ShortLength)

@@ -133,26 +133,39 @@ inline QString PolledAcceptScript(int i)
 }
 
 // Adds to site channel and, on it, a device (its time-out timeoutMs) with ios int properties
-// "v1", "v2", ... and as many clock-read IOs "read1", "read2", ..., IO i asking for value i
-// with the test protocol (the fake device answers "R i" as device i).
-inline QSharedPointer<zuconfiguration::ZuDevice> AddPolledDevice(zuconfiguration::ZuAWorkSite &site,
-                                                                 const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
-                                                                 int ios, long timeoutMs)
+// "v1", "v2", ... and as many clock-read IOs "read1", "read2", ... of kind IO, IO i asking for
+// value i with the test protocol (the fake device answers "R i" as device i). The IOs made are
+// appended to made when given.
+template <typename IO>
+QSharedPointer<zuconfiguration::ZuDevice> AddPolledDeviceOf(zuconfiguration::ZuAWorkSite &site,
+                                                            const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
+                                                            int ios, long timeoutMs,
+                                                            QList<QSharedPointer<IO>> *made = nullptr)
 {
     using namespace zuconfiguration;
     const QSharedPointer<ZuDevice> device = NewDeviceOn(site, channel, timeoutMs);
     for (int i = 1; i <= ios; ++i) {
         device->AddProperty(MakeProperty(IntProperty, QStringLiteral("v%1").arg(i), QStringLiteral("0")));
-        QSharedPointer<ZuClockReadPropertyIO> io(new ZuClockReadPropertyIO);
+        QSharedPointer<IO> io(new IO);
         io->SetIdentify(QStringLiteral("read%1").arg(i));
         io->SetNeedRequest(true);
         io->SetPropertys({device->GetIdentify().Add(QStringLiteral("v%1").arg(i))});
         io->SetToPackageScript(PolledRequestScript(i));
         io->SetAcceptScript(PolledAcceptScript(i));
         device->AddIO(io);
+        if (made)
+            made->append(io);
     }
     site.AddDevice(device);
     return device;
+}
+
+// AddPolledDeviceOf with the clock-read IOs of the library.
+inline QSharedPointer<zuconfiguration::ZuDevice> AddPolledDevice(zuconfiguration::ZuAWorkSite &site,
+                                                                 const QSharedPointer<zuconfiguration::ZuIChannel> &channel,
+                                                                 int ios, long timeoutMs)
+{
+    return AddPolledDeviceOf<zuconfiguration::ZuClockReadPropertyIO>(site, channel, ios, timeoutMs);
 }
 
 } // namespace zutest
