@@ -1,8 +1,8 @@
 #include "ZuAGlacierServer.h"
 
-#include "ZuConnectionLifetime.h"
 #include "ZuRouterOnlySessionManager.h"
 #include "ZuRouterOnlyVerifier.h"
+#include "ZuServerBounds.h"
 #include "ZuServerDispatcher.h"
 
 #include <Ice/Ice.h>
@@ -106,7 +106,7 @@ void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) cons
     // The echo ports answer a ping in one round trip: a connection there lives for the idle bound
     // at most, whatever its peer sends (heartbeats, pings), so that no stranger keeps the
     // descriptors the router needs.
-    data.observer = new ZuConnectionLifetime(m_name, m_idleSeconds);
+    zuicebounds::ZuServerBounds::installForAdapter(data, m_name, m_idleSeconds);
     // What the echo ports serve (the echo, refusals) takes microseconds: it runs at once, so that
     // strangers never wait among the router's calls nor fill their queue.
     if (dispatcher)

@@ -32,7 +32,7 @@ namespace zuice {
 //
 // Connections to "<name>" that stay silent for the idle bound are closed (ZuAServer); with the
 // router apart, a connection there also lives no longer than the idle bound, whatever it sends
-// (ZuConnectionLifetime): the echo needs one round trip, and the requests there (the echo,
+// (ZuServerBounds::installForAdapter): the echo needs one round trip, and the requests there (the echo,
 // refusals) run at once on the Ice thread that read them, never among the router's calls
 // (ZuServerDispatcher::runAtOnce). The router's connections may stay silent for the router
 // silence bound at most (ZuRouterSessions: the router sends heartbeats); one with a call still

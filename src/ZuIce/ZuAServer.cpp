@@ -89,8 +89,8 @@ bool ZuAServer::initialize()
         data.properties->setProperty("Ice.Override.ConnectTimeout", std::to_string(m_idleSeconds * 1000));
         data.properties->setProperty("Ice.Override.CloseTimeout", std::to_string(CloseSeconds * 1000));
         // What a peer may make the server hold: its requests not yet served and the answers it has
-        // not taken. A hook may install an observer of its own that keeps this bound
-        // (ZuConnectionLifetime).
+        // not taken. A hook may narrow it to one adapter with a lifetime
+        // (ZuServerBounds::installForAdapter).
         zuicebounds::ZuServerBounds::install(data);
         // Ice's threads read and hand over; the workers run the requests.
         m_dispatcher = new ZuServerDispatcher(static_cast<int>(std::min<long>(std::max<long>(m_poolMax, 1), 1024)));

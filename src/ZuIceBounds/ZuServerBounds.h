@@ -16,6 +16,13 @@ public:
     // Makes ZuConnectionBounds, with its default bound on every adapter, the observer of the
     // communicator data is for.
     static void install(Ice::InitializationData &data);
+    // In place of install: the default bound on the connections to adapterName alone, each of
+    // which also lives no longer than lifetimeSeconds (at least 1), however its peer sends or
+    // reads. For an adapter that answers one round trip (an echo) and whose callers need no
+    // connection of their own for longer; the other adapters (a router's own, which only its
+    // certificate reaches and which carries every session) are left alone.
+    static void installForAdapter(Ice::InitializationData &data, const std::string &adapterName,
+                                  int lifetimeSeconds);
     // The endpoint option " -t <ms>" for a TCP or SSL endpoint: a message that has begun to arrive
     // or to leave, and the TLS handshake, must move on within seconds, or the connection fails.
     // Ice's own default is a minute.

@@ -74,10 +74,9 @@ bool EnsureRuntimeDirectory()
     return qputenv("XDG_RUNTIME_DIR", folder);
 }
 
-bool HasDisplayOrPlatform(int argc, char *argv[])
+bool PlatformChosen(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return true;
     for (int i = 1; i < argc; ++i) {
         // Qt takes the option with one dash or two.
@@ -85,6 +84,12 @@ bool HasDisplayOrPlatform(int argc, char *argv[])
             return true;
     }
     return false;
+}
+
+bool HasDisplayOrPlatform(int argc, char *argv[])
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || PlatformChosen(argc, argv);
 }
 
 bool RequireDisplay(int argc, char *argv[], const char *program)

@@ -23,6 +23,10 @@ ZUQTBASE_EXPORT QString FormatByteSize(qint64 bytes);
 // True when XDG_RUNTIME_DIR is set afterwards.
 ZUQTBASE_EXPORT bool EnsureRuntimeDirectory();
 
+// Whether whoever started a GUI program with these arguments chose its platform: QT_QPA_PLATFORM
+// set, or "-platform" among the arguments.
+ZUQTBASE_EXPORT bool PlatformChosen(int argc, char *argv[]);
+
 // Whether a GUI program started with these arguments has a window system to go to: a platform
 // was asked for (QT_QPA_PLATFORM set, or "-platform" among the arguments) or a display is set
 // (DISPLAY or WAYLAND_DISPLAY). Without one the default platform aborts the program when the

@@ -13,22 +13,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Whether whoever started the program chose its platform (QT_QPA_PLATFORM, or "-platform").
-bool PlatformChosen(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return true;
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     zubasefunction::EnsureRuntimeDirectory();
@@ -39,7 +23,7 @@ int main(int argc, char *argv[])
     // A display that no server answers (an ended ssh -X, a stopped X server) would abort the
     // program when the application object is made: the offscreen platform stands behind Qt's own
     // choice, xcb (a Wayland session chooses for itself and is left alone).
-    const bool offscreenBehind = !headless && !PlatformChosen(argc, argv)
+    const bool offscreenBehind = !headless && !zubasefunction::PlatformChosen(argc, argv)
                                  && qgetenv("XDG_SESSION_TYPE") != QByteArrayLiteral("wayland");
     if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -350,13 +350,7 @@ public:
                 *error = m_process.errorString();
                 return false;
             }
-            QByteArray said;
-            QElapsedTimer starting;
-            starting.start();
-            while (!said.contains("ready") && m_process.state() == QProcess::Running && starting.elapsed() < 20000) {
-                m_process.waitForReadyRead(200);
-                said += m_process.readAllStandardOutput();
-            }
+            const QByteArray said = zutest::WaitUntilSaid(m_process, "ready");
             if (said.contains("ready"))
                 return true;
             // A port taken by another program meanwhile: again with new ones. (What the child

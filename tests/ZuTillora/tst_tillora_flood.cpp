@@ -233,13 +233,7 @@ void TestTilloraFlood::initTestCase()
     zutest::KeepDescriptorsFromChildren();
     m_server.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY2(m_server.waitForStarted(5000), qPrintable(m_server.errorString()));
-    QByteArray said;
-    QElapsedTimer starting;
-    starting.start();
-    while (!said.contains("ready") && m_server.state() == QProcess::Running && starting.elapsed() < 20000) {
-        m_server.waitForReadyRead(200);
-        said += m_server.readAllStandardOutput();
-    }
+    const QByteArray said = zutest::WaitUntilSaid(m_server, "ready");
     QVERIFY2(said.contains("ready"), (said + m_server.readAllStandardError()).constData());
 
     QVERIFY2(m_router.Start(m_service.RouterSettings(m_ports[2]), &error), qPrintable(error));

@@ -65,6 +65,18 @@ bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs)
     return false;
 }
 
+QByteArray WaitUntilSaid(QProcess &process, const QByteArray &word, int timeoutMs)
+{
+    QByteArray said;
+    QElapsedTimer timer;
+    timer.start();
+    while (!said.contains(word) && process.state() == QProcess::Running && timer.elapsed() < timeoutMs) {
+        process.waitForReadyRead(200);
+        said += process.readAllStandardOutput();
+    }
+    return said;
+}
+
 void KeepDescriptorsFromChildren()
 {
     const QStringList descriptors =

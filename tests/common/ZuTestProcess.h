@@ -14,6 +14,10 @@ bool ListensOn(qint64 pid, quint16 port);
 // whose it is.
 bool WaitUntilListening(const QProcess &process, quint16 port, int timeoutMs = 10000);
 
+// Reads process's standard output until it has said word, the process ended or timeoutMs passed;
+// answers all it read (which holds word when it was said).
+QByteArray WaitUntilSaid(QProcess &process, const QByteArray &word, int timeoutMs = 20000);
+
 // Marks every open descriptor of this process above standard error close-on-exec, so that a
 // program started next inherits none of them. Ice opens its sockets without that mark: a router
 // started after a server of the test would otherwise hold the server's listening socket, keep its

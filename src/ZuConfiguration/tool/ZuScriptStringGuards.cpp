@@ -470,6 +470,25 @@ QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
     return replaceText(engine, kit, receiver, patternText, replacement);
 }
 
+// How match and search take a text pattern, which they make a regular expression: one that is
+// plain text on a long receiver is found by the linear search (found: its first place, or -1);
+// anything else goes to the native.
+enum class PlainSearch { Native, Stopped, Done };
+
+PlainSearch findPlainText(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &receiver,
+                          const QScriptValue &patternText, int *found)
+{
+    const int length = lengthOf(engine, kit, receiver);
+    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
+    if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
+        || !isPlain(patternText.toString())) {
+        return PlainSearch::Native;
+    }
+    ZuScriptTextSearch search(patternText.toString());
+    *found = search.IndexOf(receiver.toString(), 0);
+    return search.Stopped() ? PlainSearch::Stopped : PlainSearch::Done;
+}
+
 // match with a global regular expression: the matches collected one by one while the engine's
 // replace runs them (and sets the RegExp statics as match would); null for none.
 QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
@@ -508,16 +527,15 @@ QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue patternText = textOf(kit, pattern);
     if (engine->hasUncaughtException())
         return patternText;
-    const int length = lengthOf(engine, kit, receiver);
-    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
-    if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
-        || !isPlain(patternText.toString())) {
+    int found = -1;
+    switch (findPlainText(engine, kit, receiver, patternText, &found)) {
+    case PlainSearch::Native:
         return callOriginal(kit.match, engine, receiver, QScriptValueList() << patternText);
-    }
-    ZuScriptTextSearch search(patternText.toString());
-    const int found = search.IndexOf(receiver.toString(), 0);
-    if (search.Stopped())
+    case PlainSearch::Stopped:
         return QScriptValue();
+    case PlainSearch::Done:
+        break;
+    }
     if (found < 0)
         return QScriptValue(QScriptValue::NullValue);
     return matchedAt(kit, receiver, patternText, found);
@@ -537,16 +555,15 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue patternText = textOf(kit, pattern);
     if (engine->hasUncaughtException())
         return patternText;
-    const int length = lengthOf(engine, kit, receiver);
-    const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
-    if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
-        || !isPlain(patternText.toString())) {
+    int found = -1;
+    switch (findPlainText(engine, kit, receiver, patternText, &found)) {
+    case PlainSearch::Native:
         return callOriginal(kit.search, engine, receiver, QScriptValueList() << patternText);
-    }
-    ZuScriptTextSearch search(patternText.toString());
-    const int found = search.IndexOf(receiver.toString(), 0);
-    if (search.Stopped())
+    case PlainSearch::Stopped:
         return QScriptValue();
+    case PlainSearch::Done:
+        break;
+    }
     if (found >= 0)
         matchedAt(kit, receiver, patternText, found);
     return QScriptValue(found);
