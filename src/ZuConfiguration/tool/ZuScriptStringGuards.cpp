@@ -209,87 +209,60 @@ ZuScriptReplacement::Match matchOf(QScriptContext *context)
     return match;
 }
 
-// The receiver, pattern and position of indexOf and lastIndexOf, converted in the native's order.
-// When a conversion throws, thrown is set and the guard returns its value.
-struct SearchArguments
+// indexOf (fromEnd false) and lastIndexOf (fromEnd true): the arguments converted in the
+// native's order (what a conversion throws is returned); a short receiver, or a search the
+// native does in little work, goes to the native, a long one to the linear search.
+QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, bool fromEnd)
 {
-    QScriptValue receiver;
-    QScriptValue pattern;
-    QScriptValue position;
-    bool thrown = false;
-    QScriptValue thrownValue;
-};
-
-SearchArguments searchArguments(QScriptContext *context, QScriptEngine *engine, const ZuScriptGuardKit &kit)
-{
-    SearchArguments arguments;
-    const auto threw = [&](const QScriptValue &value) {
-        if (!engine->hasUncaughtException())
-            return false;
-        arguments.thrown = true;
-        arguments.thrownValue = value;
-        return true;
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const QScriptValue receiver = receiverText(context, kit);
+    if (engine->hasUncaughtException())
+        return receiver;
+    const QScriptValue pattern = textOf(kit, context->argument(0));
+    if (engine->hasUncaughtException())
+        return pattern;
+    const QScriptValue position = numberOf(kit, context->argument(1));
+    if (engine->hasUncaughtException())
+        return position;
+    const auto native = [&] {
+        return callOriginal(fromEnd ? kit.lastIndexOf : kit.indexOf, engine, receiver,
+                            QScriptValueList() << pattern << position);
     };
-    arguments.receiver = receiverText(context, kit);
-    if (threw(arguments.receiver))
-        return arguments;
-    arguments.pattern = textOf(kit, context->argument(0));
-    if (threw(arguments.pattern))
-        return arguments;
-    arguments.position = numberOf(kit, context->argument(1));
-    threw(arguments.position);
-    return arguments;
+
+    const int length = lengthOf(engine, kit, receiver);
+    if (length <= ZuScriptStringGuards::ShortLength)
+        return native();
+    const int patternLength = lengthOf(engine, kit, pattern);
+    int from = 0;
+    int starts = 0;
+    if (fromEnd) {
+        // A position that is no number searches from the end.
+        const double wanted = integerOf(position.toNumber());
+        from = std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
+        starts = std::min(from, length - patternLength) + 1;
+    } else {
+        const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
+        from = std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
+        starts = length - from - patternLength + 1;
+    }
+    if (searchWork(starts, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
+        return native();
+    ZuScriptTextSearch search(pattern.toString());
+    const QString text = receiver.toString();
+    const int found = fromEnd ? search.LastIndexOf(text, from) : search.IndexOf(text, from);
+    return search.Stopped() ? QScriptValue() : QScriptValue(found);
 }
 
 QScriptValue guardedIndexOf(QScriptContext *context, QScriptEngine *engine)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const SearchArguments arguments = searchArguments(context, engine, kit);
-    if (arguments.thrown)
-        return arguments.thrownValue;
-    const QScriptValue &receiver = arguments.receiver;
-    const QScriptValue &pattern = arguments.pattern;
-    const QScriptValue &position = arguments.position;
-
-    const int length = lengthOf(engine, kit, receiver);
-    if (length <= ZuScriptStringGuards::ShortLength)
-        return callOriginal(kit.indexOf, engine, receiver, QScriptValueList() << pattern << position);
-    const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
-    const int from = std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
-    const int patternLength = lengthOf(engine, kit, pattern);
-    if (searchWork(length - from - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return callOriginal(kit.indexOf, engine, receiver, QScriptValueList() << pattern << position);
-    ZuScriptTextSearch search(pattern.toString());
-    const int found = search.IndexOf(receiver.toString(), from);
-    return search.Stopped() ? QScriptValue() : QScriptValue(found);
+    return guardedIndexSearch(context, engine, false);
 }
 
 QScriptValue guardedLastIndexOf(QScriptContext *context, QScriptEngine *engine)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const SearchArguments arguments = searchArguments(context, engine, kit);
-    if (arguments.thrown)
-        return arguments.thrownValue;
-    const QScriptValue &receiver = arguments.receiver;
-    const QScriptValue &pattern = arguments.pattern;
-    const QScriptValue &position = arguments.position;
-
-    const int length = lengthOf(engine, kit, receiver);
-    if (length <= ZuScriptStringGuards::ShortLength)
-        return callOriginal(kit.lastIndexOf, engine, receiver, QScriptValueList() << pattern << position);
-    // A position that is no number searches from the end.
-    const double wanted = integerOf(position.toNumber());
-    const int from = std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
-    const int patternLength = lengthOf(engine, kit, pattern);
-    if (searchWork(std::min(from, length - patternLength) + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return callOriginal(kit.lastIndexOf, engine, receiver, QScriptValueList() << pattern << position);
-    ZuScriptTextSearch search(pattern.toString());
-    const int found = search.LastIndexOf(receiver.toString(), from);
-    return search.Stopped() ? QScriptValue() : QScriptValue(found);
+    return guardedIndexSearch(context, engine, true);
 }
 
 // split with a regular expression, as the native does it: the pieces between the matches, each
