@@ -14,9 +14,7 @@
 
 #include <Ice/Ice.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -109,14 +107,12 @@ int main(int argc, char *argv[])
     }
 
     // The server's IceSSL files, in the current folder as a server of the suite reads them.
-    QTemporaryDir work;
-    QString error;
-    if (!work.isValid() || !zutest::MakeTestCerts(work.filePath(QStringLiteral("certs")), &error)) {
-        std::fprintf(stderr, "cannot make certificates: %s\n", qPrintable(error));
+    const zutest::ZuTestCertsFolder work;
+    if (!work.IsValid()) {
+        std::fprintf(stderr, "cannot make certificates: %s\n", qPrintable(work.Error()));
         return 1;
     }
-    QDir::setCurrent(work.path());
-    qputenv("ZU_LOG_DIR", work.filePath(QStringLiteral("log")).toLocal8Bit());
+    qputenv("ZU_LOG_DIR", (work.Path() + QStringLiteral("/log")).toLocal8Bit());
 
     const QList<quint16> ports = zutest::FreePorts(3);
     EchoServer server(ports[0], ports[1], ports[2]);

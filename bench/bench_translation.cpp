@@ -18,11 +18,9 @@
 
 #include <Ice/Ice.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -224,14 +222,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QTemporaryDir work;
-    QString error;
-    if (!work.isValid() || !zutest::MakeTestCerts(work.filePath(QStringLiteral("certs")), &error)) {
-        std::fprintf(stderr, "cannot make certificates: %s\n", qPrintable(error));
+    const zutest::ZuTestCertsFolder work;
+    if (!work.IsValid()) {
+        std::fprintf(stderr, "cannot make certificates: %s\n", qPrintable(work.Error()));
         return 1;
     }
-    QDir::setCurrent(work.path());
-    qputenv("ZU_LOG_DIR", work.filePath(QStringLiteral("log")).toLocal8Bit());
+    qputenv("ZU_LOG_DIR", (work.Path() + QStringLiteral("/log")).toLocal8Bit());
     zubs::IceSslSetup::registerPlugin();
 
     QProcess server;

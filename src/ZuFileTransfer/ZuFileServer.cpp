@@ -73,11 +73,10 @@ std::string ZuFileServer::endpointText() const
         }
     }
     // A message half sent, or an answer the peer does not take, holds its connection no longer
-    // than the time-out.
-    const std::string timeout =
-        zuicebounds::ZuServerBounds::timeoutOption(zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
-    return "tcp -h " + _host + " -p " + std::to_string(_tcpPort) + timeout + ":udp -h " + _host + " -p "
-           + std::to_string(_udpPort) + ":ssl -h " + _host + " -p " + std::to_string(_sslPort) + timeout;
+    // than the endpoints' time-out.
+    using zuicebounds::ZuServerBounds;
+    return ZuServerBounds::endpoint("tcp", _host, _tcpPort) + ":" + ZuServerBounds::endpoint("udp", _host, _udpPort)
+           + ":" + ZuServerBounds::endpoint("ssl", _host, _sslPort);
 }
 
 } // namespace zuft

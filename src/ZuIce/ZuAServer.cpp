@@ -125,11 +125,10 @@ void ZuAServer::onSetCallbackProperty(Ice::InitializationData &) const
 
 std::string ZuAServer::endpointText(const std::string &protocol, long port) const
 {
-    const std::string text = protocol + " -h " + m_host + " -p " + std::to_string(port);
     // A message half sent, or an answer the peer does not take, holds its connection no longer
     // than the idle bound (Ice's idle check leaves a connection alone while a message is under
     // way).
-    return protocol == "udp" ? text : text + zuicebounds::ZuServerBounds::timeoutOption(m_idleSeconds);
+    return zuicebounds::ZuServerBounds::endpoint(protocol, m_host, port, m_idleSeconds);
 }
 
 void ZuAServer::setIdleBound(int seconds)

@@ -23,10 +23,12 @@ public:
     // certificate reaches and which carries every session) are left alone.
     static void installForAdapter(Ice::InitializationData &data, const std::string &adapterName,
                                   int lifetimeSeconds);
-    // The endpoint option " -t <ms>" for a TCP or SSL endpoint: a message that has begun to arrive
-    // or to leave, and the TLS handshake, must move on within seconds, or the connection fails.
-    // Ice's own default is a minute.
-    static std::string timeoutOption(int seconds);
+    // The endpoint "<protocol> -h <host> -p <port>", with " -t <ms>" for a TCP or SSL one: a
+    // message that has begun to arrive or to leave, and the TLS handshake, must move on within
+    // timeoutSeconds, or the connection fails (Ice's own default is a minute). A UDP endpoint has
+    // no connection to time out.
+    static std::string endpoint(const std::string &protocol, const std::string &host, long port,
+                                int timeoutSeconds = DefaultTimeoutSeconds);
 
     // The time-out of the endpoints of a server that has no idle bound of its own.
     static constexpr int DefaultTimeoutSeconds = 10;

@@ -39,13 +39,11 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
         zubs::IceSslSetup::registerPlugin();
         Ice::PropertiesPtr properties = Ice::createProperties();
         // A message half sent, or an answer the peer does not take, holds its connection no longer
-        // than the time-out.
-        const std::string timeout =
-            zuicebounds::ZuServerBounds::timeoutOption(zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
-        const std::string endpoints =
-            "tcp -h " + m_host + " -p " + std::to_string(m_tcpPort) + timeout
-            + ":udp -h " + m_host + " -p " + std::to_string(m_udpPort)
-            + ":ssl -h " + m_host + " -p " + std::to_string(m_sslPort) + timeout;
+        // than the endpoints' time-out.
+        using zuicebounds::ZuServerBounds;
+        const std::string endpoints = ZuServerBounds::endpoint("tcp", m_host, m_tcpPort) + ":"
+                                      + ZuServerBounds::endpoint("udp", m_host, m_udpPort) + ":"
+                                      + ZuServerBounds::endpoint("ssl", m_host, m_sslPort);
         properties->setProperty("Translater.Endpoints", endpoints);
         properties->setProperty("Ice.ThreadPool.Server.SizeMax", "20");
         properties->setProperty("Ice.Trace.Network", "0");
