@@ -607,23 +607,36 @@ void TestUpdaterFaults::readsItsSettingsAsWritten_data()
 {
     QTest::addColumn<QString>("folder");   // the published folder, in the fixture's folder
     QTest::addColumn<QByteArray>("value"); // what the ini says after "host="; {root}: the fixture's folder
+    QTest::addColumn<QString>("read");     // the host as read, when not the published folder; {root}
+    QTest::addColumn<QString>("note");     // what the log says of the host; empty: nothing
 
-    QTest::newRow("ASCII") << "pub" << QByteArray("{root}/pub");
-    QTest::newRow("CJK as UTF-8") << "发布" << QByteArray("{root}/发布");
-    QTest::newRow("CJK as Qt's escapes") << "发布" << QByteArray("{root}/\\x53d1\\x5e03");
-    QTest::newRow("a comma") << "pub,x" << QByteArray("{root}/pub,x");
-    QTest::newRow("a comma between spaces") << "pub , x" << QByteArray("{root}/pub , x");
-    QTest::newRow("a comma before hex digits") << "pub,abc" << QByteArray("{root}/pub,abc");
-    QTest::newRow("commas and CJK, quoted") << "发布,v2,x" << QByteArray("\"{root}/发布,v2,x\"");
-    QTest::newRow("commas and CJK") << "发布,v2 ,x" << QByteArray("{root}/发布,v2 ,x");
+    QTest::newRow("ASCII") << "pub" << QByteArray("{root}/pub") << QString() << QString();
+    QTest::newRow("CJK as UTF-8") << "发布" << QByteArray("{root}/发布") << QString() << QString();
+    QTest::newRow("CJK as Qt's escapes") << "发布" << QByteArray("{root}/\\x53d1\\x5e03") << QString() << QString();
+    QTest::newRow("a comma") << "pub,x" << QByteArray("{root}/pub,x") << QString() << QString();
+    QTest::newRow("a comma between spaces") << "pub , x" << QByteArray("{root}/pub , x") << QString() << QString();
+    QTest::newRow("a comma before hex digits") << "pub,abc" << QByteArray("{root}/pub,abc") << QString() << QString();
+    QTest::newRow("commas and CJK, quoted") << "发布,v2,x" << QByteArray("\"{root}/发布,v2,x\"") << QString() << QString();
+    QTest::newRow("commas and CJK") << "发布,v2 ,x" << QByteArray("{root}/发布,v2 ,x") << QString() << QString();
+    QTest::newRow("a backslash written \\\\") << "pub\\发布" << QByteArray("{root}/pub\\\\发布") << QString() << QString();
+    QTest::newRow("a semicolon, quoted") << "pub;b" << QByteArray("\"{root}/pub;b\"") << QString() << QString();
+    QTest::newRow("a semicolon") << "pub;b" << QByteArray("{root}/pub;b") << "{root}/pub"
+                                 << "FileServer/host is read as \"{root}/pub\", not as written ({root}/pub;b): a ; "
+                                    "outside double quotes begins a comment: put the value in double quotes";
+    QTest::newRow("a lone backslash") << "pub\\q" << QByteArray("{root}/pub\\q") << "{root}/pub"
+                                      << "FileServer/host is read as \"{root}/pub\", not as written ({root}/pub\\q): a "
+                                         "\\ begins an escape: write \\\\ for each \\";
 }
 
-// The file-server host of ZuUpdater.ini is read as the user wrote it (UTF-8, commas and all),
-// and the log names the settings file and the host the run went by.
+// The file-server host of ZuUpdater.ini is read as the user wrote it (UTF-8, commas and all,
+// "\\" for a backslash, ";" in double quotes), and the log names the settings file and the host
+// the run went by. A lone "\" or a bare ";" changes the value: the log says so, and how to write it.
 void TestUpdaterFaults::readsItsSettingsAsWritten()
 {
     QFETCH(QString, folder);
     QFETCH(QByteArray, value);
+    QFETCH(QString, read);
+    QFETCH(QString, note);
 
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
@@ -636,14 +649,24 @@ void TestUpdaterFaults::readsItsSettingsAsWritten()
     QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write("[FileServer]\nhost=" + value.replace("{root}", fixture.Root().toUtf8()) + "\n");
     settings.close();
+    read.replace("{root}", fixture.Root());
+    note.replace("{root}", fixture.Root());
 
     QCOMPARE(fixture.Run(), 3);
     const QString log = fixture.Log();
-    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
-    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
-    const QString named = QStringLiteral("settings read from %1: file-server host %2").arg(ini, published);
+    const QString named =
+        QStringLiteral("settings read from %1: file-server host %2").arg(ini, read.isEmpty() ? published : read);
     QVERIFY2(log.contains(named), qPrintable(log));
     QCOMPARE(log.count("settings read from"), 1);
+    QCOMPARE(log.count("is read as"), note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty())
+        QVERIFY2(log.contains(ini + ": " + note), qPrintable(log));
+    if (!read.isEmpty()) {
+        QVERIFY2(!log.contains("更新完成！"), qPrintable(log));
+        return;
+    }
+    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
 }
 
 // While one updater works in a folder, a second one started for that folder leaves at once with 3.
