@@ -1,6 +1,7 @@
 // The updater when things go wrong, and around itself: a copy that fails and the rerun after it,
 // hostile publications, a missing publication or update file, a second instance, an updater that
 // replaces its own program, and what the program links.
+#include "DeployerTestSupport.h"
 #include "UpdaterFixture.h"
 #include "ZuLocalXmlConfig.h"
 #include "ZuTestSupport.h"
@@ -72,6 +73,8 @@ private slots:
     void readsItsSettingsAsWritten_data();
     void readsItsSettingsAsWritten();
     void secondInstance();
+    void reportsItsRun_data();
+    void reportsItsRun();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
     void linksTheUpdaterSetOnly();
@@ -599,6 +602,10 @@ void TestUpdaterFaults::startsWithoutDisplay()
     else
         QVERIFY2(log.contains(offscreen), qPrintable(log));
     QVERIFY2(log.contains(logged), qPrintable(log));
+    // What Qt says of the display it could not use is the log line's: not printed again.
+    const QString output = fixture.LastOutput();
+    if (display != "answering")
+        QVERIFY2(!output.contains("qt.qpa."), qPrintable(output));
     if (published)
         QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
 }
@@ -689,7 +696,10 @@ void TestUpdaterFaults::secondInstance()
     // goes below its own folder.
     QTemporaryDir caller;
     QVERIFY(caller.isValid());
-    const std::unique_ptr<QProcess> second = fixture.Start(QProcessEnvironment(), QString(), caller.path());
+    QVERIFY(QDir(caller.path()).mkdir("report"));
+    QProcessEnvironment reported;
+    reported.insert("ZU_UPDATER_REPORT", caller.filePath("report"));
+    const std::unique_ptr<QProcess> second = fixture.Start(reported, QString(), caller.path());
     QVERIFY(second->waitForFinished(20000));
     const qint64 elapsed = timer.elapsed();
     zutest::SignalProcess(first->processId(), SIGCONT);
@@ -697,7 +707,9 @@ void TestUpdaterFaults::secondInstance()
     qInfo("the second instance ended after %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QVERIFY(fixture.Log().contains("只运行一个实例，该进程退出"));
-    QCOMPARE(QDir(caller.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(deployertest::ReadFile(caller.filePath("report/outcome")), QByteArray("busy\n"));
+    QVERIFY(deployertest::ReadFile(caller.filePath("report/lines")).contains("只运行一个实例，该进程退出"));
+    QCOMPARE(QDir(caller.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"report"});
     QCOMPARE(first->state(), QProcess::Running);
 
     fixture.SetSlow(false);
@@ -705,6 +717,59 @@ void TestUpdaterFaults::secondInstance()
     QCOMPARE(first->exitCode(), 3);
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QCOMPARE(fixture.Log().count("只运行一个实例，该进程退出"), 1);
+}
+
+void TestUpdaterFaults::reportsItsRun_data()
+{
+    QTest::addColumn<QString>("road");    // "current", "updated", "paused" or "missing" (no publication)
+    QTest::addColumn<QByteArray>("outcome"); // empty: no outcome file
+
+    QTest::newRow("nothing newer") << "current" << QByteArray("current\n");
+    QTest::newRow("updated") << "updated" << QByteArray("updated\n");
+    QTest::newRow("paused by the publisher") << "paused" << QByteArray("paused\n");
+    QTest::newRow("no publication") << "missing" << QByteArray();
+}
+
+// Asked for a report (ZU_UPDATER_REPORT, as scripts/run-updater.sh asks), the updater copies
+// there every line it logs, as its log files get them, in the order it logs them, and writes the
+// outcome of a road that ends well. The report goes to the folder named from where it was started.
+void TestUpdaterFaults::reportsItsRun()
+{
+    QFETCH(QString, road);
+    QFETCH(QByteArray, outcome);
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    if (road == "current") {
+        fixture.Publish(InstalledRelease());
+    } else if (road != "missing") {
+        Release published = PublishedRelease({File("a.txt", "new a", 2)});
+        published.pause = road == "paused";
+        fixture.Publish(published);
+    }
+    QTemporaryDir caller;
+    QVERIFY(caller.isValid());
+    QVERIFY(QDir(caller.path()).mkdir("report"));
+    QProcessEnvironment environment;
+    environment.insert("ZU_UPDATER_REPORT", "report");
+
+    const std::unique_ptr<QProcess> run = fixture.Start(environment, QString(), caller.path());
+    QVERIFY(run->waitForFinished(90000));
+    QCOMPARE(run->exitCode(), 3);
+    const QString report = caller.filePath("report");
+    QCOMPARE(deployertest::ReadFile(report + "/outcome"), outcome);
+    QCOMPARE(QFileInfo::exists(report + "/outcome"), !outcome.isEmpty());
+    // The lines, each as a log file has it, all of them and in the order they were logged: the
+    // time stamps never go back, and the log files together hold the same lines.
+    const QStringList lines = QString::fromUtf8(deployertest::ReadFile(report + "/lines")).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 5);
+    QStringList logged = fixture.Log().split('\n', Qt::SkipEmptyParts);
+    QStringList sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.left(23) < b.left(23); });
+    QCOMPARE(lines, sorted);
+    std::sort(logged.begin(), logged.end());
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, logged);
 }
 
 void TestUpdaterFaults::twoFoldersSideBySide()
