@@ -101,7 +101,10 @@ bool Continues(const QByteArray &line)
 QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
 {
     QHash<QString, QByteArray> troubled;
-    const QList<QByteArray> lines = text.split('\n');
+    // Lines end as the reader ends them: at "\n", "\r\n" or a lone "\r".
+    QByteArray unified = text;
+    unified.replace("\r\n", "\n").replace('\r', '\n');
+    const QList<QByteArray> lines = unified.split('\n');
     QString section;
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArray trimmed = lines.at(i).trimmed();
@@ -195,11 +198,19 @@ ZuIniText::ZuIniText(const QString &path, const QString &temporaryFolder)
                                                      : it.value().toString());
 
     const QHash<QString, QByteArray> troubled = TroubledValues(text);
+    QStringList keys;
     for (auto it = troubled.cbegin(); it != troubled.cend(); ++it) {
         if (m_values.contains(it.key()))
-            m_changed << ChangeNote(it.key(), it.value(), m_values.value(it.key()));
+            keys << it.key();
     }
-    m_changed.sort();
+    keys.sort();
+    for (const QString &key : qAsConst(keys)) {
+        if (m_changed.size() == MostChangedNotes) {
+            m_changed << QStringLiteral("%1 more values read otherwise than written").arg(keys.size() - MostChangedNotes);
+            break;
+        }
+        m_changed << ChangeNote(key, troubled.value(key), m_values.value(key));
+    }
 }
 
 void ZuIniText::LogTrouble() const

@@ -33,6 +33,8 @@ public:
     // one) or of a ";" outside double quotes (the rest of the line is a comment): the key, the
     // value as read and as written, and how to write it.
     QStringList ChangedValues() const { return m_changed; }
+    // At most this many notes, in key order; one more then counts the values left out.
+    static constexpr int MostChangedNotes = 20;
     // Logs each note of ChangedValues, and the Problem, with the file's path (log kind 2).
     void LogTrouble() const;
 

@@ -20,6 +20,7 @@ private slots:
     void missingOrUnreadableFile();
     void valuesChangedInReading_data();
     void valuesChangedInReading();
+    void manyChangedValuesAreCounted();
 
 private:
     QString write(const QByteArray &text);
@@ -163,6 +164,16 @@ void TestZuIniText::valuesChangedInReading_data()
     QTest::newRow("both") << QByteArray("[S]\nk=C:\\p;x\n") << QStringLiteral("C:") << QStringList{escape, comment};
     QTest::newRow("the last of two lines") << QByteArray("[S]\nk=a;b\nk=c\\d\n") << QStringLiteral("c")
                                            << QStringList{escape};
+    // Hostile texts: the reader's own rules, and no end of notes.
+    QTest::newRow("a section without its end") << QByteArray("[S\nk=a;b\n") << QStringLiteral("a") << QStringList{comment};
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("[S]\nk=\xff\xfe;\x00x\n", 14)
+                                            << QStringLiteral("\ufffd\ufffd") << QStringList{comment};
+    QTest::newRow("backslashes only") << QByteArray("[S]\nk=\\\\\\\n") << QStringLiteral("\\")
+                                      << QStringList{QStringLiteral("joins the next line")};
+    QTest::newRow("a backslash at the file's end") << QByteArray("[S]\nk=a\\") << QStringLiteral("a")
+                                                   << QStringList{QStringLiteral("joins the next line")};
+    QTest::newRow("lone CR line ends") << QByteArray("[S]\rk=a;b\r") << QStringLiteral("a") << QStringList{comment};
+    QTest::newRow("an unclosed quote") << QByteArray("[S]\nk=\"a;b\n") << QStringLiteral("a;b\n") << QStringList();
     QTest::newRow("a long line") << QByteArray("[S]\nk=") + QByteArray(1 << 20, 'a') + QByteArray("\\q\n")
                                  << QString(1 << 20, QLatin1Char('a')) << QStringList{escape};
     // Written as Qt writes values, or as a user who quotes and escapes: read as meant, no note.
@@ -201,6 +212,20 @@ void TestZuIniText::valuesChangedInReading()
     for (const QString &part : said)
         QVERIFY2(notes.first().contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, notes.first())));
     QVERIFY2(notes.first().size() < 1000, qPrintable(QString::number(notes.first().size())));
+}
+
+// A file of many values that read otherwise than written gives a bounded number of notes, the
+// last counting the others.
+void TestZuIniText::manyChangedValuesAreCounted()
+{
+    QByteArray text("[S]\n");
+    for (int i = 0; i < 1000; ++i)
+        text += "k" + QByteArray::number(i).rightJustified(4, '0') + "=a;b\n";
+    const ZuIniText ini(write(text));
+    const QStringList notes = ini.ChangedValues();
+    QCOMPARE(notes.size(), ZuIniText::MostChangedNotes + 1);
+    QVERIFY2(notes.first().startsWith(QStringLiteral("S/k0000 is read as \"a\"")), qPrintable(notes.first()));
+    QCOMPARE(notes.last(), QStringLiteral("980 more values read otherwise than written"));
 }
 
 QTEST_GUILESS_MAIN(TestZuIniText)
