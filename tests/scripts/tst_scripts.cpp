@@ -836,6 +836,9 @@ void TestScripts::runUpdaterTellsThisRunOnly_data()
     QTest::newRow("the log in ZU_LOG_DIR, failed")
         << QByteArray() << QString() << QStringLiteral("更新文件替换失败！") << true << 1
         << QStringList{QStringLiteral("UpdateThread.cpp:230 更新文件替换失败！")};
+    QTest::newRow("another instance found by the updater")
+        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("只运行一个实例，该进程退出") << false
+        << 1 << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 只运行一个实例，该进程退出")};
 }
 
 // What run shows and how it ends come from what this run logged, whatever other lines the log
@@ -888,8 +891,10 @@ void TestScripts::runUpdaterTellsThisRunOnly()
         ++at;
     }
     QVERIFY2(!run.output.contains(QLatin1String("x.cpp:1")), qPrintable(QStringLiteral("another run's line shown: ") + run.output));
-    if (exitCode != 0)
-        QVERIFY2(run.output.contains(QLatin1String("the update failed")), qPrintable(run.output));
+    const QString said = logged.contains(QStringLiteral("只运行一个实例"))
+                             ? QStringLiteral("another instance is running in ") + install
+                             : QStringLiteral("the update failed");
+    QCOMPARE(run.output.contains(said), exitCode != 0);
     if (logFolder) {
         QVERIFY2(run.output.contains(logs), qPrintable(QStringLiteral("the log folder is not named: ") + run.output));
         QVERIFY(!QFileInfo::exists(QDir(install).filePath(QStringLiteral("log"))));
