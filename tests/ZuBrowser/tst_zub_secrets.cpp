@@ -43,6 +43,21 @@ private slots:
 
 private:
     static QString secret() { return QStringLiteral("p@ss'<>&\"\n2 秘密"); }
+    // Saves the full options as the user's file; the key that sealed their secret.
+    static QByteArray saveFullOptions(const ZuBTestFolder &folder)
+    {
+        ZuBOOption options;
+        zubtest::fillFullOptions(options);
+        return options.saveToFile(ZuBOOption::userFilePath()) ? ZuBTestFolder::read(keyFile(folder)) : QByteArray();
+    }
+    // What "user.config" holds for the variable "password" of the full options.
+    static QString storedPassword()
+    {
+        return zubtest::parseFile(ZuBOOption::userFilePath())
+            .documentElement()
+            .firstChildElement(QStringLiteral("VarSheet"))
+            .attribute(QStringLiteral("VarListValue2"));
+    }
     static QString keyFile(const ZuBTestFolder &folder)
     {
         return folder.configFolder() + QStringLiteral("/ZuBrowser/secret.key");
@@ -229,18 +244,7 @@ void TestZuBSecrets::unreadableValueKeptThroughSave()
     ZuBTestFolder folder;
     const QString path = ZuBOOption::userFilePath();
     const QString password = QStringLiteral("password");
-    auto storedPassword = [&path] {
-        return zubtest::parseFile(path)
-            .documentElement()
-            .firstChildElement(QStringLiteral("VarSheet"))
-            .attribute(QStringLiteral("VarListValue2"));
-    };
-    {
-        ZuBOOption options;
-        zubtest::fillFullOptions(options);
-        QVERIFY(options.saveToFile(path));
-    }
-    const QByteArray key = ZuBTestFolder::read(keyFile(folder));
+    const QByteArray key = saveFullOptions(folder);
     QCOMPARE(key.size(), 32);
     QString sealed = storedPassword();
 
@@ -335,18 +339,7 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
     ZuBTestFolder folder;
     const QString path = ZuBOOption::userFilePath();
     const QString password = QStringLiteral("password");
-    auto storedPassword = [&path] {
-        return zubtest::parseFile(path)
-            .documentElement()
-            .firstChildElement(QStringLiteral("VarSheet"))
-            .attribute(QStringLiteral("VarListValue2"));
-    };
-    {
-        ZuBOOption options;
-        zubtest::fillFullOptions(options);
-        QVERIFY(options.saveToFile(path));
-    }
-    const QByteArray key = ZuBTestFolder::read(keyFile(folder));
+    const QByteArray key = saveFullOptions(folder);
     const QString sealed = storedPassword();
     QVERIFY(sealed.startsWith(QStringLiteral("zuenc:v1:")));
     auto spoil = [&] {

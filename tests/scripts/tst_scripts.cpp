@@ -273,6 +273,52 @@ bool makeExecutable(const QString &file)
                                            | QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
+// Makes folder an installed suite whose bin/ZuUpdater holds updater (executable by all), with its
+// lib/; false when it cannot.
+bool makeSuite(const QString &folder, const QByteArray &updater)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("bin/ZuUpdater"));
+    return writeFile(program, updater) && makeExecutable(program)
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("lib")));
+}
+
+// Kills a process started by a test when it goes.
+struct ProcessEnder
+{
+    QProcess &process;
+    ~ProcessEnder()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+// The environment of a script run in which tool (mv, openssl) signals the script during its
+// call-th call: a stand-in for it first in PATH (in folder/tools) counts the calls in folder/calls
+// and runs the real tool otherwise. False when the stand-in cannot be made.
+bool interruptingEnvironment(const QString &folder, const QString &tool, int call, const QString &signal,
+                             QProcessEnvironment *env)
+{
+    const QString tools = QDir(folder).filePath(QStringLiteral("tools"));
+    const QString standIn = QDir(tools).filePath(tool);
+    const QString real = QStandardPaths::findExecutable(tool);
+    if (real.isEmpty()
+        || !writeFile(standIn, "#!/bin/sh\n"
+                               "n=$(( $(cat \"$ZU_TEST_CALLS\" 2>/dev/null || echo 0) + 1 ))\n"
+                               "echo \"$n\" > \"$ZU_TEST_CALLS\"\n"
+                               "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
+                               "exec \"$ZU_TEST_REAL_TOOL\" \"$@\"\n")
+        || !makeExecutable(standIn))
+        return false;
+    *env = scriptEnvironment();
+    env->insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env->value(QStringLiteral("PATH")));
+    env->insert(QStringLiteral("ZU_TEST_CALLS"), QDir(folder).filePath(QStringLiteral("calls")));
+    env->insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(call));
+    env->insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
+    env->insert(QStringLiteral("ZU_TEST_REAL_TOOL"), real);
+    return true;
+}
+
 } // namespace
 
 class TestScripts : public QObject
@@ -288,8 +334,6 @@ private slots:
     void makeCertsRefusesFolderHoldingSetFile();
     void makeCertsInterruptedKeepsOneWholeSet_data();
     void makeCertsInterruptedKeepsOneWholeSet();
-    void makeCertsInterruptedWhileMakingKeys_data();
-    void makeCertsInterruptedWhileMakingKeys();
     void makeCertsClearsWhatAKilledRunLeft_data();
     void makeCertsClearsWhatAKilledRunLeft();
 
@@ -323,13 +367,8 @@ private:
 void TestScripts::initTestCase()
 {
     QVERIFY2(m_work.isValid(), qPrintable(m_work.errorString()));
-    // The stand-in installed suite: its updater notes where it ran, writes the line
-    // ZU_TEST_LOGGED (when set) into its folder's log as the real one writes its lines, and ends
-    // with ZU_TEST_EXIT, 3 (as the real one does) when unset.
-    const QString updater = m_work.filePath(QStringLiteral("suite/bin/ZuUpdater"));
-    QVERIFY(writeFile(updater, StandInUpdater));
-    QVERIFY(makeExecutable(updater));
-    QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("suite/lib"))));
+    // The installed suite of the tests that need no suite of their own: the stand-in updater.
+    QVERIFY(makeSuite(m_work.filePath(QStringLiteral("suite")), StandInUpdater));
 }
 
 // A set made by the script once, for the tests that need a folder already holding one.
@@ -451,25 +490,35 @@ void TestScripts::makeCertsRefusesFolderHoldingSetFile()
 
 void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
 {
-    QTest::addColumn<int>("move");        // the move (mv) during which the script is interrupted
+    QTest::addColumn<QString>("tool");    // mv: while the new set goes in; openssl: while the keys are made
+    QTest::addColumn<int>("call");        // the call of the tool during which the script is interrupted
     QTest::addColumn<QString>("signal");  // what interrupts it
     QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
 
-    QTest::newRow("TERM at the first move over a set") << 1 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM halfway over a set") << 5 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM at the last move over a set") << 10 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT halfway over a set") << 5 << QStringLiteral("INT") << true;
-    QTest::newRow("HUP halfway over a set") << 5 << QStringLiteral("HUP") << true;
-    QTest::newRow("TERM halfway into a folder without a set") << 5 << QStringLiteral("TERM") << false;
-    QTest::newRow("KILL halfway over a set") << 5 << QStringLiteral("KILL") << true;
+    const QString mv = QStringLiteral("mv");
+    const QString openssl = QStringLiteral("openssl");
+    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true;
+    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true;
+    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true;
+    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false;
+    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true;
+    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true;
+    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true;
+    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false;
+    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false;
 }
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
 // move), the folder holds its old set again, whole, and nothing is left beside it. Killed
 // outright, when nothing can be put back, the old set lies whole in a folder beside it.
+// Interrupted while it makes the keys (an openssl first in PATH signals it), the folder has not
+// changed, and the script says so.
 void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
 {
-    QFETCH(int, move);
+    QFETCH(QString, tool);
+    QFETCH(int, call);
     QFETCH(QString, signal);
     QFETCH(bool, holdsSet);
 
@@ -482,19 +531,8 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
         QVERIFY(copySet(m_referenceSet, folder, setFiles()));
     }
     const QStringList before = listing(folder);
-    const QString tools = row.filePath(QStringLiteral("tools"));
-    const QString mv = QDir(tools).filePath(QStringLiteral("mv"));
-    QVERIFY(writeFile(mv, "#!/bin/sh\n"
-                          "n=$(( $(cat \"$ZU_TEST_MOVES\" 2>/dev/null || echo 0) + 1 ))\n"
-                          "echo \"$n\" > \"$ZU_TEST_MOVES\"\n"
-                          "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
-                          "exec /bin/mv \"$@\"\n"));
-    QVERIFY(makeExecutable(mv));
-    QProcessEnvironment env = scriptEnvironment();
-    env.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("ZU_TEST_MOVES"), row.filePath(QStringLiteral("moves")));
-    env.insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(move));
-    env.insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
+    QProcessEnvironment env;
+    QVERIFY(interruptingEnvironment(row.path(), tool, call, signal, &env));
 
     ProgramRun run;
     const bool ended =
@@ -502,8 +540,14 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     // Ended by the signal, or with an exit code saying it failed.
     QVERIFY2(ended ? run.exitCode != 0 : run.failure.contains(QLatin1String(" crashed")),
              qPrintable(run.failure + QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
-    QVERIFY2(QFile::exists(row.filePath(QStringLiteral("moves"))),
-             qPrintable(QStringLiteral("interrupted before any move: ") + run.output));
+    // Reached the interrupting call (the old set's way back moves files too).
+    QVERIFY2(readFile(row.filePath(QStringLiteral("calls"))).trimmed().toInt() >= call,
+             qPrintable(QStringLiteral("interrupted before the call: ") + run.output));
+    if (tool == QLatin1String("openssl")) {
+        const QString said = QStringLiteral("nothing in ") + folder + QStringLiteral(" was changed");
+        QVERIFY2(run.output.contains(said),
+                 qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    }
 
     const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     if (signal != QLatin1String("KILL")) {
@@ -699,9 +743,7 @@ void TestScripts::runUpdaterKeepsInstallationsOwnUpdater()
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
     const QString suite = row.filePath(QStringLiteral("suite"));
-    const QString suiteUpdater = QDir(suite).filePath(QStringLiteral("bin/ZuUpdater"));
-    QVERIFY(writeFile(suiteUpdater, StandInUpdater) && makeExecutable(suiteUpdater));
-    QVERIFY(QDir().mkpath(QDir(suite).filePath(QStringLiteral("lib"))));
+    QVERIFY(makeSuite(suite, StandInUpdater));
     const QString install = own.isEmpty() ? QDir(suite).filePath(QStringLiteral("bin")) : row.filePath(QStringLiteral("install"));
     const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
     QVERIFY(makeInstallFolder(install, false, QByteArray()));
@@ -923,9 +965,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
 
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    QVERIFY(makeSuite(row.filePath(QStringLiteral("suite")), StandInUpdater));
     const QString suiteUpdater = row.filePath(QStringLiteral("suite/bin/ZuUpdater"));
-    QVERIFY(writeFile(suiteUpdater, StandInUpdater) && makeExecutable(suiteUpdater));
-    QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("suite/lib"))));
     const QString install = row.filePath(QStringLiteral("install"));
     const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
     QVERIFY(makeInstallFolder(install, false, QByteArray()));
@@ -999,9 +1040,7 @@ void TestScripts::runUpdaterOnABusyFolder()
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
     // A real program stands for the updater: the system refuses to write a file being run.
-    const QString suiteUpdater = row.filePath(QStringLiteral("suite/bin/ZuUpdater"));
-    QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("suite/bin"))) && QDir().mkpath(row.filePath(QStringLiteral("suite/lib"))));
-    QVERIFY(QFile::copy(sameAsSuite ? sleep : trueProgram, suiteUpdater));
+    QVERIFY(makeSuite(row.filePath(QStringLiteral("suite")), readFile(sameAsSuite ? sleep : trueProgram)));
     const QString install = row.filePath(QStringLiteral("install"));
     const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
     QVERIFY(makeInstallFolder(install, true, Settings));
@@ -1014,15 +1053,7 @@ void TestScripts::runUpdaterOnABusyFolder()
     running.setArguments({QStringLiteral("60")});
     running.start();
     QVERIFY(running.waitForStarted(10000));
-    struct Ender
-    {
-        QProcess &process;
-        ~Ender()
-        {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    } ender{running};
+    const ProcessEnder ender{running};
 
     QProcessEnvironment env = updaterEnvironment(row.filePath(QStringLiteral("runs.txt")));
     env.insert(QStringLiteral("ZU_SUITE"), row.filePath(QStringLiteral("suite")));
@@ -1037,64 +1068,6 @@ void TestScripts::runUpdaterOnABusyFolder()
     QVERIFY2(!run.output.contains(QLatin1String("Text file busy")), qPrintable(run.output));
     QCOMPARE(listing(install), before);
     QCOMPARE(running.state(), QProcess::Running);
-}
-
-void TestScripts::makeCertsInterruptedWhileMakingKeys_data()
-{
-    QTest::addColumn<int>("call");       // the openssl call during which the script is interrupted
-    QTest::addColumn<QString>("signal");
-    QTest::addColumn<bool>("holdsSet");
-
-    QTest::newRow("INT at the first key") << 1 << QStringLiteral("INT") << true;
-    QTest::newRow("TERM at the third key") << 3 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT at the last certificate, no set yet") << 10 << QStringLiteral("INT") << false;
-    QTest::newRow("HUP at the second key, a new folder") << 2 << QStringLiteral("HUP") << false;
-}
-
-// Interrupted while it makes the keys, before anything of the folder changed, the script says so
-// and leaves the folder and its surroundings as they were.
-void TestScripts::makeCertsInterruptedWhileMakingKeys()
-{
-    QFETCH(int, call);
-    QFETCH(QString, signal);
-    QFETCH(bool, holdsSet);
-
-    QTemporaryDir row;
-    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
-    const QString folder = row.filePath(QStringLiteral("certs"));
-    if (holdsSet) {
-        QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
-        QVERIFY(copySet(m_referenceSet, folder, setFiles()));
-    }
-    const QStringList before = listing(folder);
-    const QString tools = row.filePath(QStringLiteral("tools"));
-    const QString openssl = QDir(tools).filePath(QStringLiteral("openssl"));
-    const QString realOpenssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    QVERIFY(!realOpenssl.isEmpty());
-    QVERIFY(writeFile(openssl, "#!/bin/sh\n"
-                               "n=$(( $(cat \"$ZU_TEST_CALLS\" 2>/dev/null || echo 0) + 1 ))\n"
-                               "echo \"$n\" > \"$ZU_TEST_CALLS\"\n"
-                               "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
-                               "exec \"$ZU_TEST_OPENSSL\" \"$@\"\n"));
-    QVERIFY(makeExecutable(openssl));
-    QProcessEnvironment env = scriptEnvironment();
-    env.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("ZU_TEST_CALLS"), row.filePath(QStringLiteral("calls")));
-    env.insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(call));
-    env.insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
-    env.insert(QStringLiteral("ZU_TEST_OPENSSL"), realOpenssl);
-
-    ProgramRun run;
-    const bool ended =
-        runScript(QStringLiteral("make-certs.sh"), {QStringLiteral("--replace"), folder}, row.path(), env, run);
-    QVERIFY2(ended && run.exitCode != 0, qPrintable(run.failure + QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
-    QCOMPARE(readFile(row.filePath(QStringLiteral("calls"))).trimmed(), QByteArray::number(call));
-    const QString said = QStringLiteral("nothing in ") + folder + QStringLiteral(" was changed");
-    QVERIFY2(run.output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
-    QCOMPARE(listing(folder), before);
-    QCOMPARE(QDir(row.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             holdsSet ? (QStringList{QStringLiteral("calls"), QStringLiteral("certs"), QStringLiteral("tools")})
-                      : (QStringList{QStringLiteral("calls"), QStringLiteral("tools")}));
 }
 
 void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
@@ -1127,15 +1100,7 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     QProcess alive;
     alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
     QVERIFY(alive.waitForStarted(10000));
-    struct Ender
-    {
-        QProcess &process;
-        ~Ender()
-        {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    } ender{alive};
+    const ProcessEnder ender{alive};
     const QString going = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()));
     QVERIFY(copySet(m_referenceSet, going, {QStringLiteral("cacert.pem")}));
     const QStringList before = listing(folder);
