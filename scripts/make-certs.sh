@@ -25,11 +25,14 @@
 # A folder that already holds any of these files is refused, and nothing in it is touched: a new
 # authority makes every installation that trusts the old one refuse what its pairs sign, so a set
 # is replaced only when asked with --replace. The new set is made aside; only then does the folder
-# change. The new files are staged beside the folder (".<folder>.new.*", on its file system) and
-# the old set is kept beside it (".<folder>.old.*", hard links) before the first new file is
-# moved in. Interrupted or failing before the last one is in, the script puts the old set back
-# (or, where there was none, takes the new files out), so the folder holds one whole set; killed
-# outright, it cannot, and the old set lies whole in ".<folder>.old.*".
+# change. Interrupted or failing while it makes the keys, the script says that nothing was changed.
+# The new files are staged beside the folder (".<folder>.new.<process>.*", on its file system)
+# and the old set is kept beside it (".<folder>.old.<process>.*", hard links) before the first new
+# file is moved in. Interrupted or failing before the last one is in, the script puts the old set
+# back (or, where there was none, takes the new files out), so the folder holds one whole set;
+# killed outright, it cannot, and the old set lies whole in ".<folder>.old.*". The next run names
+# what such a run left beside the folder (folders of a run still going aside) and clears it once
+# its own new set is in; a refused run leaves it.
 #
 # usage: [ZU_PUBLISHER_NAMES=<names>] scripts/make-certs.sh [--replace] <folder> [days]
 #   <names>: the publisher's subjectAltName entries, "IP:127.0.0.1,DNS:localhost" when unset
@@ -55,9 +58,38 @@ out=${arguments[0]}
 days=${arguments[1]:-3650}
 [[ -n $out ]] || usage
 [[ $out == /* ]] || out=$PWD/$out
+# "certs/" is the folder "certs": its name is the last part that is not empty.
+while [[ $out == */ && $out != / ]]; do out=${out%/}; done
+parent_of_out=$(dirname "$out")
+name=$(basename "$out")
 publisher_names=${ZU_PUBLISHER_NAMES:-IP:127.0.0.1,DNS:localhost}
 files=(cacert.pem publisher_cacert.pem s_rsa1024_pub.pem s_rsa1024_priv.pem c_rsa1024_pub.pem
        c_rsa1024_priv.pem router_pub.pem router_priv.pem publisher_pub.pem publisher_priv.pem)
+
+# What runs killed outright while they replaced the set left beside the folder: their staged new
+# files (".<name>.new.*") and the set they replaced (".<name>.old.*"). A folder whose name holds the
+# id of a process that lives belongs to a run still going and is left alone.
+leftovers=()
+leftover_lines=()
+for left in "$parent_of_out/.$name.new."* "$parent_of_out/.$name.old."*; do
+  [[ -d $left && ! -L $left ]] || continue
+  rest=${left#"$parent_of_out/.$name."}
+  rest=${rest#*.}
+  if [[ $rest =~ ^([0-9]+)\. ]] && kill -0 "${BASH_REMATCH[1]}" 2>/dev/null; then
+    continue
+  fi
+  leftovers+=("$left")
+  case $left in
+  "$parent_of_out/.$name.old."*) leftover_lines+=("  $left: the set that run replaced (copy it back to use that set again)") ;;
+  *) leftover_lines+=("  $left: the new set that run had not put in place") ;;
+  esac
+done
+if ((${#leftovers[@]})); then
+  {
+    echo "make-certs.sh: a run killed while it replaced the set in $out left beside it:"
+    printf '%s\n' "${leftover_lines[@]}"
+  } >&2
+fi
 
 if [[ $replace == false ]]; then
   present=()
@@ -68,6 +100,8 @@ if [[ $replace == false ]]; then
     echo "make-certs.sh: $out already holds a set of certificates (${present[*]}); nothing was" \
          "changed. A new set means a new authority, which every installation of the old set" \
          "refuses: to make one anyway, run again with --replace." >&2
+    ((${#leftovers[@]} == 0)) ||
+      echo "make-certs.sh: what the killed run left stays; a run that makes a new set clears it." >&2
     exit 1
   fi
 fi
@@ -76,6 +110,9 @@ work=$(mktemp -d)
 staged=
 aside=
 swapping=false
+made_folder=false
+interrupted=
+failed_command=
 
 # Puts back what the folder held before the first new file went in: each old file from its link
 # aside, and no new file where the old set had none.
@@ -100,18 +137,28 @@ finish() {
       echo "make-certs.sh: interrupted before the whole new set was in $out, and its old set could" \
            "not be put back: it is whole in $aside" >&2
     ((code != 0)) || code=1
-  elif [[ -n $aside ]]; then
+  else
     # The folder was not touched (or holds the whole new set): the links aside are not needed.
-    rm -rf "$aside"
+    [[ -z $aside ]] || rm -rf "$aside"
+    if ((code != 0)); then
+      [[ $made_folder == false ]] || rmdir "$out" 2>/dev/null
+      if [[ -n $interrupted ]]; then
+        echo "make-certs.sh: interrupted ($interrupted) while it made the new set: nothing in $out was changed" >&2
+      else
+        echo "make-certs.sh: failed while it made the new set (at: ${failed_command:-?}): nothing in" \
+             "$out was changed" >&2
+      fi
+    fi
   fi
   rm -rf "$work"
   [[ -z $staged ]] || rm -rf "$staged"
   exit "$code"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'failed_command=$BASH_COMMAND' ERR
+trap 'interrupted=HUP; exit 129' HUP
+trap 'interrupted=INT; exit 130' INT
+trap 'interrupted=TERM; exit 143' TERM
 mkdir "$work/set"
 cd "$work/set"
 
@@ -153,14 +200,16 @@ openssl req -x509 -new -key "$work/ca.key" -sha256 -days "$days" -subj "/CN=Zu T
   -config "$work/publisher_ca.cnf" -extensions ext -out publisher_cacert.pem 2>/dev/null
 
 # Every file is made: only now does the folder change.
-mkdir -p "$out"
+if [[ ! -d $out ]]; then
+  mkdir -p "$out"
+  made_folder=true
+fi
 parent=$(cd "$out/.." && pwd)
-name=$(basename "$out")
-staged=$(mktemp -d "$parent/.$name.new.XXXXXX")
+staged=$(mktemp -d "$parent/.$name.new.$$.XXXXXX")
 for file in "${files[@]}"; do
   cp -p "$work/set/$file" "$staged/$file"
 done
-aside=$(mktemp -d "$parent/.$name.old.XXXXXX")
+aside=$(mktemp -d "$parent/.$name.old.$$.XXXXXX")
 for file in "${files[@]}"; do
   if [[ -e $out/$file || -L $out/$file ]]; then
     ln -P "$out/$file" "$aside/$file" 2>/dev/null || cp -pP "$out/$file" "$aside/$file"
@@ -172,3 +221,8 @@ for file in "${files[@]}"; do
 done
 swapping=false
 rm -rf "$aside"
+made_folder=false
+if ((${#leftovers[@]})); then
+  rm -rf "${leftovers[@]}"
+  echo "make-certs.sh: the new set is in $out; what the killed run left beside it is cleared" >&2
+fi

@@ -13,26 +13,46 @@
 #       publish more.
 #   scripts/run-updater.sh run <install folder> [<published folder>]
 #       Copies the installed updater into an install folder that holds a config.xml and runs it
-#       there with the installed libraries. An updater of the installation's own there (another
-#       program than the installed one) is kept beside it as ZuUpdater.own-<time>, and the script
-#       says so. A published folder must exist (else nothing is changed and the script ends with
-#       exit code 1); ZuUpdater.ini's [FileServer] host is set to it, the rest of the file kept,
-#       so a local copy transfer (transferKind="3") fetches web_config.xml and the files from it.
-#       Folders are taken from where the script is started.
+#       there with the installed libraries. While an updater runs in that folder, nothing is
+#       changed or run: the script says that another instance is running there and ends with exit
+#       code 1. The script notes what it copied in ZuUpdater.from-suite: its own earlier copy is
+#       replaced by the installed one (not copied again when they are the same); an updater of the
+#       installation's own there (another program, not copied by the script) is kept beside it as
+#       ZuUpdater.own-<time>, and the script says so. A published folder must exist (else nothing
+#       is changed and the script ends with exit code 1); ZuUpdater.ini's [FileServer] host is set
+#       to it, the rest of the file kept, so a local copy transfer (transferKind="3") fetches
+#       web_config.xml and the files from it. Folders are taken from where the script is started.
 #
 # The updater comes from an installed suite: ZU_SUITE=<folder> names one that
 # `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
 # and its libraries are built (scripts/build.sh ZuUpdater) and installed into build/updater-suite.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
-# The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in.
-# The script ends with 0 when the run's log says the update was made or was not due (nothing
-# newer, paused by the publisher, declined), and with 1 when it failed (the publication or a file
-# could not be fetched or put in place, another instance was running, the program crashed).
+# The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in, or
+# $ZU_LOG_DIR. The script asks it for a report of the run (ZU_UPDATER_REPORT): the lines this run
+# logged, shown in the order they were logged, and how the run ended. It ends with 0 when the
+# update was made or was not due (nothing newer, paused by the publisher, declined), and with 1
+# when it failed (the publication or a file could not be fetched or put in place, another
+# instance was running, the program crashed).
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "$0")/.."
 repository="$PWD"
+
+server_pid=
+report=
+staged_updater=
+# What a run leaves behind: the demo's web server, the updater's report, a copy of the updater
+# not yet in place.
+clean_up() {
+  if [[ -n $server_pid ]]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  [[ -z $report ]] || rm -rf "$report"
+  [[ -z $staged_updater ]] || rm -f "$staged_updater"
+}
+trap clean_up EXIT
 
 # A folder named on the command line (or in ZU_SUITE), relative to where the script was started.
 from_caller() {
@@ -59,7 +79,18 @@ suite_folder() {
   echo "$repository/build/updater-suite"
 }
 
-# Runs the updater in its folder ($1); environment already set by the caller as needed.
+# Where the updater in folder $1 writes its log: $ZU_LOG_DIR (relative to that folder, which the
+# program makes its working folder), or log/ there.
+log_folder() {
+  local logs=${ZU_LOG_DIR:-log}
+  [[ $logs == /* ]] || logs="$1/$logs"
+  echo "$logs"
+}
+
+# Runs the updater in its folder ($1); environment already set by the caller as needed. The
+# program ends with 3 whatever happened, so it is asked for a report of this run (ZU_UPDATER_REPORT):
+# the lines it logs, in the order it logs them, and how its road ended. Other runs' lines in its
+# log (and their time stamps) play no part.
 run_updater() {
   local folder="$1"
   if [[ -z "${DISPLAY:-}" ]]; then
@@ -68,22 +99,32 @@ run_updater() {
   fi
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  local before code logged
-  before=$( (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | wc -l)
+  report=$(mktemp -d)
+  local code outcome logs
+  logs=$(log_folder "$folder")
   set +e
-  (cd "$folder" && ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'; exit "${PIPESTATUS[0]}")
+  (cd "$folder" && ZU_UPDATER_REPORT="$report" ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'; exit "${PIPESTATUS[0]}")
   code=$?
   set -e
-  echo "ZuUpdater ended with exit code $code. What it logged:"
-  # This run's lines only: time, source and message.
-  logged=$( (cat "$folder"/log/zulog_*.log 2>/dev/null || true) | sort -s -k1,2 |
-    tail -n +"$((before + 1))" | cut -d' ' -f2,4-)
-  [[ -z $logged ]] || echo "$logged"
-  # The program's exit code is 3 whatever happened: the ends of its road tell a good run.
-  if [[ $code -ne 3 ]] || ! grep -qE ' (更新完成！|配置版本一致，无需更新|发布端暂停了更新，等待新版本，取消此次更新|用户选择不更新！)$' <<<"$logged"; then
-    echo "run-updater.sh: the update failed (see what ZuUpdater logged above)" >&2
+  echo "ZuUpdater ended with exit code $code (its log: $logs). What it logged:"
+  # Time, source and message of each line.
+  [[ ! -s $report/lines ]] || cut -d' ' -f2,4- "$report/lines"
+  outcome=$(cat "$report/outcome" 2>/dev/null || true)
+  if [[ $code -eq 3 && $outcome == busy ]]; then
+    echo "run-updater.sh: another instance is running in $folder: this run did nothing" >&2
     return 1
   fi
+  if [[ ! -e $report/lines ]]; then
+    echo "run-updater.sh: ZuUpdater wrote no report of its run (an updater older than this script?)," \
+         "so the script cannot tell how it ended: the update failed as far as it knows (see $logs)" >&2
+    return 1
+  fi
+  # The program's exit code is 3 whatever happened: the end of its road tells a good run.
+  case $outcome in
+  updated | current | paused | declined) [[ $code -eq 3 ]] && return 0 ;;
+  esac
+  echo "run-updater.sh: the update failed (see what ZuUpdater logged above, and $logs)" >&2
+  return 1
 }
 
 # config.xml or web_config.xml of the demo program: version $1, its files' version $2, their
@@ -144,7 +185,6 @@ http {
 CONF
   /usr/sbin/nginx -p "$server" -c "$server/nginx.conf" -e "$server/error.log" >/dev/null 2>&1 &
   server_pid=$!
-  trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     kill -0 "$server_pid" 2>/dev/null || { cat "$server/error.log" >&2; exit 1; }
@@ -160,7 +200,7 @@ demo() {
   # The updater and its libraries as the suite's installation has them (run path $ORIGIN/../lib),
   # copied anew on every run.
   mkdir -p "$bin" "$install/lib" "$folder/published"
-  cp "$suite/bin/ZuUpdater" "$bin/ZuUpdater"
+  put_updater "$suite" "$bin/ZuUpdater"
   cp -L "$suite"/lib/libZuUpdate_*.so* "$install/lib/"
   if [[ ! -f "$bin/config.xml" ]]; then
     printf '#!/bin/sh\necho "app version 1 started" >> seen.txt\n' >"$bin/app"
@@ -201,23 +241,63 @@ demo() {
   cat "$bin/seen.txt" 2>/dev/null || true
 }
 
-# run <installation> <installed suite>
-run() {
-  local folder="$1" suite="$2" own kept
-  own="$folder/ZuUpdater"
-  if [[ -e $own || -L $own ]] && ! cmp -s "$own" "$suite/bin/ZuUpdater"; then
-    # The installation's own updater, which goes with its own libraries: kept, never overwritten.
-    kept="$folder/ZuUpdater.own-$(date +%Y%m%d-%H%M%S)"
-    if [[ -e $kept || -L $kept ]]; then
-      echo "$kept exists already: $own is not the installed suite's updater and stays; nothing was run" >&2
-      exit 1
+# The ids of the processes that run the updater of folder $1 (the file there, whatever its name
+# in the process), separated by spaces; empty when none does.
+updater_processes() {
+  local own="$1/ZuUpdater" exe ids=()
+  [[ -e $own ]] || return 0
+  for exe in /proc/[0-9]*/exe; do
+    if [[ $exe -ef $own ]]; then
+      exe=${exe#/proc/}
+      ids+=("${exe%/exe}")
     fi
-    mv "$own" "$kept"
-    echo "run-updater.sh: $own is not the installed suite's updater; it is kept as $kept," \
-         "and the suite's updater runs in its place (move it back to use it again)"
+  done
+  echo "${ids[*]}"
+}
+
+# put_updater <installed suite> <path>: the suite's updater at path, as a new file renamed over
+# what was there (which a process may still be running).
+put_updater() {
+  staged_updater=$(mktemp "$(dirname "$2")/.ZuUpdater.XXXXXX")
+  cp "$1/bin/ZuUpdater" "$staged_updater"
+  chmod 755 "$staged_updater"
+  mv -f "$staged_updater" "$2"
+  staged_updater=
+}
+
+# The SHA-256 of file $1.
+digest() {
+  sha256sum <"$1" | cut -d' ' -f1
+}
+
+# run <installation> <installed suite>
+# The script notes in ZuUpdater.from-suite the digest of each suite updater it copies in: an
+# updater there with that digest is the script's own copy, replaced without a word when the suite's
+# differs (a new build); any other updater that differs from the suite's is the installation's own.
+run() {
+  local folder="$1" suite="$2" own record kept
+  own="$folder/ZuUpdater"
+  record="$folder/ZuUpdater.from-suite"
+  if [[ $own -ef "$suite/bin/ZuUpdater" ]]; then
+    : # the suite's own program folder: nothing to copy or note
+  elif [[ -e $own || -L $own ]] && cmp -s "$own" "$suite/bin/ZuUpdater"; then
+    # The suite's updater already: not written again.
+    digest "$own" >"$record"
+  else
+    if [[ -e $own || -L $own ]] && ! { [[ -f $own && -f $record ]] && [[ $(digest "$own") == "$(head -n1 "$record")" ]]; }; then
+      # The installation's own updater, which goes with its own libraries: kept, never overwritten.
+      kept="$folder/ZuUpdater.own-$(date +%Y%m%d-%H%M%S)"
+      if [[ -e $kept || -L $kept ]]; then
+        echo "$kept exists already: $own is not the installed suite's updater and stays; nothing was run" >&2
+        exit 1
+      fi
+      mv "$own" "$kept"
+      echo "run-updater.sh: $own is not the installed suite's updater; it is kept as $kept," \
+           "and the suite's updater runs in its place (move it back to use it again)"
+    fi
+    put_updater "$suite" "$own"
+    digest "$own" >"$record"
   fi
-  # Also when the install folder is the suite's own program folder.
-  [[ $own -ef "$suite/bin/ZuUpdater" ]] || cp "$suite/bin/ZuUpdater" "$own"
   export LD_LIBRARY_PATH="$suite/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
   run_updater "$(cd "$folder" && pwd)"
 }
@@ -239,6 +319,14 @@ run)
   fi
   # Found (or built) before anything changes, too.
   suite=$(suite_folder)
+  # An updater running there (started by its program, or by another run of this script) holds
+  # the folder: nothing is changed while it works.
+  running=$(updater_processes "$install")
+  if [[ -n $running ]]; then
+    echo "run-updater.sh: another instance is running in $install (process $running): nothing was" \
+         "changed or run; run again once it has ended" >&2
+    exit 1
+  fi
   if [[ $# -eq 3 ]]; then
     # Only [FileServer] host changes; the rest of the settings file stays byte for byte.
     scripts/set-ini-value.py "$install/ZuUpdater.ini" FileServer host "$published"

@@ -102,9 +102,7 @@ void ZuBSettings::logProgramFile() const
         ZU_LOG(zulog::KindInfo, "settings read from %s (service host %s, configuration port %d)", path.constData(),
                serviceHost().toUtf8().constData(), configPort());
     }
-    if (!m_program->Problem().isEmpty())
-        ZU_LOG(zulog::KindError, "a value of %s holding a comma could not be read whole (%s): its parts are joined "
-               "by commas, without the spaces around them", path.constData(), m_program->Problem().toUtf8().constData());
+    m_program->LogTrouble();
 }
 
 bool ZuBSettings::holdsKnownKey() const

@@ -327,9 +327,13 @@ void ZuBWebView::fillSheetTable()
         const QString name = item->bindVarName();
         const bool bound = m_option && m_option->varSheet().contains(name);
         const QString value = bound ? m_option->varSheet().value(name) : item->value();
-        table->addAttributeItems(new ZuSC_AttributeItem(
-            item->title(), item->displayText(value), !item->editEnable(), item->isEncryption(), 0, item->isChoice(),
-            item->choiceTitles(), item->isKatakana(), item->buttonTitle(), katakanaCallback(*item), item->keyGuid()));
+        auto *row = new ZuSC_AttributeItem(item->title(), item->displayText(value), !item->editEnable(),
+                                           item->isEncryption(), 0, item->isChoice(), item->choiceTitles(),
+                                           item->isKatakana(), item->buttonTitle(), katakanaCallback(*item),
+                                           item->keyGuid());
+        if (bound)
+            row->setPlaceholderText(m_option->varSheet().placeholderFor(name));
+        table->addAttributeItems(row);
     }
 }
 

@@ -267,8 +267,13 @@ void ZuBrowser::showMessage(bool ok, const QString &title, const QString &text)
 
 bool ZuBrowser::_saveUserData()
 {
+    return writeUserData(nullptr);
+}
+
+bool ZuBrowser::writeUserData(QStringList *unsealed)
+{
     const QString path = ZuBOOption::userFilePath();
-    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path);
+    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path, unsealed);
 }
 
 void ZuBrowser::_loadUserData()

@@ -165,6 +165,8 @@ public slots:
     void _insertBackWebView(int index, QUrl url);
     // Writes the option model to "user.config"; false when it could not be written.
     bool _saveUserData();
+    // The same; unsealed gets the secrets whose new value could not be protected (not saved).
+    bool writeUserData(QStringList *unsealed);
     void _loadUserData();
     void _addUserlink(QString url, QString title);
     void _showLeftWebList();
@@ -183,6 +185,7 @@ private:
     void wireControls();
     void layOut();
     void fillUserInfoTable();
+    QStringList rowTitles(const QStringList &names) const;
     void reopenTabs();
     // A control of the title bar or of the left drawer by name; null (and a log line) when the
     // screen lacks it.

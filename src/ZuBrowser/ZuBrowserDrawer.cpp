@@ -3,6 +3,7 @@
 #include "ZuBrowser.h"
 #include "ZuBAddress.h"
 #include "ZuBConfigName.h"
+#include "ZuBSecretBox.h"
 #include "ZuBShowImage.h"
 
 #include "ZuLog.h"
@@ -51,10 +52,30 @@ void ZuBrowser::fillUserInfoTable()
     for (const ZuBOUserInfoItem *item : m_option.userInfo().items()) {
         const QString name = item->bindVarName();
         const QString text = variables.contains(name) ? variables.value(name) : item->itemValue();
-        m_userInfoTable->addAttributeItems(new ZuSC_AttributeItem(item->itemTitle(), text, false,
-                                                                  secrets.contains(name), 0, false, QStringList(),
-                                                                  false, QString(), nullptr, QUuid()));
+        auto *row = new ZuSC_AttributeItem(item->itemTitle(), text, false, secrets.contains(name), 0, false,
+                                           QStringList(), false, QString(), nullptr, QUuid());
+        // A stored secret that cannot be read shows as such: its field stays empty (an empty row
+        // saved keeps what is stored).
+        row->setPlaceholderText(variables.placeholderFor(name));
+        m_userInfoTable->addAttributeItems(row);
     }
+}
+
+// For each variable of names, the caption of the first row bound to it, or its name.
+QStringList ZuBrowser::rowTitles(const QStringList &names) const
+{
+    QStringList titles;
+    for (const QString &name : names) {
+        QString title = name;
+        for (const ZuBOUserInfoItem *item : m_option.userInfo().items()) {
+            if (item->bindVarName() == name) {
+                title = item->itemTitle();
+                break;
+            }
+        }
+        titles << title;
+    }
+    return titles;
 }
 
 void ZuBrowser::saveUserInfo()
@@ -65,10 +86,20 @@ void ZuBrowser::saveUserInfo()
     const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
     for (int i = 0; i < items.size() && i < rows.size(); ++i)
         m_option.varSheet().setIfExists(items.at(i)->bindVarName(), rows.at(i)->qml_GetItemText());
-    if (_saveUserData())
-        showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
-    else
+    QStringList unsealed;
+    if (!writeUserData(&unsealed)) {
         showMessage(false, QStringLiteral("保存失败"), QStringLiteral("个人信息保存失败！"));
+    } else if (!unsealed.isEmpty()) {
+        // Saved but for the secrets: the file keeps what it held for them.
+        const QString names = QStringLiteral("“%1”").arg(rowTitles(unsealed).join(QStringLiteral("”、“")));
+        showMessage(false, QStringLiteral("保存未完成"),
+                    QStringLiteral("%1没有保存：密钥文件 %2 不能使用，文件中原来保存的%1保持不变，其余个人信息已保存。\n"
+                                   "请把原来的密钥文件放回该处后再点“保存信息”；如果没有原来的密钥文件，请删除该文件后再点"
+                                   "“保存信息”，浏览器会生成新的密钥（用原来的密钥保存的内容将无法再读出）。")
+                        .arg(names, ZuBSecretBox::defaultKeyFile()));
+    } else {
+        showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
+    }
 }
 
 void ZuBrowser::_showLeftWebList()

@@ -49,6 +49,14 @@ ZuLogWriter::Handler ZuLogWriter::setHandler(Handler handler)
     return previous;
 }
 
+ZuLogWriter::LineCopy ZuLogWriter::setLineCopy(LineCopy copy)
+{
+    QMutexLocker locker(&m_mutex);
+    LineCopy previous = std::move(m_lineCopy);
+    m_lineCopy = std::move(copy);
+    return previous;
+}
+
 QFile *ZuLogWriter::fileFor(FileKind kind)
 {
     const int slot = slotOf(kind);
@@ -86,6 +94,8 @@ void ZuLogWriter::write(FileKind kind, const char *sourceFile, int line, const Q
         out->write(text);
         out->flush();
     }
+    if (m_lineCopy)
+        m_lineCopy(text);
     if (m_toStderr) {
         std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
         std::fflush(stderr);

@@ -31,6 +31,12 @@ public:
     // handler restores the files. Returns the previous handler.
     Handler setHandler(Handler handler);
 
+    // Also hands every line written to the files, as written (its end included), to copy: under
+    // the writer's lock, so lines of all kinds reach it in the order they are written. An empty
+    // copy ends it. Returns the previous copy.
+    using LineCopy = std::function<void(const QByteArray &line)>;
+    LineCopy setLineCopy(LineCopy copy);
+
     QString logFolder() const;
 
     // Whether a value of $ZU_LOG_STDERR asks for the copy to stderr.
@@ -43,6 +49,7 @@ private:
 
     mutable QMutex m_mutex;
     Handler m_handler;
+    LineCopy m_lineCopy;
     std::unique_ptr<QFile> m_files[3];
     QString m_fileDays[3];
     bool m_toStderr;

@@ -1,5 +1,7 @@
 #include "ZuIniText.h"
 
+#include "ZuLog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -29,9 +31,126 @@ bool IsList(const QVariant &value)
     return value.type() == QVariant::StringList || value.type() == QVariant::List;
 }
 
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// What in a value, as it stands in the file (continued lines joined by their line ends), makes
+// the reader take it otherwise than written, for causes a user may not mean.
+struct ValueTrouble
+{
+    bool escape = false;  // a "\" that begins an escape other than "\\", "\"" and "\x" with hex digits
+    bool joined = false;  // a "\" at the end of a line: the next line belongs to the value
+    bool comment = false; // a ";" outside double quotes: the rest of the line is a comment
+
+    bool Any() const { return escape || joined || comment; }
+};
+
+ValueTrouble TroubleOf(const QByteArray &written)
+{
+    ValueTrouble trouble;
+    bool quoted = false;
+    for (int i = 0; i < written.size(); ++i) {
+        const char c = written.at(i);
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            trouble.comment = true;
+            return trouble;
+        } else if (c == '\\') {
+            const char next = i + 1 < written.size() ? written.at(i + 1) : '\n';
+            if (next == '\\' || next == '"') {
+                ++i;
+            } else if (next == 'x' && i + 2 < written.size() && IsHexDigit(written.at(i + 2))) {
+                i += 2;
+                while (i + 1 < written.size() && IsHexDigit(written.at(i + 1)))
+                    ++i;
+            } else if (next == '\n') {
+                trouble.joined = true;
+                ++i;
+            } else {
+                trouble.escape = true;
+                ++i;
+            }
+        }
+    }
+    return trouble;
+}
+
+// A text for a log line: at most 120 characters, line ends shown as "\n".
+QString Shown(QString text)
+{
+    const int most = 120;
+    if (text.size() > most)
+        text = text.left(most) + QStringLiteral("…");
+    return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+}
+
+// Whether a line ends in an odd run of backslashes, which carries the value on to the next line.
+bool Continues(const QByteArray &line)
+{
+    int run = 0;
+    for (int k = line.size() - 1; k >= 0 && line.at(k) == '\\'; --k)
+        ++run;
+    return run % 2 == 1;
+}
+
+// Every key of the ini text (named as QSettings names it) whose value as written has a
+// ValueTrouble, with that value; a key written twice counts by its last line.
+QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
+{
+    QHash<QString, QByteArray> troubled;
+    // Lines end as the reader ends them: at "\n", "\r\n" or a lone "\r".
+    QByteArray unified = text;
+    unified.replace("\r\n", "\n").replace('\r', '\n');
+    const QList<QByteArray> lines = unified.split('\n');
+    QString section;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray trimmed = lines.at(i).trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(';'))
+            continue;
+        if (trimmed.startsWith('[')) {
+            const int end = trimmed.indexOf(']');
+            section = QString::fromUtf8(trimmed.mid(1, end < 0 ? -1 : end - 1)).trimmed();
+            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const int equals = trimmed.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString key = QString::fromUtf8(trimmed.left(equals)).trimmed();
+        QByteArray written = trimmed.mid(equals + 1).trimmed();
+        while (Continues(written) && i + 1 < lines.size())
+            written += '\n' + lines.at(++i).trimmed();
+        const QString name = section.isEmpty() ? key : section + QLatin1Char('/') + key;
+        if (TroubleOf(written).Any())
+            troubled.insert(name, written);
+        else
+            troubled.remove(name);
+    }
+    return troubled;
+}
+
+QString ChangeNote(const QString &key, const QByteArray &written, const QString &read)
+{
+    const ValueTrouble trouble = TroubleOf(written);
+    QStringList how;
+    if (trouble.joined)
+        how << QStringLiteral("a \\ at the end of a line joins the next line to the value");
+    if (trouble.escape || trouble.joined)
+        how << QStringLiteral("a \\ begins an escape: write \\\\ for each \\");
+    if (trouble.comment)
+        how << QStringLiteral("a ; outside double quotes begins a comment: put the value in double quotes");
+    return QStringLiteral("%1 is read as \"%2\", not as written (%3): %4")
+        .arg(key, Shown(read), Shown(QString::fromUtf8(written)), how.join(QLatin1String("; ")));
+}
+
 } // namespace
 
 ZuIniText::ZuIniText(const QString &path, const QString &temporaryFolder)
+    : m_path(path)
 {
     const QFileInfo file(path);
     m_exists = file.exists();
@@ -41,6 +160,12 @@ ZuIniText::ZuIniText(const QString &path, const QString &temporaryFolder)
     // cannot be opened is unreadable.
     m_readable = m_exists && file.isFile() && file.isReadable() && status != QSettings::AccessError;
 
+    QByteArray text;
+    QFile original(path);
+    const bool opened = original.open(QIODevice::ReadOnly);
+    if (opened)
+        text = original.readAll();
+
     QStringList split;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (IsList(it.value()))
@@ -49,14 +174,13 @@ ZuIniText::ZuIniText(const QString &path, const QString &temporaryFolder)
     if (!split.isEmpty()) {
         // The same file once more, with its commas as escapes, read by the same reader: only the
         // values it split are taken from this copy.
-        QFile original(path);
         QTemporaryFile copy(temporaryFolder + QStringLiteral("/ZuIniText.XXXXXX"));
-        if (!original.open(QIODevice::ReadOnly)) {
+        if (!opened) {
             m_problem = original.errorString();
         } else if (!copy.open()) {
             m_problem = QStringLiteral("no temporary copy: ") + copy.errorString();
         } else {
-            const QByteArray escaped = WithCommasEscaped(original.readAll());
+            const QByteArray escaped = WithCommasEscaped(text);
             if (copy.write(escaped) != escaped.size() || !copy.flush()) {
                 m_problem = QStringLiteral("no temporary copy: ") + copy.errorString();
             } else {
@@ -72,6 +196,31 @@ ZuIniText::ZuIniText(const QString &path, const QString &temporaryFolder)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         m_values.insert(it.key(), IsList(it.value()) ? it.value().toStringList().join(QLatin1Char(','))
                                                      : it.value().toString());
+
+    const QHash<QString, QByteArray> troubled = TroubledValues(text);
+    QStringList keys;
+    for (auto it = troubled.cbegin(); it != troubled.cend(); ++it) {
+        if (m_values.contains(it.key()))
+            keys << it.key();
+    }
+    keys.sort();
+    for (const QString &key : qAsConst(keys)) {
+        if (m_changed.size() == MostChangedNotes) {
+            m_changed << QStringLiteral("%1 more values read otherwise than written").arg(keys.size() - MostChangedNotes);
+            break;
+        }
+        m_changed << ChangeNote(key, troubled.value(key), m_values.value(key));
+    }
+}
+
+void ZuIniText::LogTrouble() const
+{
+    const QByteArray file = QFileInfo(m_path).absoluteFilePath().toUtf8();
+    for (const QString &note : m_changed)
+        ZU_LOG(zulog::KindError, "%s: %s", file.constData(), note.toUtf8().constData());
+    if (!m_problem.isEmpty())
+        ZU_LOG(zulog::KindError, "a value of %s holding a comma could not be read whole (%s): its parts are "
+               "joined by commas, without the spaces around them", file.constData(), m_problem.toUtf8().constData());
 }
 
 QString ZuIniText::Value(const QString &key, const QString &fallback) const

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // The values of an ini file as the text a user writes there. The file is UTF-8; Qt's quotes and
 // escapes ("\x53d1", "\\", a value in double quotes) read as QSettings reads them, and so does an
@@ -27,6 +28,15 @@ public:
     // Empty, or why a value holding a comma could not be read whole; such a value then holds its
     // parts joined by commas, without the spaces that stood around them.
     QString Problem() const { return m_problem; }
+    // One note for each value that reads otherwise than it stands in the file because of a "\"
+    // (an escape other than "\\", "\"" and "\x" with hex digits, or the line joined to the next
+    // one) or of a ";" outside double quotes (the rest of the line is a comment): the key, the
+    // value as read and as written, and how to write it.
+    QStringList ChangedValues() const { return m_changed; }
+    // At most this many notes, in key order; one more then counts the values left out.
+    static constexpr int MostChangedNotes = 20;
+    // Logs each note of ChangedValues, and the Problem, with the file's path (log kind 2).
+    void LogTrouble() const;
 
     // The ini text with every comma that splits a value written as the escape "\x2c", which the
     // reader takes as a plain comma; a hex digit right after it is escaped too, since the reader
@@ -36,8 +46,10 @@ public:
     static QByteArray WithCommasEscaped(const QByteArray &text);
 
 private:
+    QString m_path;
     QHash<QString, QString> m_values;
     QString m_problem;
+    QStringList m_changed;
     bool m_exists = false;
     bool m_readable = false;
 };

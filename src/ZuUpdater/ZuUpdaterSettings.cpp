@@ -33,10 +33,7 @@ void ZuUpdaterSettings::Load(const QString &programFolder)
     } else {
         ZU_LOG(zulog::KindInfo, "settings read from %s: file-server host %s", file.constData(), used.constData());
     }
-    if (!ini.Problem().isEmpty())
-        ZU_LOG(zulog::KindError, "a value of %s holding a comma could not be read whole (%s): its parts are "
-               "joined by commas, without the spaces around them", file.constData(),
-               ini.Problem().toUtf8().constData());
+    ini.LogTrouble();
 
     const QByteArray answer = qgetenv("ZU_UPDATER_AUTO_ANSWER").trimmed().toLower();
     if (answer == "first")

@@ -3,7 +3,9 @@
 #include "ZuBaseFunction.h"
 #include "ZuInstallationAuthority.h"
 #include "ZuLog.h"
+#include "ZuPlatformMessages.h"
 #include "ZuQuickRendering.h"
+#include "ZuRunReport.h"
 #include "ZuSingleInstance.h"
 #include "ZuUpdater.h"
 #include "ZuUpdaterSettings.h"
@@ -12,9 +14,11 @@
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
+    ZuRunReport::Begin();
     zubasefunction::EnsureRuntimeDirectory();
     // Run without a display (a service, a cron job, ssh), the program still does its work on the
     // offscreen platform; nobody could answer its boxes there, so unless told otherwise they
@@ -29,8 +33,15 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (offscreenBehind)
         qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    // What Qt says of the display it cannot reach is said by the program's own log line below.
+    std::unique_ptr<ZuPlatformMessages> platformMessages;
+    if (offscreenBehind)
+        platformMessages = std::make_unique<ZuPlatformMessages>();
     QApplication application(argc, argv);
     const bool unreachable = offscreenBehind && QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (unreachable)
+        platformMessages->Drop();
+    platformMessages.reset();
     // The programs the update starts find the environment as it was given.
     if (offscreenBehind)
         qunsetenv("QT_QPA_PLATFORM");
@@ -61,6 +72,7 @@ int main(int argc, char *argv[])
     const ZuSingleInstance instance(programFolder);
     if (instance.IsHeldElsewhere()) {
         ZU_LOG(zulog::KindInfo, "只运行一个实例，该进程退出");
+        ZuRunReport::End(ZuRunReport::Outcome::Busy);
         return 3;
     }
     ZuUpdaterSettings::Load(programFolder);

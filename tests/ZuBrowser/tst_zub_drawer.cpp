@@ -26,6 +26,9 @@
 #include <QImage>
 #include <QWindow>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QMessageBox>
+#include <QDomDocument>
 #include <QtTest>
 
 #include <memory>
@@ -98,6 +101,7 @@ private slots:
     void userDataTable();
     void saveUserData();
     void failedSaveSaysSo();
+    void damagedKeyKeepsTheStoredPassword();
     void sitesOpenAndGo();
     void guides_data();
     void guides();
@@ -202,6 +206,67 @@ void TestZuBDrawer::failedSaveSaysSo()
     QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存失败"});
     QCOMPARE(ZuBTestFolder::read(ZuBOOption::userFilePath()), before);
     QFile::setPermissions(ZuBOOption::userFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// With its key file damaged (ten random bytes), a stored password shows as stored but unreadable,
+// not as an empty row. A new one typed there cannot be sealed: 保存信息 saves the other rows, keeps
+// the stored password as it was, shows no success, and its box names the key file and what to do.
+void TestZuBDrawer::damagedKeyKeepsTheStoredPassword()
+{
+    const QString path = ZuBOOption::userFilePath();
+    // The text "user.config" holds for the variable "password".
+    auto storedPassword = [&path]() -> QString {
+        QFile file(path);
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return QString();
+        const QDomElement sheet = document.documentElement().firstChildElement(QStringLiteral("VarSheet"));
+        for (int i = 0; i < sheet.attribute(QStringLiteral("VarListSize")).toInt(); ++i) {
+            if (sheet.attribute(QStringLiteral("VarListKey%1").arg(i)) == QLatin1String("password"))
+                return sheet.attribute(QStringLiteral("VarListValue%1").arg(i));
+        }
+        return QString();
+    };
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
+        table->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QString sealed = storedPassword();
+    QVERIFY(sealed.startsWith(QStringLiteral("zuenc:v1:")));
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    QByteArray noise(10, '\0');
+    for (char &byte : noise)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    QVERIFY(ZuBTestFolder::write(keyFile, noise));
+    m_kit->shown.clear();
+    QString said;
+    m_kit->answer = [&said](QDialog &dialog, QObject *) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            said = box->text();
+        return int(QDialog::Accepted);
+    };
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
+    const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
+    QCOMPARE(rows.at(2)->qml_GetItemText(), QString());
+    rows.at(0)->qml_SetItemText("新的名字");
+    rows.at(2)->qml_SetItemText("新密码");
+    window->saveUserInfo();
+    QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
+    QVERIFY2(said.contains(keyFile) && said.contains(QStringLiteral("“密码”")), qPrintable(said));
+    QCOMPARE(storedPassword(), sealed);
+    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(path));
+    QCOMPARE(saved.varSheet().value("name"), QStringLiteral("新的名字"));
+    QCOMPARE(ZuBTestFolder::read(keyFile), noise);
+
+    // The row said what it held: stored, unreadable; the others have nothing to say.
+    QVERIFY(!rows.at(2)->qml_GetPlaceholderText().isEmpty());
+    QCOMPARE(rows.at(0)->qml_GetPlaceholderText(), QString());
 }
 
 // The drawer shows the groups with their sites; a site opens a tab; removing a site removes

@@ -5,6 +5,7 @@
 #include "ZuTestLogCapture.h"
 #include "ZuTestSupport.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -36,10 +37,27 @@ private slots:
     void unreadableValueKeptThroughSave_data();
     void unreadableValueKeptThroughSave();
     void noUsableKeyWritesNoSecret();
+    void newValueWithAnUnusableKeyKeepsTheStoredOne_data();
+    void newValueWithAnUnusableKeyKeepsTheStoredOne();
     void publishedCopyStaysClear();
 
 private:
     static QString secret() { return QStringLiteral("p@ss'<>&\"\n2 秘密"); }
+    // Saves the full options as the user's file; the key that sealed their secret.
+    static QByteArray saveFullOptions(const ZuBTestFolder &folder)
+    {
+        ZuBOOption options;
+        zubtest::fillFullOptions(options);
+        return options.saveToFile(ZuBOOption::userFilePath()) ? ZuBTestFolder::read(keyFile(folder)) : QByteArray();
+    }
+    // What "user.config" holds for the variable "password" of the full options.
+    static QString storedPassword()
+    {
+        return zubtest::parseFile(ZuBOOption::userFilePath())
+            .documentElement()
+            .firstChildElement(QStringLiteral("VarSheet"))
+            .attribute(QStringLiteral("VarListValue2"));
+    }
     static QString keyFile(const ZuBTestFolder &folder)
     {
         return folder.configFolder() + QStringLiteral("/ZuBrowser/secret.key");
@@ -226,18 +244,7 @@ void TestZuBSecrets::unreadableValueKeptThroughSave()
     ZuBTestFolder folder;
     const QString path = ZuBOOption::userFilePath();
     const QString password = QStringLiteral("password");
-    auto storedPassword = [&path] {
-        return zubtest::parseFile(path)
-            .documentElement()
-            .firstChildElement(QStringLiteral("VarSheet"))
-            .attribute(QStringLiteral("VarListValue2"));
-    };
-    {
-        ZuBOOption options;
-        zubtest::fillFullOptions(options);
-        QVERIFY(options.saveToFile(path));
-    }
-    const QByteArray key = ZuBTestFolder::read(keyFile(folder));
+    const QByteArray key = saveFullOptions(folder);
     QCOMPARE(key.size(), 32);
     QString sealed = storedPassword();
 
@@ -293,10 +300,12 @@ void TestZuBSecrets::noUsableKeyWritesNoSecret()
     m_log.clear();
     ZuBOOption options;
     zubtest::fillFullOptions(options);
-    QVERIFY(options.saveToFile(ZuBOOption::userFilePath()));
+    QStringList unsealed;
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath(), &unsealed));
+    QCOMPARE(unsealed, QStringList{QStringLiteral("password")});
 
-    // The damaged key is kept (older values might still be rescued by hand), and the secret is
-    // written empty rather than in clear.
+    // The damaged key is kept (older values might still be rescued by hand), and the secret, which
+    // no file held before, is written empty rather than in clear.
     QCOMPARE(ZuBTestFolder::read(keyFile(folder)), QByteArray("not a key"));
     const QByteArray file = ZuBTestFolder::read(ZuBOOption::userFilePath());
     QVERIFY(!file.contains("p@ss"));
@@ -309,6 +318,81 @@ void TestZuBSecrets::noUsableKeyWritesNoSecret()
     QVERIFY(!allLogText().contains(QStringLiteral("p@ss")));
     // The options in memory keep the value.
     QCOMPARE(options.varSheet().value(QStringLiteral("password")), secret());
+}
+
+void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("beforeStart"); // the key goes bad before the file is read, or after
+    QTest::newRow("10 random bytes for a key") << "random" << true;
+    QTest::newRow("a folder where the key file should be") << "folder" << true;
+    QTest::newRow("the key damaged while the browser runs") << "random" << false;
+}
+
+// A new value for a secret that cannot be sealed (the key file is there but unusable) never
+// empties what the file held: the sealed text stays byte for byte, the save names the variable
+// as not saved, the log names the key file, and the value stored reads again once the key is back.
+void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, beforeStart);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QString password = QStringLiteral("password");
+    const QByteArray key = saveFullOptions(folder);
+    const QString sealed = storedPassword();
+    QVERIFY(sealed.startsWith(QStringLiteral("zuenc:v1:")));
+    auto spoil = [&] {
+        if (damage == QLatin1String("random")) {
+            QByteArray noise(10, '\0');
+            for (char &byte : noise)
+                byte = char(QRandomGenerator::global()->bounded(256));
+            return ZuBTestFolder::write(keyFile(folder), noise);
+        }
+        return QFile::remove(keyFile(folder)) && QDir().mkpath(keyFile(folder));
+    };
+    if (beforeStart)
+        QVERIFY(spoil());
+
+    ZuBOOption main;
+    zubtest::fillFullOptions(main);
+    main.varSheet().insert(password, QString());
+    QVERIFY(main.mergeUserFile(path));
+    QCOMPARE(main.varSheet().value(password), beforeStart ? QString() : secret());
+    QCOMPARE(main.varSheet().isUnread(password), beforeStart);
+    if (!beforeStart)
+        QVERIFY(spoil());
+    m_log.clear();
+    main.varSheet().insert(password, QStringLiteral("新密码"));
+    main.varSheet().insert(QStringLiteral("name"), QStringLiteral("新的名字"));
+    QStringList unsealed;
+    QVERIFY(main.saveToFile(path, &unsealed));
+
+    QCOMPARE(storedPassword(), sealed);
+    QCOMPARE(unsealed, QStringList{password});
+    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    const QList<QString> errors = m_log.messages(zulog::KindError);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(keyFile(folder)) && errors.first().contains(password), qPrintable(errors.first()));
+    QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
+    QVERIFY(!allLogText().contains(QStringLiteral("新密码")));
+    // The rest is saved; the new value stays in memory for this run.
+    QCOMPARE(main.varSheet().value(password), QStringLiteral("新密码"));
+
+    if (damage == QLatin1String("folder"))
+        QVERIFY(QDir(keyFile(folder)).removeRecursively());
+    QVERIFY(ZuBTestFolder::write(keyFile(folder), key));
+    ZuBOOption loaded;
+    QVERIFY(loaded.loadFromFile(path));
+    QCOMPARE(loaded.varSheet().value(password), secret());
+    QCOMPARE(loaded.varSheet().value(QStringLiteral("name")), QStringLiteral("新的名字"));
+
+    // With the key back, the next save seals the new value.
+    QVERIFY(main.saveToFile(path, &unsealed));
+    QCOMPARE(unsealed, QStringList());
+    ZuBOOption again;
+    QVERIFY(again.loadFromFile(path));
+    QCOMPARE(again.varSheet().value(password), QStringLiteral("新密码"));
 }
 
 void TestZuBSecrets::publishedCopyStaysClear()

@@ -20,6 +20,8 @@ private slots:
     void programFileIsNamed();
     void plainConfigNames_data();
     void plainConfigNames();
+    void misreadValuesAreLogged_data();
+    void misreadValuesAreLogged();
 
 private:
     zutest::ZuTestLogCapture m_log;
@@ -225,6 +227,50 @@ void TestZuBSettings::plainConfigNames()
     QFETCH(QString, name);
     QFETCH(bool, plain);
     QCOMPARE(isPlainConfigName(name), plain);
+}
+
+void TestZuBSettings::misreadValuesAreLogged_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("homeUrl");
+    QTest::addColumn<QString>("note"); // what the log says of Browser/HomeUrl; empty: nothing
+
+    QTest::newRow("a session id") << QByteArray("[Browser]\nHomeUrl=http://shop/a;jsessionid=1\n")
+                                  << QStringLiteral("http://shop/a")
+                                  << QStringLiteral("Browser/HomeUrl is read as \"http://shop/a\", not as written "
+                                                    "(http://shop/a;jsessionid=1): a ; outside double quotes begins "
+                                                    "a comment: put the value in double quotes");
+    QTest::newRow("a session id, quoted") << QByteArray("[Browser]\nHomeUrl=\"http://shop/a;jsessionid=1\"\n")
+                                          << QStringLiteral("http://shop/a;jsessionid=1") << QString();
+    QTest::newRow("a lone backslash") << QByteArray("[Browser]\nHomeUrl=file:///C:/shop\\home.html\n")
+                                      << QStringLiteral("file:///C:/shopome.html")
+                                      << QStringLiteral("a \\ begins an escape: write \\\\ for each \\");
+    QTest::newRow("an escaped backslash") << QByteArray("[Browser]\nHomeUrl=file:///C:/shop\\\\home.html\n")
+                                          << QStringLiteral("file:///C:/shop\\home.html") << QString();
+}
+
+// A value of the program file that reads otherwise than written because of a ";" or a "\" is
+// logged with the file, how it reads, how it stands and how to write it.
+void TestZuBSettings::misreadValuesAreLogged()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, homeUrl);
+    QFETCH(QString, note);
+    ZuBTestFolder folder;
+    const QString path = folder.workFile(QStringLiteral("ZuBrowser.ini"));
+    QVERIFY(ZuBTestFolder::write(path, text));
+    const ZuBSettings settings(path, folder.workFile(QStringLiteral("user.ini")));
+    QCOMPARE(settings.homeUrl(), homeUrl);
+    m_log.clear();
+    settings.logProgramFile();
+    const QList<QString> errors = m_log.messages(zulog::KindError);
+    if (note.isEmpty()) {
+        QCOMPARE(errors, QList<QString>());
+        return;
+    }
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(path + QStringLiteral(": ")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(note), qPrintable(errors.first()));
 }
 
 QTEST_GUILESS_MAIN(TestZuBSettings)

@@ -95,6 +95,7 @@ private slots:
     void newAddressTurnsSwitchOff();
     void noSheetKeepsWordTool();
     void sheetShownAndHidden();
+    void unreadableSecretShowsAsSuch();
     void newWindowLinkAsksForTab();
     void foreignTranslationAnswerIgnored();
     void historyLineGoesWithTheView();
@@ -511,11 +512,28 @@ void TestZuBWebView::sheetShownAndHidden()
     QCOMPARE(rows->getAttributeItems().size(), 1);
     QCOMPARE(rows->getAttributeItems().first()->qml_IsEncryption(), true);
     QCOMPARE(rows->getAttributeItems().first()->qml_IsReadOnly(), true);
+    QCOMPARE(rows->getAttributeItems().first()->qml_GetPlaceholderText(), QString());
     ZuSC_QuickWidget *panel = view->formPanel();
     QVERIFY(open(*view, url("/a")));
     QCOMPARE(view->formPanel(), panel);
     QCOMPARE(panel->getIsNeedSheet(), false);
     QCOMPARE(view->currentSheet(), nullptr);
+}
+
+// A secret stored but unreadable (its key is not at hand) shows as such in its empty field.
+void TestZuBWebView::unreadableSecretShowsAsSuch()
+{
+    ZuBORegexSheet *sheet = addFormSheet();
+    sheet->appendItem(new ZuBOSheetItem(QStringLiteral("密码"), QStringLiteral("password"), QString(), true, true, 0,
+                                        QUuid(), QString()));
+    m_option->varSheet().insert(QStringLiteral("password"), QString());
+    m_option->varSheet().keepUnread(QStringLiteral("password"), QStringLiteral("zuenc:v1:AAAA"));
+    auto view = makeView();
+    QVERIFY(open(*view, url("/form")));
+    const ZuSC_AttributeItem *row = table(*view)->getAttributeItems().first();
+    QCOMPARE(row->qml_GetItemText(), QString());
+    QCOMPARE(row->qml_GetPlaceholderText(), m_option->varSheet().placeholderFor(QStringLiteral("password")));
+    QVERIFY(!row->qml_GetPlaceholderText().isEmpty());
 }
 
 void TestZuBWebView::newWindowLinkAsksForTab()

@@ -3,6 +3,7 @@
 #include "ZuIniText.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +18,9 @@ private slots:
     void commaWithoutTemporaryCopy_data();
     void commaWithoutTemporaryCopy();
     void missingOrUnreadableFile();
+    void valuesChangedInReading_data();
+    void valuesChangedInReading();
+    void manyChangedValuesAreCounted();
 
 private:
     QString write(const QByteArray &text);
@@ -131,6 +135,97 @@ void TestZuIniText::missingOrUnreadableFile()
 
     const ZuIniText readable(write("[S]\nk=v\n"));
     QVERIFY(readable.IsReadable());
+}
+
+void TestZuIniText::valuesChangedInReading_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("value");   // S/k as read
+    QTest::addColumn<QStringList>("said"); // what the note on S/k says; empty: no note
+
+    const QString escape = QStringLiteral("write \\\\ for each \\");
+    const QString comment = QStringLiteral("put the value in double quotes");
+    QTest::newRow("a Windows path") << QByteArray("[S]\nk=C:\\pub\\\xe5\x8f\x91\xe5\xb8\x83\n")
+                                    << QStringLiteral("C:ub\x8f\x91\u5e03").replace(QChar(0x8f), QChar(0xfffd)).replace(QChar(0x91), QChar(0xfffd))
+                                    << QStringList{QStringLiteral("S/k is read as"), QStringLiteral("C:\\pub\\发布"), escape};
+    QTest::newRow("a path with a known escape") << QByteArray("[S]\nk=C:\\temp\n") << QStringLiteral("C:\temp")
+                                                << QStringList{escape};
+    QTest::newRow("a semicolon") << QByteArray("[S]\nk=/srv/pub;b\n") << QStringLiteral("/srv/pub")
+                                 << QStringList{QStringLiteral("/srv/pub;b"), comment};
+    QTest::newRow("a session id") << QByteArray("[S]\nk=http://shop/a;jsessionid=12?x=1\n") << QStringLiteral("http://shop/a")
+                                  << QStringList{QStringLiteral("http://shop/a;jsessionid=12?x=1"), comment};
+    QTest::newRow("a comment after a space") << QByteArray("[S]\n k = a ; old value\n") << QStringLiteral("a")
+                                             << QStringList{comment};
+    QTest::newRow("a semicolon after a quoted part") << QByteArray("[S]\nk=\"a\";b\n") << QStringLiteral("a")
+                                                     << QStringList{comment};
+    QTest::newRow("a backslash at the line's end")
+        << QByteArray("[S]\nk=C:\\pub\\\nj=2\n") << QStringLiteral("C:ubj=2")
+        << QStringList{QStringLiteral("joins the next line"), escape};
+    QTest::newRow("both") << QByteArray("[S]\nk=C:\\p;x\n") << QStringLiteral("C:") << QStringList{escape, comment};
+    QTest::newRow("the last of two lines") << QByteArray("[S]\nk=a;b\nk=c\\d\n") << QStringLiteral("c")
+                                           << QStringList{escape};
+    // Hostile texts: the reader's own rules, and no end of notes.
+    QTest::newRow("a section without its end") << QByteArray("[S\nk=a;b\n") << QStringLiteral("a") << QStringList{comment};
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("[S]\nk=\xff\xfe;\x00x\n", 14)
+                                            << QStringLiteral("\ufffd\ufffd") << QStringList{comment};
+    QTest::newRow("backslashes only") << QByteArray("[S]\nk=\\\\\\\n") << QStringLiteral("\\")
+                                      << QStringList{QStringLiteral("joins the next line")};
+    QTest::newRow("a backslash at the file's end") << QByteArray("[S]\nk=a\\") << QStringLiteral("a")
+                                                   << QStringList{QStringLiteral("joins the next line")};
+    QTest::newRow("lone CR line ends") << QByteArray("[S]\rk=a;b\r") << QStringLiteral("a") << QStringList{comment};
+    QTest::newRow("an unclosed quote") << QByteArray("[S]\nk=\"a;b\n") << QStringLiteral("a;b\n") << QStringList();
+    QTest::newRow("a long line") << QByteArray("[S]\nk=") + QByteArray(1 << 20, 'a') + QByteArray("\\q\n")
+                                 << QString(1 << 20, QLatin1Char('a')) << QStringList{escape};
+    // Written as Qt writes values, or as a user who quotes and escapes: read as meant, no note.
+    QTest::newRow("escaped backslashes") << QByteArray("[S]\nk=C:\\\\pub\\\\\xe5\x8f\x91\n") << QStringLiteral("C:\\pub\\发")
+                                         << QStringList();
+    QTest::newRow("a quoted semicolon") << QByteArray("[S]\nk=\"http://shop/a;jsessionid=12\"\n")
+                                        << QStringLiteral("http://shop/a;jsessionid=12") << QStringList();
+    QTest::newRow("Qt's escapes") << QByteArray("[S]\nk=\"/srv/\\x53d1\\x5e03,v2 \\\"x\\\"\"\n")
+                                  << QStringLiteral("/srv/发布,v2 \"x\"") << QStringList();
+    QTest::newRow("a comment line") << QByteArray("; C:\\pub;x\n[S]\nk=a\n") << QStringLiteral("a") << QStringList();
+    QTest::newRow("a semicolon in another key") << QByteArray("[S]\nj=a;b\nk=a\n") << QStringLiteral("a") << QStringList();
+    QTest::newRow("a key of the section General") << QByteArray("[General]\nk=a;b\n[S]\nk=c\n") << QStringLiteral("c")
+                                                  << QStringList();
+}
+
+// A value that reads otherwise than it stands in the file because of a backslash (an escape, or
+// the line joined to the next one) or of a semicolon outside double quotes (a comment) gets a
+// note naming the key, both texts (cut short when long) and how to write the value; a value
+// written the way the reader means is read without a note.
+void TestZuIniText::valuesChangedInReading()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, value);
+    QFETCH(QStringList, said);
+
+    const QString path = write(text);
+    QVERIFY(!path.isEmpty());
+    const ZuIniText ini(path);
+    QCOMPARE(ini.Value(QStringLiteral("S/k")), value);
+    const QStringList notes = ini.ChangedValues().filter(QRegularExpression(QStringLiteral("^S/k ")));
+    if (said.isEmpty()) {
+        QVERIFY2(notes.isEmpty(), qPrintable(notes.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(notes.size(), 1);
+    for (const QString &part : said)
+        QVERIFY2(notes.first().contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, notes.first())));
+    QVERIFY2(notes.first().size() < 1000, qPrintable(QString::number(notes.first().size())));
+}
+
+// A file of many values that read otherwise than written gives a bounded number of notes, the
+// last counting the others.
+void TestZuIniText::manyChangedValuesAreCounted()
+{
+    QByteArray text("[S]\n");
+    for (int i = 0; i < 1000; ++i)
+        text += "k" + QByteArray::number(i).rightJustified(4, '0') + "=a;b\n";
+    const ZuIniText ini(write(text));
+    const QStringList notes = ini.ChangedValues();
+    QCOMPARE(notes.size(), ZuIniText::MostChangedNotes + 1);
+    QVERIFY2(notes.first().startsWith(QStringLiteral("S/k0000 is read as \"a\"")), qPrintable(notes.first()));
+    QCOMPARE(notes.last(), QStringLiteral("980 more values read otherwise than written"));
 }
 
 QTEST_GUILESS_MAIN(TestZuIniText)

@@ -452,6 +452,11 @@ QString UpdaterFixture::Log() const
     return text;
 }
 
+QString UpdaterFixture::LastOutput() const
+{
+    return QString::fromUtf8(deployertest::ReadFile(m_root.filePath(QStringLiteral("run-%1.out").arg(m_runs))));
+}
+
 QByteArray UpdaterFixture::Installed(const QString &name) const
 {
     return deployertest::ReadFile(InstallPath(name));

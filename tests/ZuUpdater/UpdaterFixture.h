@@ -159,6 +159,8 @@ public:
     QStringList Marks() const;
     // Everything the updater logged, all log files together.
     QString Log() const;
+    // What the last run started printed on its standard output and error.
+    QString LastOutput() const;
     QByteArray Installed(const QString &name) const;
     bool RecordsGone() const;
     // Ends every served program started so far (served.pid).

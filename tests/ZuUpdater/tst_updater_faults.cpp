@@ -1,6 +1,7 @@
 // The updater when things go wrong, and around itself: a copy that fails and the rerun after it,
 // hostile publications, a missing publication or update file, a second instance, an updater that
 // replaces its own program, and what the program links.
+#include "DeployerTestSupport.h"
 #include "UpdaterFixture.h"
 #include "ZuLocalXmlConfig.h"
 #include "ZuTestSupport.h"
@@ -72,6 +73,8 @@ private slots:
     void readsItsSettingsAsWritten_data();
     void readsItsSettingsAsWritten();
     void secondInstance();
+    void reportsItsRun_data();
+    void reportsItsRun();
     void twoFoldersSideBySide();
     void replacesItsOwnProgram();
     void linksTheUpdaterSetOnly();
@@ -599,6 +602,10 @@ void TestUpdaterFaults::startsWithoutDisplay()
     else
         QVERIFY2(log.contains(offscreen), qPrintable(log));
     QVERIFY2(log.contains(logged), qPrintable(log));
+    // What Qt says of the display it could not use is the log line's: not printed again.
+    const QString output = fixture.LastOutput();
+    if (display != "answering")
+        QVERIFY2(!output.contains("qt.qpa."), qPrintable(output));
     if (published)
         QTRY_COMPARE_WITH_TIMEOUT(fixture.Seen(), QStringList{"1"}, 20000);
 }
@@ -607,23 +614,36 @@ void TestUpdaterFaults::readsItsSettingsAsWritten_data()
 {
     QTest::addColumn<QString>("folder");   // the published folder, in the fixture's folder
     QTest::addColumn<QByteArray>("value"); // what the ini says after "host="; {root}: the fixture's folder
+    QTest::addColumn<QString>("read");     // the host as read, when not the published folder; {root}
+    QTest::addColumn<QString>("note");     // what the log says of the host; empty: nothing
 
-    QTest::newRow("ASCII") << "pub" << QByteArray("{root}/pub");
-    QTest::newRow("CJK as UTF-8") << "发布" << QByteArray("{root}/发布");
-    QTest::newRow("CJK as Qt's escapes") << "发布" << QByteArray("{root}/\\x53d1\\x5e03");
-    QTest::newRow("a comma") << "pub,x" << QByteArray("{root}/pub,x");
-    QTest::newRow("a comma between spaces") << "pub , x" << QByteArray("{root}/pub , x");
-    QTest::newRow("a comma before hex digits") << "pub,abc" << QByteArray("{root}/pub,abc");
-    QTest::newRow("commas and CJK, quoted") << "发布,v2,x" << QByteArray("\"{root}/发布,v2,x\"");
-    QTest::newRow("commas and CJK") << "发布,v2 ,x" << QByteArray("{root}/发布,v2 ,x");
+    QTest::newRow("ASCII") << "pub" << QByteArray("{root}/pub") << QString() << QString();
+    QTest::newRow("CJK as UTF-8") << "发布" << QByteArray("{root}/发布") << QString() << QString();
+    QTest::newRow("CJK as Qt's escapes") << "发布" << QByteArray("{root}/\\x53d1\\x5e03") << QString() << QString();
+    QTest::newRow("a comma") << "pub,x" << QByteArray("{root}/pub,x") << QString() << QString();
+    QTest::newRow("a comma between spaces") << "pub , x" << QByteArray("{root}/pub , x") << QString() << QString();
+    QTest::newRow("a comma before hex digits") << "pub,abc" << QByteArray("{root}/pub,abc") << QString() << QString();
+    QTest::newRow("commas and CJK, quoted") << "发布,v2,x" << QByteArray("\"{root}/发布,v2,x\"") << QString() << QString();
+    QTest::newRow("commas and CJK") << "发布,v2 ,x" << QByteArray("{root}/发布,v2 ,x") << QString() << QString();
+    QTest::newRow("a backslash written \\\\") << "pub\\发布" << QByteArray("{root}/pub\\\\发布") << QString() << QString();
+    QTest::newRow("a semicolon, quoted") << "pub;b" << QByteArray("\"{root}/pub;b\"") << QString() << QString();
+    QTest::newRow("a semicolon") << "pub;b" << QByteArray("{root}/pub;b") << "{root}/pub"
+                                 << "FileServer/host is read as \"{root}/pub\", not as written ({root}/pub;b): a ; "
+                                    "outside double quotes begins a comment: put the value in double quotes";
+    QTest::newRow("a lone backslash") << "pub\\q" << QByteArray("{root}/pub\\q") << "{root}/pub"
+                                      << "FileServer/host is read as \"{root}/pub\", not as written ({root}/pub\\q): a "
+                                         "\\ begins an escape: write \\\\ for each \\";
 }
 
-// The file-server host of ZuUpdater.ini is read as the user wrote it (UTF-8, commas and all),
-// and the log names the settings file and the host the run went by.
+// The file-server host of ZuUpdater.ini is read as the user wrote it (UTF-8, commas and all,
+// "\\" for a backslash, ";" in double quotes), and the log names the settings file and the host
+// the run went by. A lone "\" or a bare ";" changes the value: the log says so, and how to write it.
 void TestUpdaterFaults::readsItsSettingsAsWritten()
 {
     QFETCH(QString, folder);
     QFETCH(QByteArray, value);
+    QFETCH(QString, read);
+    QFETCH(QString, note);
 
     UpdaterFixture fixture(Transport::Disk);
     QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
@@ -636,14 +656,24 @@ void TestUpdaterFaults::readsItsSettingsAsWritten()
     QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write("[FileServer]\nhost=" + value.replace("{root}", fixture.Root().toUtf8()) + "\n");
     settings.close();
+    read.replace("{root}", fixture.Root());
+    note.replace("{root}", fixture.Root());
 
     QCOMPARE(fixture.Run(), 3);
     const QString log = fixture.Log();
-    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
-    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
-    const QString named = QStringLiteral("settings read from %1: file-server host %2").arg(ini, published);
+    const QString named =
+        QStringLiteral("settings read from %1: file-server host %2").arg(ini, read.isEmpty() ? published : read);
     QVERIFY2(log.contains(named), qPrintable(log));
     QCOMPARE(log.count("settings read from"), 1);
+    QCOMPARE(log.count("is read as"), note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty())
+        QVERIFY2(log.contains(ini + ": " + note), qPrintable(log));
+    if (!read.isEmpty()) {
+        QVERIFY2(!log.contains("更新完成！"), qPrintable(log));
+        return;
+    }
+    QVERIFY2(log.contains("更新完成！"), qPrintable(log));
+    QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
 }
 
 // While one updater works in a folder, a second one started for that folder leaves at once with 3.
@@ -666,7 +696,10 @@ void TestUpdaterFaults::secondInstance()
     // goes below its own folder.
     QTemporaryDir caller;
     QVERIFY(caller.isValid());
-    const std::unique_ptr<QProcess> second = fixture.Start(QProcessEnvironment(), QString(), caller.path());
+    QVERIFY(QDir(caller.path()).mkdir("report"));
+    QProcessEnvironment reported;
+    reported.insert("ZU_UPDATER_REPORT", caller.filePath("report"));
+    const std::unique_ptr<QProcess> second = fixture.Start(reported, QString(), caller.path());
     QVERIFY(second->waitForFinished(20000));
     const qint64 elapsed = timer.elapsed();
     zutest::SignalProcess(first->processId(), SIGCONT);
@@ -674,7 +707,9 @@ void TestUpdaterFaults::secondInstance()
     qInfo("the second instance ended after %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QVERIFY(fixture.Log().contains("只运行一个实例，该进程退出"));
-    QCOMPARE(QDir(caller.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(deployertest::ReadFile(caller.filePath("report/outcome")), QByteArray("busy\n"));
+    QVERIFY(deployertest::ReadFile(caller.filePath("report/lines")).contains("只运行一个实例，该进程退出"));
+    QCOMPARE(QDir(caller.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"report"});
     QCOMPARE(first->state(), QProcess::Running);
 
     fixture.SetSlow(false);
@@ -682,6 +717,59 @@ void TestUpdaterFaults::secondInstance()
     QCOMPARE(first->exitCode(), 3);
     QCOMPARE(fixture.Installed("a.txt"), QByteArray("new a"));
     QCOMPARE(fixture.Log().count("只运行一个实例，该进程退出"), 1);
+}
+
+void TestUpdaterFaults::reportsItsRun_data()
+{
+    QTest::addColumn<QString>("road");    // "current", "updated", "paused" or "missing" (no publication)
+    QTest::addColumn<QByteArray>("outcome"); // empty: no outcome file
+
+    QTest::newRow("nothing newer") << "current" << QByteArray("current\n");
+    QTest::newRow("updated") << "updated" << QByteArray("updated\n");
+    QTest::newRow("paused by the publisher") << "paused" << QByteArray("paused\n");
+    QTest::newRow("no publication") << "missing" << QByteArray();
+}
+
+// Asked for a report (ZU_UPDATER_REPORT, as scripts/run-updater.sh asks), the updater copies
+// there every line it logs, as its log files get them, in the order it logs them, and writes the
+// outcome of a road that ends well. The report goes to the folder named from where it was started.
+void TestUpdaterFaults::reportsItsRun()
+{
+    QFETCH(QString, road);
+    QFETCH(QByteArray, outcome);
+    UpdaterFixture fixture(Transport::Disk);
+    QVERIFY2(fixture.IsReady(), qPrintable(fixture.Error()));
+    fixture.Install(InstalledRelease());
+    if (road == "current") {
+        fixture.Publish(InstalledRelease());
+    } else if (road != "missing") {
+        Release published = PublishedRelease({File("a.txt", "new a", 2)});
+        published.pause = road == "paused";
+        fixture.Publish(published);
+    }
+    QTemporaryDir caller;
+    QVERIFY(caller.isValid());
+    QVERIFY(QDir(caller.path()).mkdir("report"));
+    QProcessEnvironment environment;
+    environment.insert("ZU_UPDATER_REPORT", "report");
+
+    const std::unique_ptr<QProcess> run = fixture.Start(environment, QString(), caller.path());
+    QVERIFY(run->waitForFinished(90000));
+    QCOMPARE(run->exitCode(), 3);
+    const QString report = caller.filePath("report");
+    QCOMPARE(deployertest::ReadFile(report + "/outcome"), outcome);
+    QCOMPARE(QFileInfo::exists(report + "/outcome"), !outcome.isEmpty());
+    // The lines, each as a log file has it, all of them and in the order they were logged: the
+    // time stamps never go back, and the log files together hold the same lines.
+    const QStringList lines = QString::fromUtf8(deployertest::ReadFile(report + "/lines")).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 5);
+    QStringList logged = fixture.Log().split('\n', Qt::SkipEmptyParts);
+    QStringList sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.left(23) < b.left(23); });
+    QCOMPARE(lines, sorted);
+    std::sort(logged.begin(), logged.end());
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, logged);
 }
 
 void TestUpdaterFaults::twoFoldersSideBySide()

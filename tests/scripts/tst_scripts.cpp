@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -234,14 +235,34 @@ QString listDifference(const QStringList &readme, const QStringList &script)
         .arg(script.size());
 }
 
+// The stand-in for the suite's updater. It notes where it ran, and logs the lines of
+// ZU_TEST_LOGGED (one per line; "<kind>:" before a line names its log kind, 0 unless given) as the
+// real one logs: into log/zulog_<kind>_<day>.log of its folder, or of $ZU_LOG_DIR, stamped with
+// the time now or with ZU_TEST_STAMP. Asked for a report (ZU_UPDATER_REPORT), it copies each line
+// there in the order it logs them and writes the outcome of a line that ends the road well, as
+// the real one does. It ends with ZU_TEST_EXIT, 3 (as the real one does) when unset.
 const QByteArray StandInUpdater =
     "#!/bin/sh\n"
     "echo \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
-    "if [ -n \"${ZU_TEST_LOGGED:-}\" ]; then\n"
-    "  mkdir -p log\n"
-    "  printf '%s [7f3a] UpdateThread.cpp:230 %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S.000')\" \"$ZU_TEST_LOGGED\" \\\n"
-    "    >> \"log/zulog_0_$(date +%Y%m%d).log\"\n"
-    "fi\n"
+    "stamp=${ZU_TEST_STAMP:-$(date '+%Y-%m-%d %H:%M:%S.000')}\n"
+    "day=$(printf '%s' \"$stamp\" | cut -c1-10 | tr -d -)\n"
+    "printf '%s\\n' \"${ZU_TEST_LOGGED:-}\" | while IFS= read -r message; do\n"
+    "  [ -n \"$message\" ] || continue\n"
+    "  kind=0\n"
+    "  case $message in [0-2]:*) kind=${message%%:*}; message=${message#?:} ;; esac\n"
+    "  line=\"$stamp [7f3a] UpdateThread.cpp:230 $message\"\n"
+    "  mkdir -p \"${ZU_LOG_DIR:-log}\"\n"
+    "  printf '%s\\n' \"$line\" >> \"${ZU_LOG_DIR:-log}/zulog_${kind}_${day}.log\"\n"
+    "  [ -n \"${ZU_UPDATER_REPORT:-}\" ] || continue\n"
+    "  printf '%s\\n' \"$line\" >> \"$ZU_UPDATER_REPORT/lines\"\n"
+    "  case $message in\n"
+    "  更新完成！) echo updated > \"$ZU_UPDATER_REPORT/outcome\" ;;\n"
+    "  配置版本一致，无需更新) echo current > \"$ZU_UPDATER_REPORT/outcome\" ;;\n"
+    "  发布端暂停了更新，等待新版本，取消此次更新) echo paused > \"$ZU_UPDATER_REPORT/outcome\" ;;\n"
+    "  用户选择不更新！) echo declined > \"$ZU_UPDATER_REPORT/outcome\" ;;\n"
+    "  只运行一个实例，该进程退出) echo busy > \"$ZU_UPDATER_REPORT/outcome\" ;;\n"
+    "  esac\n"
+    "done\n"
     "exit \"${ZU_TEST_EXIT:-3}\"\n";
 
 // Makes file executable by everyone, as an installed program is.
@@ -250,6 +271,52 @@ bool makeExecutable(const QString &file)
     return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
+// Makes folder an installed suite whose bin/ZuUpdater holds updater (executable by all), with its
+// lib/; false when it cannot.
+bool makeSuite(const QString &folder, const QByteArray &updater)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("bin/ZuUpdater"));
+    return writeFile(program, updater) && makeExecutable(program)
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("lib")));
+}
+
+// Kills a process started by a test when it goes.
+struct ProcessEnder
+{
+    QProcess &process;
+    ~ProcessEnder()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+// The environment of a script run in which tool (mv, openssl) signals the script during its
+// call-th call: a stand-in for it first in PATH (in folder/tools) counts the calls in folder/calls
+// and runs the real tool otherwise. False when the stand-in cannot be made.
+bool interruptingEnvironment(const QString &folder, const QString &tool, int call, const QString &signal,
+                             QProcessEnvironment *env)
+{
+    const QString tools = QDir(folder).filePath(QStringLiteral("tools"));
+    const QString standIn = QDir(tools).filePath(tool);
+    const QString real = QStandardPaths::findExecutable(tool);
+    if (real.isEmpty()
+        || !writeFile(standIn, "#!/bin/sh\n"
+                               "n=$(( $(cat \"$ZU_TEST_CALLS\" 2>/dev/null || echo 0) + 1 ))\n"
+                               "echo \"$n\" > \"$ZU_TEST_CALLS\"\n"
+                               "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
+                               "exec \"$ZU_TEST_REAL_TOOL\" \"$@\"\n")
+        || !makeExecutable(standIn))
+        return false;
+    *env = scriptEnvironment();
+    env->insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env->value(QStringLiteral("PATH")));
+    env->insert(QStringLiteral("ZU_TEST_CALLS"), QDir(folder).filePath(QStringLiteral("calls")));
+    env->insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(call));
+    env->insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
+    env->insert(QStringLiteral("ZU_TEST_REAL_TOOL"), real);
+    return true;
 }
 
 } // namespace
@@ -267,6 +334,8 @@ private slots:
     void makeCertsRefusesFolderHoldingSetFile();
     void makeCertsInterruptedKeepsOneWholeSet_data();
     void makeCertsInterruptedKeepsOneWholeSet();
+    void makeCertsClearsWhatAKilledRunLeft_data();
+    void makeCertsClearsWhatAKilledRunLeft();
 
     void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
@@ -276,6 +345,12 @@ private slots:
     void runUpdaterKeepsInstallationsOwnUpdater();
     void runUpdaterEndsNonZeroWhenUpdateFailed_data();
     void runUpdaterEndsNonZeroWhenUpdateFailed();
+    void runUpdaterTellsThisRunOnly_data();
+    void runUpdaterTellsThisRunOnly();
+    void runUpdaterReplacesOnlyItsOwnCopy_data();
+    void runUpdaterReplacesOnlyItsOwnCopy();
+    void runUpdaterOnABusyFolder_data();
+    void runUpdaterOnABusyFolder();
 
     void readmePackagesAreInstallDepsPackages();
 
@@ -292,13 +367,8 @@ private:
 void TestScripts::initTestCase()
 {
     QVERIFY2(m_work.isValid(), qPrintable(m_work.errorString()));
-    // The stand-in installed suite: its updater notes where it ran, writes the line
-    // ZU_TEST_LOGGED (when set) into its folder's log as the real one writes its lines, and ends
-    // with ZU_TEST_EXIT, 3 (as the real one does) when unset.
-    const QString updater = m_work.filePath(QStringLiteral("suite/bin/ZuUpdater"));
-    QVERIFY(writeFile(updater, StandInUpdater));
-    QVERIFY(makeExecutable(updater));
-    QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("suite/lib"))));
+    // The installed suite of the tests that need no suite of their own: the stand-in updater.
+    QVERIFY(makeSuite(m_work.filePath(QStringLiteral("suite")), StandInUpdater));
 }
 
 // A set made by the script once, for the tests that need a folder already holding one.
@@ -420,25 +490,35 @@ void TestScripts::makeCertsRefusesFolderHoldingSetFile()
 
 void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
 {
-    QTest::addColumn<int>("move");        // the move (mv) during which the script is interrupted
+    QTest::addColumn<QString>("tool");    // mv: while the new set goes in; openssl: while the keys are made
+    QTest::addColumn<int>("call");        // the call of the tool during which the script is interrupted
     QTest::addColumn<QString>("signal");  // what interrupts it
     QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
 
-    QTest::newRow("TERM at the first move over a set") << 1 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM halfway over a set") << 5 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM at the last move over a set") << 10 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT halfway over a set") << 5 << QStringLiteral("INT") << true;
-    QTest::newRow("HUP halfway over a set") << 5 << QStringLiteral("HUP") << true;
-    QTest::newRow("TERM halfway into a folder without a set") << 5 << QStringLiteral("TERM") << false;
-    QTest::newRow("KILL halfway over a set") << 5 << QStringLiteral("KILL") << true;
+    const QString mv = QStringLiteral("mv");
+    const QString openssl = QStringLiteral("openssl");
+    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true;
+    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true;
+    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true;
+    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true;
+    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false;
+    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true;
+    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true;
+    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true;
+    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false;
+    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false;
 }
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
 // move), the folder holds its old set again, whole, and nothing is left beside it. Killed
 // outright, when nothing can be put back, the old set lies whole in a folder beside it.
+// Interrupted while it makes the keys (an openssl first in PATH signals it), the folder has not
+// changed, and the script says so.
 void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
 {
-    QFETCH(int, move);
+    QFETCH(QString, tool);
+    QFETCH(int, call);
     QFETCH(QString, signal);
     QFETCH(bool, holdsSet);
 
@@ -451,19 +531,8 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
         QVERIFY(copySet(m_referenceSet, folder, setFiles()));
     }
     const QStringList before = listing(folder);
-    const QString tools = row.filePath(QStringLiteral("tools"));
-    const QString mv = QDir(tools).filePath(QStringLiteral("mv"));
-    QVERIFY(writeFile(mv, "#!/bin/sh\n"
-                          "n=$(( $(cat \"$ZU_TEST_MOVES\" 2>/dev/null || echo 0) + 1 ))\n"
-                          "echo \"$n\" > \"$ZU_TEST_MOVES\"\n"
-                          "if [ \"$n\" -eq \"$ZU_TEST_INTERRUPT_AT\" ]; then kill -\"$ZU_TEST_SIGNAL\" \"$PPID\"; exit 1; fi\n"
-                          "exec /bin/mv \"$@\"\n"));
-    QVERIFY(makeExecutable(mv));
-    QProcessEnvironment env = scriptEnvironment();
-    env.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("ZU_TEST_MOVES"), row.filePath(QStringLiteral("moves")));
-    env.insert(QStringLiteral("ZU_TEST_INTERRUPT_AT"), QString::number(move));
-    env.insert(QStringLiteral("ZU_TEST_SIGNAL"), signal);
+    QProcessEnvironment env;
+    QVERIFY(interruptingEnvironment(row.path(), tool, call, signal, &env));
 
     ProgramRun run;
     const bool ended =
@@ -471,8 +540,14 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     // Ended by the signal, or with an exit code saying it failed.
     QVERIFY2(ended ? run.exitCode != 0 : run.failure.contains(QLatin1String(" crashed")),
              qPrintable(run.failure + QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
-    QVERIFY2(QFile::exists(row.filePath(QStringLiteral("moves"))),
-             qPrintable(QStringLiteral("interrupted before any move: ") + run.output));
+    // Reached the interrupting call (the old set's way back moves files too).
+    QVERIFY2(readFile(row.filePath(QStringLiteral("calls"))).trimmed().toInt() >= call,
+             qPrintable(QStringLiteral("interrupted before the call: ") + run.output));
+    if (tool == QLatin1String("openssl")) {
+        const QString said = QStringLiteral("nothing in ") + folder + QStringLiteral(" was changed");
+        QVERIFY2(run.output.contains(said),
+                 qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    }
 
     const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     if (signal != QLatin1String("KILL")) {
@@ -668,9 +743,7 @@ void TestScripts::runUpdaterKeepsInstallationsOwnUpdater()
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
     const QString suite = row.filePath(QStringLiteral("suite"));
-    const QString suiteUpdater = QDir(suite).filePath(QStringLiteral("bin/ZuUpdater"));
-    QVERIFY(writeFile(suiteUpdater, StandInUpdater) && makeExecutable(suiteUpdater));
-    QVERIFY(QDir().mkpath(QDir(suite).filePath(QStringLiteral("lib"))));
+    QVERIFY(makeSuite(suite, StandInUpdater));
     const QString install = own.isEmpty() ? QDir(suite).filePath(QStringLiteral("bin")) : row.filePath(QStringLiteral("install"));
     const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
     QVERIFY(makeInstallFolder(install, false, QByteArray()));
@@ -690,8 +763,11 @@ void TestScripts::runUpdaterKeepsInstallationsOwnUpdater()
     QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
     QCOMPARE(readFile(updater), StandInUpdater);
 
-    // What the folder held, but for ZuUpdater itself, and the updater's log.
-    const QStringList after = withoutEntry(listing(install), QStringLiteral("log"));
+    // What the folder held, but for ZuUpdater itself, the updater's log and the script's note of
+    // what it copied (never in the suite's own folder).
+    const QStringList after = withoutEntry(withoutEntry(listing(install), QStringLiteral("log")),
+                                           QStringLiteral("ZuUpdater.from-suite"));
+    QCOMPARE(QFileInfo::exists(QDir(install).filePath(QStringLiteral("ZuUpdater.from-suite"))), !own.isEmpty());
     QStringList kept;
     for (const QString &line : after) {
         if (!before.contains(line) && !line.startsWith(QLatin1String("ZuUpdater ")))
@@ -732,7 +808,6 @@ void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed_data()
     QTest::newRow("publication not fetched") << QStringLiteral("web配置文件下载失败，结束更新") << 3 << false << true;
     QTest::newRow("files not fetched") << QStringLiteral("更新文件下载失败！") << 3 << false << true;
     QTest::newRow("files not replaced") << QStringLiteral("更新文件替换失败！") << 3 << false << true;
-    QTest::newRow("a second instance") << QStringLiteral("只运行一个实例，该进程退出") << 3 << false << true;
     QTest::newRow("nothing logged") << QString() << 3 << false << true;
     QTest::newRow("failed after an earlier run's update") << QStringLiteral("web配置下载失败！") << 3 << true << true;
     QTest::newRow("crashed after updating") << QStringLiteral("更新完成！") << 134 << false << true;
@@ -770,6 +845,291 @@ void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed()
     }
     QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
     QVERIFY2(run.output.contains(QLatin1String("the update failed")), qPrintable(run.output));
+}
+
+void TestScripts::runUpdaterTellsThisRunOnly_data()
+{
+    QTest::addColumn<QByteArray>("earlier");  // a line an earlier run left in today's log; {today}: the date
+    QTest::addColumn<QString>("stamp");       // this run's time stamps; {today}, {yesterday}; empty: now
+    QTest::addColumn<QString>("logged");      // what this run logs (ZU_TEST_LOGGED)
+    QTest::addColumn<bool>("logFolder");      // ZU_LOG_DIR names a folder beside the installation
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("shown");   // what the script shows of the run, in this order
+
+    const QByteArray laterUpdate = "{today} 23:59:59.000 [1] x.cpp:1 更新完成！\n";
+    QTest::newRow("a later-stamped good line of another run")
+        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("1:更新文件下载失败！") << false
+        << 1 << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 更新文件下载失败！")};
+    QTest::newRow("a later-stamped failed line of another run")
+        << QByteArray("{today} 23:59:59.000 [1] x.cpp:1 web配置下载失败！\n") << QStringLiteral("{today} 00:00:01.000")
+        << QStringLiteral("配置版本一致，无需更新") << false << 0
+        << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 配置版本一致，无需更新")};
+    QTest::newRow("a clock set back a day")
+        << laterUpdate << QStringLiteral("{yesterday} 10:00:00.000") << QStringLiteral("web配置下载失败！") << false
+        << 1 << QStringList{QStringLiteral("10:00:00.000 UpdateThread.cpp:230 web配置下载失败！")};
+    QTest::newRow("a reason and its failure in one millisecond")
+        << QByteArray() << QStringLiteral("{today} 12:00:00.000")
+        << QStringLiteral("2:a.txt: MD5 mismatch\n1:更新文件下载失败！") << false << 1
+        << QStringList{QStringLiteral("12:00:00.000 UpdateThread.cpp:230 a.txt: MD5 mismatch"),
+                       QStringLiteral("12:00:00.000 UpdateThread.cpp:230 更新文件下载失败！")};
+    QTest::newRow("the log in ZU_LOG_DIR")
+        << QByteArray() << QString() << QStringLiteral("配置版本一致，无需更新") << true << 0
+        << QStringList{QStringLiteral("UpdateThread.cpp:230 配置版本一致，无需更新")};
+    QTest::newRow("the log in ZU_LOG_DIR, failed")
+        << QByteArray() << QString() << QStringLiteral("更新文件替换失败！") << true << 1
+        << QStringList{QStringLiteral("UpdateThread.cpp:230 更新文件替换失败！")};
+    QTest::newRow("another instance found by the updater")
+        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("只运行一个实例，该进程退出") << false
+        << 1 << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 只运行一个实例，该进程退出")};
+}
+
+// What run shows and how it ends come from what this run logged, whatever other lines the log
+// holds and whatever their time stamps, and wherever the log goes (ZU_LOG_DIR).
+void TestScripts::runUpdaterTellsThisRunOnly()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QString, stamp);
+    QFETCH(QString, logged);
+    QFETCH(bool, logFolder);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, shown);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString install = row.filePath(QStringLiteral("install"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    const QDate today = QDate::currentDate();
+    const QString date = today.toString(Qt::ISODate);
+    if (!earlier.isEmpty()) {
+        QVERIFY(writeFile(QDir(install).filePath(QStringLiteral("log/zulog_0_%1.log").arg(today.toString(QStringLiteral("yyyyMMdd")))),
+                          earlier.replace("{today}", date.toUtf8())));
+    }
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_TEST_LOGGED"), logged);
+    if (!stamp.isEmpty()) {
+        env.insert(QStringLiteral("ZU_TEST_STAMP"),
+                   stamp.replace(QLatin1String("{today}"), date)
+                       .replace(QLatin1String("{yesterday}"), today.addDays(-1).toString(Qt::ISODate)));
+    }
+    const QString logs = row.filePath(QStringLiteral("logs"));
+    if (logFolder)
+        env.insert(QStringLiteral("ZU_LOG_DIR"), logs);
+
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install}, QStringLiteral("/"), env, run),
+             qPrintable(run.failure));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    // This run's lines, in the order it logged them, and nothing of another run.
+    const QString what = QStringLiteral("What it logged:\n");
+    const int start = run.output.indexOf(what);
+    QVERIFY2(start >= 0, qPrintable(run.output));
+    const QStringList lines = run.output.mid(start + what.size()).split(QLatin1Char('\n'));
+    int at = 0;
+    for (const QString &line : shown) {
+        while (at < lines.size() && !lines.at(at).endsWith(line))
+            ++at;
+        QVERIFY2(at < lines.size(), qPrintable(QStringLiteral("\"%1\" is not shown in its place: ").arg(line) + run.output));
+        ++at;
+    }
+    QVERIFY2(!run.output.contains(QLatin1String("x.cpp:1")), qPrintable(QStringLiteral("another run's line shown: ") + run.output));
+    const QString said = logged.contains(QStringLiteral("只运行一个实例"))
+                             ? QStringLiteral("another instance is running in ") + install
+                             : QStringLiteral("the update failed");
+    QCOMPARE(run.output.contains(said), exitCode != 0);
+    if (logFolder) {
+        QVERIFY2(run.output.contains(logs), qPrintable(QStringLiteral("the log folder is not named: ") + run.output));
+        QVERIFY(!QFileInfo::exists(QDir(install).filePath(QStringLiteral("log"))));
+    }
+}
+
+void TestScripts::runUpdaterReplacesOnlyItsOwnCopy_data()
+{
+    QTest::addColumn<QString>("between"); // what changes between the first run and the second
+    QTest::addColumn<bool>("keptAside");  // the second run keeps the folder's updater aside
+
+    QTest::newRow("the suite's updater rebuilt") << QStringLiteral("suite") << false;
+    QTest::newRow("the installation's own updater put in its place") << QStringLiteral("installation") << true;
+    QTest::newRow("both") << QStringLiteral("both") << true;
+    QTest::newRow("nothing") << QString() << false;
+}
+
+// The first run puts the suite's updater into an installation that has none. What the second run
+// finds there is the suite's copy of the first run, replaced by the suite's updater of now without
+// a copy kept aside, unless the installation put an updater of its own there meanwhile, which is
+// kept. A copy the same as the suite's is not written again.
+void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, keptAside);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    QVERIFY(makeSuite(row.filePath(QStringLiteral("suite")), StandInUpdater));
+    const QString suiteUpdater = row.filePath(QStringLiteral("suite/bin/ZuUpdater"));
+    const QString install = row.filePath(QStringLiteral("install"));
+    const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    QProcessEnvironment env = updaterEnvironment(row.filePath(QStringLiteral("runs.txt")));
+    env.insert(QStringLiteral("ZU_SUITE"), row.filePath(QStringLiteral("suite")));
+
+    ProgramRun first;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install}, QStringLiteral("/"), env, first),
+             qPrintable(first.failure));
+    QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+    QCOMPARE(readFile(updater), StandInUpdater);
+
+    const QByteArray rebuilt = StandInUpdater + "# rebuilt\n";
+    const QByteArray own = "#!/bin/sh\necho its own updater\n";
+    if (between == QLatin1String("suite") || between == QLatin1String("both"))
+        QVERIFY(writeFile(suiteUpdater, rebuilt) && makeExecutable(suiteUpdater));
+    if (between == QLatin1String("installation") || between == QLatin1String("both"))
+        QVERIFY(writeFile(updater, own) && makeExecutable(updater));
+    const QByteArray expected = between == QLatin1String("suite") || between == QLatin1String("both") ? rebuilt
+                                                                                                        : StandInUpdater;
+    // Written long ago: a copy written again would be of now.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(updater);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QStringList before = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    ProgramRun second;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install}, QStringLiteral("/"), env, second),
+             qPrintable(second.failure));
+    QVERIFY2(second.exitCode == 0, qPrintable(second.output));
+    QCOMPARE(readFile(updater), expected);
+    QStringList added = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : before)
+        added.removeAll(name);
+    if (!keptAside) {
+        QVERIFY2(added.isEmpty(), qPrintable(QStringLiteral("new in the folder: ") + added.join(QLatin1String(", "))));
+        QVERIFY2(!second.output.contains(QLatin1String("kept as")), qPrintable(second.output));
+        if (between.isEmpty())
+            QCOMPARE(QFileInfo(updater).lastModified(), old);
+        return;
+    }
+    QCOMPARE(added.size(), 1);
+    QVERIFY2(added.first().startsWith(QLatin1String("ZuUpdater.own-")), qPrintable(added.first()));
+    QCOMPARE(readFile(QDir(install).filePath(added.first())), own);
+    QVERIFY2(second.output.contains(QStringLiteral("kept as ") + QDir(install).filePath(added.first())),
+             qPrintable(second.output));
+}
+
+void TestScripts::runUpdaterOnABusyFolder_data()
+{
+    QTest::addColumn<bool>("sameAsSuite"); // the running updater is the suite's updater of now
+    QTest::addColumn<bool>("published");   // run is given a published folder
+
+    QTest::newRow("the suite's updater running there") << true << true;
+    QTest::newRow("an older copy running there") << false << true;
+    QTest::newRow("the suite's updater running there, no published folder") << true << false;
+}
+
+// While an updater runs in the install folder, run says that another instance is running there
+// and changes nothing: the folder's updater, its settings and its other files stay as they were.
+void TestScripts::runUpdaterOnABusyFolder()
+{
+    QFETCH(bool, sameAsSuite);
+    QFETCH(bool, published);
+
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    const QString trueProgram = QStandardPaths::findExecutable(QStringLiteral("true"));
+    QVERIFY2(!sleep.isEmpty() && !trueProgram.isEmpty(), "no sleep or true program");
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    // A real program stands for the updater: the system refuses to write a file being run.
+    QVERIFY(makeSuite(row.filePath(QStringLiteral("suite")), readFile(sameAsSuite ? sleep : trueProgram)));
+    const QString install = row.filePath(QStringLiteral("install"));
+    const QString updater = QDir(install).filePath(QStringLiteral("ZuUpdater"));
+    QVERIFY(makeInstallFolder(install, true, Settings));
+    QVERIFY(QFile::copy(sleep, updater));
+    QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("published"))));
+    const QStringList before = listing(install);
+
+    QProcess running;
+    running.setProgram(updater);
+    running.setArguments({QStringLiteral("60")});
+    running.start();
+    QVERIFY(running.waitForStarted(10000));
+    const ProcessEnder ender{running};
+
+    QProcessEnvironment env = updaterEnvironment(row.filePath(QStringLiteral("runs.txt")));
+    env.insert(QStringLiteral("ZU_SUITE"), row.filePath(QStringLiteral("suite")));
+    QStringList arguments{QStringLiteral("run"), install};
+    if (published)
+        arguments << row.filePath(QStringLiteral("published"));
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), arguments, QStringLiteral("/"), env, run), qPrintable(run.failure));
+    QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    const QString said = QStringLiteral("another instance is running in ") + install;
+    QVERIFY2(run.output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    QVERIFY2(!run.output.contains(QLatin1String("Text file busy")), qPrintable(run.output));
+    QCOMPARE(listing(install), before);
+    QCOMPARE(running.state(), QProcess::Running);
+}
+
+void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("the next run replaces the set") << true;
+    QTest::newRow("the next run is refused") << false;
+}
+
+// A run killed outright while it replaced the set leaves its staged new set and the old set
+// beside the folder. The next run names them: one that replaces the set clears them once the new
+// set is in, one that is refused leaves them (and everything else) as they are. Folders of a run
+// that is still going are left alone.
+void TestScripts::makeCertsClearsWhatAKilledRunLeft()
+{
+    QFETCH(bool, replace);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString folder = row.filePath(QStringLiteral("certs"));
+    QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
+    QVERIFY(copySet(m_referenceSet, folder, setFiles()));
+    // What the killed run left: the new files not yet moved in, the old set whole.
+    const QString staged = row.filePath(QStringLiteral(".certs.new.Ab12Cd"));
+    const QString aside = row.filePath(QStringLiteral(".certs.old.Ef34Gh"));
+    QVERIFY(copySet(m_referenceSet, staged, setFiles().mid(5)));
+    QVERIFY(copySet(m_referenceSet, aside, setFiles()));
+    // A run that is still going (a process that lives) keeps its folders.
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder ender{alive};
+    const QString going = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()));
+    QVERIFY(copySet(m_referenceSet, going, {QStringLiteral("cacert.pem")}));
+    const QStringList before = listing(folder);
+
+    QStringList arguments;
+    if (replace)
+        arguments << QStringLiteral("--replace");
+    arguments << folder;
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("make-certs.sh"), arguments, row.path(), scriptEnvironment(), run),
+             qPrintable(run.failure));
+    for (const QString &left : {staged, aside}) {
+        QVERIFY2(run.output.contains(left),
+                 qPrintable(QStringLiteral("the output does not name %1: %2").arg(left, run.output)));
+    }
+    QVERIFY(QFileInfo::exists(going));
+    if (!replace) {
+        QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+        QCOMPARE(listing(folder), before);
+        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QStringList faults = wholeSetFaults(folder);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    QVERIFY(!QFileInfo::exists(staged));
+    QVERIFY(!QFileInfo::exists(aside));
+    QCOMPARE(QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()), QStringLiteral("certs")}));
 }
 
 // The README's package list for a build without the scripts is scripts/install-deps.sh's, in the

@@ -18,9 +18,11 @@ const QString &rootName()
 }
 
 // Writes an options object as the user's file: the object's own XML, then the value of each
-// secret variable replaced by its protected form. A secret that cannot be protected is written
-// empty, never in clear. A variable that still stands for a protected text it could not be read
-// from is written with that text as it was, so that its value comes back with its key.
+// secret variable replaced by its protected form. A variable that still stands for a protected
+// text it could not be read from is written with that text as it was, so that its value comes
+// back with its key. A secret that cannot be protected (no usable key) is never written in clear,
+// and never empties what the file held: its protected text as read or last saved is written
+// again; only a secret that has none is written empty.
 class ProtectedOptionsWriter : public ZuFieldsObject
 {
 public:
@@ -42,15 +44,19 @@ public:
         const QStringList names = sheet.keys();
         for (const QString &name : names) {
             QString stored = sheet.value(name);
-            const QString unread = sheet.unreadText(name);
-            if (stored.isEmpty() && !unread.isEmpty()) {
-                stored = unread;
+            if (stored.isEmpty() && sheet.isUnread(name)) {
+                stored = sheet.unreadText(name);
                 rewrite = true;
             } else if (!stored.isEmpty() && secrets.contains(name)) {
-                if (!box.protect(name, sheet.value(name), &stored)) {
-                    ZU_LOG(zulog::KindError, "no usable key in %s: secret variable %s is saved empty",
-                           box.keyFile().toUtf8().constData(), name.toUtf8().constData());
-                    stored.clear();
+                if (box.protect(name, sheet.value(name), &stored)) {
+                    m_protected.insert(name, stored);
+                } else {
+                    const QString before = sheet.storedText(name);
+                    ZU_LOG(zulog::KindError, "no usable key in %s: the new value of secret variable %s is not saved; %s",
+                           box.keyFile().toUtf8().constData(), name.toUtf8().constData(),
+                           before.isEmpty() ? "it is saved empty" : "the value saved before is kept");
+                    stored = before;
+                    m_unsealed << name;
                 }
                 rewrite = true;
             }
@@ -66,8 +72,14 @@ public:
         return true;
     }
 
+    // What the last ToXml protected anew (name to text), and the secrets it could not protect.
+    const QMap<QString, QString> &protectedTexts() const { return m_protected; }
+    const QStringList &unsealed() const { return m_unsealed; }
+
 private:
     const ZuBOOption &m_options;
+    mutable QMap<QString, QString> m_protected;
+    mutable QStringList m_unsealed;
 };
 
 } // namespace
@@ -141,6 +153,7 @@ void ZuBOOption::revealSecrets()
             continue;
         }
         m_varSheet.insert(name, value);
+        m_varSheet.keepStored(name, stored);
     }
 }
 
@@ -149,8 +162,10 @@ bool ZuBOOption::loadFromFile(const QString &path)
     return ZuFieldObjXml::loadFromXml(path, *this, rootName());
 }
 
-bool ZuBOOption::saveToFile(const QString &path) const
+bool ZuBOOption::saveToFile(const QString &path, QStringList *unsealed) const
 {
+    if (unsealed)
+        unsealed->clear();
     // A new file is made readable by the user only before anything is written; the atomic save
     // keeps the permissions of the file it replaces.
     const bool existed = QFileInfo::exists(path);
@@ -167,6 +182,11 @@ bool ZuBOOption::saveToFile(const QString &path) const
         return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QMap<QString, QString> &written = writer.protectedTexts();
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        m_varSheet.keepStored(it.key(), it.value());
+    if (unsealed)
+        *unsealed = writer.unsealed();
     return true;
 }
 
@@ -180,9 +200,11 @@ void ZuBOOption::mergeUserData(const ZuBOOption &user)
     const QStringList names = user.varSheet().keys();
     for (const QString &name : names) {
         m_varSheet.setIfExists(name, user.varSheet().value(name));
-        const QString unread = user.varSheet().unreadText(name);
-        if (!unread.isEmpty())
-            m_varSheet.keepUnread(name, unread);
+        const QString stored = user.varSheet().storedText(name);
+        if (user.varSheet().isUnread(name))
+            m_varSheet.keepUnread(name, stored);
+        else if (!stored.isEmpty())
+            m_varSheet.keepStored(name, stored);
     }
 
     for (const ZuBOWebItem *item : user.web().items()) {

@@ -21,7 +21,9 @@
 // (ZuBSecretBox). Loading restores protected values; one that cannot be restored (its key is
 // missing or another, its text damaged) reads as empty with a log line naming the variable, and
 // its protected text is written back as it was read until the value is changed, so it reads again
-// once its key is back. Published copies are written clear by savePublishedFile.
+// once its key is back. A new value that cannot be protected (the key file is there but unusable)
+// is not saved: the protected text the file held for it is written again. Published copies are
+// written clear by savePublishedFile.
 class ZUBROWSER_EXPORT ZuBOOption : public ZuFieldsObject
 {
 public:
@@ -46,8 +48,9 @@ public:
     // opened or is not well-formed XML; true also without an "options" element.
     bool loadFromFile(const QString &path);
     // Writes the whole object as the user's file (see above); false when it cannot be written,
-    // the old file then stays.
-    bool saveToFile(const QString &path) const;
+    // the old file then stays. unsealed, when given, gets the secret variables whose new value
+    // could not be protected, and so is not in the file.
+    bool saveToFile(const QString &path, QStringList *unsealed = nullptr) const;
     // Writes the whole object in clear, atomically (the editor's published copy).
     bool savePublishedFile(const QString &path) const;
 

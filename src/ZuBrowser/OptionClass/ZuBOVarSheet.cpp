@@ -29,8 +29,10 @@ void ZuBOVarSheet::LoopFields(FieldsLooper &looper) const
             || !looper.Visit(QStringLiteral("VarListValue") + index, value))
             return;
         // A value read anew replaces whatever was kept for it.
-        if (m_readLimit >= 0)
+        if (m_readLimit >= 0) {
             self->m_unread.remove(name);
+            m_stored.remove(name);
+        }
         vars.insert(name, value);
     }
 }
@@ -55,6 +57,7 @@ void ZuBOVarSheet::insert(const QString &name, const QString &value)
 int ZuBOVarSheet::remove(const QString &name)
 {
     m_unread.remove(name);
+    m_stored.remove(name);
     return m_vars.remove(name);
 }
 
@@ -73,11 +76,23 @@ void ZuBOVarSheet::keepUnread(const QString &name, const QString &stored)
     if (it == m_vars.end())
         return;
     it.value().clear();
-    m_unread.insert(name, stored);
+    m_stored.insert(name, stored);
+    m_unread.insert(name);
 }
 
-// The empty value stands for the kept text: setting it again (a panel saving every row as
-// shown) keeps the text.
+QString ZuBOVarSheet::placeholderFor(const QString &name) const
+{
+    return isUnread(name) ? QStringLiteral("已保存，但现在无法读取") : QString();
+}
+
+void ZuBOVarSheet::keepStored(const QString &name, const QString &stored) const
+{
+    if (m_vars.contains(name))
+        m_stored.insert(name, stored);
+}
+
+// The empty value of an unread variable stands for the kept text: setting it again (a panel
+// saving every row as shown) keeps it unread.
 void ZuBOVarSheet::valueChanging(const QString &name, const QString &value)
 {
     if (!value.isEmpty())

@@ -51,6 +51,9 @@ public:
     // The callback's answer (empty without a callback); QML puts it into the field, whose
     // change then stores it.
     Q_INVOKABLE QString qml_OnBtnClicked();
+    // What the field shows, greyed, while it is empty (a value that is stored but cannot be shown).
+    Q_INVOKABLE QString qml_GetPlaceholderText() const { return m_placeholderText; }
+    void setPlaceholderText(const QString &text) { m_placeholderText = text; }
 
 signals:
     void comboxItemsChanged();
@@ -69,5 +72,6 @@ private:
     QString m_btnTitle;
     Callback m_callback;
     QUuid m_bindGuid;
+    QString m_placeholderText;
 #endif
 };

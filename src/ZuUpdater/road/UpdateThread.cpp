@@ -24,6 +24,7 @@
 #include "ZuLivePublication.h"
 #include "ZuLog.h"
 #include "ZuPublicationCheck.h"
+#include "ZuRunReport.h"
 #include "ZuSingletonFactory.h"
 #include "ZuThreadAutoEnd.h"
 #include "ZuTransferTrust.h"
@@ -154,6 +155,7 @@ void UpdateThread::RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     ZU_LOG(zulog::KindInfo, "下载web配置文件完成");
     if (local.GetConfigVersion() >= published->GetConfigVersion()) {
         ZU_LOG(zulog::KindInfo, "配置版本一致，无需更新");
+        ZuRunReport::End(ZuRunReport::Outcome::Current);
         // Left by a run that ended after storing config.xml: nothing needs them any more.
         if (HasRecords()) {
             ZU_LOG(zulog::KindInfo, "the records of a finished update are removed");
@@ -167,6 +169,7 @@ void UpdateThread::RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     ZU_LOG(zulog::KindInfo, "检测是否暂停更新");
     if (published->IsPauseUpdate()) {
         ZU_LOG(zulog::KindInfo, "发布端暂停了更新，等待新版本，取消此次更新");
+        ZuRunReport::End(ZuRunReport::Outcome::Paused);
         if (local.IsShowAdvantage())
             emit updateOver(false);
         return;
@@ -184,6 +187,7 @@ void UpdateThread::RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     ZU_LOG(zulog::KindInfo, "确定是否要更新");
     if (!mode->ConfirmUpdate(user)) {
         ZU_LOG(zulog::KindInfo, "用户选择不更新！");
+        ZuRunReport::End(ZuRunReport::Outcome::Declined);
         return;
     }
     if (startupAfterUpdate)
@@ -228,6 +232,7 @@ void UpdateThread::RunRoad(ZuIConfig &local, ZuIStartupExecuter &executer)
     }
 
     ZU_LOG(zulog::KindInfo, "更新完成！");
+    ZuRunReport::End(ZuRunReport::Outcome::Updated);
     emit curTaskShow(QStringLiteral("完成更新"));
     emit progressBarStep(1);
     RemoveRecords();

@@ -108,6 +108,7 @@ ZuSC_Object {
                         readOnly: attributeRow.item !== null && attributeRow.item.qml_IsReadOnly()
                         echoMode: attributeRow.item !== null && attributeRow.item.qml_IsEncryption()
                                   ? TextInput.Password : TextInput.Normal
+                        placeholderText: attributeRow.item ? attributeRow.item.qml_GetPlaceholderText() : ""
                         Component.onCompleted: {
                             if (attributeRow.item)
                                 text = attributeRow.item.qml_GetItemText();
