@@ -32,6 +32,7 @@ private slots:
     void savedProtectedAndReadBack();
     void filesAreTheUsersOnly();
     void clearValueOfAnOlderFileReads();
+    void clearValueOfAnOlderFileKeptWithAnUnusableKey();
     void unreadableValues_data();
     void unreadableValues();
     void unreadableValueKeptThroughSave_data();
@@ -156,6 +157,30 @@ void TestZuBSecrets::clearValueOfAnOlderFileReads()
     QVERIFY(options.loadFromFile(ZuBOOption::userFilePath()));
     QCOMPARE(options.varSheet().value(QStringLiteral("password")), QStringLiteral("older clear secret"));
     QVERIFY(!QFileInfo::exists(keyFile(folder)));
+}
+
+// A clear value of an older file that cannot be sealed now (the key file is damaged) is not
+// emptied by a save: the file keeps what it held, and the save names it as not sealed.
+void TestZuBSecrets::clearValueOfAnOlderFileKeptWithAnUnusableKey()
+{
+    ZuBTestFolder folder;
+    QVERIFY(folder.copyFixture(QStringLiteral("user.config")));
+    QVERIFY(QDir().mkpath(QFileInfo(keyFile(folder)).absolutePath()));
+    QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray("not a key")));
+    ZuBOOption options;
+    zubtest::fillFullOptions(options);
+    QVERIFY(options.mergeUserFile(ZuBOOption::userFilePath()));
+    QCOMPARE(options.varSheet().value(QStringLiteral("password")), QStringLiteral("older clear secret"));
+    QStringList unsealed;
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath(), &unsealed));
+    QCOMPARE(unsealed, QStringList{QStringLiteral("password")});
+    QCOMPARE(storedPassword(), QStringLiteral("older clear secret"));
+
+    // A value typed anew is not written in clear: the file still holds the older one.
+    options.varSheet().insert(QStringLiteral("password"), QStringLiteral("新密码"));
+    QVERIFY(options.saveToFile(ZuBOOption::userFilePath(), &unsealed));
+    QCOMPARE(storedPassword(), QStringLiteral("older clear secret"));
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("新密码"));
 }
 
 void TestZuBSecrets::unreadableValues_data()

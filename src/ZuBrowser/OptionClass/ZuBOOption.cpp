@@ -20,9 +20,10 @@ const QString &rootName()
 // Writes an options object as the user's file: the object's own XML, then the value of each
 // secret variable replaced by its protected form. A variable that still stands for a protected
 // text it could not be read from is written with that text as it was, so that its value comes
-// back with its key. A secret that cannot be protected (no usable key) is never written in clear,
-// and never empties what the file held: its protected text as read or last saved is written
-// again; only a secret that has none is written empty.
+// back with its key. A secret that cannot be protected (no usable key) is never written in clear
+// anew, and never empties what the file held: the text it was read from or last saved as (an
+// older file's clear value stays as it was) is written again; only a secret that has none is
+// written empty.
 class ProtectedOptionsWriter : public ZuFieldsObject
 {
 public:
@@ -142,8 +143,13 @@ void ZuBOOption::revealSecrets()
     const QStringList names = m_varSheet.keys();
     for (const QString &name : names) {
         const QString stored = m_varSheet.value(name);
-        if (!ZuBSecretBox::isProtected(stored))
+        if (!ZuBSecretBox::isProtected(stored)) {
+            // A clear value (an older file's secret, or no secret at all) is what the file holds
+            // for it: a save that cannot seal it keeps it as it was rather than emptying it.
+            if (!stored.isEmpty())
+                m_varSheet.keepStored(name, stored);
             continue;
+        }
         QString value;
         if (!box.reveal(name, stored, &value)) {
             ZU_LOG(zulog::KindError, "secret variable %s cannot be read with the key in %s; it reads as empty",
