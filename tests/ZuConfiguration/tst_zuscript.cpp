@@ -137,6 +137,8 @@ private slots:
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
     void forInWhoseLeftSideTakesNoKeyIsRefused();
+    void forInKeepsItsPlaceInEveryStatement_data();
+    void forInKeepsItsPlaceInEveryStatement();
 };
 
 void TestZuScript::rewriting_data()
@@ -483,25 +485,32 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
     QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
     QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
-    // A for ... in takes its keys one by one from a walk of its own (@1, @2: its name).
-    QTest::newRow("for in")
-        << "for (var k in o) {}"
-        << "for (var k , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
+    // A for ... in takes its keys one by one from a state of its own (@1, @2: its name); its body
+    // stands in the else of an if. "#" stands for the state's name in the parts below.
+    const auto taken = [](const char *name) {
+        return QStringLiteral("# === 0 || (#[1] < #[2] || #[3] !== 0 && \"\".$zuMoreKeys(#)) && "
+                              "((#[4] = (#[5] = #[#[1]++]) in #[0]) && ((")
+            .replace(QLatin1Char('#'), QLatin1String(name));
+    };
+    const auto assigned = [](const char *name) {
+        return QStringLiteral(") = #[5], true) || true); # === 0 && (# = \"\".$zuKeys((").replace(QLatin1Char('#'), QLatin1String(name));
+    };
+    const auto body = [](const char *name) {
+        return QStringLiteral(" if (# === 0 || !#[4]) ; else").replace(QLatin1Char('#'), QLatin1String(name));
+    };
+    QTest::newRow("for in") << "for (var k in o) {}"
+                            << "for (var k , @1 = 0; " + taken("@1") + "k" + assigned("@1") + " o))))" + body("@1") + " {}";
     QTest::newRow("for in over a member and an object literal")
         << "for (o.k in {a: 1}) for (k in a, b) ;"
-        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((o.k ) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( {a: 1})))) if (@1 !== 0 && @1.go) "
-           "for (var @2 = 0; \"\".$zuNextKey(@2) ? (@2.go = @2.key in @2.object) && ((k ) = @2.key, true) || true : @2 === 0; "
-           "@2 === 0 && (@2 = \"\".$zuKeys(( a, b)))) if (@2 !== 0 && @2.go) ;";
+        << "for (var @1 = 0; " + taken("@1") + "o.k " + assigned("@1") + " {a: 1}))))" + body("@1") + " for (var @2 = 0; "
+               + taken("@2") + "k " + assigned("@2") + " a, b))))" + body("@2") + " ;";
     QTest::newRow("for in whose start holds a conditional")
         << "for (var k = a ? 'x' in b : c in o) {}"
-        << "for (var k = a ? 'x' in b : c , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
+        << "for (var k = a ? 'x' in b : c , @1 = 0; " + taken("@1") + "k" + assigned("@1") + " o))))" + body("@1") + " {}";
     QTest::newRow("for in over an element, a function in its object")
         << "for (a[i++] in function () { return o; }()) x();"
-        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((a[i++] ) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( function () {@E return o; }())))) if (@1 !== 0 && @1.go) x();";
+        << "for (var @1 = 0; " + taken("@1") + "a[i++] " + assigned("@1") + " function () {@E return o; }()))))" + body("@1")
+               + " x();";
     QTest::newRow("in within a for's parts") << "for (var i = ('a' in o); i in o; ) {}"
                                              << "for (var i = ('a' in o);@L i in o; ) {}";
     QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
@@ -1298,6 +1307,13 @@ void TestZuScript::forInWorksAsInABareEngine_data()
            "var p = Object.create(o), m = 0; p.own = 1; p[5] = 'x'; for (var j in p) { m++; if (m < 4) c += j; } return n + c + m;";
     QTest::newRow("a sparse array of a great length")
         << "var a = []; a[4000000000] = 1; a[7] = 2; a[123456789] = 3; a[65] = 4; var s = []; for (var k in a) s.push(k); return s.join();";
+    QTest::newRow("accessors on the prototypes named like the loop's own parts")
+        << "var log = [], names = ['go', 'key', 'object', 'keys', 'next', 'length'];\n"
+           "function trap(target, name) { Object.defineProperty(target, name, {get: function () { log.push('get ' + name); },\n"
+           "    set: function () { log.push('set ' + name); }, configurable: true}); }\n"
+           "for (var i = 0; i < 6; i++) { trap(Object.prototype, names[i]); trap(Array.prototype, String(i)); }\n"
+           "var s = []; for (var k in {a: 1, b: 2}) s.push(k); for (var j in [7, 8]) s.push(j);\n"
+           "return s.join() + '|' + log.join();";
     QTest::newRow("a parsed object of many keys")
         << "var t = '{'; for (var i = 0; i < 70000; i++) t += (i ? ',' : '') + '\"k' + (i * 7 % 70000) + '\":' + i;\n"
            "var o = JSON.parse(t + '}'), n = 0, s = 0, first = ''; for (var k in o) { n++; s += o[k]; if (n < 3) first += k; } return [n, s, first].join();";
@@ -1315,10 +1331,71 @@ void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
     // by one, so the script does not run.
     ZuScript script(nullptr, nullptr, false, false);
     QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
-             QStringLiteral("执行脚本失败：无法确认脚本的结构：括号、字符串或注释没有结束"));
+             QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
     QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
     QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
 }
+
+void TestZuScript::forInKeepsItsPlaceInEveryStatement_data()
+{
+    // A rewritten for ... in stands wherever a statement may: as the branch of an if (with and
+    // without an else of its own, which must stay the outer if's), in an else if chain, under a
+    // label, as the body of every loop, of a with, a case, a block and a function, and around
+    // another. o's key b is deleted during the first turn where a row says so; "s" records what
+    // ran.
+    QTest::addColumn<QString>("source");
+    const QString start = QStringLiteral("var o = {a: 1, b: 2, c: 3}, p = {x: 1, y: 2}, s = '', m = 0;\n");
+    QTest::newRow("then branch with an else, the condition false")
+        << start + "if (false) for (var k in {a: 1}) ; else m++; return m;";
+    QTest::newRow("then branch with an else, the condition true")
+        << start + "if (true) for (var k in o) s += k; else m++; return s + m;";
+    QTest::newRow("then branch with an else, keys deleted on the way")
+        << start + "if (s === '') for (var k in o) { s += k; delete o.b; } else m++; return s + m;";
+    QTest::newRow("a device script's branch")
+        << "function run(ok, map) { var out = {}; if (ok) for (var k in map) out[k] = map[k]; else out.state = 'fault';\n"
+           "  return JSON.stringify(out); }\n"
+           "return run(true, {v1: 3, v2: 4}) + run(false, {v1: 3}) + run(true, {});";
+    QTest::newRow("a then branch whose body is an if with its own else")
+        << start + "if (m === 0) for (var k in o) if (k === 'b') s += '!'; else s += k; else s += 'outer'; return s;";
+    QTest::newRow("a then branch whose body is an if without else")
+        << start + "if (m === 1) for (var k in o) if (k === 'b') s += '!'; else s += k; return s + '|';";
+    QTest::newRow("an else if chain")
+        << start + "for (var i = 0; i < 4; i++) { if (i === 0) s += 'zero'; else if (i === 1) for (var k in o) s += k;\n"
+                   "  else if (i === 2) for (var j in p) s += j; else s += 'last'; s += ';'; } return s;";
+    QTest::newRow("in the else branch") << start + "if (m) s += 'then'; else for (var k in o) s += k; return s;";
+    QTest::newRow("nested loops without braces under an if with an else")
+        << start + "if (true) for (var k in o) for (var j in p) s += k + j; else s += 'else'; return s;";
+    QTest::newRow("nested loops with braces, keys deleted in the inner one")
+        << start + "for (var k in o) { for (var j in p) { s += k + j; delete p.y; } } return s;";
+    QTest::newRow("labels, continue and break")
+        << start + "outer: for (var k in o) inner: for (var j in p) { if (j === 'y') continue outer; if (k === 'c') break outer;\n"
+                   "  s += k + j; } L: for (var q in o) if (q === 'b') break L; else s += q; return s;";
+    QTest::newRow("a label on the body") << start + "for (var k in o) B: { if (k === 'b') break B; s += k; } return s;";
+    QTest::newRow("the body of while, do while and for")
+        << start + "var i = 0; while (i++ < 2) for (var k in p) s += k; do for (var k in p) s += k; while (false);\n"
+                   "for (var n = 0; n < 2; n++) for (var k in p) s += n + k; return s;";
+    QTest::newRow("the body of a for in without braces, with an else after it")
+        << start + "if (true) for (var k in o) for (var j in p) if (j === 'x') s += k; else s += '-'; else s += 'else'; return s;";
+    QTest::newRow("the body of with, a case, a block and a function")
+        << start + "with ({z: '!'}) for (var k in p) s += k + z; switch (2) { case 1: s += 'no'; case 2: for (var k in p) s += k;\n"
+                   "  default: for (var k in p) s += k.toUpperCase(); } { for (var k in p) s += k; }\n"
+                   "(function () { for (var k in p) s += k; })(); return s;";
+    QTest::newRow("in try, catch and finally")
+        << start + "try { for (var k in p) s += k; throw '?'; } catch (e) { for (var k in p) s += e; } finally { for (var k in p) s += '.'; }\n"
+                   "return s;";
+    QTest::newRow("an empty body, and break in a then branch")
+        << start + "if (true) for (var k in o); else m++; if (true) for (var k in o) break; else m++; return k + m;";
+    QTest::newRow("completion values of an if around a for in")
+        << "return [eval('if (true) for (var k in {a: 1, b: 2}) k; else \"else\"'),\n"
+           "    eval('if (false) for (var k in {a: 1}) k; else \"else\"'), String(eval('if (true) for (var k in {}) k; else \"else\"'))].join();";
+}
+
+void TestZuScript::forInKeepsItsPlaceInEveryStatement()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
 
 QTEST_MAIN(TestZuScript)
 #include "tst_zuscript.moc"

@@ -11,6 +11,15 @@ namespace {
 // whatever thread it goes).
 thread_local QPointer<ZuScriptGuardKit> t_kit;
 
+// Made in the engine's own global object: "this" of a function called as a plain function is
+// the global object itself there, whatever object a run later sets as the global object.
+const char *const kPlainCall = R"(
+(function (apply) {
+    var global = (function () { return this; })();
+    return function (f, list) { return apply.call(f, global, list); };
+})
+)";
+
 } // namespace
 
 ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
@@ -19,6 +28,11 @@ ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     const QScriptValue global = engine.globalObject();
     string = global.property(QStringLiteral("String"));
     number = global.property(QStringLiteral("Number"));
+    object = global.property(QStringLiteral("Object"));
+    objectKeys = object.property(QStringLiteral("keys"));
+    const QScriptValue objectPrototype = object.property(QStringLiteral("prototype"));
+    hasOwn = objectPrototype.property(QStringLiteral("hasOwnProperty"));
+    classOf = objectPrototype.property(QStringLiteral("toString"));
     const QScriptValue functionPrototype =
         global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
     apply = functionPrototype.property(QStringLiteral("apply"));
@@ -32,7 +46,9 @@ ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     replace = stringPrototype.property(QStringLiteral("replace"));
     match = stringPrototype.property(QStringLiteral("match"));
     search = stringPrototype.property(QStringLiteral("search"));
+    callAsPlainFunction = engine.evaluate(QString::fromLatin1(kPlainCall)).call(QScriptValue(), QScriptValueList() << apply);
     length = engine.toStringHandle(QStringLiteral("length"));
+    source = engine.toStringHandle(QStringLiteral("source"));
 }
 
 ZuScriptGuardKit::~ZuScriptGuardKit() = default;

@@ -546,8 +546,6 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
 
 void ZuScriptStringGuards::Install(QScriptEngine &engine)
 {
-    // The natives as they are now, before the guards take their places; the engine owns the kit.
-    new ZuScriptGuardKit(engine);
     QScriptValue stringPrototype =
         engine.globalObject().property(QStringLiteral("String")).property(QStringLiteral("prototype"));
     const auto guard = [&](const char *name, QScriptEngine::FunctionSignature function) {
