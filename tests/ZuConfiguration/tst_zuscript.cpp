@@ -139,6 +139,8 @@ private slots:
     void forInWhoseLeftSideTakesNoKeyIsRefused();
     void forInKeepsItsPlaceInEveryStatement_data();
     void forInKeepsItsPlaceInEveryStatement();
+    void guardedWorkEndsSoonAfterTheLimit_data();
+    void guardedWorkEndsSoonAfterTheLimit();
 };
 
 void TestZuScript::rewriting_data()
@@ -1083,6 +1085,15 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "return [o.indexOf('b'), String.prototype.indexOf.call(12345, '3'), String.prototype.split.call(true, 'u').join('|'),\n"
            "    String.prototype.lastIndexOf.call(undefined, 'd'), o.split('-').length, o.replace('b', '$&$&'), o.search('c'),\n"
            "    String(o.match('c')), String.prototype.indexOf.call({toString: function () { return 'xyz'; }}, 'z')].join();";
+    QTest::newRow("receivers null and undefined")
+        << "var p = String.prototype, f = p.indexOf;\n"
+           "return [p.replace.call(null, 'x', 'y'), p.replace.call(null, 'n', 'N'), p.replace.call(null, /l/g, 'L'), p.indexOf.call(null, 'l'),\n"
+           "    p.lastIndexOf.call(null, 'l'), p.split.call(null, 'u').join('|'), String(p.match.call(null, /l+/g)), p.search.call(null, 'l'),\n"
+           "    p.replace.apply(null, ['u', 'U']), p.split.call(undefined, 'n').join('|'), f('u'), p.indexOf.call(undefined, 'f')].join();";
+    QTest::newRow("a native function for each match")
+        << longTexts + "var t = big.slice(0, 20000) + 'b';\n"
+           "return ['abc'.replace(/b/g, String.prototype.toUpperCase), 'abc'.replace(/b/, String.prototype.toUpperCase),\n"
+           "    t.replace(/b/g, String.prototype.toUpperCase).slice(-40), t.replace(/b$/, String.prototype.toUpperCase).slice(-40)].join();";
     QTest::newRow("arguments converted once each, in the native's order")
         << "var log = [], t = function (n, v) { return {toString: function () { log.push(n); return v; },\n"
            "    valueOf: function () { log.push(n + '#'); return 1; }}; };\n"
@@ -1114,6 +1125,11 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "var r1 = t.replace(pat + 'c', '[$&]'), r2 = t.replace(pat + 'c', function (m, i, src) { return i + ':' + src.length + ':' + m.length + '$\\''; });\n"
            "var r3 = t.replace(pat + 'c', function () { return this === G; });\n"
            "return [r1.length, r1.slice(-110), r2.slice(-30), t.replace(pat + 'x', 'y') === t, r3.slice(-8), t.replace(/ab/g, 'x').length].join();";
+    QTest::newRow("global replaces that make millions of characters")
+        << longTexts + "var t = big.slice(0, 3000), u = big.slice(0, 200);\n"
+           "return [big.replace(/a/g, '$&$&').length, t.replace(/b/g, '[$`]').length, t.replace(/a/g, \"$'\").slice(-9),\n"
+           "    big.replace(/b/g, function (m) { return m + m; }).length, u.replace(/a/g, '$`').length, u.replace(/b/g, \"<$'>\").slice(0, 20),\n"
+           "    big.replace(/(a)(b)/g, '$2$1').slice(0, 6), u.split(/(a)(b)/).length, u.match(/ab/g).length].join();";
     QTest::newRow("match and search")
         << "var s = 'x1y22z333', re = /\\d+/g; re.lastIndex = 5;\n"
            "var m1 = s.match(re), li = re.lastIndex, st1 = [RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext];\n"
@@ -1209,6 +1225,17 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
+    // A text of at most 256 characters, blocks of 14 a and a c, searched again and again: each
+    // search tries 2^14 ways.
+    const QString shortSlowMatches = QStringLiteral(
+        "var b = ''; for (var i = 0; i < 14; i++) b += 'a'; b += 'c';\n"
+        "var s = ''; while (s.length + b.length <= 256) s += b;\n");
+    QTest::newRow("split by slow matches in a short text, again and again")
+        << shortSlowMatches + "for (;;) s.split(/(a|a)*b|c/);" << timedOut;
+    QTest::newRow("match of slow matches in a short text, again and again")
+        << shortSlowMatches + "for (;;) s.match(/(a|a)*b|c/g);" << timedOut;
+    QTest::newRow("replace of slow matches in a short text, again and again")
+        << shortSlowMatches + "for (;;) s.replace(/(a|a)*b|c/g, '-');" << timedOut;
     // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
     QTest::newRow("for in over a parsed array")
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
@@ -1396,6 +1423,41 @@ void TestZuScript::forInKeepsItsPlaceInEveryStatement()
     runsAsInABareEngine(source);
 }
 
+void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
+{
+    // Work the guards do past the limit: the run must end soon after it, at most one step of
+    // guarded work later. expected: the start of the failure. Without its guard, each row runs
+    // about as long again as its limit past it.
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    // 1 Mi a: each match's $` or $' is a text of up to 1 Mi characters.
+    const QString text = QStringLiteral("var s = 'a'; for (var i = 0; i < 20; i++) s += s;\n");
+    QTest::newRow("a global replace with $`") << 1000 << text + "return s.replace(/a/g, '[$`]').length;"
+                                               << "执行脚本失败：RangeError: ";
+    QTest::newRow("a global replace with $'") << 1000 << text + "return s.replace(/a/g, \"[$']\").length;"
+                                               << "执行脚本失败：RangeError: ";
+}
+
+void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
+{
+    QFETCH(int, limitMs);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const int marginMs = 300;
+    ZuScript::SetRunTimeLimit(limitMs);
+    QString failed;
+    qint64 elapsed = 0;
+    endsWithin(limitMs + 30000, [&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        QElapsedTimer timer;
+        timer.start();
+        failed = FailureOf([&] { script.Run(source); });
+        elapsed = timer.elapsed();
+    });
+    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(failed)));
+    QVERIFY2(failed.startsWith(expected), qPrintable(failed));
+}
 
 QTEST_MAIN(TestZuScript)
 #include "tst_zuscript.moc"

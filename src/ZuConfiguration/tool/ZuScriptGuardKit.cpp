@@ -11,21 +11,13 @@ namespace {
 // whatever thread it goes).
 thread_local QPointer<ZuScriptGuardKit> t_kit;
 
-// Made in the engine's own global object: "this" of a function called as a plain function is
-// the global object itself there, whatever object a run later sets as the global object.
-const char *const kPlainCall = R"(
-(function (apply) {
-    var global = (function () { return this; })();
-    return function (f, list) { return apply.call(f, global, list); };
-})
-)";
-
 } // namespace
 
 ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     : QObject(&engine)
 {
-    const QScriptValue global = engine.globalObject();
+    // No run has set a global object of its own yet: this is the engine's own.
+    global = engine.globalObject();
     string = global.property(QStringLiteral("String"));
     number = global.property(QStringLiteral("Number"));
     object = global.property(QStringLiteral("Object"));
@@ -46,12 +38,30 @@ ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     replace = stringPrototype.property(QStringLiteral("replace"));
     match = stringPrototype.property(QStringLiteral("match"));
     search = stringPrototype.property(QStringLiteral("search"));
-    callAsPlainFunction = engine.evaluate(QString::fromLatin1(kPlainCall)).call(QScriptValue(), QScriptValueList() << apply);
     length = engine.toStringHandle(QStringLiteral("length"));
     source = engine.toStringHandle(QStringLiteral("source"));
+    globalFlag = engine.toStringHandle(QStringLiteral("global"));
 }
 
 ZuScriptGuardKit::~ZuScriptGuardKit() = default;
+
+bool ZuScriptGuardKit::IsScriptFunction(const QScriptValue &value) const
+{
+    return value.isFunction() && !functionText.call(value).toString().contains(QLatin1String("[native code]"));
+}
+
+QScriptValue ZuScriptGuardKit::CallAsTheEngineCalls(const QScriptValue &function, bool scriptFunction,
+                                                   const QScriptValueList &arguments) const
+{
+    if (!scriptFunction)
+        return QScriptValue(function).call(global, arguments);
+    // Through apply with an undefined this, which a function of the script takes for the global
+    // object (QScriptValue::call cannot give an undefined this).
+    QScriptValue list = function.engine()->newArray(uint(arguments.size()));
+    for (int i = 0; i < arguments.size(); ++i)
+        list.setProperty(quint32(i), arguments.at(i));
+    return apply.call(function, QScriptValueList() << QScriptValue(QScriptValue::UndefinedValue) << list);
+}
 
 const ZuScriptGuardKit &ZuScriptGuardKit::Of(QScriptEngine *engine)
 {

@@ -11,8 +11,8 @@ namespace zuconfiguration {
 // What the guards use of an engine as it was made (a run may replace the globals and change the
 // built-ins): the engine's String, Number, Object, Object.keys, Object.prototype.hasOwnProperty
 // and toString, Function.prototype.apply and toString, RegExp and RegExp.prototype.exec, the
-// String.prototype natives the guards stand for, a call as the engine's natives call a function
-// (callAsPlainFunction), and the names "length" and "source". Made once per engine by
+// String.prototype natives the guards stand for, the global object as the engine's natives give it
+// to a function they call, and the names "length", "source" and "global". Made once per engine by
 // ZuScriptGuards::Install before any guard takes its place, as a child of the engine, and found
 // again from each guard's call without a lookup in the script's world (the last engine of a
 // thread is kept).
@@ -26,6 +26,17 @@ public:
 
     // The kit of engine (one made by ZuScriptGuards::Install).
     static const ZuScriptGuardKit &Of(QScriptEngine *engine);
+
+    // A function of the script's text (no native, whose text form the engine's
+    // Function.prototype.toString writes with "[native code]" whatever the function's own
+    // toString says).
+    bool IsScriptFunction(const QScriptValue &value) const;
+    // function called with arguments as the engine's own natives call a function they are given:
+    // as a plain function, whose this is the global object. A function of the script then sees
+    // the global object as its own plain calls see it; a native, which takes this as it comes,
+    // gets global.
+    QScriptValue CallAsTheEngineCalls(const QScriptValue &function, bool scriptFunction,
+                                      const QScriptValueList &arguments) const;
 
     mutable QScriptValue string;
     mutable QScriptValue number;
@@ -43,13 +54,12 @@ public:
     mutable QScriptValue replace;
     mutable QScriptValue match;
     mutable QScriptValue search;
-    // (function, list): function called with the values of the array list as the engine's own
-    // natives call a function they are given (a replacement function of replace, a reviver):
-    // with the global object itself as this, which a call from C++ cannot give (it gives the
-    // object that stands for it in a run).
-    mutable QScriptValue callAsPlainFunction;
+    // The engine's own global object, as the engine's natives give it to a native they call:
+    // a call from C++ without this gives a native the object that stands for it in a run.
+    mutable QScriptValue global;
     QScriptString length;
     QScriptString source;
+    QScriptString globalFlag; // "global"
 };
 
 } // namespace zuconfiguration

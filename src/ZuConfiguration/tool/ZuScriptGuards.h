@@ -35,7 +35,8 @@ namespace zuconfiguration {
 //   the check of the limit every so many keys (ZuScriptKeyWalk). Read only.
 //
 // No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
-// engine's own native). Each guard first checks the run's limit. The guards keep the length, and
+// engine's own native). Each guard of a length checks the run's limit first (the String guards
+// check it where their work is long). The guards keep the length, and
 // so the arity, of the function they stand for; their name and their text form are those of a
 // native without a name.
 class ZuScriptGuards
