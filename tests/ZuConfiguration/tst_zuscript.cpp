@@ -1177,6 +1177,35 @@ return [digest(JSON.parse(long)), error(long + ','), error(long.replace('[[', '[
   error(long.slice(0, -3)), error(long.replace('"dup":1', '"dup" 1')), error('[' + long + ',]'), error(long + long),
   error(long.replace('[]],', '[]] 3,')), JSON.parse('[' + long + ']').length].join(' # ');
 )JS");
+    QTest::newRow("JSON.parse with a reviver of many small objects")
+        << "var u = '{},'; while (u.length < 210000) u += u; var t = '[' + u.slice(0, 209997) + '{}]', n = 0;\n"
+           "var r = JSON.parse(t, function (k, v) { n++; return k === '5' ? undefined : v; });\n"
+           "return [t.length, r.length, n, 5 in r, typeof r[6]].join();";
+    QTest::newRow("JSON.parse of a long text with a reviver")
+        << jsonTexts + QString::fromUtf8(R"JS(
+var seen = 0, holders = 0;
+var r = JSON.parse(long, function (k, v) {
+  seen++;
+  if (this === Object(this) && Object.getPrototypeOf(this) === Object.prototype && k === '') holders++;
+  if (k === 'dup') { delete this.e; this.added = 1; return v * 10; }
+  if (k === '0' && this.length === 4) this.length = 2;
+  if (k === 'name') return undefined;
+  if (k === 'a') return [v];
+  return v;
+});
+return [seen, holders, digest(r), JSON.stringify(r.items[5]), typeof r.e, r.added, r.dup, Object.keys(r).join()].join(' # ');
+)JS");
+    // Arrays nested 70,000 deep (the engine's walk holds 40,000 open), and 30,000 deep around 40,000
+    // numbers: more values than the native is left.
+    QTest::newRow("JSON.parse with a reviver of arrays nested deep")
+        << "function text(depth, inner) { var open = '[', close = ']'; while (open.length < depth) { open += open; close += close; }\n"
+           "  return open.slice(0, depth) + inner + close.slice(0, depth); }\n"
+           "var numbers = '0,'; while (numbers.length < 80000) numbers += numbers; numbers = numbers.slice(0, 79999);\n"
+           "var n = 0, reviver = function (k, v) { n++; return typeof v === 'number' ? v + 1 : v; };\n"
+           "var deep, shallow = JSON.parse(text(30000, numbers), reviver);\n"
+           "try { deep = JSON.parse(text(70000, ''), reviver); } catch (e) { deep = String(e); }\n"
+           "for (var i = 0; i < 29999; i++) shallow = shallow[0];\n"
+           "return [deep, n, shallow.length, shallow[39999]].join();";
     QTest::newRow("a replace inside a replacement function")
         << "return 'a-b'.replace(/\\w/g, function (m) { return m.replace(/./g, '$&$&') + 'x-y'.replace(/-/g, '+'); });";
 }
@@ -1249,8 +1278,7 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
     QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
     QTest::newRow("JSON.parse of many objects with a reviver")
-        << manyObjects + "return JSON.parse(s, function (k, v) { return v; }).length;"
-        << "!执行脚本失败：RangeError: JSON.parse的恢复函数只用于不超过16777216个字符的文本";
+        << manyObjects + "return JSON.parse(s, function (k, v) { return v; }).length;" << timedOut;
 }
 
 void TestZuScript::nativeWorkEndsAtTheLimit()
@@ -1426,17 +1454,41 @@ void TestZuScript::forInKeepsItsPlaceInEveryStatement()
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
 {
     // Work the guards do past the limit: the run must end soon after it, at most one step of
-    // guarded work later. expected: the start of the failure. Without its guard, each row runs
-    // about as long again as its limit past it.
+    // guarded work later. expected: the start of the failure. Without their bounds, the replaces
+    // end about twice their limit in, and the parses once the native has made every value,
+    // several times their limit in.
     QTest::addColumn<int>("limitMs");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
+    const auto timedOut = [](int limitMs) { return QStringLiteral("执行脚本失败：运行超过%1毫秒").arg(limitMs); };
     // 1 Mi a: each match's $` or $' is a text of up to 1 Mi characters.
     const QString text = QStringLiteral("var s = 'a'; for (var i = 0; i < 20; i++) s += s;\n");
     QTest::newRow("a global replace with $`") << 1000 << text + "return s.replace(/a/g, '[$`]').length;"
                                                << "执行脚本失败：RangeError: ";
     QTest::newRow("a global replace with $'") << 1000 << text + "return s.replace(/a/g, \"[$']\").length;"
                                                << "执行脚本失败：RangeError: ";
+    // Millions of numbers or short strings in less than 16 Mi characters, in one array, and
+    // millions of objects with a reviver (the time the engine takes for the numbers and strings
+    // depends much on the machine's state: 0.3 to 1.4 s here).
+    const QString many = QStringLiteral(
+        "function many(item, count) { var u = item; while (u.length < count * item.length) u += u;\n"
+        "  return '[' + u.slice(0, count * item.length) + '0]'; }\n");
+    QTest::newRow("JSON.parse of numbers") << 200 << many + "return JSON.parse(many('0,', 8000000)).length;"
+                                           << timedOut(200);
+    QTest::newRow("JSON.parse of strings") << 200 << many + "return JSON.parse(many('\"ab\",', 3200000)).length;"
+                                           << timedOut(200);
+    // One object of 1,840,000 names of four characters, "aaaa" to "BMNN", in 16,560,001 characters.
+    QTest::newRow("JSON.parse of an object of many names")
+        << 500
+        << "var chars = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN', pairs = [];\n"
+           "for (var i = 0; i < 40; i++) for (var j = 0; j < 40; j++) pairs.push(chars.charAt(i) + chars.charAt(j));\n"
+           "var text = '{';\n"
+           "for (var p = 0; p < 1150; p++) text += (p ? ',\"' : '\"') + pairs[p] + pairs.join('\":0,\"' + pairs[p]) + '\":0';\n"
+           "return JSON.parse(text + '}').aaaa;"
+        << timedOut(500);
+    QTest::newRow("JSON.parse of objects with a reviver")
+        << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
+        << timedOut(200);
 }
 
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
