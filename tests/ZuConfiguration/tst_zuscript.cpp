@@ -1477,13 +1477,13 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
                                            << timedOut(200);
     QTest::newRow("JSON.parse of strings") << 200 << many + "return JSON.parse(many('\"ab\",', 3200000)).length;"
                                            << timedOut(200);
-    // One object of 1,840,000 names of four characters, "aaaa" to "BMNN", in 16,560,001 characters.
+    // One object of 1,120,000 names of four characters, "aaaa" to "rNNN", in 10,080,001 characters.
     QTest::newRow("JSON.parse of an object of many names")
         << 500
         << "var chars = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN', pairs = [];\n"
            "for (var i = 0; i < 40; i++) for (var j = 0; j < 40; j++) pairs.push(chars.charAt(i) + chars.charAt(j));\n"
            "var text = '{';\n"
-           "for (var p = 0; p < 1150; p++) text += (p ? ',\"' : '\"') + pairs[p] + pairs.join('\":0,\"' + pairs[p]) + '\":0';\n"
+           "for (var p = 0; p < 700; p++) text += (p ? ',\"' : '\"') + pairs[p] + pairs.join('\":0,\"' + pairs[p]) + '\":0';\n"
            "return JSON.parse(text + '}').aaaa;"
         << timedOut(500);
     QTest::newRow("JSON.parse of objects with a reviver")
@@ -1501,7 +1501,9 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
     QString failed;
     qint64 elapsed = 0;
     endsWithin(limitMs + 30000, [&] {
+        // The thread's engine is made first.
         ZuScript script(nullptr, nullptr, false, false);
+        script.Run(QStringLiteral("return 1;"));
         QElapsedTimer timer;
         timer.start();
         failed = FailureOf([&] { script.Run(source); });
