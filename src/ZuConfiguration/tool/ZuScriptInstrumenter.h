@@ -12,10 +12,10 @@ namespace zuconfiguration {
 // spend time without end: at the start of every function body and every catch and finally block
 // (a recursion passes no loop; one that catches the engine's stack-overflow error is checked where
 // it catches, the only place with room for a call), before every loop condition (while,
-// do ... while, and the condition of for, an empty one included), and at each key of a
+// do ... while, and the condition of for, an empty one included), and every so many keys of a
 // for ... in: the loop becomes a for (;;) that takes its keys one by one from a state made for
-// the object (ZuScriptKeyWalk, see ForIn), since the engine would list all keys before its loop
-// starts. A "for (left in object)" whose left side is no name or member (which the engine
+// the object (ZuScriptKeyWalk, see ForIn), since the engine would list all keys of a huge array
+// or String object before its loop starts. A "for (left in object)" whose left side is no name or member (which the engine
 // refuses only when it reaches the loop) makes the text one that may not run (Result::refusal).
 // A direct eval call gets its text checked the same way when it runs, and stays direct:
 // eval(x) becomes ("".$zuArm() && eval("".$zuCode("".$zuDisarm(), x))) (see ZuScriptGuards for
