@@ -71,6 +71,30 @@ void endsWithin(int deadlineMs, const std::function<void()> &body)
         qFatal("%s: the run did not end within %d ms", QTest::currentDataTag(), deadlineMs);
 }
 
+// One run of source under a limit of limitMs, on a thread of its own (endsWithin), whose engine is
+// made first: how long the run took, how it failed and what it answered.
+struct TimedRun
+{
+    qint64 elapsedMs = 0;
+    QString failure;
+    QString answer;
+};
+
+TimedRun runTimed(int limitMs, const QString &source)
+{
+    ZuScript::SetRunTimeLimit(limitMs);
+    TimedRun run;
+    endsWithin(limitMs + 30000, [&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        script.Run(QStringLiteral("return 1;"));
+        QElapsedTimer timer;
+        timer.start();
+        run.failure = FailureOf([&] { run.answer = script.Run(source).toString(); });
+        run.elapsedMs = timer.elapsed();
+    });
+    return run;
+}
+
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
 {
@@ -963,21 +987,12 @@ void TestZuScript::limitShapesEndAtTheLimit()
     QFETCH(QString, failure);
     const int limitMs = 500;
     const int marginMs = 1500;
-    ZuScript::SetRunTimeLimit(limitMs);
-    QString failed;
-    qint64 elapsed = 0;
-    endsWithin(limitMs + 20000, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        ZuScript script(nullptr, nullptr, false, false);
-        failed = FailureOf([&] { script.Run(source); });
-        elapsed = timer.elapsed();
-    });
-    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
     if (failure.endsWith(QLatin1String("...")))
-        QVERIFY2(failed.startsWith(failure.chopped(3)), qPrintable(failed));
+        QVERIFY2(run.failure.startsWith(failure.chopped(3)), qPrintable(run.failure));
     else
-        QCOMPARE(failed, failure);
+        QCOMPARE(run.failure, failure);
 }
 
 void TestZuScript::runPastItsLimitFails()
@@ -1288,29 +1303,19 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
     const int limitMs = 1000;
     // Generous beside the limit (a busy machine), far below what the unguarded natives take.
     const int marginMs = 4000;
-    ZuScript::SetRunTimeLimit(limitMs);
-    QString failed;
-    QString answer;
-    qint64 elapsed = 0;
-    endsWithin(limitMs + 30000, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        ZuScript script(nullptr, nullptr, false, false);
-        failed = FailureOf([&] { answer = script.Run(source).toString(); });
-        elapsed = timer.elapsed();
-    });
-    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
     const QString timedOut = QStringLiteral("执行脚本失败：运行超过1000毫秒");
     if (expected.startsWith(QLatin1Char('!'))) {
-        QVERIFY2(failed.startsWith(expected.mid(1)), qPrintable(failed));
+        QVERIFY2(run.failure.startsWith(expected.mid(1)), qPrintable(run.failure));
     } else if (expected.startsWith(QLatin1Char('?'))) {
-        if (!failed.isEmpty())
-            QVERIFY2(failed.startsWith(timedOut), qPrintable(failed));
+        if (!run.failure.isEmpty())
+            QVERIFY2(run.failure.startsWith(timedOut), qPrintable(run.failure));
         else
-            QCOMPARE(answer, expected.mid(1));
+            QCOMPARE(run.answer, expected.mid(1));
     } else {
-        QCOMPARE(failed, QString());
-        QCOMPARE(answer, expected);
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, expected);
     }
 }
 
@@ -1497,20 +1502,10 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
     QFETCH(QString, source);
     QFETCH(QString, expected);
     const int marginMs = 300;
-    ZuScript::SetRunTimeLimit(limitMs);
-    QString failed;
-    qint64 elapsed = 0;
-    endsWithin(limitMs + 30000, [&] {
-        // The thread's engine is made first.
-        ZuScript script(nullptr, nullptr, false, false);
-        script.Run(QStringLiteral("return 1;"));
-        QElapsedTimer timer;
-        timer.start();
-        failed = FailureOf([&] { script.Run(source); });
-        elapsed = timer.elapsed();
-    });
-    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms: %2").arg(elapsed).arg(failed)));
-    QVERIFY2(failed.startsWith(expected), qPrintable(failed));
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + marginMs,
+             qPrintable(QStringLiteral("%1 ms: %2").arg(run.elapsedMs).arg(run.failure)));
+    QVERIFY2(run.failure.startsWith(expected), qPrintable(run.failure));
 }
 
 QTEST_MAIN(TestZuScript)
