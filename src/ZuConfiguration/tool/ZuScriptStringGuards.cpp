@@ -324,6 +324,12 @@ QScriptValue splitByText(QScriptEngine *engine, const QString &text, const QStri
     return pieces.Array();
 }
 
+// The most groups a regular expression can have: one per "(" of its source.
+int groupsAtMost(const ZuScriptGuardKit &kit, const QScriptValue &regExp)
+{
+    return regExp.property(kit.source).toString().count(QLatin1Char('('));
+}
+
 QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
@@ -338,17 +344,12 @@ QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue separator = context->argument(0);
     const Text text(engine, kit, receiver);
     if (separator.isRegExp()) {
-        // A short text has few matches, but each is followed by its groups, which may be many:
-        // the native is asked for no more than DirectPieces pieces, and a split it may have cut
-        // there is made here.
-        if (text.length <= ZuScriptStringGuards::DirectRegExpLength) {
-            const bool fewPieces = limit <= ZuScriptStringGuards::DirectPieces;
-            const QScriptValue pieces = kit.split.call(
-                text.object,
-                QScriptValueList{separator, fewPieces ? limitValue : QScriptValue(ZuScriptStringGuards::DirectPieces + 1)});
-            // (What the native threw has no length.)
-            if (fewPieces || pieces.property(kit.length).toUInt32() <= ZuScriptStringGuards::DirectPieces)
-                return pieces;
+        // A short text has few matches, but each is followed by its groups, which may be many.
+        // (The native's limit does not bound them: it may pass the limit within a match's groups
+        // and go on.)
+        if (text.length <= ZuScriptStringGuards::DirectRegExpLength
+            && double(text.length + 1) * (groupsAtMost(kit, separator) + 1) <= ZuScriptStringGuards::DirectPieces) {
+            return kit.split.call(text.object, QScriptValueList{separator, limitValue});
         }
         return splitByRegExp(engine, receiver.toString(), separator, limit);
     }

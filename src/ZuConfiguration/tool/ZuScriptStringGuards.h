@@ -24,11 +24,12 @@ namespace zuconfiguration {
 //   a text of at most DirectRegExpLength characters has few matches, whose searches together
 //   cost little more than one, and its work with a regular expression goes to the native as
 //   described below. Longer texts are worked on one match at a time.
-// - split with a regular expression: a short text goes to the native, which is asked for no more
-//   than DirectPieces pieces (the groups of each match are pieces as well, and an expression may
-//   have thousands); on a longer one, or where the native may have been cut there, the matches
-//   are found one at a time by a copy of the expression in a scratch engine of the thread (so
-//   the RegExp statics of the run stay as the native leaves them), with a check between two.
+// - split with a regular expression: a short text goes to the native where its pieces, the groups
+//   of each match among them, are at most DirectPieces (an expression may have thousands of
+//   groups; the native's limit does not bound them, as it may pass the limit within a match's
+//   groups and go on); otherwise the matches are found one at a time by a copy of the expression
+//   in a scratch engine of the thread (so the RegExp statics of the run stay as the native leaves
+//   them), with a check between two.
 // - match with a global regular expression: a short text goes to the native; on a longer one the
 //   native replace runs the matches and calls a native of ours for each, which checks the limit
 //   and keeps the match.
@@ -62,8 +63,8 @@ public:
     static constexpr int DirectSplitLength = 64 * 1024;
     // The longest text whose matches of a regular expression are left to the engine together.
     static constexpr int DirectRegExpLength = 256;
-    // The most pieces a split by a regular expression leaves to the engine.
-    static constexpr quint32 DirectPieces = 64 * 1024;
+    // The most pieces of a split by a regular expression left to the engine.
+    static constexpr double DirectPieces = 64.0 * 1024;
     // The most characters the replacements of a global replace left to the engine come to.
     static constexpr double DirectReplacedLength = 1024.0 * 1024;
     // The most characters the replacements of one global replace may come to where they are made
