@@ -1280,6 +1280,11 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
         << shortSlowMatches + "for (;;) s.match(/(a|a)*b|c/g);" << timedOut;
     QTest::newRow("replace of slow matches in a short text, again and again")
         << shortSlowMatches + "for (;;) s.replace(/(a|a)*b|c/g, '-');" << timedOut;
+    // A short text, but 251 matches of 40,000 groups each: ten million pieces.
+    QTest::newRow("split of a short text by an expression of many groups")
+        << "var src = '(a)'; for (var i = 1; i < 40000; i++) src += '(x)?';\n"
+           "var s = ''; while (s.length < 250) s += 'a'; return s.split(new RegExp(src)).length;"
+        << timedOut;
     // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
     QTest::newRow("for in over a parsed array")
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
