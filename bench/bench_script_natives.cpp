@@ -1,11 +1,16 @@
 // What the limit's guards of the text natives, JSON.parse and for ... in cost a device script on
 // ordinary data, beside a bare engine running the same text.
 //
-// One table, microseconds per operation: each row is a script that does one operation 2000 times
+// One table, microseconds per operation: each row is a script that does one operation 20000 times
 // in a loop (a search, a split, a replace, a parse, a for ... in over a small object);
 //   guarded - ZuScript::Run of the script: rewritten, instrumented, guarded, in an engine of the
-//             thread's pool (so the figure holds the run's own cost too, spread over the 2000);
-//   bare    - the same text, compiled once, called in a QScriptEngine without guards.
+//             thread's pool (so the figure holds the run's own cost too, spread over the 20000,
+//             and the check of the limit in each turn of the loop);
+//   bare    - the same text, compiled once, called in a QScriptEngine without guards;
+//   handed on - the same in a QScriptEngine whose String.prototype methods and JSON.parse are
+//             natives that only hand the call on to the engine's own (the receiver made an
+//             object, the arguments as they came): what any native standing in for one costs
+//             in QtScript, the floor of a guard.
 // Contenders of a row run in turn, 5 rounds; each figure is min / median / max, with the load
 // average when the row was measured. Run: bench_script_natives
 #include "ZuScript.h"
@@ -13,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScriptContext>
 #include <QScriptEngine>
 #include <QScriptProgram>
 #include <QTextStream>
@@ -24,7 +30,7 @@ using namespace zuconfiguration;
 namespace {
 
 constexpr int kRounds = 5;
-constexpr int kOperations = 2000;
+constexpr int kOperations = 20000;
 
 struct Row
 {
@@ -45,6 +51,7 @@ const Row kRows[] = {
     {"search", "n += s.search('t=')"},
     {"JSON.parse", "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}').a.length"},
     {"for ... in", "for (var k in o) n += o[k]"},
+    {"for ... in over {a: 1}", "for (var k in {a: 1}) n++"},
 };
 
 const QString kPrelude = QStringLiteral(
@@ -69,6 +76,39 @@ double microsecondsPerOperation(const std::function<QString()> &run, const QStri
     return us;
 }
 
+// A native that hands its call on to the engine's own, kept in its data.
+QScriptValue handOn(QScriptContext *context, QScriptEngine *engine)
+{
+    QScriptValueList arguments;
+    for (int i = 0; i < context->argumentCount(); ++i)
+        arguments << context->argument(i);
+    return context->callee().data().call(engine->toObject(context->thisObject()), arguments);
+}
+
+void putHandingOn(QScriptEngine &engine)
+{
+    const QScriptValue global = engine.globalObject();
+    QScriptValue stringPrototype = global.property(QStringLiteral("String")).property(QStringLiteral("prototype"));
+    QScriptValue json = global.property(QStringLiteral("JSON"));
+    const auto put = [&](QScriptValue object, const char *name) {
+        QScriptValue function = engine.newFunction(handOn);
+        function.setData(object.property(QString::fromLatin1(name)));
+        object.setProperty(QString::fromLatin1(name), function);
+    };
+    for (const char *name : {"indexOf", "lastIndexOf", "split", "replace", "match", "search"})
+        put(stringPrototype, name);
+    put(json, "parse");
+}
+
+// The script's function in engine, compiled once.
+QScriptValue compiled(QScriptEngine &engine, const QString &source, const char *row)
+{
+    engine.evaluate(QScriptProgram(QStringLiteral("f = function() { ") + source + QStringLiteral("\n}")));
+    if (engine.hasUncaughtException())
+        qFatal("%s: %s", row, qPrintable(engine.uncaughtException().toString()));
+    return engine.globalObject().property(QStringLiteral("f"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,16 +117,15 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "one operation, microseconds (min / median / max of " << kRounds << " rounds; " << kOperations
         << " operations a run)\n";
-    out << "operation | guarded | bare | guarded / bare (median) | load\n";
+    out << "operation | guarded | bare | handed on | guarded / bare | handed on / bare (medians) | load\n";
     for (const Row &row : kRows) {
         const QString source = scriptOf(row);
         QScriptEngine bare;
-        const QScriptProgram program(QStringLiteral("f = function() { ") + source + QStringLiteral("\n}"));
-        bare.evaluate(program);
-        QScriptValue function = bare.globalObject().property(QStringLiteral("f"));
+        QScriptValue function = compiled(bare, source, row.name);
         const QString expected = function.call().toString();
-        if (bare.hasUncaughtException())
-            qFatal("%s: %s", row.name, qPrintable(bare.uncaughtException().toString()));
+        QScriptEngine handingOn;
+        putHandingOn(handingOn);
+        QScriptValue handedOnFunction = compiled(handingOn, source, row.name);
 
         const QVector<QVector<double>> figures = zubench::Interleave(
             kRounds, {[&] {
@@ -97,11 +136,16 @@ int main(int argc, char **argv)
                               },
                               expected);
                       },
-                      [&] { return microsecondsPerOperation([&] { return function.call().toString(); }, expected); }});
+                      [&] { return microsecondsPerOperation([&] { return function.call().toString(); }, expected); },
+                      [&] {
+                          return microsecondsPerOperation([&] { return handedOnFunction.call().toString(); }, expected);
+                      }});
         const zubench::Stats guarded = zubench::StatsOf(figures.at(0));
         const zubench::Stats plain = zubench::StatsOf(figures.at(1));
+        const zubench::Stats handedOn = zubench::StatsOf(figures.at(2));
         out << row.name << " | " << zubench::Format(guarded, 2) << " | " << zubench::Format(plain, 2) << " | "
-            << QString::number(guarded.median / plain.median, 'f', 1) << " | " << zubench::LoadAverage() << "\n";
+            << zubench::Format(handedOn, 2) << " | " << QString::number(guarded.median / plain.median, 'f', 1) << " | "
+            << QString::number(handedOn.median / plain.median, 'f', 1) << " | " << zubench::LoadAverage() << "\n";
         out.flush();
     }
     return 0;

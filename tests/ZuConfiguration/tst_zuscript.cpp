@@ -71,6 +71,30 @@ void endsWithin(int deadlineMs, const std::function<void()> &body)
         qFatal("%s: the run did not end within %d ms", QTest::currentDataTag(), deadlineMs);
 }
 
+// One run of source under a limit of limitMs, on a thread of its own (endsWithin), whose engine is
+// made first: how long the run took, how it failed and what it answered.
+struct TimedRun
+{
+    qint64 elapsedMs = 0;
+    QString failure;
+    QString answer;
+};
+
+TimedRun runTimed(int limitMs, const QString &source)
+{
+    ZuScript::SetRunTimeLimit(limitMs);
+    TimedRun run;
+    endsWithin(limitMs + 30000, [&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        script.Run(QStringLiteral("return 1;"));
+        QElapsedTimer timer;
+        timer.start();
+        run.failure = FailureOf([&] { run.answer = script.Run(source).toString(); });
+        run.elapsedMs = timer.elapsed();
+    });
+    return run;
+}
+
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
 {
@@ -137,6 +161,10 @@ private slots:
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
     void forInWhoseLeftSideTakesNoKeyIsRefused();
+    void forInKeepsItsPlaceInEveryStatement_data();
+    void forInKeepsItsPlaceInEveryStatement();
+    void guardedWorkEndsSoonAfterTheLimit_data();
+    void guardedWorkEndsSoonAfterTheLimit();
 };
 
 void TestZuScript::rewriting_data()
@@ -483,25 +511,32 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("do while") << "do { i++; } while (i < 3);" << "do { i++; } while (@Li < 3);";
     QTest::newRow("for") << "for (var i = 0; i < 3; i++) {}" << "for (var i = 0;@L i < 3; i++) {}";
     QTest::newRow("for without a condition") << "for (;;) {}" << "for (;@C;) {}";
-    // A for ... in takes its keys one by one from a walk of its own (@1, @2: its name).
-    QTest::newRow("for in")
-        << "for (var k in o) {}"
-        << "for (var k , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
+    // A for ... in takes its keys one by one from a state of its own (@1, @2: its name); its body
+    // stands in the else of an if. "#" stands for the state's name in the parts below.
+    const auto taken = [](const char *name) {
+        return QStringLiteral("# === 0 || (#[1] < #[2] || #[3] !== 0 && \"\".$zuMoreKeys(#)) && "
+                              "((#[4] = (#[5] = #[#[1]++]) in #[0]) && ((")
+            .replace(QLatin1Char('#'), QLatin1String(name));
+    };
+    const auto assigned = [](const char *name) {
+        return QStringLiteral(") = #[5], true) || true); # === 0 && (# = \"\".$zuKeys((").replace(QLatin1Char('#'), QLatin1String(name));
+    };
+    const auto body = [](const char *name) {
+        return QStringLiteral(" if (# === 0 || !#[4]) ; else").replace(QLatin1Char('#'), QLatin1String(name));
+    };
+    QTest::newRow("for in") << "for (var k in o) {}"
+                            << "for (var k , @1 = 0; " + taken("@1") + "k" + assigned("@1") + " o))))" + body("@1") + " {}";
     QTest::newRow("for in over a member and an object literal")
         << "for (o.k in {a: 1}) for (k in a, b) ;"
-        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((o.k ) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( {a: 1})))) if (@1 !== 0 && @1.go) "
-           "for (var @2 = 0; \"\".$zuNextKey(@2) ? (@2.go = @2.key in @2.object) && ((k ) = @2.key, true) || true : @2 === 0; "
-           "@2 === 0 && (@2 = \"\".$zuKeys(( a, b)))) if (@2 !== 0 && @2.go) ;";
+        << "for (var @1 = 0; " + taken("@1") + "o.k " + assigned("@1") + " {a: 1}))))" + body("@1") + " for (var @2 = 0; "
+               + taken("@2") + "k " + assigned("@2") + " a, b))))" + body("@2") + " ;";
     QTest::newRow("for in whose start holds a conditional")
         << "for (var k = a ? 'x' in b : c in o) {}"
-        << "for (var k = a ? 'x' in b : c , @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((k) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( o)))) if (@1 !== 0 && @1.go) {}";
+        << "for (var k = a ? 'x' in b : c , @1 = 0; " + taken("@1") + "k" + assigned("@1") + " o))))" + body("@1") + " {}";
     QTest::newRow("for in over an element, a function in its object")
         << "for (a[i++] in function () { return o; }()) x();"
-        << "for (var @1 = 0; \"\".$zuNextKey(@1) ? (@1.go = @1.key in @1.object) && ((a[i++] ) = @1.key, true) || true : @1 === 0; "
-           "@1 === 0 && (@1 = \"\".$zuKeys(( function () {@E return o; }())))) if (@1 !== 0 && @1.go) x();";
+        << "for (var @1 = 0; " + taken("@1") + "a[i++] " + assigned("@1") + " function () {@E return o; }()))))" + body("@1")
+               + " x();";
     QTest::newRow("in within a for's parts") << "for (var i = ('a' in o); i in o; ) {}"
                                              << "for (var i = ('a' in o);@L i in o; ) {}";
     QTest::newRow("function in a for's start") << "for (var f = function () { return 1; }; f(); ) break;"
@@ -952,21 +987,12 @@ void TestZuScript::limitShapesEndAtTheLimit()
     QFETCH(QString, failure);
     const int limitMs = 500;
     const int marginMs = 1500;
-    ZuScript::SetRunTimeLimit(limitMs);
-    QString failed;
-    qint64 elapsed = 0;
-    endsWithin(limitMs + 20000, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        ZuScript script(nullptr, nullptr, false, false);
-        failed = FailureOf([&] { script.Run(source); });
-        elapsed = timer.elapsed();
-    });
-    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
     if (failure.endsWith(QLatin1String("...")))
-        QVERIFY2(failed.startsWith(failure.chopped(3)), qPrintable(failed));
+        QVERIFY2(run.failure.startsWith(failure.chopped(3)), qPrintable(run.failure));
     else
-        QCOMPARE(failed, failure);
+        QCOMPARE(run.failure, failure);
 }
 
 void TestZuScript::runPastItsLimitFails()
@@ -1074,6 +1100,15 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "return [o.indexOf('b'), String.prototype.indexOf.call(12345, '3'), String.prototype.split.call(true, 'u').join('|'),\n"
            "    String.prototype.lastIndexOf.call(undefined, 'd'), o.split('-').length, o.replace('b', '$&$&'), o.search('c'),\n"
            "    String(o.match('c')), String.prototype.indexOf.call({toString: function () { return 'xyz'; }}, 'z')].join();";
+    QTest::newRow("receivers null and undefined")
+        << "var p = String.prototype, f = p.indexOf;\n"
+           "return [p.replace.call(null, 'x', 'y'), p.replace.call(null, 'n', 'N'), p.replace.call(null, /l/g, 'L'), p.indexOf.call(null, 'l'),\n"
+           "    p.lastIndexOf.call(null, 'l'), p.split.call(null, 'u').join('|'), String(p.match.call(null, /l+/g)), p.search.call(null, 'l'),\n"
+           "    p.replace.apply(null, ['u', 'U']), p.split.call(undefined, 'n').join('|'), f('u'), p.indexOf.call(undefined, 'f')].join();";
+    QTest::newRow("a native function for each match")
+        << longTexts + "var t = big.slice(0, 20000) + 'b';\n"
+           "return ['abc'.replace(/b/g, String.prototype.toUpperCase), 'abc'.replace(/b/, String.prototype.toUpperCase),\n"
+           "    t.replace(/b/g, String.prototype.toUpperCase).slice(-40), t.replace(/b$/, String.prototype.toUpperCase).slice(-40)].join();";
     QTest::newRow("arguments converted once each, in the native's order")
         << "var log = [], t = function (n, v) { return {toString: function () { log.push(n); return v; },\n"
            "    valueOf: function () { log.push(n + '#'); return 1; }}; };\n"
@@ -1105,6 +1140,11 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "var r1 = t.replace(pat + 'c', '[$&]'), r2 = t.replace(pat + 'c', function (m, i, src) { return i + ':' + src.length + ':' + m.length + '$\\''; });\n"
            "var r3 = t.replace(pat + 'c', function () { return this === G; });\n"
            "return [r1.length, r1.slice(-110), r2.slice(-30), t.replace(pat + 'x', 'y') === t, r3.slice(-8), t.replace(/ab/g, 'x').length].join();";
+    QTest::newRow("global replaces that make millions of characters")
+        << longTexts + "var t = big.slice(0, 3000), u = big.slice(0, 200);\n"
+           "return [big.replace(/a/g, '$&$&').length, t.replace(/b/g, '[$`]').length, t.replace(/a/g, \"$'\").slice(-9),\n"
+           "    big.replace(/b/g, function (m) { return m + m; }).length, u.replace(/a/g, '$`').length, u.replace(/b/g, \"<$'>\").slice(0, 20),\n"
+           "    big.replace(/(a)(b)/g, '$2$1').slice(0, 6), u.split(/(a)(b)/).length, u.match(/ab/g).length].join();";
     QTest::newRow("match and search")
         << "var s = 'x1y22z333', re = /\\d+/g; re.lastIndex = 5;\n"
            "var m1 = s.match(re), li = re.lastIndex, st1 = [RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext];\n"
@@ -1152,6 +1192,35 @@ return [digest(JSON.parse(long)), error(long + ','), error(long.replace('[[', '[
   error(long.slice(0, -3)), error(long.replace('"dup":1', '"dup" 1')), error('[' + long + ',]'), error(long + long),
   error(long.replace('[]],', '[]] 3,')), JSON.parse('[' + long + ']').length].join(' # ');
 )JS");
+    QTest::newRow("JSON.parse with a reviver of many small objects")
+        << "var u = '{},'; while (u.length < 210000) u += u; var t = '[' + u.slice(0, 209997) + '{}]', n = 0;\n"
+           "var r = JSON.parse(t, function (k, v) { n++; return k === '5' ? undefined : v; });\n"
+           "return [t.length, r.length, n, 5 in r, typeof r[6]].join();";
+    QTest::newRow("JSON.parse of a long text with a reviver")
+        << jsonTexts + QString::fromUtf8(R"JS(
+var seen = 0, holders = 0;
+var r = JSON.parse(long, function (k, v) {
+  seen++;
+  if (this === Object(this) && Object.getPrototypeOf(this) === Object.prototype && k === '') holders++;
+  if (k === 'dup') { delete this.e; this.added = 1; return v * 10; }
+  if (k === '0' && this.length === 4) this.length = 2;
+  if (k === 'name') return undefined;
+  if (k === 'a') return [v];
+  return v;
+});
+return [seen, holders, digest(r), JSON.stringify(r.items[5]), typeof r.e, r.added, r.dup, Object.keys(r).join()].join(' # ');
+)JS");
+    // Arrays nested 70,000 deep (the engine's walk holds 40,000 open), and 30,000 deep around 40,000
+    // numbers: more values than the native is left.
+    QTest::newRow("JSON.parse with a reviver of arrays nested deep")
+        << "function text(depth, inner) { var open = '[', close = ']'; while (open.length < depth) { open += open; close += close; }\n"
+           "  return open.slice(0, depth) + inner + close.slice(0, depth); }\n"
+           "var numbers = '0,'; while (numbers.length < 80000) numbers += numbers; numbers = numbers.slice(0, 79999);\n"
+           "var n = 0, reviver = function (k, v) { n++; return typeof v === 'number' ? v + 1 : v; };\n"
+           "var deep, shallow = JSON.parse(text(30000, numbers), reviver);\n"
+           "try { deep = JSON.parse(text(70000, ''), reviver); } catch (e) { deep = String(e); }\n"
+           "for (var i = 0; i < 29999; i++) shallow = shallow[0];\n"
+           "return [deep, n, shallow.length, shallow[39999]].join();";
     QTest::newRow("a replace inside a replacement function")
         << "return 'a-b'.replace(/\\w/g, function (m) { return m.replace(/./g, '$&$&') + 'x-y'.replace(/-/g, '+'); });";
 }
@@ -1200,6 +1269,22 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
+    // A text of at most 256 characters, blocks of 14 a and a c, searched again and again: each
+    // search tries 2^14 ways.
+    const QString shortSlowMatches = QStringLiteral(
+        "var b = ''; for (var i = 0; i < 14; i++) b += 'a'; b += 'c';\n"
+        "var s = ''; while (s.length + b.length <= 256) s += b;\n");
+    QTest::newRow("split by slow matches in a short text, again and again")
+        << shortSlowMatches + "for (;;) s.split(/(a|a)*b|c/);" << timedOut;
+    QTest::newRow("match of slow matches in a short text, again and again")
+        << shortSlowMatches + "for (;;) s.match(/(a|a)*b|c/g);" << timedOut;
+    QTest::newRow("replace of slow matches in a short text, again and again")
+        << shortSlowMatches + "for (;;) s.replace(/(a|a)*b|c/g, '-');" << timedOut;
+    // A short text, but 251 matches of 40,000 groups each: ten million pieces.
+    QTest::newRow("split of a short text by an expression of many groups")
+        << "var src = '(a)'; for (var i = 1; i < 40000; i++) src += '(x)?';\n"
+           "var s = ''; while (s.length < 250) s += 'a'; return s.split(new RegExp(src)).length;"
+        << timedOut;
     // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
     QTest::newRow("for in over a parsed array")
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
@@ -1213,8 +1298,7 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
     QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
     QTest::newRow("JSON.parse of many objects with a reviver")
-        << manyObjects + "return JSON.parse(s, function (k, v) { return v; }).length;"
-        << "!执行脚本失败：RangeError: JSON.parse的恢复函数只用于不超过16777216个字符的文本";
+        << manyObjects + "return JSON.parse(s, function (k, v) { return v; }).length;" << timedOut;
 }
 
 void TestZuScript::nativeWorkEndsAtTheLimit()
@@ -1224,29 +1308,19 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
     const int limitMs = 1000;
     // Generous beside the limit (a busy machine), far below what the unguarded natives take.
     const int marginMs = 4000;
-    ZuScript::SetRunTimeLimit(limitMs);
-    QString failed;
-    QString answer;
-    qint64 elapsed = 0;
-    endsWithin(limitMs + 30000, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        ZuScript script(nullptr, nullptr, false, false);
-        failed = FailureOf([&] { answer = script.Run(source).toString(); });
-        elapsed = timer.elapsed();
-    });
-    QVERIFY2(elapsed < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
     const QString timedOut = QStringLiteral("执行脚本失败：运行超过1000毫秒");
     if (expected.startsWith(QLatin1Char('!'))) {
-        QVERIFY2(failed.startsWith(expected.mid(1)), qPrintable(failed));
+        QVERIFY2(run.failure.startsWith(expected.mid(1)), qPrintable(run.failure));
     } else if (expected.startsWith(QLatin1Char('?'))) {
-        if (!failed.isEmpty())
-            QVERIFY2(failed.startsWith(timedOut), qPrintable(failed));
+        if (!run.failure.isEmpty())
+            QVERIFY2(run.failure.startsWith(timedOut), qPrintable(run.failure));
         else
-            QCOMPARE(answer, expected.mid(1));
+            QCOMPARE(run.answer, expected.mid(1));
     } else {
-        QCOMPARE(failed, QString());
-        QCOMPARE(answer, expected);
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, expected);
     }
 }
 
@@ -1298,6 +1372,13 @@ void TestZuScript::forInWorksAsInABareEngine_data()
            "var p = Object.create(o), m = 0; p.own = 1; p[5] = 'x'; for (var j in p) { m++; if (m < 4) c += j; } return n + c + m;";
     QTest::newRow("a sparse array of a great length")
         << "var a = []; a[4000000000] = 1; a[7] = 2; a[123456789] = 3; a[65] = 4; var s = []; for (var k in a) s.push(k); return s.join();";
+    QTest::newRow("accessors on the prototypes named like the loop's own parts")
+        << "var log = [], names = ['go', 'key', 'object', 'keys', 'next', 'length'];\n"
+           "function trap(target, name) { Object.defineProperty(target, name, {get: function () { log.push('get ' + name); },\n"
+           "    set: function () { log.push('set ' + name); }, configurable: true}); }\n"
+           "for (var i = 0; i < 6; i++) { trap(Object.prototype, names[i]); trap(Array.prototype, String(i)); }\n"
+           "var s = []; for (var k in {a: 1, b: 2}) s.push(k); for (var j in [7, 8]) s.push(j);\n"
+           "return s.join() + '|' + log.join();";
     QTest::newRow("a parsed object of many keys")
         << "var t = '{'; for (var i = 0; i < 70000; i++) t += (i ? ',' : '') + '\"k' + (i * 7 % 70000) + '\":' + i;\n"
            "var o = JSON.parse(t + '}'), n = 0, s = 0, first = ''; for (var k in o) { n++; s += o[k]; if (n < 3) first += k; } return [n, s, first].join();";
@@ -1315,9 +1396,121 @@ void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
     // by one, so the script does not run.
     ZuScript script(nullptr, nullptr, false, false);
     QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
-             QStringLiteral("执行脚本失败：无法确认脚本的结构：括号、字符串或注释没有结束"));
+             QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
     QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
     QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
+}
+
+void TestZuScript::forInKeepsItsPlaceInEveryStatement_data()
+{
+    // A rewritten for ... in stands wherever a statement may: as the branch of an if (with and
+    // without an else of its own, which must stay the outer if's), in an else if chain, under a
+    // label, as the body of every loop, of a with, a case, a block and a function, and around
+    // another. o's key b is deleted during the first turn where a row says so; "s" records what
+    // ran.
+    QTest::addColumn<QString>("source");
+    const QString start = QStringLiteral("var o = {a: 1, b: 2, c: 3}, p = {x: 1, y: 2}, s = '', m = 0;\n");
+    QTest::newRow("then branch with an else, the condition false")
+        << start + "if (false) for (var k in {a: 1}) ; else m++; return m;";
+    QTest::newRow("then branch with an else, the condition true")
+        << start + "if (true) for (var k in o) s += k; else m++; return s + m;";
+    QTest::newRow("then branch with an else, keys deleted on the way")
+        << start + "if (s === '') for (var k in o) { s += k; delete o.b; } else m++; return s + m;";
+    QTest::newRow("a device script's branch")
+        << "function run(ok, map) { var out = {}; if (ok) for (var k in map) out[k] = map[k]; else out.state = 'fault';\n"
+           "  return JSON.stringify(out); }\n"
+           "return run(true, {v1: 3, v2: 4}) + run(false, {v1: 3}) + run(true, {});";
+    QTest::newRow("a then branch whose body is an if with its own else")
+        << start + "if (m === 0) for (var k in o) if (k === 'b') s += '!'; else s += k; else s += 'outer'; return s;";
+    QTest::newRow("a then branch whose body is an if without else")
+        << start + "if (m === 1) for (var k in o) if (k === 'b') s += '!'; else s += k; return s + '|';";
+    QTest::newRow("an else if chain")
+        << start + "for (var i = 0; i < 4; i++) { if (i === 0) s += 'zero'; else if (i === 1) for (var k in o) s += k;\n"
+                   "  else if (i === 2) for (var j in p) s += j; else s += 'last'; s += ';'; } return s;";
+    QTest::newRow("in the else branch") << start + "if (m) s += 'then'; else for (var k in o) s += k; return s;";
+    QTest::newRow("nested loops without braces under an if with an else")
+        << start + "if (true) for (var k in o) for (var j in p) s += k + j; else s += 'else'; return s;";
+    QTest::newRow("nested loops with braces, keys deleted in the inner one")
+        << start + "for (var k in o) { for (var j in p) { s += k + j; delete p.y; } } return s;";
+    QTest::newRow("labels, continue and break")
+        << start + "outer: for (var k in o) inner: for (var j in p) { if (j === 'y') continue outer; if (k === 'c') break outer;\n"
+                   "  s += k + j; } L: for (var q in o) if (q === 'b') break L; else s += q; return s;";
+    QTest::newRow("a label on the body") << start + "for (var k in o) B: { if (k === 'b') break B; s += k; } return s;";
+    QTest::newRow("the body of while, do while and for")
+        << start + "var i = 0; while (i++ < 2) for (var k in p) s += k; do for (var k in p) s += k; while (false);\n"
+                   "for (var n = 0; n < 2; n++) for (var k in p) s += n + k; return s;";
+    QTest::newRow("the body of a for in without braces, with an else after it")
+        << start + "if (true) for (var k in o) for (var j in p) if (j === 'x') s += k; else s += '-'; else s += 'else'; return s;";
+    QTest::newRow("the body of with, a case, a block and a function")
+        << start + "with ({z: '!'}) for (var k in p) s += k + z; switch (2) { case 1: s += 'no'; case 2: for (var k in p) s += k;\n"
+                   "  default: for (var k in p) s += k.toUpperCase(); } { for (var k in p) s += k; }\n"
+                   "(function () { for (var k in p) s += k; })(); return s;";
+    QTest::newRow("in try, catch and finally")
+        << start + "try { for (var k in p) s += k; throw '?'; } catch (e) { for (var k in p) s += e; } finally { for (var k in p) s += '.'; }\n"
+                   "return s;";
+    QTest::newRow("an empty body, and break in a then branch")
+        << start + "if (true) for (var k in o); else m++; if (true) for (var k in o) break; else m++; return k + m;";
+    QTest::newRow("completion values of an if around a for in")
+        << "return [eval('if (true) for (var k in {a: 1, b: 2}) k; else \"else\"'),\n"
+           "    eval('if (false) for (var k in {a: 1}) k; else \"else\"'), String(eval('if (true) for (var k in {}) k; else \"else\"'))].join();";
+}
+
+void TestZuScript::forInKeepsItsPlaceInEveryStatement()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
+{
+    // Work the guards do past the limit: the run must end soon after it, at most one step of
+    // guarded work later. expected: the start of the failure. Without their bounds, the replaces
+    // end about twice their limit in, and the parses once the native has made every value,
+    // several times their limit in.
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const auto timedOut = [](int limitMs) { return QStringLiteral("执行脚本失败：运行超过%1毫秒").arg(limitMs); };
+    // 1 Mi a: each match's $` or $' is a text of up to 1 Mi characters.
+    const QString text = QStringLiteral("var s = 'a'; for (var i = 0; i < 20; i++) s += s;\n");
+    QTest::newRow("a global replace with $`") << 1000 << text + "return s.replace(/a/g, '[$`]').length;"
+                                               << "执行脚本失败：RangeError: ";
+    QTest::newRow("a global replace with $'") << 1000 << text + "return s.replace(/a/g, \"[$']\").length;"
+                                               << "执行脚本失败：RangeError: ";
+    // Millions of numbers or short strings in less than 16 Mi characters, in one array, and
+    // millions of objects with a reviver (the time the engine takes for the numbers and strings
+    // depends much on the machine's state: 0.3 to 1.4 s here).
+    const QString many = QStringLiteral(
+        "function many(item, count) { var u = item; while (u.length < count * item.length) u += u;\n"
+        "  return '[' + u.slice(0, count * item.length) + '0]'; }\n");
+    QTest::newRow("JSON.parse of numbers") << 200 << many + "return JSON.parse(many('0,', 8000000)).length;"
+                                           << timedOut(200);
+    QTest::newRow("JSON.parse of strings") << 200 << many + "return JSON.parse(many('\"ab\",', 3200000)).length;"
+                                           << timedOut(200);
+    // One object of 1,120,000 names of four characters, "aaaa" to "rNNN", in 10,080,001 characters.
+    QTest::newRow("JSON.parse of an object of many names")
+        << 500
+        << "var chars = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN', pairs = [];\n"
+           "for (var i = 0; i < 40; i++) for (var j = 0; j < 40; j++) pairs.push(chars.charAt(i) + chars.charAt(j));\n"
+           "var text = '{';\n"
+           "for (var p = 0; p < 700; p++) text += (p ? ',\"' : '\"') + pairs[p] + pairs.join('\":0,\"' + pairs[p]) + '\":0';\n"
+           "return JSON.parse(text + '}').aaaa;"
+        << timedOut(500);
+    QTest::newRow("JSON.parse of objects with a reviver")
+        << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
+        << timedOut(200);
+}
+
+void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
+{
+    QFETCH(int, limitMs);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const int marginMs = 300;
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + marginMs,
+             qPrintable(QStringLiteral("%1 ms: %2").arg(run.elapsedMs).arg(run.failure)));
+    QVERIFY2(run.failure.startsWith(expected), qPrintable(run.failure));
 }
 
 QTEST_MAIN(TestZuScript)

@@ -34,15 +34,16 @@ class ZuScriptTimeLimit;
 //
 // A run ends at its time limit (RunTimeLimit) whatever its code does: every function, catch and
 // finally block and loop of its text, and of code it makes with eval or Function, checks the
-// limit (ZuScriptInstrumenter), a for ... in at each key (ZuScriptKeyWalk), and the natives that
+// limit (ZuScriptInstrumenter), a for ... in every so many keys (ZuScriptKeyWalk), and the natives that
 // walk a length do only after checking it (ZuScriptGuards): the Array.prototype methods,
 // Function.prototype.apply and JSON.stringify refuse with a RangeError a length above
 // MaxArrayLength (an array, an array-like object, the arrays concat joins together, the arrays
 // JSON.stringify meets), sort one above MaxSortedObjectLength on an object that is not an array,
 // and a length given by a getter or by an object. The natives whose work grows with a text keep
 // their answers and check the limit as they go: indexOf, lastIndexOf, split, replace, match and
-// search of String.prototype (ZuScriptStringGuards) and JSON.parse (ZuScriptJsonParse, which
-// refuses a long text with a reviver). Kept for the run itself and refused in scripts: names
+// search of String.prototype (ZuScriptStringGuards, which leave small work to the engine and
+// refuse a global replace whose replacements pass 16 Mi characters) and JSON.parse
+// (ZuScriptJsonParse). Kept for the run itself and refused in scripts: names
 // beginning with "$zu" (ZuScriptRewriter), eval named other than in a direct call, Function
 // parameters that are not plain names, JSON.stringify with a list of names, a for ... in whose
 // left side is no name or member. One match of a regular expression is the engine's own work,

@@ -186,7 +186,9 @@ QScriptValue ZuScriptEngine::Evaluate(const QString &body, QString &refusal)
             program.program = QScriptProgram(kWrapperStart + checked.text + kWrapperEnd, QString(), 1);
             break;
         case ZuScriptInstrumenter::Use::Refused:
-            program.refusal = QStringLiteral("无法确认脚本的结构：括号、字符串或注释没有结束");
+            program.refusal = checked.refusal.isEmpty()
+                ? QStringLiteral("无法确认脚本的结构：括号、字符串或注释没有结束")
+                : checked.refusal;
             break;
         }
         program.mayChangeShared = ZuScriptSharedUse::MayChange(body, m_sharedNames, m_objectMembers);

@@ -16,9 +16,15 @@ thread_local QPointer<ZuScriptGuardKit> t_kit;
 ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     : QObject(&engine)
 {
-    const QScriptValue global = engine.globalObject();
+    // No run has set a global object of its own yet: this is the engine's own.
+    global = engine.globalObject();
     string = global.property(QStringLiteral("String"));
     number = global.property(QStringLiteral("Number"));
+    object = global.property(QStringLiteral("Object"));
+    objectKeys = object.property(QStringLiteral("keys"));
+    const QScriptValue objectPrototype = object.property(QStringLiteral("prototype"));
+    hasOwn = objectPrototype.property(QStringLiteral("hasOwnProperty"));
+    classOf = objectPrototype.property(QStringLiteral("toString"));
     const QScriptValue functionPrototype =
         global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
     apply = functionPrototype.property(QStringLiteral("apply"));
@@ -33,9 +39,29 @@ ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     match = stringPrototype.property(QStringLiteral("match"));
     search = stringPrototype.property(QStringLiteral("search"));
     length = engine.toStringHandle(QStringLiteral("length"));
+    source = engine.toStringHandle(QStringLiteral("source"));
+    globalFlag = engine.toStringHandle(QStringLiteral("global"));
 }
 
 ZuScriptGuardKit::~ZuScriptGuardKit() = default;
+
+bool ZuScriptGuardKit::IsScriptFunction(const QScriptValue &value) const
+{
+    return value.isFunction() && !functionText.call(value).toString().contains(QLatin1String("[native code]"));
+}
+
+QScriptValue ZuScriptGuardKit::CallAsTheEngineCalls(const QScriptValue &function, bool scriptFunction,
+                                                   const QScriptValueList &arguments) const
+{
+    if (!scriptFunction)
+        return QScriptValue(function).call(global, arguments);
+    // Through apply with an undefined this, which a function of the script takes for the global
+    // object (QScriptValue::call cannot give an undefined this).
+    QScriptValue list = function.engine()->newArray(uint(arguments.size()));
+    for (int i = 0; i < arguments.size(); ++i)
+        list.setProperty(quint32(i), arguments.at(i));
+    return apply.call(function, QScriptValueList() << QScriptValue(QScriptValue::UndefinedValue) << list);
+}
 
 const ZuScriptGuardKit &ZuScriptGuardKit::Of(QScriptEngine *engine)
 {

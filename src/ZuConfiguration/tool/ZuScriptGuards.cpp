@@ -1,6 +1,7 @@
 #include "ZuScriptGuards.h"
 
 #include "ZuScript.h"
+#include "ZuScriptGuardKit.h"
 #include "ZuScriptInstrumenter.h"
 #include "ZuScriptJsonParse.h"
 #include "ZuScriptKeyWalk.h"
@@ -78,10 +79,14 @@ QScriptValue check(QScriptContext *, QScriptEngine *)
     return QScriptValue(true);
 }
 
-// Code made at run time that the scan cannot follow, though the engine would take it.
-QScriptValue refuseUnsureCode(QScriptContext *context)
+// Code made at run time that may not run, though the engine would take it: why (when the scan
+// followed it), else that the scan cannot follow it.
+QScriptValue refuseCode(QScriptContext *context, const ZuScriptInstrumenter::Prepared &checked)
 {
-    return context->throwError(QScriptContext::SyntaxError, QStringLiteral("无法确认代码的结构：括号、字符串或注释没有结束"));
+    return context->throwError(QScriptContext::SyntaxError,
+                               checked.refusal.isEmpty()
+                                   ? QStringLiteral("无法确认代码的结构：括号、字符串或注释没有结束")
+                                   : checked.refusal);
 }
 
 // The text code made at run time runs as: instrumented, or (when the engine rejects it anyway) as
@@ -90,7 +95,7 @@ QScriptValue codeToRun(QScriptContext *context, const QString &text)
 {
     const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(text);
     if (checked.use == ZuScriptInstrumenter::Use::Refused)
-        return refuseUnsureCode(context);
+        return refuseCode(context, checked);
     return QScriptValue(checked.text);
 }
 
@@ -184,7 +189,7 @@ QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
 
     const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::PrepareFunctionBody(parameters, body);
     if (checked.use == ZuScriptInstrumenter::Use::Refused)
-        return refuseUnsureCode(context);
+        return refuseCode(context, checked);
     // The function checks the limit when it is called, as every function of a script does. A
     // body taken as it is either makes nothing (the engine rejects it) or holds no loop.
     return original.call(QScriptValue(), QScriptValueList() << parameters
@@ -292,6 +297,8 @@ void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QStri
 
 void ZuScriptGuards::Install(QScriptEngine &engine)
 {
+    // The built-ins as they are now, before the guards take their places; the engine owns the kit.
+    new ZuScriptGuardKit(engine);
     QScriptValue global = engine.globalObject();
     const QScriptValue::PropertyFlags fixed =
         QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
@@ -300,10 +307,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     stringPrototype.setProperty(QStringLiteral("$zuArm"), engine.newFunction(armEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuDisarm"), engine.newFunction(disarmEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuCode"), engine.newFunction(evalText, 2), fixed);
-    QScriptValue keys = engine.newFunction(ZuScriptKeyWalk::Keys, 1);
-    keys.setData(ZuScriptKeyWalk::Kit(engine));
-    stringPrototype.setProperty(QStringLiteral("$zuKeys"), keys, fixed);
-    stringPrototype.setProperty(QStringLiteral("$zuNextKey"), engine.newFunction(ZuScriptKeyWalk::NextKey, 1), fixed);
+    ZuScriptKeyWalk::Install(engine, stringPrototype);
 
     // eval becomes a getter: the engine's own eval for a direct call, else the instrumenting one.
     QScriptValue originalEval = global.property(QStringLiteral("eval"));

@@ -31,11 +31,12 @@ namespace zuconfiguration {
 //   refused as well, and JSON.stringify with a list of names as its replacer.
 // - The String.prototype methods whose work grows with a text (ZuScriptStringGuards) and
 //   JSON.parse (ZuScriptJsonParse) do that work in steps between checks, with the native's result.
-// - String.prototype.$zuKeys and $zuNextKey: the walk that a for ... in takes its keys from, one
-//   at a time (ZuScriptKeyWalk). Read only.
+// - String.prototype.$zuKeys and $zuMoreKeys: the state a for ... in takes its keys from, and
+//   the check of the limit every so many keys (ZuScriptKeyWalk). Read only.
 //
 // No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
-// engine's own native). Each guard first checks the run's limit. The guards keep the length, and
+// engine's own native). Each guard of a length checks the run's limit first (the String guards
+// check it where their work is long). The guards keep the length, and
 // so the arity, of the function they stand for; their name and their text form are those of a
 // native without a name.
 class ZuScriptGuards

@@ -1,5 +1,6 @@
 #include "ZuScriptInstrumenter.h"
 
+#include "ZuScriptKeyWalk.h"
 #include "ZuScriptTokenizer.h"
 
 #include <QScriptEngine>
@@ -264,16 +265,22 @@ QString ZuScriptInstrumenter::NewKeysName()
 
 ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys, const QString &declared)
 {
-    // for (left in object) body becomes
+    // for (left in object) body becomes, with K the loop's state (ZuScriptKeyWalk::Slot):
     //   for (var K = 0;
-    //        "".$zuNextKey(K) ? (K.go = K.key in K.object) && ((left) = K.key, true) || true : K === 0;
-    //        K === 0 && (K = "".$zuKeys((object)))) if (K !== 0 && K.go) body
+    //        K === 0 || (K[Next] < K[End] || K[More] !== 0 && "".$zuMoreKeys(K))
+    //                   && ((K[Present] = (K[Key] = K[K[Next]++]) in K[Object]) && ((left) = K[Key], true) || true);
+    //        K === 0 && (K = "".$zuKeys((object)))) if (K === 0 || !K[Present]) ; else body
     // (with "var name": "var name, K = 0" and name): the first turn only reads the object; each
-    // later one takes the next key, which checks the limit, and runs the body with it when the
-    // key is still in the object.
-    const QString taken = QStringLiteral("; \"\".$zuNextKey(%1) ? (%1.go = %1.key in %1.object) && ((").arg(keys);
+    // later one takes the next key, and runs the body with it when the key is still in the
+    // object. The body stands in the else of an if that has one, so an else after the loop
+    // stays with the statement it belongs to.
+    const auto at = [&keys](ZuScriptKeyWalk::Slot slot) { return QStringLiteral("%1[%2]").arg(keys).arg(int(slot)); };
+    const QString taken = QStringLiteral("; %1 === 0 || (%2 < %3 || %4 !== 0 && \"\".$zuMoreKeys(%1)) && ((%5 = (%6 = %1[%2++]) in %7) && ((")
+                              .arg(keys, at(ZuScriptKeyWalk::NextSlot), at(ZuScriptKeyWalk::EndSlot),
+                                   at(ZuScriptKeyWalk::MoreSlot), at(ZuScriptKeyWalk::PresentSlot),
+                                   at(ZuScriptKeyWalk::KeySlot), at(ZuScriptKeyWalk::ObjectSlot));
     const QString assigned =
-        QStringLiteral(") = %1.key, true) || true : %1 === 0; %1 === 0 && (%1 = \"\".$zuKeys((").arg(keys);
+        QStringLiteral(") = %2, true) || true); %1 === 0 && (%1 = \"\".$zuKeys((").arg(keys, at(ZuScriptKeyWalk::KeySlot));
     ForInParts parts;
     if (declared.isEmpty()) {
         parts.start = QStringLiteral("var %1 = 0").arg(keys) + taken;
@@ -282,7 +289,7 @@ ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys
         parts.in = QStringLiteral(", %1 = 0").arg(keys) + taken + declared + assigned;
     }
     parts.close = QStringLiteral(")))");
-    parts.body = QStringLiteral(" if (%1 !== 0 && %1.go)").arg(keys);
+    parts.body = QStringLiteral(" if (%1 === 0 || !%2) ; else").arg(keys, at(ZuScriptKeyWalk::PresentSlot));
     return parts;
 }
 
@@ -333,10 +340,10 @@ ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Decide(const QString &text,
 {
     const Result checked = Instrument(text);
     if (!checked.unsure)
-        return {checked.text, Use::Instrumented};
+        return {checked.text, Use::Instrumented, QString()};
     if (!engineRuns(text))
-        return {text, Use::AsIs};
-    return {QString(), Use::Refused};
+        return {text, Use::AsIs, QString()};
+    return {QString(), Use::Refused, checked.refusal};
 }
 
 QString ZuScriptInstrumenter::EngineText(const QString &source)
@@ -432,6 +439,8 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
         functionName = token.kind == ZuScriptTokenizer::Name && !token.afterDot && tokens.Is(token, "function");
     }
     result.unsure = tokens.Unsure() || refused;
+    if (refused && !tokens.Unsure())
+        result.refusal = QStringLiteral("for ... in的左边只能是名字或成员");
 
     if (edits.isEmpty()) {
         result.text = source;

@@ -12,11 +12,11 @@ namespace zuconfiguration {
 // spend time without end: at the start of every function body and every catch and finally block
 // (a recursion passes no loop; one that catches the engine's stack-overflow error is checked where
 // it catches, the only place with room for a call), before every loop condition (while,
-// do ... while, and the condition of for, an empty one included), and at each key of a
-// for ... in: the loop becomes a for (;;) that takes its keys one by one from a walk of the
-// object (ZuScriptKeyWalk, see ForIn), since the engine would list all keys before its loop
-// starts. A "for (left in object)" whose left side is no name or member (which the engine
-// refuses only when it reaches the loop) makes the text one the scan cannot follow.
+// do ... while, and the condition of for, an empty one included), and every so many keys of a
+// for ... in: the loop becomes a for (;;) that takes its keys one by one from a state made for
+// the object (ZuScriptKeyWalk, see ForIn), since the engine would list all keys of a huge array
+// or String object before its loop starts. A "for (left in object)" whose left side is no name or member (which the engine
+// refuses only when it reaches the loop) makes the text one that may not run (Result::refusal).
 // A direct eval call gets its text checked the same way when it runs, and stays direct:
 // eval(x) becomes ("".$zuArm() && eval("".$zuCode("".$zuDisarm(), x))) (see ZuScriptGuards for
 // what the three do). The checks call functions of String.prototype that ZuScriptGuards puts
@@ -33,9 +33,11 @@ public:
     struct Result
     {
         QString text;
-        // The token scan could not follow the text (ZuScriptTokenizer::Unsure): its checks are not
-        // to be relied on.
+        // The token scan could not follow the text (ZuScriptTokenizer::Unsure), or a for ... in
+        // could not be rewritten: its checks are not to be relied on.
         bool unsure = false;
+        // Why, when the scan followed the text but a for ... in could not be rewritten.
+        QString refusal;
     };
 
     static Result Instrument(const QString &source);
@@ -52,6 +54,9 @@ public:
     {
         QString text;
         Use use = Use::Refused;
+        // Refused: why, when that is known (Result::refusal); empty when the scan could not
+        // follow the text.
+        QString refusal;
     };
     static Prepared Prepare(const QString &source, const QString &prefix = QString(),
                             const QString &suffix = QString());
@@ -79,10 +84,11 @@ public:
     static QString LoopCheck();
     static QString EmptyLoopCondition();
 
-    // The rewriting of "for (left in object) body" with the walk named keys (a name of its own
+    // The rewriting of "for (left in object) body" with the state named keys (a name of its own
     // for each loop, NewKeysName); declared is the name of a "var name" left side, else empty:
     // start goes before the left side (when it is no declaration), in in place of the "in",
-    // close before the ")" of the head, body after it.
+    // close before the ")" of the head, body after it (the body then stands in the else of an
+    // if, which no else after the loop can take).
     struct ForInParts
     {
         QString start;

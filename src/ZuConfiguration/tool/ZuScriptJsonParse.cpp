@@ -1,5 +1,6 @@
 #include "ZuScriptJsonParse.h"
 
+#include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
 #include "ZuScriptTimeLimit.h"
 
@@ -298,6 +299,122 @@ QScriptValue checkedReviver(QScriptContext *context, QScriptEngine *)
     return context->callee().data().call(context->thisObject(), arguments);
 }
 
+// What the native parse does with a reviver once it has made the value, done for a value made
+// here: every member of every object and array, deepest first, is given to the reviver with its
+// holder as this, and replaced by what it answers (deleted for undefined); then the value itself,
+// held by a new object under the name "". As the engine's walk: an array's length is read again
+// before each member (the walk ends where it meets it), an object's names are those it has when
+// the walk comes to it, a member no longer there is undefined, and no more than
+// ZuScriptJsonParse::MaxRevivedDepth objects and arrays are open at once. The limit is checked
+// before each call of the reviver.
+class Revival
+{
+public:
+    Revival(QScriptEngine *engine, QScriptValue reviver)
+        : m_engine(engine)
+        , m_kit(ZuScriptGuardKit::Of(engine))
+        , m_reviver(std::move(reviver))
+    {
+    }
+
+    // The value as the reviver leaves it; an invalid value when the run stopped or the reviver
+    // threw (the engine then holds the exception).
+    QScriptValue Walk(const QScriptValue &value);
+
+private:
+    struct Frame
+    {
+        QScriptValue holder;
+        bool array = false;
+        QScriptValue names; // an object's names
+        quint32 count = 0;  // how many
+        quint32 index = 0;  // the member being walked
+        QString name;       // its name
+    };
+
+    bool Open(const QScriptValue &container);
+    // The reviver's answer for the member of holder named name, whose value is now value.
+    QScriptValue Revive(const QScriptValue &holder, const QString &name, const QScriptValue &value);
+
+    QScriptEngine *m_engine;
+    const ZuScriptGuardKit &m_kit;
+    QScriptValue m_reviver;
+    QVector<Frame> m_frames;
+};
+
+bool Revival::Open(const QScriptValue &container)
+{
+    if (m_frames.size() > ZuScriptJsonParse::MaxRevivedDepth) {
+        m_engine->currentContext()->throwError(QScriptContext::RangeError, QStringLiteral("Maximum call stack size exceeded."));
+        return false;
+    }
+    Frame frame;
+    frame.holder = container;
+    frame.array = container.isArray();
+    if (!frame.array) {
+        frame.names = m_kit.objectKeys.call(QScriptValue(), QScriptValueList{container});
+        if (m_engine->hasUncaughtException())
+            return false;
+        frame.count = frame.names.property(m_kit.length).toUInt32();
+    }
+    m_frames.append(frame);
+    return true;
+}
+
+QScriptValue Revival::Revive(const QScriptValue &holder, const QString &name, const QScriptValue &value)
+{
+    if (ZuScriptTimeLimit::CheckCurrent())
+        return QScriptValue();
+    return m_reviver.call(holder, QScriptValueList{QScriptValue(m_engine, name), value});
+}
+
+QScriptValue Revival::Walk(const QScriptValue &value)
+{
+    // walked: the value of the member (or the whole) just walked, as its members left it.
+    QScriptValue walked = value;
+    bool memberWalked = false;
+    if (value.isObject() && !Open(value))
+        return QScriptValue();
+    while (!m_frames.isEmpty()) {
+        Frame &frame = m_frames.last();
+        if (memberWalked) {
+            memberWalked = false;
+            const QScriptValue answer = Revive(frame.holder, frame.name, walked);
+            if (m_engine->hasUncaughtException() || !answer.isValid())
+                return QScriptValue();
+            // An invalid value deletes the member.
+            frame.holder.setProperty(frame.name, answer.isUndefined() ? QScriptValue() : answer);
+            if (m_engine->hasUncaughtException())
+                return QScriptValue();
+            ++frame.index;
+            continue;
+        }
+        const quint32 end = frame.array ? frame.holder.property(m_kit.length).toUInt32() : frame.count;
+        if (frame.index == end) {
+            walked = frame.holder;
+            memberWalked = true;
+            m_frames.removeLast();
+            continue;
+        }
+        frame.name = frame.array ? QString::number(frame.index) : frame.names.property(frame.index).toString();
+        QScriptValue member = frame.holder.property(frame.name, QScriptValue::ResolveLocal);
+        if (m_engine->hasUncaughtException())
+            return QScriptValue();
+        if (!member.isValid())
+            member = QScriptValue(QScriptValue::UndefinedValue);
+        memberWalked = true;
+        walked = member;
+        if (member.isObject()) {
+            memberWalked = false;
+            if (!Open(member))
+                return QScriptValue();
+        }
+    }
+    QScriptValue holder = m_engine->newObject();
+    holder.setProperty(QString(), walked);
+    return Revive(holder, QString(), walked);
+}
+
 QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
@@ -324,8 +441,7 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
         return context->throwError(QScriptContext::SyntaxError, kNotJson);
     }
     const bool direct = source.size() <= ZuScriptJsonParse::ChunkLength
-        || (source.size() <= ZuScriptJsonParse::DirectLength
-            && layout.containers <= ZuScriptJsonParse::DirectContainers);
+        || (source.size() <= ZuScriptJsonParse::DirectLength && layout.values <= ZuScriptJsonParse::DirectValues);
     if (direct) {
         if (reviver.isFunction()) {
             QScriptValue checked = engine->newFunction(checkedReviver, 2);
@@ -334,21 +450,23 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
         }
         return parse.call(QScriptValue(), QScriptValueList() << text << reviver);
     }
-    if (reviver.isFunction()) {
-        return context->throwError(
-            QScriptContext::RangeError,
-            QStringLiteral("JSON.parse的恢复函数只用于不超过%1个字符的文本").arg(ZuScriptJsonParse::DirectLength));
-    }
     if (layout.longEnd.size() > ZuScriptJsonParse::MaxLongContainers) {
         return context->throwError(QScriptContext::RangeError,
                                    QStringLiteral("JSON文本中超过%1个字符的对象和数组多于%2个")
                                        .arg(ZuScriptJsonParse::ChunkLength)
                                        .arg(ZuScriptJsonParse::MaxLongContainers));
     }
-    if (!layout.longEnd.contains(layout.value))
-        return parse.call(QScriptValue(), QScriptValueList() << text);
-    Assembly assembly(engine, parse, source, layout);
-    return assembly.Make();
+    QScriptValue value;
+    if (layout.longEnd.contains(layout.value)) {
+        Assembly assembly(engine, parse, source, layout);
+        value = assembly.Make();
+    } else {
+        // A text whose value is no long object or array: a long string, or a short value.
+        value = parse.call(QScriptValue(), QScriptValueList() << text);
+    }
+    if (!value.isValid() || engine->hasUncaughtException() || !reviver.isFunction())
+        return value;
+    return Revival(engine, reviver).Walk(value);
 }
 
 } // namespace
@@ -378,12 +496,13 @@ ZuScriptJsonParse::Layout ZuScriptJsonParse::Read(const QString &text)
                 return layout;
             steps += end - i;
             i = end;
+            ++layout.values;
             seenValue = seenValue || open.isEmpty();
             continue;
         }
         if (isOpen(c)) {
             open.append(i);
-            ++layout.containers;
+            ++layout.values;
         } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
             if (open.isEmpty() || text.at(open.last()) != (c == QLatin1Char(']') ? QLatin1Char('[') : QLatin1Char('{')))
                 return layout;
@@ -395,9 +514,13 @@ ZuScriptJsonParse::Layout ZuScriptJsonParse::Read(const QString &text)
             }
             if (open.isEmpty())
                 seenValue = true;
-        } else if (open.isEmpty() && !isBlank(c)) {
-            i = wordEnd(text, i);
-            seenValue = true;
+        } else if (!isBlank(c) && c != QLatin1Char(',') && c != QLatin1Char(':')) {
+            // A number or a literal.
+            const int end = wordEnd(text, i);
+            steps += end - i;
+            i = end;
+            ++layout.values;
+            seenValue = seenValue || open.isEmpty();
             continue;
         }
         ++i;

@@ -1,24 +1,60 @@
 #include "ZuScriptKeyWalk.h"
 
 #include "ZuScript.h"
+#include "ZuScriptGuardKit.h"
 #include "ZuScriptTimeLimit.h"
 
 #include <QScriptContext>
 #include <QScriptEngine>
 
+#include <algorithm>
+
 namespace zuconfiguration {
 
 namespace {
-
-const QString kKeys = QStringLiteral("keys");
-const QString kHasOwn = QStringLiteral("hasOwn");
-const QString kClassOf = QStringLiteral("classOf");
-const QString kLength = QStringLiteral("length");
 
 // Keys passed over between two checks of the limit.
 constexpr int kSkipsPerCheck = 1024;
 // Indices of a long array looked at to tell whether its elements are mostly there.
 constexpr int kSamples = 64;
+
+static_assert(ZuScriptKeyWalk::ObjectSlot == 0 && ZuScriptKeyWalk::NextSlot == 1 && ZuScriptKeyWalk::EndSlot == 2
+                  && ZuScriptKeyWalk::MoreSlot == 3 && ZuScriptKeyWalk::PresentSlot == 4
+                  && ZuScriptKeyWalk::KeySlot == 5 && ZuScriptKeyWalk::FirstKeySlot == 6,
+              "the state $zuKeys makes lists the slots in their order");
+
+// "".$zuKeys(value): the state of a loop over value (see ZuScriptKeyWalk::Slot). The engine's own
+// loop lists the keys of an object that start (a native) leaves to it, in script, where it costs
+// what the loop would cost the script; start looks only at an object with a "length" in its
+// chain. Array elements only: no accessor of a prototype takes part.
+const char *const kKeys = R"(
+(function (start, toObject, check, window) {
+    return function (value) {
+        var object = value === null || value === undefined ? null
+            : typeof value === 'object' || typeof value === 'function' ? value : toObject(value);
+        if (object !== null && 'length' in object) {
+            var walk = start(object);
+            if (walk !== null)
+                return walk;
+        }
+        var state = [object, 6, 6, 0, false, undefined], end = 6;
+        if (object !== null) {
+            for (var key in object) {
+                state[end++] = key;
+                if (end % window === 0)
+                    check();
+            }
+        }
+        if (end - 6 > window) {
+            state[2] = 6 + window;
+            state[3] = end;
+        } else {
+            state[2] = end;
+        }
+        return state;
+    };
+})
+)";
 
 // name as an array index (a canonical decimal below 2^32 - 1), or false.
 bool asIndex(const QString &name, quint32 &index)
@@ -33,69 +69,101 @@ bool asIndex(const QString &name, quint32 &index)
 
 } // namespace
 
-QScriptValue ZuScriptKeyWalk::Kit(QScriptEngine &engine)
+void ZuScriptKeyWalk::Install(QScriptEngine &engine, QScriptValue stringPrototype)
 {
-    const QScriptValue object = engine.globalObject().property(QStringLiteral("Object"));
-    const QScriptValue prototype = object.property(QStringLiteral("prototype"));
-    QScriptValue kit = engine.newObject();
-    kit.setProperty(kKeys, object.property(kKeys));
-    kit.setProperty(kHasOwn, prototype.property(QStringLiteral("hasOwnProperty")));
-    kit.setProperty(kClassOf, prototype.property(QStringLiteral("toString")));
-    return kit;
+    const QScriptValue::PropertyFlags fixed =
+        QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
+    const QScriptValue keys =
+        engine.evaluate(QString::fromLatin1(kKeys))
+            .call(QScriptValue(), QScriptValueList() << engine.newFunction(Start, 1)
+                                                     << ZuScriptGuardKit::Of(&engine).object
+                                                     << stringPrototype.property(QStringLiteral("$zuCheck"))
+                                                     << QScriptValue(Window));
+    stringPrototype.setProperty(QStringLiteral("$zuKeys"), keys, fixed);
+    stringPrototype.setProperty(QStringLiteral("$zuMoreKeys"), engine.newFunction(MoreKeys, 1), fixed);
 }
 
-ZuScriptKeyWalk::ZuScriptKeyWalk(QScriptEngine *engine, const QScriptValue &kit, const QScriptValue &object)
+ZuScriptKeyWalk::ZuScriptKeyWalk(QScriptEngine *engine, const QScriptValue &object)
     : m_engine(engine)
-    , m_keys(kit.property(kKeys))
-    , m_hasOwn(kit.property(kHasOwn))
-    , m_classOf(kit.property(kClassOf))
     , m_object(object)
 {
 }
 
-QScriptValue ZuScriptKeyWalk::Keys(QScriptContext *context, QScriptEngine *engine)
+QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
-    const QScriptValue value = context->argument(0);
-    const QScriptValue object = value.isNull() || value.isUndefined() ? QScriptValue() : engine->toObject(value);
-    QScriptValue walk = engine->newObject();
-    // The engine owns the walk, which goes with the object that holds it. The loop asks
-    // walk.object whether a key is still there.
-    auto *keys = new ZuScriptKeyWalk(engine, context->callee().data(), object);
-    walk.setData(engine->newQObject(keys, QScriptEngine::ScriptOwnership));
-    walk.setProperty(QStringLiteral("object"), object);
-    if (!keys->Make())
+    const QScriptValue object = context->argument(0);
+    bool huge = false;
+    quint32 length = 0;
+    for (QScriptValue part = object; part.isObject() && !huge; part = part.prototype())
+        huge = IsHuge(engine, part, length);
+    if (!huge)
+        return QScriptValue(QScriptValue::NullValue);
+
+    // The engine owns the walk, which goes with the state that holds it.
+    auto *walk = new ZuScriptKeyWalk(engine, object);
+    const QScriptValue handle = engine->newQObject(walk, QScriptEngine::ScriptOwnership);
+    if (!walk->Make())
         return engine->uncaughtException();
-    return walk;
+    QScriptValue state = engine->newArray(FirstKeySlot);
+    state.setProperty(ObjectSlot, object);
+    state.setProperty(NextSlot, int(FirstKeySlot));
+    state.setProperty(EndSlot, int(FirstKeySlot));
+    state.setProperty(MoreSlot, handle);
+    state.setProperty(PresentSlot, false);
+    state.setProperty(KeySlot, QScriptValue(QScriptValue::UndefinedValue));
+    return state;
 }
 
-QScriptValue ZuScriptKeyWalk::NextKey(QScriptContext *context, QScriptEngine *)
+QScriptValue ZuScriptKeyWalk::MoreKeys(QScriptContext *context, QScriptEngine *)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue(false);
-    QScriptValue walk = context->argument(0);
-    auto *keys = qobject_cast<ZuScriptKeyWalk *>(walk.data().toQObject());
-    if (!keys)
+    QScriptValue state = context->argument(0);
+    const QScriptValue more = state.property(MoreSlot);
+    if (!state.isArray() || !(more.isNumber() || more.isQObject()))
         return QScriptValue(false);
-    const QScriptValue key = keys->Next();
-    if (!key.isValid())
+    if (more.isNumber()) {
+        // The next keys of the list.
+        const quint32 next = state.property(NextSlot).toUInt32();
+        const quint32 listEnd = more.toUInt32();
+        const quint32 end = quint32(std::min<quint64>(listEnd, quint64(next) + Window));
+        state.setProperty(EndSlot, end);
+        if (end >= listEnd)
+            state.setProperty(MoreSlot, 0);
+        return QScriptValue(next < end);
+    }
+    auto *walk = qobject_cast<ZuScriptKeyWalk *>(more.toQObject());
+    if (!walk) {
+        state.setProperty(MoreSlot, 0);
         return QScriptValue(false);
-    walk.setProperty(QStringLiteral("key"), key);
-    return QScriptValue(true);
+    }
+    quint32 end = FirstKeySlot;
+    for (QScriptValue key = walk->Next(); key.isValid(); key = walk->Next()) {
+        state.setProperty(end++, key);
+        if (end == FirstKeySlot + Window)
+            break;
+    }
+    state.setProperty(NextSlot, int(FirstKeySlot));
+    state.setProperty(EndSlot, end);
+    if (end < FirstKeySlot + Window)
+        state.setProperty(MoreSlot, 0);
+    return QScriptValue(end > FirstKeySlot);
 }
 
 bool ZuScriptKeyWalk::Make()
 {
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(m_engine);
     for (QScriptValue object = m_object; object.isObject(); object = object.prototype()) {
         Part part;
-        if (IsHuge(object, part.length)) {
+        if (IsHuge(m_engine, object, part.length)) {
             part.listed = false;
         } else {
-            part.names = m_keys.call(QScriptValue(), QScriptValueList() << object);
+            part.names = kit.objectKeys.call(QScriptValue(), QScriptValueList() << object);
             if (m_engine->hasUncaughtException())
                 return false;
-            part.length = part.names.property(kLength).toUInt32();
+            part.length = part.names.property(kit.length).toUInt32();
         }
         m_parts.append(part);
         if (ZuScriptTimeLimit::CheckCurrent())
@@ -104,28 +172,30 @@ bool ZuScriptKeyWalk::Make()
     return true;
 }
 
-bool ZuScriptKeyWalk::IsHuge(const QScriptValue &object, quint32 &length) const
+bool ZuScriptKeyWalk::IsHuge(QScriptEngine *engine, const QScriptValue &object, quint32 &length)
 {
+    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     if (object.isArray()) {
-        length = object.property(kLength).toUInt32();
+        length = object.property(kit.length).toUInt32();
         if (length <= ZuScript::MaxArrayLength)
             return false;
         // Mostly there: a list of its elements would be long. (A sparse one lists few.)
         int present = 0;
         for (int i = 0; i < kSamples; ++i) {
             const quint32 index = quint32(quint64(length) * quint64(i) / kSamples);
-            if (m_hasOwn.call(object, QScriptValueList() << QScriptValue(m_engine, QString::number(index))).toBool())
+            if (kit.hasOwn.call(object, QScriptValueList() << QScriptValue(engine, QString::number(index))).toBool())
                 ++present;
         }
         return present >= kSamples / 8;
     }
-    // A String object's length is read only; any other object's is no String object's.
-    if ((object.propertyFlags(kLength, QScriptValue::ResolveLocal) & QScriptValue::ReadOnly)
-        && m_classOf.call(object).toString() == QLatin1String("[object String]")) {
-        length = object.property(kLength).toUInt32();
-        return length > ZuScript::MaxArrayLength;
-    }
-    return false;
+    // A String object's length is its own, read only and no accessor; reading such a length
+    // runs nothing, and only then is the object asked what it is.
+    const QScriptValue::PropertyFlags flags = object.propertyFlags(kit.length, QScriptValue::ResolveLocal);
+    if (!(flags & QScriptValue::ReadOnly) || (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter)))
+        return false;
+    length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    return length > ZuScript::MaxArrayLength
+        && kit.classOf.call(object).toString() == QLatin1String("[object String]");
 }
 
 bool ZuScriptKeyWalk::Seen(const QString &name, int part)

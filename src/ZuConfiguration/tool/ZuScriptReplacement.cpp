@@ -30,18 +30,20 @@ QString ZuScriptReplacement::Expand(const Match &match, const QString &source) c
     QString expanded;
     expanded.reserve(r.size() + match.text.size());
     int copied = 0; // r is written out up to here
+    static const QString dollarSign = QStringLiteral("$");
     for (; dollar >= 0 && dollar + 1 < r.size(); dollar = r.indexOf(QLatin1Char('$'), dollar + 1)) {
         const QChar ref = r.at(dollar + 1);
-        QString part;
+        // What the reference stands for, read in place (the text around a match may be long).
+        QStringRef part;
         int end = dollar + 2; // what the reference takes of r
         if (ref == QLatin1Char('$')) {
-            part = QStringLiteral("$");
+            part = QStringRef(&dollarSign);
         } else if (ref == QLatin1Char('&')) {
-            part = match.text;
+            part = QStringRef(&match.text);
         } else if (ref == QLatin1Char('`')) {
-            part = source.left(match.offset);
+            part = source.leftRef(match.offset);
         } else if (ref == QLatin1Char('\'')) {
-            part = source.mid(match.offset + match.text.size());
+            part = source.midRef(match.offset + match.text.size());
         } else if (match.regExp && isDigit(ref)) {
             const int groups = match.captures.size();
             int index = ref.digitValue();
@@ -56,7 +58,7 @@ QString ZuScriptReplacement::Expand(const Match &match, const QString &source) c
             }
             if (index == 0)
                 continue;
-            part = match.captures.at(index - 1);
+            part = QStringRef(&match.captures.at(index - 1));
         } else {
             continue;
         }

@@ -29,34 +29,60 @@ QScriptValueList argumentsOf(QScriptContext *context)
     return arguments;
 }
 
-// A value as a text, as the natives take their arguments: the engine's String, which runs an
-// object's toString.
-QScriptValue textOf(const ZuScriptGuardKit &kit, const QScriptValue &value)
+// value made a text as the natives take their arguments: the engine's String, which runs an
+// object's toString. False when that threw; value is then what it threw.
+bool takeText(QScriptEngine *engine, const ZuScriptGuardKit &kit, QScriptValue &value)
 {
     if (value.isString())
-        return value;
-    return kit.string.call(QScriptValue(), QScriptValueList() << value);
+        return true;
+    const bool runsCode = value.isObject();
+    value = kit.string.call(QScriptValue(), QScriptValueList{value});
+    return !runsCode || !engine->hasUncaughtException();
 }
 
-// A position or limit as the native will read it: a primitive is left to the native (reading it
-// runs nothing), an object is made a number here (its valueOf runs once, as in the native).
-QScriptValue numberOf(const ZuScriptGuardKit &kit, const QScriptValue &value)
+// value, a position or limit, as the native will read it: a primitive is left to the native
+// (reading it runs nothing), an object is made a number here (its valueOf runs once, as in the
+// native). False when that threw; value is then what it threw.
+bool takeNumber(QScriptEngine *engine, const ZuScriptGuardKit &kit, QScriptValue &value)
 {
     if (!value.isObject())
-        return value;
-    return kit.number.call(QScriptValue(), QScriptValueList() << value);
+        return true;
+    value = kit.number.call(QScriptValue(), QScriptValueList{value});
+    return !engine->hasUncaughtException();
 }
 
-// The text the natives work on: the receiver as a text. (A call on null sees the global object
-// here: QtScript gives a native no other receiver for it.)
-QScriptValue receiverText(QScriptContext *context, const ZuScriptGuardKit &kit)
+// The text the natives work on, the receiver as a text, into text; false as takeText. QtScript
+// gives a native the object that stands for the global object where it is called on null (as a
+// plain function is), and where it is called on the global object itself, which cannot be told
+// from that: the engine's own natives take null as the text "null", which is what is taken then.
+bool takeReceiver(QScriptContext *context, QScriptEngine *engine, const ZuScriptGuardKit &kit, QScriptValue &text)
 {
-    return textOf(kit, context->thisObject());
+    text = context->thisObject();
+    if (text.isString())
+        return true;
+    if (text.isObject() && text.strictlyEquals(engine->globalObject())) {
+        text = QScriptValue(engine, QStringLiteral("null"));
+        return true;
+    }
+    return takeText(engine, kit, text);
 }
+
+// A text as the natives are called on it (QScriptValue::call would take a primitive for the
+// global object), with its length, found without copying it.
+struct Text
+{
+    Text(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &text)
+        : object(engine->toObject(text))
+        , length(object.property(kit.length).toInt32())
+    {
+    }
+    QScriptValue object;
+    int length;
+};
 
 int lengthOf(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &text)
 {
-    return engine->toObject(text).property(kit.length).toInt32();
+    return Text(engine, kit, text).length;
 }
 
 // The characters the engine's search compares at most: at each start the whole pattern.
@@ -72,14 +98,6 @@ double integerOf(double value)
     return value < 0 ? std::ceil(value) : std::floor(value);
 }
 
-// A function of the script's text (no native, whose text form the engine's
-// Function.prototype.toString writes with "[native code]" whatever the function's own toString
-// says): its body starts with a check of the limit.
-bool isScriptFunction(const ZuScriptGuardKit &kit, const QScriptValue &value)
-{
-    return value.isFunction() && !kit.functionText.call(value).toString().contains(QLatin1String("[native code]"));
-}
-
 // A text that a regular expression made of it matches as it is.
 bool isPlain(const QString &pattern)
 {
@@ -89,25 +107,6 @@ bool isPlain(const QString &pattern)
             return false;
     }
     return true;
-}
-
-// The native, called with what the guard took (a text receiver goes as its String object:
-// QScriptValue::call would take a primitive for the global object).
-QScriptValue callOriginal(QScriptValue &native, QScriptEngine *engine, const QScriptValue &receiver,
-                          const QScriptValueList &arguments)
-{
-    return native.call(engine->toObject(receiver), arguments);
-}
-
-// function called as the natives call a replacement function: as a plain function, whose this
-// is the global this value (which QScriptValue::call cannot give).
-QScriptValue callAsPlainFunction(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &function,
-                                 const QScriptValueList &arguments)
-{
-    QScriptValue list = engine->newArray(uint(arguments.size()));
-    for (int i = 0; i < arguments.size(); ++i)
-        list.setProperty(quint32(i), arguments.at(i));
-    return kit.apply.call(function, QScriptValueList() << QScriptValue(QScriptValue::UndefinedValue) << list);
 }
 
 // A match of a text found by a linear search, matched again by the engine at its place: the
@@ -214,24 +213,22 @@ ZuScriptReplacement::Match matchOf(QScriptContext *context)
 // native does in little work, goes to the native, a long one to the linear search.
 QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, bool fromEnd)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
+    QScriptValue receiver;
+    if (!takeReceiver(context, engine, kit, receiver))
         return receiver;
-    const QScriptValue pattern = textOf(kit, context->argument(0));
-    if (engine->hasUncaughtException())
+    QScriptValue pattern = context->argument(0);
+    if (!takeText(engine, kit, pattern))
         return pattern;
-    const QScriptValue position = numberOf(kit, context->argument(1));
-    if (engine->hasUncaughtException())
+    QScriptValue position = context->argument(1);
+    if (!takeNumber(engine, kit, position))
         return position;
+    const Text text(engine, kit, receiver);
     const auto native = [&] {
-        return callOriginal(fromEnd ? kit.lastIndexOf : kit.indexOf, engine, receiver,
-                            QScriptValueList() << pattern << position);
+        return (fromEnd ? kit.lastIndexOf : kit.indexOf).call(text.object, QScriptValueList{pattern, position});
     };
 
-    const int length = lengthOf(engine, kit, receiver);
+    const int length = text.length;
     if (length <= ZuScriptStringGuards::ShortLength)
         return native();
     const int patternLength = lengthOf(engine, kit, pattern);
@@ -250,8 +247,8 @@ QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, 
     if (searchWork(starts, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
         return native();
     ZuScriptTextSearch search(pattern.toString());
-    const QString text = receiver.toString();
-    const int found = fromEnd ? search.LastIndexOf(text, from) : search.IndexOf(text, from);
+    const QString whole = receiver.toString();
+    const int found = fromEnd ? search.LastIndexOf(whole, from) : search.IndexOf(whole, from);
     return search.Stopped() ? QScriptValue() : QScriptValue(found);
 }
 
@@ -327,35 +324,54 @@ QScriptValue splitByText(QScriptEngine *engine, const QString &text, const QStri
     return pieces.Array();
 }
 
+// The most groups a regular expression can have: one per "(" of its source.
+int groupsAtMost(const ZuScriptGuardKit &kit, const QScriptValue &regExp)
+{
+    return regExp.property(kit.source).toString().count(QLatin1Char('('));
+}
+
 QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
+    QScriptValue receiver;
+    if (!takeReceiver(context, engine, kit, receiver))
         return receiver;
     // The native reads the limit before the separator.
-    const QScriptValue limitValue = numberOf(kit, context->argument(1));
-    if (engine->hasUncaughtException())
+    QScriptValue limitValue = context->argument(1);
+    if (!takeNumber(engine, kit, limitValue))
         return limitValue;
     const quint32 limit = limitValue.isUndefined() ? 0xFFFFFFFFu : limitValue.toUInt32();
     const QScriptValue separator = context->argument(0);
-    if (separator.isRegExp())
+    const Text text(engine, kit, receiver);
+    if (separator.isRegExp()) {
+        // A short text has few matches, but each is followed by its groups, which may be many.
+        // (The native's limit does not bound them: it may pass the limit within a match's groups
+        // and go on.)
+        if (text.length <= ZuScriptStringGuards::DirectRegExpLength
+            && double(text.length + 1) * (groupsAtMost(kit, separator) + 1) <= ZuScriptStringGuards::DirectPieces) {
+            return kit.split.call(text.object, QScriptValueList{separator, limitValue});
+        }
         return splitByRegExp(engine, receiver.toString(), separator, limit);
-    const QScriptValue separatorText = textOf(kit, separator);
-    if (engine->hasUncaughtException())
+    }
+    QScriptValue separatorText = separator;
+    if (!takeText(engine, kit, separatorText))
         return separatorText;
 
-    const int length = lengthOf(engine, kit, receiver);
+    const int length = text.length;
     if (length <= ZuScriptStringGuards::ShortLength)
-        return callOriginal(kit.split, engine, receiver, QScriptValueList() << separatorText << limitValue);
+        return kit.split.call(text.object, QScriptValueList{separatorText, limitValue});
     const int separatorLength = lengthOf(engine, kit, separatorText);
     if (length <= ZuScriptStringGuards::DirectSplitLength
         && searchWork(length - separatorLength + 1, separatorLength) <= ZuScriptStringGuards::DirectSearchWork) {
-        return callOriginal(kit.split, engine, receiver, QScriptValueList() << separatorText << limitValue);
+        return kit.split.call(text.object, QScriptValueList{separatorText, limitValue});
     }
     return splitByText(engine, receiver.toString(), separatorText.toString(), limit);
+}
+
+// What a global replace may put in place of its matches in all, beside the text it keeps.
+QString replacedTooLong()
+{
+    return QStringLiteral("replace替换的文本超过%1个字符").arg(ZuScriptStringGuards::MaxReplacedLength);
 }
 
 // replace of a text pattern found by the linear search: the match replaced by the function's
@@ -374,12 +390,9 @@ QScriptValue replaceText(QScriptEngine *engine, const ZuScriptGuardKit &kit, con
     QScriptValue replacementText = replacement;
     if (replacement.isFunction()) {
         // Called as the native calls it; its answer is made a text.
-        const QScriptValue answer =
-            callAsPlainFunction(engine, kit, replacement, QScriptValueList() << pattern << found << receiver);
-        if (engine->hasUncaughtException())
-            return answer;
-        replacementText = textOf(kit, answer);
-        if (engine->hasUncaughtException())
+        replacementText = kit.CallAsTheEngineCalls(replacement, kit.IsScriptFunction(replacement),
+                                                   QScriptValueList{pattern, found, receiver});
+        if (engine->hasUncaughtException() || !takeText(engine, kit, replacementText))
             return replacementText;
     }
     ZuScriptReplacement::Match match;
@@ -391,55 +404,85 @@ QScriptValue replaceText(QScriptEngine *engine, const ZuScriptGuardKit &kit, con
 }
 
 // replace with a global regular expression: the native runs the matches, each replaced through
-// a native of ours that checks the limit first.
-QScriptValue replaceEachMatch(QScriptEngine *engine, const QScriptValue &receiver,
-                              const QScriptValue &pattern, const QScriptValue &replacement)
+// a native of ours that checks the limit first and counts what the replacements add up to (the
+// native joins them all once it has run the matches, even after the run is stopped).
+QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit, const Text &text,
+                              const QScriptValue &receiver, const QScriptValue &pattern, const QScriptValue &replacement)
 {
     const ZuScriptReplacement expansion(replacement.isFunction() ? QString() : replacement.toString());
     QString source;
-    const bool needsSource = !replacement.isFunction() && expansion.NeedsSource();
-    if (needsSource)
+    if (!replacement.isFunction() && expansion.NeedsSource())
         source = receiver.toString();
-    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
+    const bool scriptFunction = kit.IsScriptFunction(replacement);
+    qint64 replaced = 0;
     EachMatchScope scope(engine, [&](QScriptContext *match) -> QScriptValue {
-        if (replacement.isFunction())
-            return callAsPlainFunction(engine, kit, replacement, argumentsOf(match));
-        return QScriptValue(engine, expansion.Expand(matchOf(match), source));
+        if (!replacement.isFunction()) {
+            const QString piece = expansion.Expand(matchOf(match), source);
+            replaced += piece.size();
+            if (replaced > ZuScriptStringGuards::MaxReplacedLength)
+                return match->throwError(QScriptContext::RangeError, replacedTooLong());
+            return QScriptValue(engine, piece);
+        }
+        // Called as the native calls it; its answer is made a text, as the native makes it.
+        QScriptValue piece = kit.CallAsTheEngineCalls(replacement, scriptFunction, argumentsOf(match));
+        if (engine->hasUncaughtException() || !takeText(engine, kit, piece))
+            return piece;
+        replaced += lengthOf(engine, kit, piece);
+        if (replaced > ZuScriptStringGuards::MaxReplacedLength)
+            return match->throwError(QScriptContext::RangeError, replacedTooLong());
+        return piece;
     });
-    return callOriginal(kit.replace, engine, receiver, QScriptValueList() << pattern << scope.Function());
+    return kit.replace.call(text.object, QScriptValueList{pattern, scope.Function()});
+}
+
+// The most characters the native's global replace of text puts in place of its matches, with
+// the text replacement: each "$" may stand for up to all the text over all the matches (a match
+// or a group), but "$`" and "$'" for up to all the text at each match.
+double replacedAtMost(int length, const QString &replacement)
+{
+    const double matches = double(length) + 1;
+    const int dollars = replacement.count(QLatin1Char('$'));
+    const int wholeText = replacement.count(QLatin1String("$`")) + replacement.count(QLatin1String("$'"));
+    return matches * replacement.size() + double(dollars) * length + double(wholeText) * matches * length;
 }
 
 QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
+    QScriptValue receiver;
+    if (!takeReceiver(context, engine, kit, receiver))
         return receiver;
     // The native takes a replacement that is no function as a text before it reads the pattern.
     QScriptValue replacement = context->argument(1);
-    if (!replacement.isFunction()) {
-        replacement = textOf(kit, replacement);
-        if (engine->hasUncaughtException())
-            return replacement;
-    }
+    if (!replacement.isFunction() && !takeText(engine, kit, replacement))
+        return replacement;
     const QScriptValue pattern = context->argument(0);
+    const Text text(engine, kit, receiver);
+    const auto native = [&](const QScriptValue &patternValue) {
+        return kit.replace.call(text.object, QScriptValueList{patternValue, replacement});
+    };
     if (pattern.isRegExp()) {
-        // One match, or a function of the script for each, which checks the limit when called.
-        if (!pattern.property(QStringLiteral("global")).toBool() || isScriptFunction(kit, replacement))
-            return callOriginal(kit.replace, engine, receiver, QScriptValueList() << pattern << replacement);
-        return replaceEachMatch(engine, receiver, pattern, replacement);
+        // A short text, with few matches, each of them replaced by a function (each call of a
+        // function of the script checks the limit, a native's work is that of one match) or by a
+        // text whose replacements are short in all; or one match, whose search is the engine's
+        // own work in any case.
+        if ((text.length <= ZuScriptStringGuards::DirectRegExpLength
+             && (replacement.isFunction()
+                 || replacedAtMost(text.length, replacement.toString()) <= ZuScriptStringGuards::DirectReplacedLength))
+            || !pattern.property(kit.globalFlag).toBool()) {
+            return native(pattern);
+        }
+        return replaceEachMatch(engine, kit, text, receiver, pattern, replacement);
     }
-    const QScriptValue patternText = textOf(kit, pattern);
-    if (engine->hasUncaughtException())
+    QScriptValue patternText = pattern;
+    if (!takeText(engine, kit, patternText))
         return patternText;
-    const int length = lengthOf(engine, kit, receiver);
+    const int length = text.length;
     if (length <= ZuScriptStringGuards::ShortLength)
-        return callOriginal(kit.replace, engine, receiver, QScriptValueList() << patternText << replacement);
+        return native(patternText);
     const int patternLength = lengthOf(engine, kit, patternText);
     if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return callOriginal(kit.replace, engine, receiver, QScriptValueList() << patternText << replacement);
+        return native(patternText);
     return replaceText(engine, kit, receiver, patternText, replacement);
 }
 
@@ -448,10 +491,10 @@ QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
 // anything else goes to the native.
 enum class PlainSearch { Native, Stopped, Done };
 
-PlainSearch findPlainText(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &receiver,
-                          const QScriptValue &patternText, int *found)
+PlainSearch findPlainText(QScriptEngine *engine, const ZuScriptGuardKit &kit, const Text &text,
+                          const QScriptValue &receiver, const QScriptValue &patternText, int *found)
 {
-    const int length = lengthOf(engine, kit, receiver);
+    const int length = text.length;
     const int patternLength = length <= ZuScriptStringGuards::ShortLength ? 0 : lengthOf(engine, kit, patternText);
     if (searchWork(length - patternLength + 1, patternLength) <= ZuScriptStringGuards::DirectSearchWork
         || !isPlain(patternText.toString())) {
@@ -464,7 +507,7 @@ PlainSearch findPlainText(QScriptEngine *engine, const ZuScriptGuardKit &kit, co
 
 // match with a global regular expression: the matches collected one by one while the engine's
 // replace runs them (and sets the RegExp statics as match would); null for none.
-QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
+QScriptValue matchEach(QScriptEngine *engine, const ZuScriptGuardKit &kit, const Text &text,
                        const QScriptValue &regExp)
 {
     bool stopped = false;
@@ -473,9 +516,7 @@ QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
         stopped = stopped || !matches.Push(match->argument(0));
         return match->argument(0);
     });
-    const QScriptValue replaced =
-        callOriginal(ZuScriptGuardKit::Of(engine).replace, engine, receiver,
-                     QScriptValueList() << regExp << scope.Function());
+    const QScriptValue replaced = kit.replace.call(text.object, QScriptValueList{regExp, scope.Function()});
     if (stopped || engine->hasUncaughtException())
         return replaced;
     if (matches.Count() == 0)
@@ -485,25 +526,25 @@ QScriptValue matchEach(QScriptEngine *engine, const QScriptValue &receiver,
 
 QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
+    QScriptValue receiver;
+    if (!takeReceiver(context, engine, kit, receiver))
         return receiver;
     const QScriptValue pattern = context->argument(0);
+    const Text text(engine, kit, receiver);
     if (pattern.isRegExp()) {
-        if (pattern.property(QStringLiteral("global")).toBool())
-            return matchEach(engine, receiver, pattern);
-        return callOriginal(kit.match, engine, receiver, QScriptValueList() << pattern);
+        // A short text has few matches.
+        if (text.length > ZuScriptStringGuards::DirectRegExpLength && pattern.property(kit.globalFlag).toBool())
+            return matchEach(engine, kit, text, pattern);
+        return kit.match.call(text.object, QScriptValueList{pattern});
     }
-    const QScriptValue patternText = textOf(kit, pattern);
-    if (engine->hasUncaughtException())
+    QScriptValue patternText = pattern;
+    if (!takeText(engine, kit, patternText))
         return patternText;
     int found = -1;
-    switch (findPlainText(engine, kit, receiver, patternText, &found)) {
+    switch (findPlainText(engine, kit, text, receiver, patternText, &found)) {
     case PlainSearch::Native:
-        return callOriginal(kit.match, engine, receiver, QScriptValueList() << patternText);
+        return kit.match.call(text.object, QScriptValueList{patternText});
     case PlainSearch::Stopped:
         return QScriptValue();
     case PlainSearch::Done:
@@ -516,22 +557,21 @@ QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
 
 QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
 {
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    const QScriptValue receiver = receiverText(context, kit);
-    if (engine->hasUncaughtException())
+    QScriptValue receiver;
+    if (!takeReceiver(context, engine, kit, receiver))
         return receiver;
     const QScriptValue pattern = context->argument(0);
+    const Text text(engine, kit, receiver);
     if (pattern.isRegExp())
-        return callOriginal(kit.search, engine, receiver, QScriptValueList() << pattern);
-    const QScriptValue patternText = textOf(kit, pattern);
-    if (engine->hasUncaughtException())
+        return kit.search.call(text.object, QScriptValueList{pattern});
+    QScriptValue patternText = pattern;
+    if (!takeText(engine, kit, patternText))
         return patternText;
     int found = -1;
-    switch (findPlainText(engine, kit, receiver, patternText, &found)) {
+    switch (findPlainText(engine, kit, text, receiver, patternText, &found)) {
     case PlainSearch::Native:
-        return callOriginal(kit.search, engine, receiver, QScriptValueList() << patternText);
+        return kit.search.call(text.object, QScriptValueList{patternText});
     case PlainSearch::Stopped:
         return QScriptValue();
     case PlainSearch::Done:
@@ -546,8 +586,6 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
 
 void ZuScriptStringGuards::Install(QScriptEngine &engine)
 {
-    // The natives as they are now, before the guards take their places; the engine owns the kit.
-    new ZuScriptGuardKit(engine);
     QScriptValue stringPrototype =
         engine.globalObject().property(QStringLiteral("String")).property(QStringLiteral("prototype"));
     const auto guard = [&](const char *name, QScriptEngine::FunctionSignature function) {
