@@ -66,6 +66,9 @@ public:
     static const int CloseSeconds = 1;
 
 protected:
+    // The dispatcher of the running start (the workers that run the requests); null before
+    // initialize. A hook may tell it which adapters run at once and who hears of held-up reading.
+    const ZuServerDispatcherPtr &serverDispatcher() const { return m_dispatcher; }
     // "<protocol> -h <host> -p <port>" on the server's host, with the idle bound as the time-out of
     // a TCP or SSL endpoint.
     std::string endpointText(const std::string &protocol, long port) const;
