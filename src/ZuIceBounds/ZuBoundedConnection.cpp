@@ -33,9 +33,9 @@ const Ice::IPConnectionInfo *IpOf(const Ice::ConnectionInfoPtr &info)
     return nullptr;
 }
 
-ZuSocketCutter::Ends EndsOf(const Ice::ConnectionInfoPtr &info)
+ZuOwnSockets::Ends EndsOf(const Ice::ConnectionInfoPtr &info)
 {
-    ZuSocketCutter::Ends ends;
+    ZuOwnSockets::Ends ends;
     if (const Ice::IPConnectionInfo *ip = IpOf(info)) {
         ends.localAddress = ip->localAddress;
         ends.localPort = ip->localPort;
@@ -118,7 +118,7 @@ void ZuBoundedConnection::failIfTimeIsUp() const
 
 std::int64_t ZuBoundedConnection::heldLocked() const
 {
-    return (m_read - m_readHandedOver) + m_serving + m_unanswered;
+    return (m_read - m_readHandedOver) + m_unseen + m_serving + m_unanswered;
 }
 
 bool ZuBoundedConnection::passes()
@@ -146,11 +146,19 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lastActivity = Now();
+        // A message begins when nothing else is under way (a header, heartbeats' included).
+        if (m_read == m_readHandedOver && m_unseen == 0)
+            m_arrivingSince = m_lastActivity;
+        m_lastReport = m_lastActivity;
+        m_handedOverSinceReport = false;
+        m_reported += std::max<Ice::Int>(0, num);
+        // What was unseen is reported now.
+        const std::int64_t seen = std::min<std::int64_t>(m_unseen, std::max<Ice::Int>(0, num));
+        m_unseen -= seen;
+        delta -= seen;
         if (num != HeaderBytes && num > 0) {
-            if (m_read == m_readHandedOver)
-                m_arrivingSince = m_lastActivity;
             m_read += num;
-            delta = num;
+            delta += num;
             passed = passes();
         }
         t_lastRead.connection = m_id;
@@ -164,7 +172,7 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
                                         + " MiB of its requests and of answers it did not take");
         throw Ice::MemoryLimitException(__FILE__, __LINE__, "the peer does not take its answers");
     }
-    if (delta > 0 && registry && !registry->withinBudget(*this))
+    if (delta > 0 && registry && !registry->withinBudget(this))
         throw Ice::MemoryLimitException(__FILE__, __LINE__, "the server holds too much for its peers");
 }
 
@@ -204,6 +212,7 @@ void ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connection)
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_calls;
     m_lastActivity = Now();
+    m_handedOverSinceReport = true;
     if (!m_closing && !m_connection)
         m_connection = connection;
 }
@@ -211,15 +220,20 @@ void ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connection)
 std::int64_t ZuBoundedConnection::serving(std::int64_t mark)
 {
     std::int64_t moved = 0;
+    std::int64_t delta = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (mark > m_readHandedOver) {
             moved = std::min(mark, m_read) - m_readHandedOver;
             m_readHandedOver += moved;
             m_serving += moved + MessageOverheadBytes;
+            delta += MessageOverheadBytes;
         }
+        // A whole message was read: nothing of it is unseen any more.
+        delta -= m_unseen;
+        m_unseen = 0;
     }
-    tell(moved > 0 ? MessageOverheadBytes : 0);
+    tell(delta);
     return moved;
 }
 
@@ -335,6 +349,26 @@ void ZuBoundedConnection::barrierFailed()
     m_barrierUnderWay = false;
 }
 
+bool ZuBoundedConnection::mayHoldUnseen(const IceUtil::Time &now) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_closing && !m_cutting && !m_handedOverSinceReport && now - m_lastReport > IceUtil::Time::milliSeconds(20);
+}
+
+void ZuBoundedConnection::setReadByOwner(std::int64_t read)
+{
+    std::int64_t delta = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closing || read < 0)
+            return;
+        const std::int64_t unseen = std::max<std::int64_t>(0, read - m_reported);
+        delta = unseen - m_unseen;
+        m_unseen = unseen;
+    }
+    tell(delta);
+}
+
 ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &now, int idleSeconds) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -346,7 +380,7 @@ ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &n
     if (m_calls > 0)
         return Verdict::Keep;
     const IceUtil::Time bound = IceUtil::Time::seconds(idleSeconds);
-    if (m_read > m_readHandedOver)
+    if (m_read > m_readHandedOver || m_unseen > 0)
         return now - m_arrivingSince > bound ? Verdict::MessageStuck : Verdict::Keep;
     if (m_unanswered > 0)
         return Verdict::Keep;

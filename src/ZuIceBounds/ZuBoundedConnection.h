@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuSocketCutter.h"
+#include "ZuOwnSockets.h"
 
 #include <Ice/Connection.h>
 #include <Ice/Instrumentation.h>
@@ -87,13 +87,22 @@ public:
     // and no barrier is under way.
     void sendBarrierAbove(std::int64_t above);
 
+    // Whether Ice may hold bytes of the connection it has not reported: it reports the bytes of a
+    // message it reads only once the message is whole or more bytes come, so the last it read of
+    // a message that stops half-way stay unseen. True when the last bytes reported came some
+    // milliseconds ago and nothing was handed over since.
+    bool mayHoldUnseen(const IceUtil::Time &now) const;
+    // What the socket's owner has read from it (ZuOwnSockets::readByOwner): what it has not
+    // reported is counted as held until it is.
+    void setReadByOwner(std::int64_t read);
+
     // How the connection fares at now, for an idle bound of idleSeconds.
     Verdict verdict(const IceUtil::Time &now, int idleSeconds) const;
     // Marks the connection as being cut; false when it is closing already or being cut.
     bool beginCut();
     bool cutting() const;
-    // The socket's two ends, to cut it by (ZuSocketCutter).
-    ZuSocketCutter::Ends ends() const { return m_ends; }
+    // The socket's two ends, to cut it by (ZuOwnSockets).
+    ZuOwnSockets::Ends ends() const { return m_ends; }
     // A lock that keeps the connection from beginning to close while it is held (Ice tells the
     // connection it closes, through stateChanged, before it closes its socket), or no lock when it
     // has begun to close already. For cutting its socket.
@@ -134,7 +143,7 @@ private:
     const std::string m_peer;
     const std::string m_address;
     const std::string m_adapterName;
-    const ZuSocketCutter::Ends m_ends;
+    const ZuOwnSockets::Ends m_ends;
     const std::int64_t m_bound;
     const IceUtil::Time m_opened;
     const bool m_lives;
@@ -146,8 +155,15 @@ private:
     // and how many of them belong to messages Ice has handed over.
     std::int64_t m_read = 0;
     std::int64_t m_readHandedOver = 0;
-    // Since when the bytes read and not handed over have been arriving.
+    // Since when the bytes read and not handed over (seen or not) have been arriving: the first
+    // bytes reported while nothing was under way, a header's included.
     IceUtil::Time m_arrivingSince;
+    // Every byte reported (headers too), when the last came, whether anything was handed over
+    // since, and what Ice has read and not reported.
+    std::int64_t m_reported = 0;
+    IceUtil::Time m_lastReport;
+    bool m_handedOverSinceReport = true;
+    std::int64_t m_unseen = 0;
     // Bytes of requests being served, with what Ice keeps beside each.
     std::int64_t m_serving = 0;
     // What was handed over and is not finished.

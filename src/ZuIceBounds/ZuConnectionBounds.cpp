@@ -55,7 +55,7 @@ public:
             registry->report(*m_observer, "it made the server hold more than "
                                               + std::to_string(registry->settings().heldBytes >> 20)
                                               + " MiB of its requests and of answers it did not take");
-        } else if (!registry->withinBudget(*m_observer)) {
+        } else if (!registry->withinBudget(m_observer.get())) {
             m_connection->close(Ice::ConnectionCloseForcefully);
         }
     }

@@ -172,7 +172,7 @@ bool ZuConnectionRegistry::markCut(const ZuBoundedConnectionPtr &connection)
     return true;
 }
 
-bool ZuConnectionRegistry::withinBudget(const ZuBoundedConnection &grown)
+bool ZuConnectionRegistry::withinBudget(const ZuBoundedConnection *grown)
 {
     if (m_held.load() <= m_settings.serverBytes)
         return true;
@@ -182,13 +182,16 @@ bool ZuConnectionRegistry::withinBudget(const ZuBoundedConnection &grown)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         budget = m_settings.serverBytes;
+        // What the connections being cut hold is held until Ice has closed them: more are cut
+        // meanwhile if need be, but never one that holds little.
         std::int64_t total = m_held.load();
         if (total <= budget)
             return true;
         std::vector<std::pair<std::int64_t, ZuBoundedConnectionPtr>> holders;
         for (const auto &entry : m_connections) {
-            if (!entry.second->cutting() && entry.second->held() > 0)
-                holders.emplace_back(entry.second->held(), entry.second);
+            const std::int64_t held = entry.second->held();
+            if (!entry.second->cutting() && held >= LittleBytes)
+                holders.emplace_back(held, entry.second);
         }
         std::sort(holders.begin(), holders.end(),
                   [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -202,13 +205,13 @@ bool ZuConnectionRegistry::withinBudget(const ZuBoundedConnection &grown)
             victims.emplace_back(holder.second, "the connections to this server held more than " + MiB(budget)
                                                     + " in all, and it held " + MiB(holder.first)
                                                     + ", among the most");
-            grownIsOne = grownIsOne || holder.second.get() == &grown;
+            grownIsOne = grownIsOne || holder.second.get() == grown;
         }
     }
     Victims others;
     for (const auto &victim : victims) {
-        if (victim.first.get() == &grown)
-            report(grown, victim.second);
+        if (victim.first.get() == grown)
+            report(*grown, victim.second);
         else
             others.push_back(victim);
     }
@@ -223,7 +226,7 @@ void ZuConnectionRegistry::cut(const Victims &victims)
     {
         std::lock_guard<std::mutex> cutting(m_cutMutex);
         std::vector<std::unique_lock<std::mutex>> open;
-        std::vector<ZuSocketCutter::Ends> ends;
+        std::vector<ZuOwnSockets::Ends> ends;
         for (const auto &victim : victims) {
             std::unique_lock<std::mutex> held = victim.first->holdOpen();
             if (!held.owns_lock())
@@ -231,7 +234,7 @@ void ZuConnectionRegistry::cut(const Victims &victims)
             open.push_back(std::move(held));
             ends.push_back(victim.first->ends());
         }
-        ZuSocketCutter::cut(ends);
+        ZuOwnSockets::cut(ends);
     }
     for (const auto &victim : victims) {
         if (!victim.second.empty())
@@ -277,11 +280,7 @@ void ZuConnectionRegistry::sweepUntilStopped()
 {
     std::unique_lock<std::mutex> lock(m_sweepMutex);
     while (!m_stopping) {
-        const ZuBoundsSettings now = settings();
-        int periodMs = now.idleSeconds * 1000 / 8;
-        if (now.lifetimeSeconds > 0)
-            periodMs = std::min(periodMs, now.lifetimeSeconds * 1000 / 8);
-        m_wake.wait_for(lock, std::chrono::milliseconds(std::max(50, std::min(1000, periodMs))));
+        m_wake.wait_for(lock, std::chrono::milliseconds(SweepMs));
         if (m_stopping)
             break;
         lock.unlock();
@@ -301,6 +300,21 @@ void ZuConnectionRegistry::sweep()
             connections.push_back(entry.second);
     }
     const IceUtil::Time now = IceUtil::Time::now(IceUtil::Time::Monotonic);
+    // What Ice has read of the messages that stopped half-way, and not reported.
+    std::vector<ZuBoundedConnectionPtr> suspects;
+    std::vector<ZuOwnSockets::Ends> ends;
+    for (const ZuBoundedConnectionPtr &connection : connections) {
+        if (connection->mayHoldUnseen(now)) {
+            suspects.push_back(connection);
+            ends.push_back(connection->ends());
+        }
+    }
+    if (!suspects.empty()) {
+        const std::vector<std::int64_t> read = ZuOwnSockets::readByOwner(ends);
+        for (std::size_t s = 0; s < suspects.size(); ++s)
+            suspects[s]->setReadByOwner(read[s]);
+        withinBudget(nullptr);
+    }
     Victims victims;
     for (const ZuBoundedConnectionPtr &connection : connections) {
         const ZuBoundedConnection::Verdict verdict = connection->verdict(now, idleSeconds);

@@ -24,13 +24,14 @@ namespace zuicebounds {
 //   connections, so that the server never runs out of descriptors; a connection past its
 //   address's cap is cut at once, and one past the total takes the place of the oldest connection
 //   of the address that keeps the most (or is cut itself when that is its own address);
-// - the budget: once all together hold more than serverBytes, those that hold the most are cut
-//   until they hold an eighth less;
-// - the sweep, a few times per idle bound: a connection whose lifetime is over, whose message has
+// - the budget: once all together hold more than serverBytes, those that hold the most (a quarter
+//   of a MiB at least) are cut until the others hold an eighth less;
+// - the sweep, twenty times a second: what Ice has read of a message that stopped half-way and not
+//   reported is counted (ZuOwnSockets::readByOwner); a connection whose lifetime is over, whose message has
 //   been arriving for longer than the idle bound, or on which nothing has arrived for the idle
 //   bound and a half while nothing is under way, is cut, whether its peer sends anything or not
 //   (Ice's own idle close comes first for a connection that is really idle).
-// A cut shuts the connection's socket down (ZuSocketCutter); Ice closes the connection when it
+// A cut shuts the connection's socket down (ZuOwnSockets); Ice closes the connection when it
 // reads the end. The server's log (the communicator's logger) gets a line for each connection cut
 // for what it held, for its caps (a line a second at most) or for its message.
 class ZuConnectionRegistry
@@ -60,11 +61,20 @@ public:
     // What the connections hold changed by delta.
     void changeHeld(std::int64_t delta) { m_held += delta; }
     std::int64_t held() const { return m_held.load(); }
-    // Called when grown holds more: past the budget, those holding the most are cut. False when
-    // grown is one of them: its caller closes it at once.
-    bool withinBudget(const ZuBoundedConnection &grown);
+    // Called when grown holds more (or, with none, when the sweep has found more): past the
+    // budget, those holding the most are cut. False when grown is one of them: its caller closes
+    // it at once.
+    bool withinBudget(const ZuBoundedConnection *grown);
     // Writes "closed the connection from <peer> to <adapter>: <why>" to the server's log.
     void report(const ZuBoundedConnection &connection, const std::string &why) const;
+
+    // How often the sweep runs: a message that stops half-way is found within this (and the time
+    // Ice takes to read it), so that a crowd of them does not hold much more than the budget
+    // before those that hold the most are cut.
+    static const int SweepMs = 50;
+    // What a connection must hold to be cut for the budget: the honest callers that hold less
+    // than this (a call answered at a time) are never among those cut.
+    static const std::int64_t LittleBytes = 256 * 1024;
 
 private:
     struct Info

@@ -1,11 +1,15 @@
-#include "ZuSocketCutter.h"
+#include "ZuOwnSockets.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <sys/ioctl.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,23 +64,24 @@ bool PointOf(const sockaddr_storage &socket, Point *point)
 
 } // namespace
 
-int ZuSocketCutter::cut(const std::vector<Ends> &ends)
+void ZuOwnSockets::find(const std::vector<Ends> &ends, const std::function<void(std::size_t, int)> &found)
 {
-    std::vector<std::pair<Point, Point>> wanted;
-    for (const Ends &end : ends) {
-        std::pair<Point, Point> points;
-        if (PointOf(end.localAddress, end.localPort, &points.first)
-            && PointOf(end.remoteAddress, end.remotePort, &points.second))
-            wanted.push_back(points);
+    std::vector<std::pair<Point, Point>> wanted(ends.size());
+    std::size_t left = 0;
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        if (PointOf(ends[e].localAddress, ends[e].localPort, &wanted[e].first)
+            && PointOf(ends[e].remoteAddress, ends[e].remotePort, &wanted[e].second))
+            ++left;
+        else
+            wanted[e].first.port = -2;
     }
-    if (wanted.empty())
-        return 0;
+    if (left == 0)
+        return;
     DIR *folder = ::opendir("/proc/self/fd");
     if (!folder)
-        return 0;
+        return;
     const int own = ::dirfd(folder);
-    int found = 0;
-    while (found < int(wanted.size())) {
+    while (left > 0) {
         const dirent *entry = ::readdir(folder);
         if (!entry)
             break;
@@ -99,16 +104,41 @@ int ZuSocketCutter::cut(const std::vector<Ends> &ends)
         Point remote;
         if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 || !PointOf(address, &remote))
             continue;
-        for (const auto &points : wanted) {
-            if (points.first == local && points.second == remote) {
-                ::shutdown(fd, SHUT_RDWR);
-                ++found;
+        for (std::size_t e = 0; e < wanted.size(); ++e) {
+            if (wanted[e].first == local && wanted[e].second == remote) {
+                found(e, fd);
+                wanted[e].first.port = -2;
+                --left;
                 break;
             }
         }
     }
     ::closedir(folder);
-    return found;
+}
+
+int ZuOwnSockets::cut(const std::vector<Ends> &ends)
+{
+    int cut = 0;
+    find(ends, [&cut](std::size_t, int fd) {
+        ::shutdown(fd, SHUT_RDWR);
+        ++cut;
+    });
+    return cut;
+}
+
+std::vector<std::int64_t> ZuOwnSockets::readByOwner(const std::vector<Ends> &ends)
+{
+    std::vector<std::int64_t> read(ends.size(), -1);
+    find(ends, [&read](std::size_t e, int fd) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        int waiting = 0;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+            && length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received
+            && ::ioctl(fd, SIOCINQ, &waiting) == 0)
+            read[e] = std::int64_t(info.tcpi_bytes_received) - waiting;
+    });
+    return read;
 }
 
 } // namespace zuicebounds
