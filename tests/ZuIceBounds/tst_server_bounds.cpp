@@ -522,6 +522,8 @@ private slots:
     void manyStrangersStayWithinTheBudget();
     void halfSentRequestsStayWithinTheBudget();
     void strangersBeyondTheCapsKeepNobodyOut();
+    void silentConnectionIsClosed_data();
+    void silentConnectionIsClosed();
     void trickledMessageIsClosed_data();
     void trickledMessageIsClosed();
     void compressedCallsKeepTheirConnection();
@@ -1003,6 +1005,32 @@ void TestServerBounds::strangersBeyondTheCapsKeepNobodyOut()
     }
     qInfo("strangers' connections opened again: %d", reopened);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+}
+
+void TestServerBounds::silentConnectionIsClosed_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("file server") << Kind::File;
+    QTest::newRow("translation server") << Kind::Translation;
+}
+
+// A connection that never sends a byte is closed once it has been idle for the server's bound (and
+// the half bound its idle check may take), as the server base closes one.
+void TestServerBounds::silentConnectionIsClosed()
+{
+    QFETCH(Kind, kind);
+    const int bound = zuicebounds::ZuServerBounds::DefaultTimeoutSeconds;
+    ChildServer server;
+    QString error;
+    QVERIFY2(server.Start(kind, m_files, &error), qPrintable(error));
+    RawPeer peer;
+    QVERIFY(peer.Open(server.TcpPort()));
+    QElapsedTimer open;
+    open.start();
+    const quint16 port = peer.LocalPort();
+    const bool closed = QTest::qWaitFor([&] { return !ServerKeeps(server.TcpPort(), port); }, bound * 2000);
+    qInfo("%s after %lld ms", closed ? "closed" : "still open", open.elapsed());
+    QVERIFY2(closed, qPrintable(QStringLiteral("still open after %1 ms").arg(open.elapsed())));
 }
 
 void TestServerBounds::trickledMessageIsClosed_data()
