@@ -80,6 +80,7 @@ ZuBoundedConnection::ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistr
     , m_adapterName(info->adapterName)
     , m_ends(EndsOf(info))
     , m_bound(heldBytes)
+    , m_plain(Ice::TCPConnectionInfoPtr::dynamicCast(info))
     , m_opened(Now())
     , m_lives(lifetimeSeconds > 0)
     , m_end(m_opened + IceUtil::Time::seconds(lifetimeSeconds))
@@ -166,6 +167,8 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
     }
     tell(delta);
     const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
+    if (registry && num == HeaderBytes)
+        registry->messageBegun();
     if (passed) {
         if (registry)
             registry->report(*this, "it made the server hold more than " + std::to_string(m_bound >> 20)
@@ -307,16 +310,6 @@ void ZuBoundedConnection::sendBarrierAbove(std::int64_t above)
     sendBarrier(through, connection);
 }
 
-void ZuBoundedConnection::sendBarrierWhenQuiet(const IceUtil::Time &now)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_unanswered == 0 || now - m_lastActivity < IceUtil::Time::seconds(1))
-            return;
-    }
-    sendBarrierAbove(0);
-}
-
 void ZuBoundedConnection::sendBarrier(std::int64_t through, const Ice::ConnectionPtr &connection)
 {
     const IceUtil::Handle<Barrier> barrier = new Barrier(this, through);
@@ -352,7 +345,8 @@ void ZuBoundedConnection::barrierFailed()
 bool ZuBoundedConnection::mayHoldUnseen(const IceUtil::Time &now) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_closing && !m_cutting && !m_handedOverSinceReport && now - m_lastReport > IceUtil::Time::milliSeconds(20);
+    return m_plain && !m_closing && !m_cutting && !m_handedOverSinceReport
+           && now - m_lastReport > IceUtil::Time::milliSeconds(20);
 }
 
 void ZuBoundedConnection::setReadByOwner(std::int64_t read)

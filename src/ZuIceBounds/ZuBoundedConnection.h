@@ -90,7 +90,9 @@ public:
     // Whether Ice may hold bytes of the connection it has not reported: it reports the bytes of a
     // message it reads only once the message is whole or more bytes come, so the last it read of
     // a message that stops half-way stay unseen. True when the last bytes reported came some
-    // milliseconds ago and nothing was handed over since.
+    // milliseconds ago and nothing was handed over since, on a plain TCP connection (what a TLS
+    // connection's socket carries is not what Ice reports; its peer has shown the suite's
+    // certificate to get that far).
     bool mayHoldUnseen(const IceUtil::Time &now) const;
     // What the socket's owner has read from it (ZuOwnSockets::readByOwner): what it has not
     // reported is counted as held until it is.
@@ -107,10 +109,6 @@ public:
     // connection it closes, through stateChanged, before it closes its socket), or no lock when it
     // has begun to close already. For cutting its socket.
     std::unique_lock<std::mutex> holdOpen();
-    // Sends a barrier when answers are counted, none has been written for a second and no
-    // barrier is under way: a count that stayed after compressed answers is put right.
-    void sendBarrierWhenQuiet(const IceUtil::Time &now);
-
     // What Ice keeps for an answer or a request beside its bytes (its message, its stream, its
     // buffer's spare room), counted with each.
     static const int MessageOverheadBytes = 512;
@@ -145,6 +143,7 @@ private:
     const std::string m_adapterName;
     const ZuOwnSockets::Ends m_ends;
     const std::int64_t m_bound;
+    const bool m_plain;
     const IceUtil::Time m_opened;
     const bool m_lives;
     const IceUtil::Time m_end;

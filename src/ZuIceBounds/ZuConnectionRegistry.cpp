@@ -280,13 +280,26 @@ void ZuConnectionRegistry::sweepUntilStopped()
 {
     std::unique_lock<std::mutex> lock(m_sweepMutex);
     while (!m_stopping) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(SweepMs));
+        m_wake.wait_for(lock, std::chrono::milliseconds(SweepMs), [this] { return m_stopping || m_nudged; });
         if (m_stopping)
             break;
+        m_nudged = false;
+        m_swept = IceUtil::Time::now(IceUtil::Time::Monotonic).toMilliSeconds();
         lock.unlock();
         sweep();
         lock.lock();
     }
+}
+
+void ZuConnectionRegistry::messageBegun()
+{
+    if (IceUtil::Time::now(IceUtil::Time::Monotonic).toMilliSeconds() - m_swept.load() < NudgeMs)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_sweepMutex);
+        m_nudged = true;
+    }
+    m_wake.notify_one();
 }
 
 void ZuConnectionRegistry::sweep()
@@ -318,10 +331,8 @@ void ZuConnectionRegistry::sweep()
     Victims victims;
     for (const ZuBoundedConnectionPtr &connection : connections) {
         const ZuBoundedConnection::Verdict verdict = connection->verdict(now, idleSeconds);
-        if (verdict == ZuBoundedConnection::Verdict::Keep) {
-            connection->sendBarrierWhenQuiet(now);
+        if (verdict == ZuBoundedConnection::Verdict::Keep)
             continue;
-        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_connections.count(connection->id()) || !markCut(connection))

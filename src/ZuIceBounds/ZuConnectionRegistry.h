@@ -65,6 +65,9 @@ public:
     // budget, those holding the most are cut. False when grown is one of them: its caller closes
     // it at once.
     bool withinBudget(const ZuBoundedConnection *grown);
+    // A message has begun on some connection: the sweep comes at once (some milliseconds after
+    // the last), so that messages that stop half-way as fast as peers send them are soon counted.
+    void messageBegun();
     // Writes "closed the connection from <peer> to <adapter>: <why>" to the server's log.
     void report(const ZuBoundedConnection &connection, const std::string &why) const;
 
@@ -72,6 +75,8 @@ public:
     // Ice takes to read it), so that a crowd of them does not hold much more than the budget
     // before those that hold the most are cut.
     static const int SweepMs = 50;
+    // How soon after the last a message's beginning brings the sweep.
+    static const int NudgeMs = 10;
     // What a connection must hold to be cut for the budget: the honest callers that hold less
     // than this (a call answered at a time) are never among those cut.
     static const std::int64_t LittleBytes = 256 * 1024;
@@ -118,6 +123,9 @@ private:
     std::mutex m_sweepMutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_nudged = false;
+    // When the last sweep began, in milliseconds of the monotonic clock.
+    std::atomic<std::int64_t> m_swept{0};
     std::thread m_sweeper;
 };
 
