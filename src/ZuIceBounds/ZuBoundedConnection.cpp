@@ -122,6 +122,12 @@ std::int64_t ZuBoundedConnection::heldLocked() const
     return (m_read - m_readHandedOver) + m_unseen + m_serving + m_unanswered;
 }
 
+std::string ZuBoundedConnection::boundPassed() const
+{
+    return "it made the server hold more than " + std::to_string(m_bound >> 20)
+           + " MiB of its requests and of answers it did not take";
+}
+
 bool ZuBoundedConnection::passes()
 {
     if (m_passed || heldLocked() <= m_bound)
@@ -171,8 +177,7 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
         registry->messageBegun();
     if (passed) {
         if (registry)
-            registry->report(*this, "it made the server hold more than " + std::to_string(m_bound >> 20)
-                                        + " MiB of its requests and of answers it did not take");
+            registry->report(*this, boundPassed());
         throw Ice::MemoryLimitException(__FILE__, __LINE__, "the peer does not take its answers");
     }
     if (delta > 0 && registry && !registry->withinBudget(this))
@@ -293,13 +298,13 @@ std::int64_t ZuBoundedConnection::queuedThrough() const
     return through;
 }
 
-void ZuBoundedConnection::sendBarrierAbove(std::int64_t above)
+void ZuBoundedConnection::sendBarrierIfDue()
 {
     Ice::ConnectionPtr connection;
     std::int64_t through = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_barrierUnderWay || m_closing || !m_connection || m_unanswered <= above)
+        if (m_barrierUnderWay || m_closing || !m_connection || m_unanswered <= m_bound / 2)
             return;
         through = queuedThrough();
         if (through < 0)

@@ -22,7 +22,8 @@ class ZuConnectionRegistry;
 // (decompressing a request, compressing an answer):
 // - requests: the bytes read of the message under way, and of the requests being served (from
 //   the moment Ice hands them over until they are answered), found by where the bytes read stood
-//   when Ice handed a message over;
+//   when Ice handed a message over, and what Ice has read of a message that stopped half-way
+//   without reporting it (setReadByOwner);
 // - answers: each from the moment it is made until its last byte is written, with what Ice keeps
 //   beside its bytes while it waits. A compressed answer is written in fewer bytes than counted:
 //   a heartbeat sent behind the answers (a barrier), once it has left, shows that all of them have.
@@ -83,9 +84,11 @@ public:
     bool answered(std::int64_t wireBytes, std::int64_t *answer);
     // Ice has queued the answer (or written it already).
     void queued(std::int64_t answer);
-    // Sends a barrier behind the answers queued so far when more than above is counted for them
-    // and no barrier is under way.
-    void sendBarrierAbove(std::int64_t above);
+    // Sends a barrier behind the answers queued so far when more than half the bound is counted
+    // for them and no barrier is under way.
+    void sendBarrierIfDue();
+    // Why a connection that passed its bound is closed, for the server's log.
+    std::string boundPassed() const;
 
     // Whether Ice may hold bytes of the connection it has not reported: it reports the bytes of a
     // message it reads only once the message is whole or more bytes come, so the last it read of

@@ -37,8 +37,7 @@ public:
         if (m_answer < 0)
             return;
         m_observer->queued(m_answer);
-        if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock())
-            m_observer->sendBarrierAbove(registry->settings().heldBytes / 2);
+        m_observer->sendBarrierIfDue();
     }
     void failed(const std::string &) override {}
     void userException() override {}
@@ -52,9 +51,7 @@ public:
         if (m_observer->answered(std::int64_t(size) + AnswerHeaderBytes, &m_answer)) {
             // What the connection holds is freed with it; this answer is dropped.
             m_connection->close(Ice::ConnectionCloseForcefully);
-            registry->report(*m_observer, "it made the server hold more than "
-                                              + std::to_string(registry->settings().heldBytes >> 20)
-                                              + " MiB of its requests and of answers it did not take");
+            registry->report(*m_observer, m_observer->boundPassed());
         } else if (!registry->withinBudget(m_observer.get())) {
             m_connection->close(Ice::ConnectionCloseForcefully);
         }
