@@ -13,10 +13,11 @@ struct ZuBoundsSettings
     // one connection at most (16 MiB in all, spread over four connections), so that its full
     // read-ahead never comes near it.
     static constexpr std::int64_t DefaultHeldBytes = std::int64_t(12) << 20;
-    // What all connections together may make it hold: four times the file client's full
-    // read-ahead (16 MiB for one transfer, whatever its speed), with the server's own share (its
-    // threads, their heaps) beside it still within 128 MiB of its idle level.
-    static constexpr std::int64_t DefaultServerBytes = std::int64_t(64) << 20;
+    // What all connections together may make it hold: three times the file client's full
+    // read-ahead (16 MiB for one transfer, whatever its speed), so that with the server's own
+    // share (its threads, their heaps) and what connections being closed hold until Ice has
+    // closed them, it stays within 128 MiB of its idle level.
+    static constexpr std::int64_t DefaultServerBytes = std::int64_t(48) << 20;
     // The connections one address may keep open at most (fewer when the descriptor limit leaves
     // less): 64 of the engine's transfers at once (four connections each), or 25 browsers (ten
     // each) behind one address.

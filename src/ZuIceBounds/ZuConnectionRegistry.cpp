@@ -182,20 +182,23 @@ bool ZuConnectionRegistry::withinBudget(const ZuBoundedConnection *grown)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         budget = m_settings.serverBytes;
-        // What the connections being cut hold is held until Ice has closed them: more are cut
-        // meanwhile if need be, but never one that holds little.
+        // What the connections being cut hold goes with them once Ice has closed them: the others
+        // are weighed alone, so that a crowd being cut does not take with it a caller that holds
+        // an answer on its way; nor is one that holds little ever cut.
         std::int64_t total = m_held.load();
-        if (total <= budget)
-            return true;
         std::vector<std::pair<std::int64_t, ZuBoundedConnectionPtr>> holders;
         for (const auto &entry : m_connections) {
             const std::int64_t held = entry.second->held();
-            if (!entry.second->cutting() && held >= LittleBytes)
+            if (entry.second->cutting())
+                total -= held;
+            else if (held >= LittleBytes)
                 holders.emplace_back(held, entry.second);
         }
+        if (total <= budget)
+            return true;
         std::sort(holders.begin(), holders.end(),
                   [](const auto &a, const auto &b) { return a.first > b.first; });
-        const std::int64_t target = budget - budget / 8;
+        const std::int64_t target = budget - budget / 4;
         for (const auto &holder : holders) {
             if (total <= target)
                 break;

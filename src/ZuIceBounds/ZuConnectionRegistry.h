@@ -25,7 +25,7 @@ namespace zuicebounds {
 //   address's cap is cut at once, and one past the total takes the place of the oldest connection
 //   of the address that keeps the most (or is cut itself when that is its own address);
 // - the budget: once all together hold more than serverBytes, those that hold the most (a quarter
-//   of a MiB at least) are cut until the others hold an eighth less;
+//   of a MiB at least) are cut until the others hold a quarter less;
 // - the sweep, twenty times a second: what Ice has read of a message that stopped half-way and not
 //   reported is counted (ZuOwnSockets::readByOwner); a connection whose lifetime is over, whose message has
 //   been arriving for longer than the idle bound, or on which nothing has arrived for the idle

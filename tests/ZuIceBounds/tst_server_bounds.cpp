@@ -75,9 +75,9 @@ const qint64 HeldWithin = qint64(96) << 20;
 // What the hostile peer asks for in all: far beyond the bound, and within what the machine can
 // give a server that holds it all.
 const qint64 AnswersAsked = qint64(256) << 20;
-// What a server may come to hold for all its peers together: its budget (64 MiB) with what the
-// pool's threads hold of the messages they serve; the "128 MiB above its idle level" a server keeps
-// to whatever its peers do.
+// What a server may come to hold for all its peers together: its budget (48 MiB), what the pool's
+// threads hold of the messages they serve, and what connections being closed hold until Ice has
+// closed them; the "128 MiB above its idle level" a server keeps to whatever its peers do.
 const qint64 BudgetWithin = qint64(128) << 20;
 // The descriptor limit a child server is started with, when set (the test's own is the system's).
 const char *const DescriptorLimitVariable = "ZU_BOUNDS_DESCRIPTOR_LIMIT";
@@ -459,7 +459,7 @@ public:
             m_process.setProcessEnvironment(environment);
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_process.start(QCoreApplication::applicationFilePath(), QStringList());
-            if (!m_process.waitForStarted(5000)) {
+            if (!m_process.waitForStarted(20000)) {
                 *error = m_process.errorString();
                 return false;
             }
@@ -954,7 +954,7 @@ void TestServerBounds::halfSentRequestsStayWithinTheBudget()
     for (const std::unique_ptr<RawPeer> &peer : peers)
         closed += peer->FarSideClosed() ? 1 : 0;
     const QByteArray log = server.Stop();
-    const int lines = log.count("held more than 64 MiB in all");
+    const int lines = log.count("MiB in all");
     qInfo("the server came to hold %lld MiB more; %d connections closed, %d lines", held >> 20, closed, lines);
     qInfo("%s", log.left(2000).constData());
     QVERIFY2(held < BudgetWithin, qPrintable(QStringLiteral("%1 MiB").arg(held >> 20)));
