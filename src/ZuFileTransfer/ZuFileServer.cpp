@@ -41,9 +41,13 @@ bool ZuFileServer::start(IIODevice *device)
         init.properties->setProperty("FileTransfer.Endpoints", endpoints);
         init.properties->setProperty("Ice.ThreadPool.Server.SizeMax",
                                      std::to_string(_threadPoolMax));
+        // A connection on which nothing arrives for the bound is closed, as on every server of the
+        // suite.
+        zuicebounds::ZuServerBounds::setIdleClose(init.properties, "FileTransfer",
+                                                  zuicebounds::ZuServerBounds::DefaultTimeoutSeconds);
         init.logger = _logger;
-        // A peer that asks for reads and never takes the answers is closed before it makes the
-        // server hold more than a bound for it.
+        // What peers may make the server hold (a peer that asks for reads and never takes the
+        // answers, many of them together), and for how long.
         zuicebounds::ZuServerBounds::install(init);
         _communicator = Ice::initialize(init);
 

@@ -15,10 +15,12 @@ namespace zuft {
 // IceSSL files are read from "certs" below the working directory; the server shows the pair
 // "<pair>_pub.pem" / "<pair>_priv.pem". Made by ZuFileTransfer::CreateServer.
 //
-// What a peer may make it hold is bounded as for every server of the suite
-// (zuicebounds::ZuServerBounds): a connection that makes it hold more of its requests and of
-// answers it has not taken than the bound is closed, and a message that has begun to arrive or to
-// leave must move on within the endpoints' time-out.
+// What its peers may make it hold, and for how long, is bounded as for every server of the suite
+// (zuicebounds::ZuServerBounds, with its 10 s idle bound): a connection that makes it hold more of
+// its requests and of answers it has not taken than the bound is closed, and so are those that
+// hold the most once all together hold more than the server's budget; a message must arrive within
+// the idle bound and a connection idle that long is closed; one address, and all together, keep a
+// bounded number of connections open.
 class ZuFileServer : public IFileSever
 {
 public:

@@ -73,7 +73,7 @@ void ZuAGlacierServer::onSetCallbackProperty(Ice::InitializationData &data) cons
                                  "tcp -h " + m_glacierHost + " -p " + std::to_string(m_glacierPort));
     // While a full queue of requests holds up reading, the routers' heartbeats wait unread: that
     // is no silence of theirs.
-    const ZuServerDispatcherPtr dispatcher = ZuServerDispatcherPtr::dynamicCast(data.dispatcher);
+    const ZuServerDispatcherPtr dispatcher = serverDispatcher();
     if (dispatcher) {
         const ZuRouterSessionsPtr sessions = m_routerSessions;
         dispatcher->setReadingHeldListener([sessions](bool held) {

@@ -10,6 +10,9 @@
 
 namespace zuice {
 
+static_assert(ZuAServer::CloseSeconds == zuicebounds::ZuServerBounds::CloseSeconds,
+              "the server base closes idle connections as every server of the suite does");
+
 ZuAServer::ZuAServer(const std::string &name, const std::string &host, long tcpPort, long udpPort,
                      long sslPort, long poolMax)
     : m_name(name)
@@ -81,20 +84,15 @@ bool ZuAServer::initialize()
         ZuIceRuntime::setSslFiles(data.properties, "s");
         // Whoever opens a connection and keeps silent loses it once nothing arrived for the bound,
         // unless one of its calls is still running: a close message, and the end after
-        // CloseSeconds at the latest, whether the peer answers or not. The server sends no
-        // heartbeats there.
-        data.properties->setProperty(m_name + ".ACM.Timeout", std::to_string(m_idleSeconds));
-        data.properties->setProperty(m_name + ".ACM.Close", std::to_string(Ice::CloseOnIdle));
-        data.properties->setProperty(m_name + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
-        data.properties->setProperty("Ice.Override.ConnectTimeout", std::to_string(m_idleSeconds * 1000));
-        data.properties->setProperty("Ice.Override.CloseTimeout", std::to_string(CloseSeconds * 1000));
-        // What a peer may make the server hold: its requests not yet served and the answers it has
-        // not taken. A hook may narrow it to one adapter with a lifetime
-        // (ZuServerBounds::installForAdapter).
-        zuicebounds::ZuServerBounds::install(data);
+        // CloseSeconds at the latest, whether the peer answers or not.
+        zuicebounds::ZuServerBounds::setIdleClose(data.properties, m_name, m_idleSeconds);
         // Ice's threads read and hand over; the workers run the requests.
         m_dispatcher = new ZuServerDispatcher(static_cast<int>(std::min<long>(std::max<long>(m_poolMax, 1), 1024)));
         data.dispatcher = m_dispatcher;
+        data.logger = m_log;
+        // What peers may make the server hold, and for how long (ZuServerBounds). A hook may narrow
+        // it to one adapter with a lifetime (ZuServerBounds::installForAdapter).
+        zuicebounds::ZuServerBounds::install(data, m_idleSeconds);
         onSetCallbackProperty(data);
         data.logger = m_log;
         ZuIceRuntime::registerSslPlugin();

@@ -26,10 +26,12 @@ namespace zuice {
 // fails, so idle connections cannot pile up until the process runs out of descriptors. A call in
 // progress is activity: a connection is closed only when none of its calls is running, by a close
 // message to the peer, and without waiting more than CloseSeconds for the peer to close its end.
-// A message that has begun to arrive or to leave must move on within the idle bound (the TCP and
-// SSL endpoints' time-out), or its connection fails; and a connection that makes the server hold
-// more of its requests and of answers it has not taken than zuicebounds::ZuConnectionBounds allows
-// is closed at once.
+// A message must arrive whole within the idle bound, however its bytes trickle in, and one that
+// has begun to leave must move on within it (the TCP and SSL endpoints' time-out), or its
+// connection fails; a connection that makes the server hold more of its requests and of answers it
+// has not taken than zuicebounds::ZuConnectionBounds allows is closed at once, and so are those
+// that hold the most once all together pass the server's budget; one address, and all together,
+// keep a bounded number of connections open, below the descriptor limit.
 // The requests run on the pool-maximum workers of a ZuServerDispatcher, so Ice keeps reading the
 // connections, heartbeats included, while every worker is busy with a slow call.
 //
@@ -66,6 +68,9 @@ public:
     static const int CloseSeconds = 1;
 
 protected:
+    // The dispatcher of the running start (the workers that run the requests); null before
+    // initialize. A hook may tell it which adapters run at once and who hears of held-up reading.
+    const ZuServerDispatcherPtr &serverDispatcher() const { return m_dispatcher; }
     // "<protocol> -h <host> -p <port>" on the server's host, with the idle bound as the time-out of
     // a TCP or SSL endpoint.
     std::string endpointText(const std::string &protocol, long port) const;

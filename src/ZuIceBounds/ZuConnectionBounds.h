@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ZuBoundsSettings.h"
+
+#include <Ice/Dispatcher.h>
 #include <Ice/Instrumentation.h>
+#include <Ice/Logger.h>
 
 #include <cstdint>
 #include <memory>
@@ -8,38 +12,53 @@
 
 namespace zuicebounds {
 
-// Bounds what a server holds for each peer connected to it: every incoming stream connection (TCP
-// or SSL) to the adapters it bounds (all of the communicator's, or one); the one datagram
-// "connection" serves every sender and is left alone.
+class ZuConnectionRegistry;
+
+// Bounds what a server holds for its peers, and how long they may keep its connections: every
+// incoming stream connection (TCP or SSL) to the adapters it bounds (all of the communicator's,
+// or one); the one datagram "connection" serves every sender and is left alone.
 //
 // Held bytes: Ice reads a connection on while it cannot write to it, and keeps every request it
 // has read until it is served and every answer until it is written, so a peer that sends requests
 // and never reads would make the server hold their answers (and, while the server is busy, the
 // requests) without end. A connection's requests are counted from their arrival until they are
-// served, its answers from the moment they are made until their last byte is written to the
-// socket; a connection whose count passes the bound is closed at once, without a close message,
-// and what it held is freed. A peer that reads its answers is never near the bound: the server writes as fast as the
-// peer takes.
+// answered, its answers from the moment they are made until their last byte is written to the
+// socket, all in bytes on the wire (ZuBoundedConnection); a connection whose count passes its
+// bound is closed at once, and once all the connections together hold more than the server's
+// budget, those that hold the most are (ZuConnectionRegistry). A peer that reads its answers is
+// never near the bound: the server writes as fast as the peer takes.
 //
-// Lifetime (optional, when one adapter is bounded): the first message read on a connection
-// older than the bound, or the first bytes written to it after the bound, fail the connection, so
-// a peer can hold it for little longer than the bound, however it sends or reads. Meant for an
-// adapter that answers one round trip (an echo) and whose callers need no connection of their own
-// for longer: an idempotent call that meets the end of its connection is sent again on a new one
-// by Ice. A connection that neither sends nor reads is left to the adapter's idle bound and the
-// endpoints' time-out.
+// Time: a message must arrive, header included, within the idle bound, however its bytes trickle
+// in; a connection on which nothing at all arrives for the idle bound and a half, while nothing
+// of it is under way, is closed (Ice's idle close, which a trickle of bytes defers, comes first
+// for one that is really idle). With a lifetime (one adapter bounded), a connection also ends once
+// it is over, whether its peer sends, reads or neither: the first message read, or the first
+// bytes written, after it fail the connection, and a sweep ends one that stays quiet. Meant for
+// an adapter that answers one round trip (an echo) and whose callers need no connection of their
+// own for longer: an idempotent call that meets the end of its connection is sent again on a new
+// one by Ice.
 //
-// Installed as the communicator's observer (Ice::InitializationData::observer) before the
-// communicator is made; it observes nothing else. The server's log (the communicator's logger)
-// gets a line for each connection closed for what it held.
+// Count: one address keeps a bounded number of connections open, and all together a number below
+// the process's descriptor limit (ZuConnectionCaps), so that strangers cannot keep others out.
+//
+// Installed as the communicator's observer (Ice::InitializationData::observer), with the
+// dispatcher dispatcher() makes, before the communicator is made. The server's log gets a line for
+// each connection closed for what it held, for its message or for the caps.
 class ZuConnectionBounds : public Ice::Instrumentation::CommunicatorObserver
 {
 public:
-    // heldBytes: the bound on what a connection holds; adapterName: the adapter whose connections
-    // are bounded, an empty name every adapter; lifetimeSeconds, when above 0, also bounds the life
-    // of the connections to adapterName.
-    explicit ZuConnectionBounds(std::int64_t heldBytes = DefaultHeldBytes, const std::string &adapterName = std::string(),
-                                int lifetimeSeconds = 0);
+    explicit ZuConnectionBounds(const ZuBoundsSettings &settings = ZuBoundsSettings());
+    ~ZuConnectionBounds() override;
+
+    // Before the communicator is made: bounds the connections to adapterName alone, each living
+    // lifetimeSeconds at most (0: as long as its peer keeps to time).
+    void narrowTo(const std::string &adapterName, int lifetimeSeconds);
+    // The server's log; Ice's process logger when none is given.
+    void setLogger(const Ice::LoggerPtr &logger);
+    // The dispatcher to install: it hands what it gets to next, or runs it at once when next is
+    // null.
+    Ice::DispatcherPtr dispatcher(const Ice::DispatcherPtr &next) const;
+    ZuBoundsSettings settings() const;
 
     Ice::Instrumentation::ObserverPtr getConnectionEstablishmentObserver(const Ice::EndpointPtr &endpoint,
                                                                         const std::string &connector) override;
@@ -57,20 +76,14 @@ public:
     Ice::Instrumentation::DispatchObserverPtr getDispatchObserver(const Ice::Current &current, Ice::Int size) override;
     void setObserverUpdater(const Ice::Instrumentation::ObserverUpdaterPtr &updater) override;
 
-    // Three times what the suite's own file client keeps in flight on one connection at most (16
-    // MiB in all, spread over four connections), so that its full read-ahead never comes near it.
-    static constexpr std::int64_t DefaultHeldBytes = std::int64_t(12) << 20;
+    static constexpr std::int64_t DefaultHeldBytes = ZuBoundsSettings::DefaultHeldBytes;
 
 private:
-    class Connection;
     class Answer;
-    class Registry;
-    typedef IceUtil::Handle<Connection> ConnectionPtr;
 
-    const std::shared_ptr<Registry> m_registry;
-    const std::int64_t m_heldBytes;
-    const std::string m_adapterName;
-    const int m_lifetimeSeconds;
+    const std::shared_ptr<ZuConnectionRegistry> m_registry;
 };
+
+typedef IceUtil::Handle<ZuConnectionBounds> ZuConnectionBoundsPtr;
 
 } // namespace zuicebounds

@@ -2,20 +2,42 @@
 
 #include "ZuConnectionBounds.h"
 
+#include <Ice/Ice.h>
+
 #include <algorithm>
 
 namespace zuicebounds {
 
-void ZuServerBounds::install(Ice::InitializationData &data)
+void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
 {
-    data.observer = new ZuConnectionBounds;
+    ZuBoundsSettings settings;
+    settings.idleSeconds = std::max(1, idleSeconds);
+    const ZuConnectionBoundsPtr bounds = new ZuConnectionBounds(settings);
+    bounds->setLogger(data.logger ? data.logger : Ice::getProcessLogger());
+    data.dispatcher = bounds->dispatcher(data.dispatcher);
+    data.observer = bounds;
 }
 
 void ZuServerBounds::installForAdapter(Ice::InitializationData &data, const std::string &adapterName,
                                        int lifetimeSeconds)
 {
-    data.observer =
-        new ZuConnectionBounds(ZuConnectionBounds::DefaultHeldBytes, adapterName, std::max(1, lifetimeSeconds));
+    ZuConnectionBoundsPtr bounds = ZuConnectionBoundsPtr::dynamicCast(data.observer);
+    if (!bounds) {
+        install(data);
+        bounds = ZuConnectionBoundsPtr::dynamicCast(data.observer);
+    }
+    bounds->narrowTo(adapterName, std::max(1, lifetimeSeconds));
+}
+
+void ZuServerBounds::setIdleClose(const Ice::PropertiesPtr &properties, const std::string &adapterName,
+                                  int idleSeconds)
+{
+    const int seconds = std::max(1, idleSeconds);
+    properties->setProperty(adapterName + ".ACM.Timeout", std::to_string(seconds));
+    properties->setProperty(adapterName + ".ACM.Close", std::to_string(Ice::CloseOnIdle));
+    properties->setProperty(adapterName + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));
+    properties->setProperty("Ice.Override.ConnectTimeout", std::to_string(seconds * 1000));
+    properties->setProperty("Ice.Override.CloseTimeout", std::to_string(CloseSeconds * 1000));
 }
 
 std::string ZuServerBounds::endpoint(const std::string &protocol, const std::string &host, long port,

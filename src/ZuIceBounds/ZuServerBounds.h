@@ -1,37 +1,47 @@
 #pragma once
 
 #include <Ice/Initialize.h>
+#include <Ice/Properties.h>
 
 #include <string>
 
 namespace zuicebounds {
 
-// What every Ice server of the suite holds for one peer at most, set up alike for each: the
-// requests and answers a connection makes it hold (ZuConnectionBounds), and how long a message
-// that has begun to arrive or to leave may stand still (the time-out of every TCP and SSL
-// endpoint).
+// What every Ice server of the suite lets its peers make it hold, and for how long, set up alike
+// for each: the requests and answers a connection makes it hold, and all its connections together,
+// how long a message may take to arrive, how many connections one address and all together keep
+// open (ZuConnectionBounds), how long a connection may stay idle (Ice's idle close), and how long
+// a message that has begun to leave may stand still (the time-out of every TCP and SSL endpoint).
 class ZuServerBounds
 {
 public:
-    // Makes ZuConnectionBounds, with its default bound on every adapter, the observer of the
-    // communicator data is for.
-    static void install(Ice::InitializationData &data);
-    // In place of install: the default bound on the connections to adapterName alone, each of
-    // which also lives no longer than lifetimeSeconds (at least 1), however its peer sends or
+    // Makes ZuConnectionBounds for every adapter the observer of the communicator data is for,
+    // with idleSeconds as its idle bound, data's logger (Ice's process logger when it has none)
+    // as its log and its dispatcher before data's dispatcher (in place of it when there is none).
+    // Set data's logger and dispatcher first.
+    static void install(Ice::InitializationData &data, int idleSeconds = DefaultTimeoutSeconds);
+    // After install (or in place of it): the bounds on the connections to adapterName alone, each
+    // of which also lives no longer than lifetimeSeconds (at least 1), however its peer sends or
     // reads. For an adapter that answers one round trip (an echo) and whose callers need no
     // connection of their own for longer; the other adapters (a router's own, which only its
     // certificate reaches and which carries every session) are left alone.
     static void installForAdapter(Ice::InitializationData &data, const std::string &adapterName,
                                   int lifetimeSeconds);
+    // Closes a connection to adapterName on which nothing has arrived for idleSeconds and none of
+    // whose calls is running: a close message, and the end after a second at most, whether the
+    // peer answers or not. The server sends no heartbeats there (what it sends would count as the
+    // connection's activity). A TLS handshake fails after idleSeconds too.
+    static void setIdleClose(const Ice::PropertiesPtr &properties, const std::string &adapterName, int idleSeconds);
     // The endpoint "<protocol> -h <host> -p <port>", with " -t <ms>" for a TCP or SSL one: a
-    // message that has begun to arrive or to leave, and the TLS handshake, must move on within
-    // timeoutSeconds, or the connection fails (Ice's own default is a minute). A UDP endpoint has
-    // no connection to time out.
+    // message that has begun to leave must move on within timeoutSeconds, or the connection fails
+    // (Ice's own default is a minute). A UDP endpoint has no connection to time out.
     static std::string endpoint(const std::string &protocol, const std::string &host, long port,
                                 int timeoutSeconds = DefaultTimeoutSeconds);
 
-    // The time-out of the endpoints of a server that has no idle bound of its own.
+    // The idle bound of a server that has none of its own.
     static constexpr int DefaultTimeoutSeconds = 10;
+    // How long a connection closed for idleness waits for its peer to close too, in seconds.
+    static const int CloseSeconds = 1;
 };
 
 } // namespace zuicebounds

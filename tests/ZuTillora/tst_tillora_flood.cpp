@@ -286,9 +286,9 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough_data()
     QTest::addColumn<int>("ssl");
     // Half to the TCP port, half to the SSL port: more than the server has descriptors for.
     QTest::newRow("silent") << false << Flood / 2 << Flood / 2;
-    // Never idle: only the bound on a connection's life to the TCP port frees the descriptors. As
-    // many as the server has descriptors left, so that it accepts them all and holds them, rather
-    // than refusing most of them at once.
+    // Never idle: only the bound on a connection's life to the TCP port, and the caps on the
+    // connections one address keeps open, free the descriptors. As many as the server has
+    // descriptors left.
     QTest::newRow("sending heartbeats") << true << Descriptors - 16 << 0;
 }
 
@@ -306,10 +306,13 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
         idle.SendHeartbeats();
     QElapsedTimer flooded;
     flooded.start();
-    // The server runs out of descriptors. (Each wait below holds on to what it saw once: the
-    // count may fall again, and a login may fail again while the server is short of descriptors.)
+    // The flood takes hold: the server runs out of descriptors (TLS handshakes that never end,
+    // which hold a descriptor each until the idle bound), or closes the connections one address
+    // keeps open past its caps, which are below its descriptor limit. (Each wait below holds on to
+    // what it saw once: the count may fall again, and a login may fail again while the server is
+    // short of descriptors.)
     bool full = false;
-    QTRY_VERIFY_WITH_TIMEOUT(full || (full = ServerDescriptors() >= Descriptors - 8), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(full || (full = ServerDescriptors() >= Descriptors - 8 || idle.Closed() > 0), 10000);
 
     // While the test holds every connection open, a router that starts afresh (and needs a new
     // connection to the server) logs clients in again; twice, so that no descriptor that the

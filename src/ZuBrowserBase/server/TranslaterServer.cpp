@@ -50,11 +50,15 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
         properties->setProperty("Ice.Trace.Protocol", "0");
         zubs::IceSslSetup::setProperties(properties, "s");
 
+        // A connection on which nothing arrives for the bound is closed, as on every server of the
+        // suite.
+        ZuServerBounds::setIdleClose(properties, "Translater", ZuServerBounds::DefaultTimeoutSeconds);
+
         Ice::InitializationData data;
         data.properties = properties;
-        // A peer that sends and never takes the answers (each as large as its text) is closed
-        // before it makes the server hold more than a bound for it.
-        zuicebounds::ZuServerBounds::install(data);
+        // What peers may make the server hold (a peer that sends and never takes the answers, each
+        // as large as its text; many of them together), and for how long.
+        ZuServerBounds::install(data);
         m_communicator = Ice::initialize(data);
         m_adapter = m_communicator->createObjectAdapter("Translater");
         m_adapter->add(servant, Ice::stringToIdentity("theTranslater"));

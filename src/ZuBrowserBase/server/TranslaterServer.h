@@ -8,8 +8,9 @@
 #include <string>
 
 // The Ice side of the translation server: a communicator with IceSSL and the object adapter
-// "Translater" on a TCP, a UDP and an SSL endpoint, serving one servant as "theTranslater". What a
-// peer may make it hold is bounded as for every server of the suite (zuicebounds::ZuServerBounds).
+// "Translater" on a TCP, a UDP and an SSL endpoint, serving one servant as "theTranslater". What its
+// peers may make it hold, and for how long, is bounded as for every server of the suite
+// (zuicebounds::ZuServerBounds, with its 10 s idle bound); a connection idle that long is closed.
 class ZUBROWSERBASE_EXPORT TranslaterServer
 {
 public:
