@@ -638,7 +638,9 @@ void TestConfigurationSerial::strayBytesCostNoExchange_data()
     QTest::addColumn<int>("writeTimeoutMs");
     QTest::addColumn<int>("ios");
     for (const int baudRate : {1200, 9600}) {
-        const auto row = [baudRate](const char *name) -> QTestData & { return QTest::addRow("%s, %d baud", name, baudRate); };
+        const auto row = [baudRate](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %d baud", name, baudRate);
+        };
         row("a byte") << QByteArray("\n") << 2 << baudRate << 0 << 8;
         row("a byte, 30 ms write time-out") << QByteArray("\n") << 2 << baudRate << 30 << 8;
         // Late enough that the next request would have gone out before it: a new line waits for
@@ -782,7 +784,8 @@ void TestConfigurationSerial::statusFrameIsNeverAReply()
         QVERIFY2(error.endsWith(QStringLiteral("收到多个应答，无法确定本次请求的应答")), qPrintable(error));
     // A frame whose pieces come closer than the quiet costs the device nothing.
     if (gapMs < ZuAComChannel::QuietMs)
-        QVERIFY2(trail->stored >= trail->replies / 2, qPrintable(QStringLiteral("%1 of %2").arg(trail->stored).arg(trail->replies)));
+        QVERIFY2(trail->stored >= trail->replies / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(trail->stored).arg(trail->replies)));
 }
 
 void TestConfigurationSerial::bytesAfterAReply_data()

@@ -314,12 +314,15 @@ int ZuAComChannel::ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArr
 }
 
 void ZuAComChannel::WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after,
-                                        long limitMs, long gapMs)
+                                        long limitMs)
 {
+    const double characterMs = characterMsAt(ComBridgeLoader::Convert(GetSettings()));
+    const long gapMs = qMax<long>(ReplyGapMs, long(std::ceil(3 * characterMs)));
     // The device may have sent the first reply before it took the request up: its own comes its
     // usual answer time after that at the latest, handed on up to an adapter interval late. (The
     // line's first reply followed a quiet line: the quiet alone.)
-    const qint64 watchMs = qMin<qint64>(answerMs + qMax<qint64>(m_replies.UsualAnswerMs(ioId), 0) + QuietMs, limitMs);
+    const qint64 usualMs = qMax<qint64>(m_replies.UsualAnswerMs(ioId), 0);
+    const qint64 watchMs = qMin<qint64>(answerMs + usualMs + QuietMs, limitMs);
     // A second reply starts with a chunk of its own, or right after the first reply; it may come
     // in a few chunks.
     QList<int> starts;
@@ -364,8 +367,6 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
         throw ZuComIOException(QStringLiteral("IO类型不匹配"));
     const ZuIDevice *device = io->GetDevice();
     const long limit = device ? device->GetTimeout() : 0;
-    const ComBridgeArguments line = ComBridgeLoader::Convert(GetSettings());
-    const long gapMs = qMax<long>(ReplyGapMs, long(std::ceil(3 * characterMsAt(line))));
     // A read of its own (no request before it) counts from now.
     if (!m_requestSent)
         m_sinceRequest.start();
@@ -394,7 +395,7 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
                     if (!after.isEmpty())
                         NoteStray(after.size());
                     if (m_quietRequestsLeft > 0 || chunks > 1 || !after.isEmpty())
-                        WatchForSecondReply(*io, ioId, answerMs, after, limit, gapMs);
+                        WatchForSecondReply(*io, ioId, answerMs, after, limit);
                     if (_IsEnd())
                         return QSharedPointer<ZuIPackage>();
                     m_replies.Note(ioId, answerMs, length);

@@ -145,10 +145,10 @@ private:
     int ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArray &bytes, int from) const;
     // Watches the line after a reply in doubt, which came answerMs after the request, until the
     // IO's usual answer time (none on a line that has none yet) and the quiet have passed since,
-    // capped by limitMs since the request, and the line is quiet for gapMs. after holds what came
-    // beyond the reply already. Throws when what comes holds another reply the IO takes.
-    void WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after, long limitMs,
-                             long gapMs);
+    // capped by limitMs since the request, and the line is quiet for ReplyGapMs (three characters
+    // on slower lines). after holds what came beyond the reply already. Throws when what comes
+    // holds another reply the IO takes.
+    void WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after, long limitMs);
     // bytes (0: an unknown number) came outside a reply: the next requests wait for a quiet line,
     // and the bytes count towards a device talking until the next request leaves.
     void NoteStray(int bytes = 0);
