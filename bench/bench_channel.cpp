@@ -8,9 +8,9 @@
 //              set up and past the requests a new line waits for quiet before;
 //   raw      - a QSerialPort ping-pong of the same bytes on the same line, no scripts, no queue;
 //   trailing - the channel again, the device now sending a byte 2 ms after each reply, which
-//              each request waits out (a tenth of the round trips). The line is set to 1200 baud,
-//              where the quiet is three characters (25 ms): a pty has no speed of its own, and a
-//              busy machine may hold the stand-in's byte back beyond the 5 ms of 9600 baud.
+//              each request waits out (a tenth of the round trips), on a line set to 1200 baud,
+//              where the quiet is three characters (25 ms), and to 9600 baud (20 ms). A pty has
+//              no speed of its own: the setting only sets the quiet.
 //   The ratio channel / raw is what the library costs over the line itself; milliseconds an
 //   exchange are the medians' inverses.
 //
@@ -141,7 +141,7 @@ void roundTrips(QTextStream &out, int trips)
 {
     const int trailingTrips = qMax(10, trips / 10);
     out << "round trips per second over one pty, " << trips << " a round (" << trailingTrips
-        << " with the trailing device at 1200 baud; min / median / max of " << kRounds << " rounds)\n";
+        << " with the trailing device at 1200 and at 9600 baud; min / median / max of " << kRounds << " rounds)\n";
     const QTemporaryDir dir;
     const std::unique_ptr<ZuSerialLine> opened = openLine(out, dir);
     if (!opened)
@@ -181,7 +181,7 @@ void roundTrips(QTextStream &out, int trips)
             }
         };
         // Sets the line up, and runs the requests a new line waits for quiet before.
-        for (int i = 0; i <= ZuAComChannel::QuietRequestsAfterStray; ++i) {
+        for (int i = 0; i <= ZuAComChannel::QuietRequestsAfterSetUp; ++i) {
             const int before = *counter;
             runOnce();
             waitFor(before + 1);
@@ -198,9 +198,9 @@ void roundTrips(QTextStream &out, int trips)
         answer(QByteArray());
         return channel(trips, 9600);
     };
-    const auto trailing = [&] {
+    const auto trailing = [&](long baudRate) {
         answer(QByteArray("\n"));
-        const double rate = channel(trailingTrips, 1200);
+        const double rate = channel(trailingTrips, baudRate);
         answer(QByteArray());
         QThread::msleep(20); // the last trailing byte goes by
         return rate;
@@ -219,17 +219,20 @@ void roundTrips(QTextStream &out, int trips)
         return trips * 1e9 / timer.nsecsElapsed();
     };
 
-    const QVector<QVector<double>> figures = zubench::Interleave(kRounds, {clean, raw, trailing});
+    const QVector<QVector<double>> figures = zubench::Interleave(
+        kRounds, {clean, raw, [&] { return trailing(1200); }, [&] { return trailing(9600); }});
     const zubench::Stats channelStats = zubench::StatsOf(figures.at(0));
     const zubench::Stats rawStats = zubench::StatsOf(figures.at(1));
-    const zubench::Stats trailingStats = zubench::StatsOf(figures.at(2));
+    const zubench::Stats slowStats = zubench::StatsOf(figures.at(2));
+    const zubench::Stats fastStats = zubench::StatsOf(figures.at(3));
     out << "channel | raw | channel / raw (median) | load\n";
     out << zubench::Format(channelStats) << " | " << zubench::Format(rawStats) << " | "
         << QString::number(channelStats.median / rawStats.median, 'f', 2) << " | " << zubench::LoadAverage() << "\n";
-    out << "trailing | ms an exchange (median): raw, channel, trailing\n";
-    out << zubench::Format(trailingStats) << " | " << QString::number(1000 / rawStats.median, 'f', 2) << ", "
-        << QString::number(1000 / channelStats.median, 'f', 2) << ", "
-        << QString::number(1000 / trailingStats.median, 'f', 2) << "\n";
+    out << "trailing at 1200 baud | at 9600 baud | ms an exchange (median): raw, channel, trailing at 1200, at 9600\n";
+    out << zubench::Format(slowStats) << " | " << zubench::Format(fastStats) << " | "
+        << QString::number(1000 / rawStats.median, 'f', 2) << ", " << QString::number(1000 / channelStats.median, 'f', 2)
+        << ", " << QString::number(1000 / slowStats.median, 'f', 2) << ", "
+        << QString::number(1000 / fastStats.median, 'f', 2) << "\n";
     out.flush();
 }
 

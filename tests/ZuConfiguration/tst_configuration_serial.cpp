@@ -184,19 +184,30 @@ int errorsContaining(const ZuTestLogCapture &log, const QString &text)
     return count;
 }
 
-// A clock-read IO that counts the packages its accept script was shown that do not begin as a
-// reply of the test protocol does ("V").
+// A clock-read IO that counts the packages of its reads that do not begin as a reply of the test
+// protocol does ("V"): what its accept script is shown until it takes a reply, not what the channel
+// shows it afterwards of the bytes that came after that reply, looking for a second one.
 class StartNotingIO : public ZuClockReadPropertyIO
 {
 public:
     bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
     {
-        if (package.Size() > 0 && package.ToByteArray().at(0) != 'V')
+        if (!checkOnly) {
+            m_taken = false;
+            return ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
+        }
+        if (!m_taken && package.Size() > 0 && package.ToByteArray().at(0) != 'V')
             ++wrongStarts;
-        return ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
+        const bool accepted = ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
+        m_taken = m_taken || accepted;
+        return accepted;
     }
 
     std::atomic<int> wrongStarts{0};
+
+private:
+    // The channel's thread only.
+    bool m_taken = false;
 };
 
 // Adds to site channel and, on it, a device (its time-out timeoutMs) polled by ios clock-read IOs
@@ -237,14 +248,14 @@ QSharedPointer<SentValues> trailReplies(ZuFakeSerialDevice &device, int ios, con
     return sent;
 }
 
-// A COM channel "COM1" on port at 1200 baud, where the quiet a request waits for is three
-// characters, 25 ms: the pty passes bytes on at no speed of its own, and this leaves room for the
-// delays a busy machine puts between the device stand-in's reply and the bytes it sends after.
-QSharedPointer<ZuCom232Channel> makeSlowComChannel(const QString &port, int writeTimeoutMs)
+// A COM channel "COM1" on port at baudRate with the write time-out writeTimeoutMs (0: the
+// default). The pty passes bytes on at no speed of its own; the line's speed sets the quiet a
+// request waits for (20 ms, three characters at 1200 baud: 25 ms).
+QSharedPointer<ZuCom232Channel> makeComChannelAt(const QString &port, int baudRate, int writeTimeoutMs)
 {
     const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, port);
     ComPortSettings settings = channel->GetSettings();
-    settings.baudRate = 1200;
+    settings.baudRate = baudRate;
     settings.timeout = writeTimeoutMs;
     channel->SetSettings(settings);
     return channel;
@@ -271,6 +282,87 @@ QString staleValues(ZuWorkSite &site, SentValues &sent)
     return stale.join(QLatin1Char(' '));
 }
 
+// The value of the status frames a device sends unasked: never one of its replies.
+constexpr int kStatusValue = 0x5A5A;
+
+// What a device that follows its replies with a status frame sent, and what the IOs stored.
+struct StatusTrail
+{
+    QMutex mutex;
+    // The value of the last reply to each IO.
+    QMap<int, int> last;
+    int replies = 0;
+    int statuses = 0;
+    // Values stored that were not the reply to the request they were stored for, as
+    // "v<i>=<stored>/<reply>" (a status frame's value shows as 23130).
+    QStringList wrong;
+    int stored = 0;
+};
+
+// A clock-read IO of the test protocol that checks each value it stores against the reply the
+// device sent to its request.
+class ReplyCheckingIO : public ZuClockReadPropertyIO
+{
+public:
+    bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
+    {
+        const bool accepted = ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
+        if (accepted && !checkOnly && trail) {
+            const int value = GetDevice()->FindProperty(GetPropertys().first())->GetValueString().toInt();
+            QMutexLocker locker(&trail->mutex);
+            ++trail->stored;
+            if (value != trail->last.value(index))
+                trail->wrong.append(QStringLiteral("v%1=%2/%3").arg(index).arg(value).arg(trail->last.value(index)));
+        }
+        return accepted;
+    }
+
+    QSharedPointer<StatusTrail> trail;
+    int index = 0;
+};
+
+// The accept script of IO i that takes the first whole reply "V i hi lo ;" wherever it starts in
+// what came, as a script that skips noise before a frame does.
+QString scanningAcceptScript(int i)
+{
+    return QStringLiteral("for (var at = 0; at + 4 < Package.GetSize(); ++at) {\n"
+                          "    if (Package.Get(at) == 86 && Package.Get(at + 1) == %1 && Package.Get(at + 4) == 59) {\n"
+                          "        v%1 = Package.Get(at + 2) * 256 + (Package.Get(at + 3) & 0xFF);\n"
+                          "        return true;\n"
+                          "    }\n"
+                          "}\n"
+                          "return false;")
+        .arg(i);
+}
+
+// The device answers "R i" for ios IOs replyMs after the request, each reply with a new value,
+// and from its reply number statusFrom on follows each reply with a status frame that reads as a
+// reply to the next IO (value kStatusValue), sent in two pieces as a USB adapter hands a frame
+// on: its first 1 to 4 bytes (in turn) 2 ms after the reply, the rest gapMs later. With leader,
+// the frame is as many bytes of a leader and then the whole reply-shaped frame.
+QSharedPointer<StatusTrail> statusAfterReplies(ZuFakeSerialDevice &device, int ios, int replyMs, int gapMs, bool leader,
+                                               int statusFrom)
+{
+    const auto trail = QSharedPointer<StatusTrail>::create();
+    for (int i = 1; i <= ios; ++i) {
+        device.SetReply(ReadRequest(i), [trail, i, ios, replyMs, gapMs, leader, statusFrom](const QByteArray &) {
+            QMutexLocker locker(&trail->mutex);
+            const int value = 1000 + ++trail->replies;
+            trail->last[i] = value;
+            QList<ZuFakeSerialDevice::Chunk> reply{{replyMs, ValueReply(i, value)}};
+            if (trail->replies >= statusFrom) {
+                const int first = trail->statuses++ % 4 + 1;
+                const QByteArray frame = ValueReply(i % ios + 1, kStatusValue);
+                const QByteArray status = leader ? QByteArray(first, '#') + frame : frame;
+                reply.append({2, status.left(first), true});
+                reply.append({gapMs, status.mid(first), true});
+            }
+            return reply;
+        });
+    }
+    return trail;
+}
+
 } // namespace
 
 class TestConfigurationSerial : public QObject
@@ -290,7 +382,12 @@ private slots:
     void endlessFloodIsReportedOnce();
     void strayBytesCostNoExchange_data();
     void strayBytesCostNoExchange();
+    void strayBytesOnATrustedLineCostOneExchange_data();
     void strayBytesOnATrustedLineCostOneExchange();
+    void statusFrameIsNeverAReply_data();
+    void statusFrameIsNeverAReply();
+    void bytesAfterAReply_data();
+    void bytesAfterAReply();
     void lateReplyIsStillRead_data();
     void lateReplyIsStillRead();
     void emptyWriteIsFalse();
@@ -533,25 +630,33 @@ void TestConfigurationSerial::endlessFloodIsReportedOnce()
 void TestConfigurationSerial::strayBytesCostNoExchange_data()
 {
     // A device that sends trailer gapMs after each reply from the first on, polled through ios IOs
-    // on a 320 ms cycle (50 ms an exchange cannot keep up with 8 IOs); the channel's write
-    // time-out (0: the default).
+    // on a 320 ms cycle (50 ms an exchange cannot keep up with 8 IOs); the line's speed and the
+    // channel's write time-out (0: the default).
     QTest::addColumn<QByteArray>("trailer");
     QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("baudRate");
     QTest::addColumn<int>("writeTimeoutMs");
     QTest::addColumn<int>("ios");
-    QTest::newRow("a byte") << QByteArray("\n") << 2 << 0 << 8;
-    QTest::newRow("a byte, 30 ms write time-out") << QByteArray("\n") << 2 << 30 << 8;
-    // Late enough that the next request would have gone out before it: a new line waits for
-    // quiet before its first requests.
-    QTest::newRow("a byte 10 ms later") << QByteArray("\n") << 10 << 0 << 4;
-    // More than a stray: the line is given longer to go quiet, but not beyond the time-out.
-    QTest::newRow("16 bytes, 30 ms write time-out") << QByteArray(16, '#') << 2 << 30 << 3;
+    for (const int baudRate : {1200, 9600}) {
+        const auto row = [baudRate](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %d baud", name, baudRate);
+        };
+        row("a byte") << QByteArray("\n") << 2 << baudRate << 0 << 8;
+        row("a byte, 30 ms write time-out") << QByteArray("\n") << 2 << baudRate << 30 << 8;
+        // Late enough that the next request would have gone out before it: a new line waits for
+        // quiet before its first requests.
+        row("a byte 10 ms later") << QByteArray("\n") << 10 << baudRate << 0 << 4;
+        // More than a stray at 1200 baud: the line is given longer to go quiet, but not beyond
+        // the time-out.
+        row("16 bytes, 30 ms write time-out") << QByteArray(16, '#') << 2 << baudRate << 30 << 3;
+    }
 }
 
 void TestConfigurationSerial::strayBytesCostNoExchange()
 {
     QFETCH(QByteArray, trailer);
     QFETCH(int, gapMs);
+    QFETCH(int, baudRate);
     QFETCH(int, writeTimeoutMs);
     QFETCH(int, ios);
     ZuTestLogCapture log;
@@ -560,7 +665,7 @@ void TestConfigurationSerial::strayBytesCostNoExchange()
     ZuPassNotingSite site;
     site.SetCycle(320);
     const QList<QSharedPointer<StartNotingIO>> reads =
-        addNotingDevice(site, makeSlowComChannel(line.Port(), writeTimeoutMs), ios, 1000);
+        addNotingDevice(site, makeComChannelAt(line.Port(), baudRate, writeTimeoutMs), ios, 1000);
     const auto reports = qScopeGuard([&log] {
         if (QTest::currentTestFailed())
             qWarning() << log.messages(zulog::KindError);
@@ -578,8 +683,16 @@ void TestConfigurationSerial::strayBytesCostNoExchange()
         QCOMPARE(io->wrongStarts.load(), 0);
 }
 
+void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange_data()
+{
+    QTest::addColumn<int>("baudRate");
+    QTest::newRow("1200 baud") << 1200;
+    QTest::newRow("9600 baud") << 9600;
+}
+
 void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
 {
+    QFETCH(int, baudRate);
     // The device answers cleanly until the channel has stopped waiting for a quiet line before its
     // requests, then follows every reply 10 ms later with a byte, which comes after the next
     // request has gone out: the read that takes the first of them is lost, and from then on the
@@ -593,7 +706,7 @@ void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
     ZuPassNotingSite site;
     site.SetCycle(320);
     const QList<QSharedPointer<StartNotingIO>> reads =
-        addNotingDevice(site, makeSlowComChannel(line.Port(), 0), ios, 300);
+        addNotingDevice(site, makeComChannelAt(line.Port(), baudRate, 0), ios, 300);
     const auto reports = qScopeGuard([&log] {
         if (QTest::currentTestFailed())
             qWarning() << log.messages(zulog::KindError);
@@ -611,6 +724,106 @@ void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
     for (const QSharedPointer<StartNotingIO> &io : reads)
         wrongStarts += io->wrongStarts > 0;
     QCOMPARE(wrongStarts, errors.size());
+}
+
+void TestConfigurationSerial::statusFrameIsNeverAReply_data()
+{
+    // A device at 9600 baud that answers 20 ms after each request and follows each reply with a
+    // status frame in two pieces, gapMs apart, which reads as the next IO's reply (with leader: its
+    // second piece does on its own); from its first reply on, or once the line has stopped waiting
+    // for quiet before its requests. The IOs' accept scripts take a reply wherever it starts.
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<bool>("leader");
+    QTest::addColumn<bool>("trusted");
+    for (const bool trusted : {false, true}) {
+        for (const int gap : {8, 16, 30, 60, 100}) {
+            for (const bool leader : {false, true}) {
+                QTest::addRow("%s, %d ms%s", trusted ? "trusted line" : "new line", gap, leader ? ", leader" : "")
+                    << gap << leader << trusted;
+            }
+        }
+    }
+}
+
+void TestConfigurationSerial::statusFrameIsNeverAReply()
+{
+    QFETCH(int, gapMs);
+    QFETCH(bool, leader);
+    QFETCH(bool, trusted);
+    constexpr int ios = 2;
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    const int statusFrom = trusted ? 2 * ZuAComChannel::QuietRequestsAfterStray + 1 : 1;
+    const QSharedPointer<StatusTrail> trail = statusAfterReplies(line.device, ios, 20, gapMs, leader, statusFrom);
+    ZuWorkSite site;
+    site.SetCycle(10);
+    QList<QSharedPointer<ReplyCheckingIO>> reads;
+    AddPolledDeviceOf<ReplyCheckingIO>(site, makeComChannelAt(line.Port(), 9600, 0), ios, 1000, &reads);
+    for (int i = 1; i <= ios; ++i) {
+        reads.at(i - 1)->trail = trail;
+        reads.at(i - 1)->index = i;
+        reads.at(i - 1)->SetAcceptScript(scanningAcceptScript(i));
+    }
+    const auto reports = qScopeGuard([&log] {
+        if (QTest::currentTestFailed())
+            qWarning() << log.messages(zulog::KindError);
+    });
+
+    // 20 passes over both IOs after the statuses began.
+    QVERIFY(site.StartClock());
+    const auto statuses = [&trail] {
+        QMutexLocker locker(&trail->mutex);
+        return trail->statuses;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(statuses() >= 20 * ios, 60000);
+    QVERIFY(site.EndClock());
+    QMutexLocker locker(&trail->mutex);
+    QCOMPARE(trail->wrong.join(QLatin1Char(' ')), QString());
+    // What is refused is refused as two replies to one request.
+    for (const QString &error : log.messages(zulog::KindError))
+        QVERIFY2(error.endsWith(QStringLiteral("收到多个应答，无法确定本次请求的应答")), qPrintable(error));
+    // A frame whose pieces come closer than the quiet costs the device nothing.
+    if (gapMs < ZuAComChannel::QuietMs)
+        QVERIFY2(trail->stored >= trail->replies / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(trail->stored).arg(trail->replies)));
+}
+
+void TestConfigurationSerial::bytesAfterAReply_data()
+{
+    // What the device sends for one read on a new line, whose replies are watched for a second
+    // one; the value then stored (-1: none) and the error logged (empty: none).
+    QTest::addColumn<QList<ZuFakeSerialDevice::Chunk>>("reply");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the reply in five pieces")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, "V"}, {20, "\x01"}, {20, QByteArray(1, '\0')}, {20, "\x07"}, {20, ";"}}
+        << QStringLiteral("7") << QString();
+    QTest::newRow("the reply and a line end")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, "\r\n"}} << QStringLiteral("7") << QString();
+    QTest::newRow("the reply twice") << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {5, ValueReply(1, 8)}}
+                                     << QStringLiteral("-1") << QStringLiteral("收到多个应答，无法确定本次请求的应答");
+    QTest::newRow("the reply and a flood")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, QByteArray(1024 * 1024, 'x')}}
+        << QStringLiteral("-1") << QStringLiteral("接收数据过长");
+}
+
+void TestConfigurationSerial::bytesAfterAReply()
+{
+    QFETCH(QList<ZuFakeSerialDevice::Chunk>, reply);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    ZuWorkSite site;
+    const QSharedPointer<StepCountingChannel> channel(new StepCountingChannel(line.Port(), 0));
+    AddSerialDevice(site, channel, 1, 300);
+    line.device.SetReply(ReadRequest(1), reply);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(channel->steps.load(), 1);
+    QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), value);
+    const QList<QString> expected = error.isEmpty() ? QList<QString>()
+                                                    : QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：") + error};
+    QCOMPARE(log.messages(zulog::KindError), expected);
 }
 
 void TestConfigurationSerial::lateReplyIsStillRead_data()

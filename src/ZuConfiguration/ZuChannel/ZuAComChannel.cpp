@@ -153,8 +153,11 @@ void ZuAComChannel::Init()
     m_portError = 0;
     m_port = std::move(port);
     m_lastByte.start();
+    m_requestSent = false;
+    m_straysSinceRequest = 0;
+    m_talkingRequestsLeft = 0;
     // Whatever the device sent before is still on its way: the first requests wait for quiet.
-    NoteStray();
+    m_quietRequestsLeft = QuietRequestsAfterSetUp;
     ZuMutexLocker locker(m_receivedMutex);
     m_received.clear();
     m_overflow = false;
@@ -231,9 +234,10 @@ int ZuAComChannel::DropPending()
     return int(qMin<qint64>(dropped, MaxReceivedBytes));
 }
 
-void ZuAComChannel::NoteStray()
+void ZuAComChannel::NoteStray(int bytes)
 {
     m_quietRequestsLeft = QuietRequestsAfterStray;
+    m_straysSinceRequest = qMin(m_straysSinceRequest + qMax(bytes, 1), int(MaxReceivedBytes));
 }
 
 bool ZuAComChannel::DropUntilQuiet(long limitMs, const ComBridgeArguments &line)
@@ -244,11 +248,11 @@ bool ZuAComChannel::DropUntilQuiet(long limitMs, const ComBridgeArguments &line)
     // Nothing is read between steps: bytes that wait now came outside a reply. Flushing alone
     // would hide them.
     m_port->waitForReadyRead(0);
-    int dropped = DropPending();
-    if (dropped == 0 && m_quietRequestsLeft == 0)
-        return true;
+    const int dropped = DropPending();
     if (dropped > 0)
-        NoteStray();
+        NoteStray(dropped);
+    if (m_straysSinceRequest == 0 && m_quietRequestsLeft == 0)
+        return true;
 
     const double characterMs = characterMsAt(line);
     const long quietMs = qMax<long>(QuietMs, long(std::ceil(3 * characterMs)));
@@ -258,31 +262,98 @@ bool ZuAComChannel::DropUntilQuiet(long limitMs, const ComBridgeArguments &line)
     for (;;) {
         const qint64 now = waited.elapsed();
         const bool pastLimit = now >= limitMs;
-        // A stray byte or two asks for the short quiet; more than fits in it on the line is a
-        // device talking, given longer, up to the limit: a line quiet by then is not refused.
-        const bool talking = dropped * characterMs > quietMs;
+        // More bytes outside a reply since the last request than fit in the quiet on the line, or
+        // any on a line that gave a second reply lately, are a device talking, given longer, up to
+        // the limit: a line quiet by then is not refused.
+        const bool talking = m_straysSinceRequest * characterMs > quietMs
+            || (m_straysSinceRequest > 0 && m_talkingRequestsLeft > 0);
         const qint64 needed = talking && !pastLimit ? qMax<long>(quietMs, QuietAfterTalkMs) : quietMs;
         const qint64 left = needed - (now - quietSince);
         if (left <= 0) {
-            if (dropped == 0)
+            if (m_straysSinceRequest == 0)
                 --m_quietRequestsLeft;
+            m_talkingRequestsLeft = qMax(m_talkingRequestsLeft - 1, 0);
             return true;
         }
         if (_IsEnd())
             return false;
         ThrowIfPortFailed();
         // The kernel's queue is flushed at every turn: a flood costs no copying. Past the limit
-        // the line has only the short quiet left to show.
+        // the line has only the quiet left to show.
         const qint64 wait = pastLimit ? left : qMin<qint64>(left, limitMs - now);
         const bool came = m_port->waitForReadyRead(int(wait));
         const int more = DropPending();
         if (more > 0 || came) {
-            NoteStray();
+            NoteStray(more);
             if (pastLimit)
                 return false;
-            dropped = qMin(dropped + qMax(more, 1), int(MaxReceivedBytes));
             quietSince = waited.elapsed();
         }
+    }
+}
+
+int ZuAComChannel::ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArray &bytes, int from) const
+{
+    const auto takes = [&io, &bytes](int length) {
+        return io.AcceptResultPackage(ZuBytePackage(bytes.left(length)), true);
+    };
+    int longest = bytes.size();
+    if (longest <= qMax(from, m_replies.ShortestLength(ioId)) || !takes(longest - 1))
+        return longest;
+    // A script that takes a reply takes it with more after it: the shortest part it takes.
+    int shortest = from;
+    --longest;
+    while (shortest < longest) {
+        const int middle = shortest + (longest - shortest) / 2;
+        if (takes(middle))
+            longest = middle;
+        else
+            shortest = middle + 1;
+    }
+    return longest;
+}
+
+void ZuAComChannel::WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after,
+                                        long limitMs)
+{
+    const double characterMs = characterMsAt(ComBridgeLoader::Convert(GetSettings()));
+    const long gapMs = qMax<long>(ReplyGapMs, long(std::ceil(3 * characterMs)));
+    // The device may have sent the first reply before it took the request up: its own comes its
+    // usual answer time after that at the latest, handed on up to an adapter interval late. (The
+    // line's first reply followed a quiet line: the quiet alone.)
+    const qint64 usualMs = qMax<qint64>(m_replies.UsualAnswerMs(ioId), 0);
+    const qint64 watchMs = qMin<qint64>(answerMs + usualMs + QuietMs, limitMs);
+    // A second reply starts with a chunk of its own, or right after the first reply; it may come
+    // in a few chunks.
+    QList<int> starts;
+    const auto holdsReply = [&io, &after, &starts] {
+        for (int i = qMax(0, starts.size() - 4); i < starts.size(); ++i) {
+            if (io.AcceptResultPackage(ZuBytePackage(after.mid(starts.at(i))), true))
+                return true;
+        }
+        return false;
+    };
+    if (!after.isEmpty())
+        starts.append(0);
+    for (;;) {
+        if (holdsReply()) {
+            m_talkingRequestsLeft = QuietRequestsAfterStray;
+            throw ZuComIOException(QStringLiteral("收到多个应答，无法确定本次请求的应答"));
+        }
+        QByteArray bytes;
+        while (bytes.isEmpty()) {
+            const qint64 since = m_sinceRequest.elapsed();
+            const qint64 sinceByte = m_lastByte.elapsed();
+            if ((since >= watchMs && sinceByte >= gapMs) || since >= limitMs || _IsEnd())
+                return;
+            PollPort(int(qBound<qint64>(1, qMax(watchMs - since, gapMs - sinceByte), PollMs)));
+            bytes = PickData();
+        }
+        NoteStray(bytes.size());
+        if (after.size() + bytes.size() > MaxReceivedBytes)
+            throw ZuComIOException(QStringLiteral("接收数据过长"));
+        starts.append(after.size());
+        after.append(bytes);
     }
 }
 
@@ -296,10 +367,15 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
         throw ZuComIOException(QStringLiteral("IO类型不匹配"));
     const ZuIDevice *device = io->GetDevice();
     const long limit = device ? device->GetTimeout() : 0;
+    // A read of its own (no request before it) counts from now.
+    if (!m_requestSent)
+        m_sinceRequest.start();
+    m_requestSent = false;
 
     QElapsedTimer timer;
     timer.start();
     const QSharedPointer<ZuIPackage> package(new ZuBytePackage);
+    int chunks = 0;
     try {
         for (;;) {
             if (_IsEnd())
@@ -308,9 +384,24 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
             const QByteArray bytes = PickData();
             if (package->Size() + bytes.size() > MaxReceivedBytes)
                 throw ZuComIOException(QStringLiteral("接收数据过长"));
-            package->AppendByteArray(bytes);
-            if (!bytes.isEmpty() && io->AcceptResultPackage(*package, true))
-                return package;
+            if (!bytes.isEmpty()) {
+                ++chunks;
+                package->AppendByteArray(bytes);
+                if (io->AcceptResultPackage(*package, true)) {
+                    const qint64 answerMs = m_sinceRequest.elapsed();
+                    const QByteArray received = package->ToByteArray();
+                    const int length = ReplyLength(*io, ioId, received, received.size() - bytes.size() + 1);
+                    const QByteArray after = received.mid(length);
+                    if (!after.isEmpty())
+                        NoteStray(after.size());
+                    if (m_quietRequestsLeft > 0 || chunks > 1 || !after.isEmpty())
+                        WatchForSecondReply(*io, ioId, answerMs, after, limit);
+                    if (_IsEnd())
+                        return QSharedPointer<ZuIPackage>();
+                    m_replies.Note(ioId, answerMs, length);
+                    return package;
+                }
+            }
             if (timer.elapsed() > limit)
                 throw ZuComTimeoutException(QStringLiteral("读取Com超时"));
         }
@@ -318,7 +409,7 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
         // Bytes that made no reply may have been a device's stray bytes taken for the start of
         // one: the next requests wait for a quiet line again.
         if (m_lastByte.isValid() && m_lastByte.elapsed() <= timer.elapsed())
-            NoteStray();
+            NoteStray(package->Size());
         throw;
     }
 }
@@ -358,6 +449,10 @@ bool ZuAComChannel::WriteBytes(const QByteArray &bytes)
         m_port->clear(QSerialPort::Output);
         return false;
     }
+    // A reply counts from here; what came outside one before belongs to the last request.
+    m_sinceRequest.start();
+    m_requestSent = true;
+    m_straysSinceRequest = 0;
     return true;
 }
 

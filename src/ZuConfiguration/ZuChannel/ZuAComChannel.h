@@ -3,6 +3,7 @@
 #include "zuconfiguration_global.h"
 #include "ComPortSettings.h"
 #include "ZuAReadWriteChannel.h"
+#include "ZuReplyHistory.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@ class QSerialPort;
 namespace zuconfiguration {
 
 class IComBridge;
+class ZuIIO;
 struct ComBridgeArguments;
 
 // A channel over a serial port. The port lives on the channel's thread: its first step sets the
@@ -27,11 +29,20 @@ struct ComBridgeArguments;
 // until it says the reply is complete or the device's time-out has passed. What arrives is held
 // up to 64 KiB.
 //
-// Before each request the line is drained of what waits. While the line may still carry bytes
-// outside a reply (after it is set up, and for a while after it last did: a byte a device sends
-// after its reply, a late reply, replies held back behind a flood) the request also waits until
-// the line has been quiet for a moment, so that none of them is taken for the reply to this one.
-// A line that has kept quiet after its replies sends at once.
+// Bytes that reach the line outside a reply (a status a device sends unasked, a late reply,
+// replies held back behind a flood) must never be taken for a reply. Two rules keep them out:
+// - Before each request the line is drained. While it may still carry such bytes (after it is set
+//   up, and for a while after it last did) the request also waits until the line has been quiet
+//   for a while: a device that sends a burst in pieces close together gets no request before its
+//   last piece.
+// - A reply in doubt stands only when no second reply for the same IO follows it within the time
+//   the IO's replies usually take, and the quiet besides: else one of the two was not this
+//   request's, and the read fails. A reply is in doubt while the line may carry bytes outside
+//   replies, when it came in more than one chunk, or when more bytes came in the chunk that
+//   completed it (bytes longer than the IO's shortest reply are offered to the accept script
+//   shorter, to tell where the reply ends).
+// A line that has kept quiet after its replies, whose replies come whole, sends at once and takes
+// its replies at once.
 //
 // The serial settings are attributes of the channel's document (ComPortSettings).
 class ZUCONFIGURATION_EXPORT ZuAComChannel : public ZuAReadWriteChannel
@@ -47,15 +58,24 @@ public:
     static constexpr int PollMs = 10;
     // How long a line that may carry bytes outside a reply must have been silent before a request
     // goes out, counted from the last byte that came; never less than three characters at the
-    // line's speed. A stray byte or two that comes meanwhile starts that quiet again. When more
-    // came than takes that long on the line, the device is talking: the quiet asked for is then
-    // QuietAfterTalkMs, as a talking device may pause between bursts (a USB adapter hands bytes on
-    // every 16 ms), but only up to the write time-out; a line quiet by then is not refused.
-    static constexpr int QuietMs = 5;
+    // line's speed. It is one USB adapter interval and some: an adapter hands bytes on in pieces up
+    // to 16 ms apart, so the rest of a frame a device sends unasked, or a byte it sends after its
+    // reply, comes within it. When more came since the last request than takes that long on the
+    // line, or a second reply came within the last QuietRequestsAfterStray requests (the rest of a
+    // frame sent unasked came after the quiet), the device is talking: the quiet asked for after
+    // bytes outside a reply is then QuietAfterTalkMs, as a talking device may pause between
+    // bursts, but only up to the write time-out; a line quiet by then is not refused.
+    static constexpr int QuietMs = 20;
     static constexpr int QuietAfterTalkMs = 50;
-    // How many requests in a row wait for a quiet line once the line is set up, and again each
-    // time it shows bytes outside a reply: found before a request, coming while it waits, or in a
-    // read that made no reply of them. A line that has not shown any since sends at once.
+    // A reply, or a second one, that is still coming in is whole when the line has been quiet this
+    // long (three characters on slower lines).
+    static constexpr int ReplyGapMs = 5;
+    // How many requests in a row wait for a quiet line once the line is set up (what the device
+    // sent before has gone by, and a device that follows its replies with more has shown it), and
+    // again each time it shows bytes outside a reply: found before a request, coming while it
+    // waits or after a reply, or in a read that made no reply of them. A line that has not shown
+    // any since sends at once.
+    static constexpr int QuietRequestsAfterSetUp = 4;
     static constexpr int QuietRequestsAfterStray = 16;
 
     ZuAComChannel();
@@ -66,11 +86,12 @@ public:
     // A serial attribute the document lacks reads as its default.
     bool FromXml(const QDomElement &element) override;
 
-    // Reads one reply for the IO: polls until its accept script says the bytes are complete.
-    // Throws ZuComIOException "IO丢失" (no such IO), "IO类型不匹配" (the IO takes no reply),
-    // "接收数据过长" (more than 64 KiB) or "串口错误！错误码：" + QSerialPort's error code, and
-    // ZuComTimeoutException "读取Com超时"
-    // when the device's time-out passed. Answers null when the channel is ending.
+    // Reads one reply for the IO: polls until its accept script says the bytes are complete, then
+    // watches a reply in doubt for a second one. Throws ZuComIOException "IO丢失" (no such IO),
+    // "IO类型不匹配" (the IO takes no reply), "接收数据过长" (more than 64 KiB),
+    // "收到多个应答，无法确定本次请求的应答" (a second reply followed) or "串口错误！错误码：" +
+    // QSerialPort's error code, and ZuComTimeoutException "读取Com超时" when the device's
+    // time-out passed. Answers null when the channel is ending.
     QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override;
     // Drops what waits and, while the line may carry bytes outside a reply, what keeps coming
     // until the line is quiet (QuietMs), then sends the package; true only when every byte left
@@ -116,10 +137,21 @@ private:
     int DropPending();
     // Drops what waits and, while the line may carry bytes outside a reply, until it has been
     // quiet long enough at line's speed; false when bytes still came after limitMs (at most the
-    // short quiet later), or the channel is ending.
+    // quiet later), or the channel is ending.
     bool DropUntilQuiet(long limitMs, const ComBridgeArguments &line);
-    // The line carried bytes outside a reply: the next requests wait for it to be quiet.
-    void NoteStray();
+    // The length of the reply at the start of bytes, which the IO's accept script takes: the
+    // shortest part of them it takes, at least from bytes long; bytes no longer than the IO's
+    // shortest reply are its reply.
+    int ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArray &bytes, int from) const;
+    // Watches the line after a reply in doubt, which came answerMs after the request, until the
+    // IO's usual answer time (none on a line that has none yet) and the quiet have passed since,
+    // capped by limitMs since the request, and the line is quiet for ReplyGapMs (three characters
+    // on slower lines). after holds what came beyond the reply already. Throws when what comes
+    // holds another reply the IO takes.
+    void WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after, long limitMs);
+    // bytes (0: an unknown number) came outside a reply: the next requests wait for a quiet line,
+    // and the bytes count towards a device talking until the next request leaves.
+    void NoteStray(int bytes = 0);
     void ClosePort();
 
     // Channel thread only.
@@ -128,8 +160,15 @@ private:
     QElapsedTimer m_lastSetUp;
     // Since the last byte arrived, or the port opened.
     QElapsedTimer m_lastByte;
-    // Requests that still wait for a quiet line (QuietRequestsAfterStray).
+    // Requests that still wait for a quiet line, and for the longer quiet after bytes outside a
+    // reply.
     int m_quietRequestsLeft = 0;
+    int m_talkingRequestsLeft = 0;
+    // Since the last request left; bytes outside a reply seen since (at least one when any was).
+    QElapsedTimer m_sinceRequest;
+    bool m_requestSent = false;
+    int m_straysSinceRequest = 0;
+    ZuReplyHistory m_replies;
     std::atomic<bool> m_initialised{false};
 
     // Under the channel's mutex (GetMutex).

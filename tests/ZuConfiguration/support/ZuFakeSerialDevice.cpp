@@ -105,21 +105,63 @@ bool ZuFakeSerialDevice::TakeRequest(QByteArray &pending, QByteArray &request, R
     return true;
 }
 
+void ZuFakeSerialDevice::Schedule(const QList<Chunk> &chunks)
+{
+    qint64 due = m_clock.elapsed();
+    for (const Chunk &chunk : chunks) {
+        due += chunk.delayMs;
+        int at = m_later.size();
+        while (at > 0 && m_later.at(at - 1).first > due)
+            --at;
+        m_later.insert(at, {due, chunk.bytes});
+    }
+}
+
+namespace {
+
+void writeAll(QSerialPort &port, const QByteArray &bytes, const std::atomic<bool> &stop)
+{
+    port.write(bytes);
+    while (!stop && port.bytesToWrite() > 0 && port.error() != QSerialPort::WriteError
+           && port.error() != QSerialPort::ResourceError) {
+        port.waitForBytesWritten(50);
+    }
+}
+
+} // namespace
+
+qint64 ZuFakeSerialDevice::WriteDue(QSerialPort &port)
+{
+    while (!m_later.isEmpty() && m_later.first().first <= m_clock.elapsed())
+        writeAll(port, m_later.takeFirst().second, m_stop);
+    return m_later.isEmpty() ? -1 : m_later.first().first - m_clock.elapsed();
+}
+
 void ZuFakeSerialDevice::run()
 {
     std::unique_ptr<QSerialPort> port;
     QByteArray pending;
-    const auto sleepUnlessStopped = [this](int ms) {
+    m_clock.start();
+    // Bytes sent unasked still go out at their times while the device sleeps.
+    const auto sleepUnlessStopped = [this, &port](int ms) {
         QElapsedTimer timer;
         timer.start();
-        while (!m_stop && timer.elapsed() < ms)
-            QThread::msleep(qBound<qint64>(1, ms - timer.elapsed(), 5));
+        while (!m_stop && timer.elapsed() < ms) {
+            qint64 step = qBound<qint64>(1, ms - timer.elapsed(), 5);
+            if (port) {
+                const qint64 next = WriteDue(*port);
+                if (next >= 0)
+                    step = qBound<qint64>(1, next, step);
+            }
+            QThread::msleep(step);
+        }
     };
 
     while (!m_stop) {
         if (!port || port->error() == QSerialPort::ReadError || port->error() == QSerialPort::ResourceError
             || port->error() == QSerialPort::WriteError) {
             m_open = false;
+            m_later.clear();
             port.reset(new QSerialPort(m_portName));
             if (!port->open(QIODevice::ReadWrite)) {
                 port.reset();
@@ -135,8 +177,9 @@ void ZuFakeSerialDevice::run()
             port->write(unasked);
             port->waitForBytesWritten(100);
         }
+        const qint64 next = WriteDue(*port);
         // Bytes that came while a reply went out wait in the port already.
-        if (port->bytesAvailable() == 0 && !port->waitForReadyRead(10))
+        if (port->bytesAvailable() == 0 && !port->waitForReadyRead(next < 0 ? 10 : int(qBound<qint64>(1, next, 10))))
             continue;
         const QByteArray bytes = port->readAll();
         {
@@ -150,13 +193,14 @@ void ZuFakeSerialDevice::run()
         while (!m_stop && TakeRequest(pending, request, reply)) {
             if (m_silent)
                 continue;
-            for (const Chunk &chunk : reply(request)) {
-                sleepUnlessStopped(chunk.delayMs);
-                port->write(chunk.bytes);
-                while (!m_stop && port->bytesToWrite() > 0 && port->error() != QSerialPort::WriteError
-                       && port->error() != QSerialPort::ResourceError) {
-                    port->waitForBytesWritten(50);
+            const QList<Chunk> chunks = reply(request);
+            for (int i = 0; i < chunks.size() && !m_stop; ++i) {
+                if (chunks.at(i).unasked) {
+                    Schedule(chunks.mid(i));
+                    break;
                 }
+                sleepUnlessStopped(chunks.at(i).delayMs);
+                writeAll(*port, chunks.at(i).bytes, m_stop);
             }
         }
     }

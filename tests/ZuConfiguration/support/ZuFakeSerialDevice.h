@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
+
+class QSerialPort;
 
 namespace zutest {
 
@@ -17,7 +21,9 @@ bool StartUntilOpen(QThread &device, const std::atomic<bool> &open);
 
 // A field device of our own at the far end of a serial line (a ZuSocatPair's "b"), running on a
 // thread of its own. A script of rules says what it answers: a request is recognised when the
-// bytes received contain it, and its reply goes out as chunks, each after its delay. The device
+// bytes received contain it, and its reply goes out as chunks, each after its delay. From the
+// first chunk marked unasked on, the chunks are bytes the device sends of its own accord after
+// its reply: they go out at their times while the device listens and answers again. The device
 // can be made silent, and it opens its line again when the line goes (socat restarted).
 class ZuFakeSerialDevice : public QThread
 {
@@ -26,6 +32,7 @@ public:
     {
         int delayMs;
         QByteArray bytes;
+        bool unasked = false;
     };
     // The reply to one request, worked out when it comes.
     using Reply = std::function<QList<Chunk>(const QByteArray &request)>;
@@ -55,6 +62,10 @@ private:
     // Bytes of the first request found in pending, removed from it with what came before it.
     bool TakeRequest(QByteArray &pending, QByteArray &request, Reply &reply);
     QByteArray TakeOutbox();
+    // Unasked chunks: each due delayMs after the one before it, the first after the last reply chunk.
+    void Schedule(const QList<Chunk> &chunks);
+    // Writes what is due; answers the milliseconds to the next, or -1 when nothing waits.
+    qint64 WriteDue(QSerialPort &port);
 
     const QString m_portName;
     std::atomic<bool> m_stop{false};
@@ -66,6 +77,10 @@ private:
     QMap<QByteArray, int> m_heard;
     QByteArray m_received;
     QByteArray m_outbox;
+
+    // Device thread only.
+    QElapsedTimer m_clock;
+    QList<QPair<qint64, QByteArray>> m_later;
 };
 
 } // namespace zutest

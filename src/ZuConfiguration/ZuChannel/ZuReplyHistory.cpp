@@ -1,0 +1,44 @@
+#include "ZuReplyHistory.h"
+
+#include <algorithm>
+
+namespace zuconfiguration {
+
+void ZuReplyHistory::AnswerTimes::Note(qint64 value)
+{
+    ms[next] = value;
+    next = (next + 1) % Kept;
+    count = qMin(count + 1, Kept);
+}
+
+qint64 ZuReplyHistory::AnswerTimes::Median() const
+{
+    if (count == 0)
+        return -1;
+    std::array<qint64, Kept> sorted = ms;
+    const auto middle = sorted.begin() + (count - 1) / 2;
+    std::nth_element(sorted.begin(), middle, sorted.begin() + count);
+    return *middle;
+}
+
+void ZuReplyHistory::Note(const ZuIdentify &io, qint64 answerMs, int length)
+{
+    m_line.Note(answerMs);
+    Replies &replies = m_ios[io];
+    replies.times.Note(answerMs);
+    replies.shortest = replies.shortest < 0 ? length : qMin(replies.shortest, length);
+}
+
+qint64 ZuReplyHistory::UsualAnswerMs(const ZuIdentify &io) const
+{
+    const auto found = m_ios.constFind(io);
+    return found != m_ios.constEnd() ? found->times.Median() : m_line.Median();
+}
+
+int ZuReplyHistory::ShortestLength(const ZuIdentify &io) const
+{
+    const auto found = m_ios.constFind(io);
+    return found != m_ios.constEnd() ? found->shortest : -1;
+}
+
+} // namespace zuconfiguration
