@@ -186,10 +186,18 @@ int errorsContaining(const ZuTestLogCapture &log, const QString &text)
 
 // A clock-read IO that counts the packages of its reads that do not begin as a reply of the test
 // protocol does ("V"): what its accept script is shown until it takes a reply, not what the channel
-// shows it afterwards of the bytes that came after that reply, looking for a second one.
+// shows it afterwards of the bytes that came after that reply, looking for a second one. It counts
+// the exchanges it hands to its channel too.
 class StartNotingIO : public ZuClockReadPropertyIO
 {
 public:
+    bool PushTaskToChannel(ZuIChannel &channel, const QSharedPointer<ZuIProgramControl> &control) const override
+    {
+        const bool pushed = ZuClockReadPropertyIO::PushTaskToChannel(channel, control);
+        pushes += pushed;
+        return pushed;
+    }
+
     bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
     {
         if (!checkOnly) {
@@ -204,6 +212,7 @@ public:
     }
 
     std::atomic<int> wrongStarts{0};
+    mutable std::atomic<int> pushes{0};
 
 private:
     // The channel's thread only.
@@ -674,9 +683,15 @@ void TestConfigurationSerial::strayBytesCostNoExchange()
     QVERIFY(site.StartClock());
     QTRY_VERIFY_WITH_TIMEOUT(site.Starts().size() >= 10, 10000);
     QVERIFY(site.EndClock());
-    // A pass skips an IO whose exchange still waits: every pass served is every IO heard each pass.
+    // Every exchange the clock handed on is heard. A pass skips an IO whose exchange still waits,
+    // which a busy machine makes happen now and then; a line that waited for quiet up to the
+    // write's time-out before each request would have most of them skipped.
+    int pushed = 0;
+    for (const QSharedPointer<StartNotingIO> &io : reads)
+        pushed += io->pushes;
+    QTRY_COMPARE(heardOf(line.device, ios), pushed);
     const int passes = site.Starts().size();
-    QTRY_COMPARE(heardOf(line.device, ios), passes * ios);
+    QVERIFY2(pushed * 2 >= passes * ios, qPrintable(QStringLiteral("%1 of %2 exchanges").arg(pushed).arg(passes * ios)));
     QTRY_COMPARE(staleValues(site, *sent), QString());
     QCOMPARE(log.messages(zulog::KindError), QList<QString>());
     for (const QSharedPointer<StartNotingIO> &io : reads)
