@@ -11,6 +11,7 @@
 #include <QScriptEngine>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -1236,11 +1237,14 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     // Each row is one native call (or loop) that an engine without guards runs for 15 s or more
     // past a limit of 1 s. With the guards it either answers well within the limit (a search
     // made linear) or is stopped at the limit. expected: the answer, "!" and the start of the
-    // failure, or "?" and an answer that a busy machine may not reach within the limit (a linear
+    // failure (or of either of two, split by "|"), or "?" and an answer that a busy machine may not reach within the limit (a linear
     // search over 32 Mi characters): the answer then, or the time-out.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("!执行脚本失败：运行超过1000毫秒");
+    // A replacement by a native that passes 16 Mi characters in all is refused, after about 1.2 s
+    // here: a fast machine gets there before the limit.
+    const QString timedOutOrTooLong = timedOut + QStringLiteral("|执行脚本失败：RangeError: replace替换的文本超过16777216个字符");
     // s: 32 Mi a; t: 64 Ki a and a b, compared almost whole at each position of s.
     const QString longPattern = QStringLiteral(
         "var s = 'a'; for (var i = 0; i < 25; i++) s += s;\n"
@@ -1261,11 +1265,11 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("split into many pieces by an expression") << longPattern + "return s.split(/a/).length;" << timedOut;
     QTest::newRow("replace of every character") << longPattern + "return s.replace(/a/g, '$&$&').length;" << timedOut;
     QTest::newRow("replace of every character by a native")
-        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOut;
+        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOutOrTooLong;
     QTest::newRow("replace of every character by a native that tells another text")
         << longPattern + "var f = String.prototype.toUpperCase; f.toString = function () { return 'function () {}'; };\n"
                          "return s.replace(/a/g, f).length;"
-        << timedOut;
+        << timedOutOrTooLong;
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
@@ -1280,9 +1284,10 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
         << shortSlowMatches + "for (;;) s.match(/(a|a)*b|c/g);" << timedOut;
     QTest::newRow("replace of slow matches in a short text, again and again")
         << shortSlowMatches + "for (;;) s.replace(/(a|a)*b|c/g, '-');" << timedOut;
-    // A short text, but 251 matches of 40,000 groups each: ten million pieces.
+    // A short text, but 251 matches of 100,000 groups each: 25 million pieces (10 million took
+    // about 1.6 s whole, too close to the limit for a fast machine).
     QTest::newRow("split of a short text by an expression of many groups")
-        << "var src = '(a)'; for (var i = 1; i < 40000; i++) src += '(x)?';\n"
+        << "var src = '(a)'; for (var i = 1; i < 100000; i++) src += '(x)?';\n"
            "var s = ''; while (s.length < 250) s += 'a'; return s.split(new RegExp(src)).length;"
         << timedOut;
     // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
@@ -1290,7 +1295,9 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
            "var n = 0; for (var k in a) n++; return n;"
         << timedOut;
-    const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 22; i++) s += s; var o = new String(s);\n");
+    // 16 Mi characters: the guarded walk hands the keys on a window at a time, and a loop over 4 Mi
+    // of them took about 1 s whole, no longer sure to meet the limit.
+    const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 24; i++) s += s; var o = new String(s);\n");
     QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << timedOut;
     QTest::newRow("for in over a String object left at once")
         << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << "10";
@@ -1312,7 +1319,10 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
     QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
     const QString timedOut = QStringLiteral("执行脚本失败：运行超过1000毫秒");
     if (expected.startsWith(QLatin1Char('!'))) {
-        QVERIFY2(run.failure.startsWith(expected.mid(1)), qPrintable(run.failure));
+        const QStringList failures = expected.mid(1).split(QLatin1Char('|'));
+        QVERIFY2(std::any_of(failures.begin(), failures.end(),
+                             [&run](const QString &failure) { return run.failure.startsWith(failure); }),
+                 qPrintable(run.failure));
     } else if (expected.startsWith(QLatin1Char('?'))) {
         if (!run.failure.isEmpty())
             QVERIFY2(run.failure.startsWith(timedOut), qPrintable(run.failure));
