@@ -565,10 +565,10 @@ void TestTilloraFarm::refusalLogIsBounded()
         return found;
     };
     m_capture.clear();
-    // Set before the first refusal opens the window, so it expires no sooner than the window.
-    const QDeadlineTimer windowOver(2000);
     for (int i = 0; i < 10; ++i)
         log.refused("flooder", "insertDeviceDatas", 1);
+    // Set after the first refusal opened the window, so it expires no sooner than the window.
+    const QDeadlineTimer windowOver(2000);
     QCOMPARE(lines(QStringLiteral("调用被拒绝")), 3);
     QCOMPARE(lines(QStringLiteral("未记入日志")), 0);
 
