@@ -800,8 +800,10 @@ void TestConfigurationSerial::statusFrameIsNeverAReply()
     // What is refused is refused as two replies to one request.
     for (const QString &error : log.messages(zulog::KindError))
         QVERIFY2(error.endsWith(QStringLiteral("收到多个应答，无法确定本次请求的应答")), qPrintable(error));
-    // A frame whose pieces come closer than the quiet costs the device nothing.
-    if (gapMs < ZuAComChannel::QuietMs)
+    // A frame whose pieces come closer than the quiet costs the device nothing; one whose pieces
+    // come closer than the longer quiet after a second reply costs it the first exchange or two,
+    // as the line then waits that long before each request.
+    if (gapMs < ZuAComChannel::QuietAfterTalkMs)
         QVERIFY2(trail->stored >= trail->replies / 2,
                  qPrintable(QStringLiteral("%1 of %2").arg(trail->stored).arg(trail->replies)));
 }
