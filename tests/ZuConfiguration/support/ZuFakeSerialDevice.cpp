@@ -1,5 +1,6 @@
 #include "ZuFakeSerialDevice.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSerialPort>
 
@@ -14,7 +15,11 @@ ZuFakeSerialDevice::ZuFakeSerialDevice(const QString &portName)
 
 ZuFakeSerialDevice::~ZuFakeSerialDevice()
 {
-    m_stop = true;
+    {
+        QMutexLocker locker(&m_stopMutex);
+        m_stop = true;
+    }
+    m_stopped.wakeAll();
     wait();
 }
 
@@ -142,18 +147,20 @@ void ZuFakeSerialDevice::run()
     std::unique_ptr<QSerialPort> port;
     QByteArray pending;
     m_clock.start();
-    // Bytes sent unasked still go out at their times while the device sleeps.
+    // The device's own delay (a reply's time to come): bytes sent unasked still go out at their
+    // times meanwhile, and the end of the test wakes it at once.
     const auto sleepUnlessStopped = [this, &port](int ms) {
         QElapsedTimer timer;
         timer.start();
+        QMutexLocker locker(&m_stopMutex);
         while (!m_stop && timer.elapsed() < ms) {
-            qint64 step = qBound<qint64>(1, ms - timer.elapsed(), 5);
+            qint64 step = ms - timer.elapsed();
             if (port) {
                 const qint64 next = WriteDue(*port);
                 if (next >= 0)
-                    step = qBound<qint64>(1, next, step);
+                    step = qMin(next, step);
             }
-            QThread::msleep(step);
+            m_stopped.wait(&m_stopMutex, QDeadlineTimer(qMax<qint64>(step, 1), Qt::PreciseTimer));
         }
     };
 

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -68,7 +69,10 @@ private:
     qint64 WriteDue(QSerialPort &port);
 
     const QString m_portName;
+    // Set under m_stopMutex, with m_stopped woken: the device's delays end at once.
     std::atomic<bool> m_stop{false};
+    QMutex m_stopMutex;
+    QWaitCondition m_stopped;
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_silent{false};
 
