@@ -270,10 +270,10 @@ bool ZuBrowser::_saveUserData()
     return writeUserData(nullptr);
 }
 
-bool ZuBrowser::writeUserData(QStringList *unsealed)
+bool ZuBrowser::writeUserData(QStringList *unsealed, ZuBSecretKeyState *keyState)
 {
     const QString path = ZuBOOption::userFilePath();
-    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path, unsealed);
+    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path, unsealed, keyState);
 }
 
 void ZuBrowser::_loadUserData()

@@ -165,8 +165,9 @@ public slots:
     void _insertBackWebView(int index, QUrl url);
     // Writes the option model to "user.config"; false when it could not be written.
     bool _saveUserData();
-    // The same; unsealed gets the secrets whose new value could not be protected (not saved).
-    bool writeUserData(QStringList *unsealed);
+    // The same; unsealed gets the secrets whose new value could not be protected (not saved),
+    // keyState why.
+    bool writeUserData(QStringList *unsealed, ZuBSecretKeyState *keyState = nullptr);
     void _loadUserData();
     void _addUserlink(QString url, QString title);
     void _showLeftWebList();
@@ -186,6 +187,9 @@ private:
     void layOut();
     void fillUserInfoTable();
     QStringList rowTitles(const QStringList &names) const;
+    // Saves the user's file for 保存信息 and tells the user how it went; true when a secret could
+    // not be protected and the user chose, in that box, to give up the secrets protected before.
+    bool saveAndTell();
     void reopenTabs();
     // A control of the title bar or of the left drawer by name; null (and a log line) when the
     // screen lacks it.
