@@ -165,6 +165,7 @@ private slots:
     void unusableKeyKeepsTheStoredPassword();
     void givingUpTheOldSecrets_data();
     void givingUpTheOldSecrets();
+    void startWithoutPublishedOptionsKeepsUserVariables();
     void sitesOpenAndGo();
     void guides_data();
     void guides();
@@ -417,6 +418,50 @@ void TestZuBDrawer::givingUpTheOldSecrets()
         QCOMPARE(aside, QStringList());
     }
     QVERIFY(!window->option().varSheet().isUnread("password"));
+}
+
+// With no "browser.xml" at hand (the configuration server unreachable, no copy left), no variable
+// is declared and none of "user.config" is taken over; yet a save keeps each of them as the file
+// held it, the sealed password byte for byte, so that they come back with "browser.xml".
+void TestZuBDrawer::startWithoutPublishedOptionsKeepsUserVariables()
+{
+    // Each variable of "user.config" as "name=text".
+    auto stored = [] {
+        QStringList pairs;
+        const QMap<QString, QString> variables = storedVariables();
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            pairs << it.key() + QLatin1Char('=') + it.value();
+        return pairs;
+    };
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        const QList<ZuSC_AttributeItem *> rows = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems();
+        rows.at(1)->qml_SetItemText("東京都 1-2");
+        rows.at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QStringList before = stored();
+    QVERIFY(storedVariables().value("password").startsWith(QStringLiteral("zuenc:v1:")));
+
+    const QByteArray published = ZuBTestFolder::read(m_folder->workFile("browser.xml"));
+    QVERIFY(QFile::remove(m_folder->workFile("browser.xml")));
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        QCOMPARE(window->option().varSheet().count(), 0);
+        QVERIFY(window->_saveUserData());
+        QCOMPARE(stored(), before);
+    }
+
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("browser.xml"), published));
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    const ZuBOVarSheet &variables = window->option().varSheet();
+    QCOMPARE(variables.value("name"), QStringLiteral("山田 太郎"));
+    QCOMPARE(variables.value("address"), QStringLiteral("東京都 1-2"));
+    QCOMPARE(variables.value("password"), QStringLiteral("s3cret-value"));
+    // One that "browser.xml" does not declare either is kept, not taken over.
+    QVERIFY(!variables.contains("age"));
+    QVERIFY(window->_saveUserData());
+    QCOMPARE(storedVariables().value("age"), QStringLiteral("42"));
 }
 
 // The drawer shows the groups with their sites; a site opens a tab; removing a site removes

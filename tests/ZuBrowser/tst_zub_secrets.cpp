@@ -42,6 +42,8 @@ private slots:
     void noUsableKeyWritesNoSecret();
     void newValueWithAnUnusableKeyKeepsTheStoredOne_data();
     void newValueWithAnUnusableKeyKeepsTheStoredOne();
+    void undeclaredVariablesKeptAsTheFileHeld_data();
+    void undeclaredVariablesKeptAsTheFileHeld();
     void publishedCopyStaysClear();
 
 private:
@@ -479,6 +481,54 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
     ZuBOOption again;
     QVERIFY(again.loadFromFile(path));
     QCOMPARE(again.varSheet().value(password), QStringLiteral("新密码"));
+}
+
+void TestZuBSecrets::undeclaredVariablesKeptAsTheFileHeld_data()
+{
+    QTest::addColumn<QStringList>("declared");
+    QTest::addColumn<bool>("keyThere");
+    QTest::newRow("no published options") << QStringList() << true;
+    QTest::newRow("only the name published") << QStringList{"name"} << true;
+    QTest::newRow("no published options, no key") << QStringList() << false;
+}
+
+// Variables of the user's file that the options do not declare are not taken over (nothing shows
+// or uses them), yet every save writes them as the file held them, a sealed one byte for byte,
+// also when its key is not at hand; declared again, they read as before.
+void TestZuBSecrets::undeclaredVariablesKeptAsTheFileHeld()
+{
+    QFETCH(QStringList, declared);
+    QFETCH(bool, keyThere);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QByteArray key = saveFullOptions(folder);
+    const QDomElement before = zubtest::parseFile(path).documentElement().firstChildElement(QStringLiteral("VarSheet"));
+    if (!keyThere)
+        QVERIFY(QFile::remove(keyFile(folder)));
+
+    {
+        ZuBOOption main;
+        for (const QString &name : declared)
+            main.varSheet().insert(name, QString());
+        QVERIFY(main.mergeUserFile(path));
+        QCOMPARE(main.varSheet().keys(), declared);
+        QStringList unsealed;
+        QVERIFY(main.saveToFile(path, &unsealed));
+        QCOMPARE(unsealed, QStringList());
+        QVERIFY(main.saveToFile(path));
+    }
+    const QDomElement after = zubtest::parseFile(path).documentElement().firstChildElement(QStringLiteral("VarSheet"));
+    QCOMPARE(zubtest::canonicalElement(after), zubtest::canonicalElement(before));
+    QCOMPARE(QFileInfo::exists(keyFile(folder)), keyThere);
+
+    if (!keyThere)
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), key));
+    ZuBOOption again;
+    zubtest::fillFullOptions(again);
+    QVERIFY(again.mergeUserFile(path));
+    QCOMPARE(again.varSheet().value(QStringLiteral("password")), secret());
+    QCOMPARE(again.varSheet().value(QStringLiteral("name")), QStringLiteral("山田 \"太郎\""));
+    QCOMPARE(again.varSheet().value(QStringLiteral("address")), QStringLiteral("東京都\n1-2 <b>&amp;</b>"));
 }
 
 void TestZuBSecrets::publishedCopyStaysClear()

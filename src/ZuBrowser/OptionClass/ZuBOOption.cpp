@@ -23,7 +23,8 @@ const QString &rootName()
 // secret that cannot be protected (no usable key, or a key that opens none of the protected texts
 // the file holds) is never written in clear anew, and never empties what the file held: the text
 // it was read from or last saved as (an older file's clear value stays as it was) is written
-// again; only a secret that has none is written empty.
+// again; only a secret that has none is written empty. Variables the options do not declare are
+// written as the file held them.
 class ProtectedOptionsWriter : public ZuFieldsObject
 {
 public:
@@ -65,6 +66,9 @@ public:
             }
             written.insert(name, text);
         }
+        const QMap<QString, QString> &undeclared = sheet.undeclared();
+        for (auto it = undeclared.cbegin(); it != undeclared.cend(); ++it)
+            written.insert(it.key(), it.value());
         // The sheet writes itself again, with the texts for the file.
         const QDomElement before = element.firstChildElement(QStringLiteral("VarSheet"));
         QDomElement replacement = element.ownerDocument().createElement(before.tagName());
@@ -216,13 +220,21 @@ void ZuBOOption::mergeUserData(const ZuBOOption &user)
     const ZuBOVarSheet &theirs = user.varSheet();
     const QStringList names = theirs.keys();
     for (const QString &name : names) {
-        m_varSheet.setIfExists(name, theirs.value(name));
         const QString stored = theirs.storedText(name);
+        if (!m_varSheet.contains(name)) {
+            // Not taken over; kept as the file held it, for options that declare it again.
+            m_varSheet.keepUndeclared(name, stored.isEmpty() ? theirs.value(name) : stored);
+            continue;
+        }
+        m_varSheet.setIfExists(name, theirs.value(name));
         if (theirs.isUnread(name))
             m_varSheet.keepUnread(name, stored);
         else if (!stored.isEmpty())
             m_varSheet.keepStored(name, stored);
     }
+    const QMap<QString, QString> &undeclared = theirs.undeclared();
+    for (auto it = undeclared.cbegin(); it != undeclared.cend(); ++it)
+        m_varSheet.keepUndeclared(it.key(), it.value());
 
     for (const ZuBOWebItem *item : user.web().items()) {
         if (!item->isUserCreat())

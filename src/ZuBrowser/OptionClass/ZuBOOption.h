@@ -26,8 +26,9 @@
 // a key that opens the protected texts the file holds (or any key, when it holds none; then a
 // missing key is made): otherwise it is not saved, the text the file held for it is written
 // again, and the save says why (ZuBSecretKeyState). Giving up the protected texts held is the
-// user's explicit choice (giveUpProtectedSecrets). Published copies are written clear by
-// savePublishedFile.
+// user's explicit choice (giveUpProtectedSecrets). Variables of the user's file that the options
+// do not declare are kept as the file held them and written back. Published copies are written
+// clear by savePublishedFile.
 class ZUBROWSER_EXPORT ZuBOOption : public ZuFieldsObject
 {
 public:
@@ -60,8 +61,9 @@ public:
     bool savePublishedFile(const QString &path) const;
 
     // Takes over what the user's file may change: the values of variables this object already
-    // has, the sites and groups the user made (with their ParentID, also when the group is
-    // missing here), and the user options with a copy of the visits.
+    // has (the others are kept aside as the file held them, unused), the sites and groups the
+    // user made (with their ParentID, also when the group is missing here), and the user options
+    // with a copy of the visits.
     void mergeUserData(const ZuBOOption &user);
     // Loads a fresh object from path and merges it; the result of the load.
     bool mergeUserFile(const QString &path);

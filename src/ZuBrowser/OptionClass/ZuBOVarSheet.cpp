@@ -102,12 +102,21 @@ void ZuBOVarSheet::settle(const QString &name, const QString &text) const
     m_unread.remove(name);
 }
 
+void ZuBOVarSheet::keepUndeclared(const QString &name, const QString &text)
+{
+    if (!m_vars.contains(name))
+        m_undeclared.insert(name, text);
+}
+
 QMap<QString, QString> ZuBOVarSheet::protectedTexts() const
 {
     QMap<QString, QString> found;
-    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it) {
-        if (ZuBSecretBox::isProtected(it.value()))
-            found.insert(it.key(), it.value());
+    const QMap<QString, QString> *const kept[] = {&m_undeclared, &m_stored};
+    for (const QMap<QString, QString> *texts : kept) {
+        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+            if (ZuBSecretBox::isProtected(it.value()))
+                found.insert(it.key(), it.value());
+        }
     }
     return found;
 }
@@ -115,13 +124,16 @@ QMap<QString, QString> ZuBOVarSheet::protectedTexts() const
 int ZuBOVarSheet::forgetProtectedTexts()
 {
     int forgotten = 0;
-    for (auto it = m_stored.begin(); it != m_stored.end();) {
-        if (ZuBSecretBox::isProtected(it.value())) {
-            m_unread.remove(it.key());
-            it = m_stored.erase(it);
-            ++forgotten;
-        } else {
-            ++it;
+    QMap<QString, QString> *const kept[] = {&m_undeclared, &m_stored};
+    for (QMap<QString, QString> *texts : kept) {
+        for (auto it = texts->begin(); it != texts->end();) {
+            if (ZuBSecretBox::isProtected(it.value())) {
+                m_unread.remove(it.key());
+                it = texts->erase(it);
+                ++forgotten;
+            } else {
+                ++it;
+            }
         }
     }
     return forgotten;

@@ -17,6 +17,10 @@
 // protected. When that text could not be made the value (its key is not at hand), the variable
 // is unread: its value reads as empty and stands for the kept text, and it stays unread, whatever
 // value it is given meanwhile, until a save writes something else for it.
+//
+// Variables of the user's file that the options do not declare are kept aside as the file held
+// them: not among the variables (nothing shows or uses them), but written back by every save, so
+// that they come back when the options declare them again.
 class ZUBROWSER_EXPORT ZuBOVarSheet : public QObject, public ZuFieldsObject
 {
     Q_OBJECT
@@ -57,7 +61,12 @@ public:
     // variable is read.
     void settle(const QString &name, const QString &text) const;
 
-    // The protected texts the user's file holds, as far as this sheet knows, name to text.
+    // Keeps text, as the user's file held it, for a variable the options do not declare.
+    void keepUndeclared(const QString &name, const QString &text);
+    const QMap<QString, QString> &undeclared() const { return m_undeclared; }
+
+    // The protected texts the user's file holds, as far as this sheet knows (kept for variables
+    // and for undeclared ones), name to text.
     QMap<QString, QString> protectedTexts() const;
     // Forgets every protected text kept (the variables that stood for one are read and keep their
     // values, empty for the unread ones); the number forgotten.
@@ -69,6 +78,8 @@ private:
     mutable QMap<QString, QString> m_stored;
     // The variables whose kept text could not be read as their value.
     mutable QSet<QString> m_unread;
+    // What the user's file held for variables that are not declared.
+    QMap<QString, QString> m_undeclared;
     // While reading an element: its number of attributes, the most entries it can hold.
     int m_readLimit = -1;
 };
