@@ -273,7 +273,10 @@ bool ZuBrowser::_saveUserData()
 bool ZuBrowser::writeUserData(QStringList *unsealed, ZuBSecretKeyState *keyState)
 {
     const QString path = ZuBOOption::userFilePath();
-    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path, unsealed, keyState);
+    if (!m_unreadableUserFile.keepAsideBeforeWrite(path) || !m_option.saveToFile(path, unsealed, keyState))
+        return false;
+    showSavedValues();
+    return true;
 }
 
 void ZuBrowser::_loadUserData()

@@ -6,6 +6,7 @@
 #include "ZuBSecretBox.h"
 #include "ZuBSecretKeyState.h"
 #include "ZuBShowImage.h"
+#include "ZuBWebView.h"
 
 #include "ZuLog.h"
 #include "ZuPopDialog.h"
@@ -130,6 +131,26 @@ bool ZuBrowser::saveAndTell()
     }
     runDialog(box, nullptr);
     return giveUp && box.clickedButton() == giveUp;
+}
+
+void ZuBrowser::showSavedValues()
+{
+    const ZuBOVarSheet &variables = m_option.varSheet();
+    if (m_userInfoTable) {
+        const QList<ZuSC_AttributeItem *> rows = m_userInfoTable->getAttributeItems();
+        const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
+        for (int i = 0; i < items.size() && i < rows.size(); ++i) {
+            ZuSC_AttributeItem *row = rows.at(i);
+            const QString name = items.at(i)->bindVarName();
+            if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
+                continue;
+            if (row->getItemText().isEmpty())
+                row->setItemText(variables.value(name));
+            row->setPlaceholderText(QString());
+        }
+    }
+    for (ZuBWebView *view : qAsConst(m_views))
+        view->showSavedValues();
 }
 
 void ZuBrowser::_showLeftWebList()

@@ -165,6 +165,8 @@ private slots:
     void unusableKeyKeepsTheStoredPassword();
     void givingUpTheOldSecrets_data();
     void givingUpTheOldSecrets();
+    void savedSecretShowsEverywhere_data();
+    void savedSecretShowsEverywhere();
     void startWithoutPublishedOptionsKeepsUserVariables();
     void sitesOpenAndGo();
     void guides_data();
@@ -418,6 +420,65 @@ void TestZuBDrawer::givingUpTheOldSecrets()
         QCOMPARE(aside, QStringList());
     }
     QVERIFY(!window->option().varSheet().isUnread("password"));
+}
+
+void TestZuBDrawer::savedSecretShowsEverywhere_data()
+{
+    QTest::addColumn<bool>("inDrawer"); // typed in the drawer and saved there, else committed in the form panel
+    QTest::newRow("saved in the drawer") << true;
+    QTest::newRow("committed in the form panel") << false;
+}
+
+// A password stored but unreadable (its key was away at start) shows as such in the drawer and
+// in a tab's form panel. Once the key is back and a new password is saved in one of them, the
+// other shows it too, no longer as unreadable, and a save from there keeps it.
+void TestZuBDrawer::savedSecretShowsEverywhere()
+{
+    QFETCH(bool, inDrawer);
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    const QByteArray key = ZuBTestFolder::read(keyFile);
+    QVERIFY(QFile::remove(keyFile));
+    m_kit->shown.clear();
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    ZuBWebView *view = window->views().last();
+    view->_matchForm(QStringLiteral("https://shop.example/login"));
+    auto *sheet = qobject_cast<ZuSC_AttributeTable *>(
+        view->formPanel()->getCoreObejct()->findControlByName(QStringLiteral("webSheetAttribute")));
+    QVERIFY(sheet);
+    ZuSC_AttributeItem *sheetRow = sheet->getAttributeItems().at(1);
+    ZuSC_AttributeItem *drawerRow = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2);
+    QVERIFY(!sheetRow->qml_GetPlaceholderText().isEmpty());
+    QVERIFY(!drawerRow->qml_GetPlaceholderText().isEmpty());
+
+    QVERIFY(ZuBTestFolder::write(keyFile, key));
+    ZuSC_AttributeItem *typed = inDrawer ? drawerRow : sheetRow;
+    ZuSC_AttributeItem *other = inDrawer ? sheetRow : drawerRow;
+    typed->qml_SetItemText("新密码");
+    if (inDrawer) {
+        window->saveUserInfo();
+        QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存成功"});
+    } else {
+        view->commitClicked();
+    }
+    QCOMPARE(window->option().varSheet().value("password"), QStringLiteral("新密码"));
+    QCOMPARE(other->qml_GetPlaceholderText(), QString());
+    QCOMPARE(typed->qml_GetPlaceholderText(), QString());
+    QCOMPARE(other->qml_GetItemText(), QStringLiteral("新密码"));
+
+    // A save from the other side keeps what was just saved.
+    if (inDrawer)
+        view->commitClicked();
+    else
+        window->saveUserInfo();
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("新密码"));
 }
 
 // With no "browser.xml" at hand (the configuration server unreachable, no copy left), no variable
