@@ -337,6 +337,25 @@ void ZuBWebView::fillSheetTable()
     }
 }
 
+void ZuBWebView::showSavedValues()
+{
+    ZuSC_AttributeTable *table = sheetTable();
+    if (!table || !m_sheet || !m_option)
+        return;
+    const ZuBOVarSheet &variables = m_option->varSheet();
+    const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
+    const QList<ZuBOSheetItem *> &items = m_sheet->items();
+    for (int i = 0; i < items.size() && i < rows.size(); ++i) {
+        ZuSC_AttributeItem *row = rows.at(i);
+        const QString name = items.at(i)->bindVarName();
+        if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
+            continue;
+        if (row->getItemText().isEmpty())
+            row->setItemText(items.at(i)->displayText(variables.value(name)));
+        row->setPlaceholderText(QString());
+    }
+}
+
 std::function<QString()> ZuBWebView::katakanaCallback(const ZuBOSheetItem &item)
 {
     return [view = QPointer<ZuBWebView>(this), source = item.transFromGuid()]() -> QString {

@@ -165,8 +165,10 @@ public slots:
     void _insertBackWebView(int index, QUrl url);
     // Writes the option model to "user.config"; false when it could not be written.
     bool _saveUserData();
-    // The same; unsealed gets the secrets whose new value could not be protected (not saved).
-    bool writeUserData(QStringList *unsealed);
+    // The same; unsealed gets the secrets whose new value could not be protected (not saved),
+    // keyState why. After a save, rows that stood for a value stored but unreadable show the
+    // value saved in its place, in the drawer and in every tab's form panel.
+    bool writeUserData(QStringList *unsealed, ZuBSecretKeyState *keyState = nullptr);
     void _loadUserData();
     void _addUserlink(QString url, QString title);
     void _showLeftWebList();
@@ -186,6 +188,12 @@ private:
     void layOut();
     void fillUserInfoTable();
     QStringList rowTitles(const QStringList &names) const;
+    // Saves the user's file for 保存信息 and tells the user how it went; true when a secret could
+    // not be protected and the user chose, in that box, to give up the secrets protected before.
+    bool saveAndTell();
+    // The drawer's and the form panels' rows that stood for a value stored but unreadable, whose
+    // variable a save has since written anew.
+    void showSavedValues();
     void reopenTabs();
     // A control of the title bar or of the left drawer by name; null (and a log line) when the
     // screen lacks it.

@@ -4,7 +4,9 @@
 #include "ZuBAddress.h"
 #include "ZuBConfigName.h"
 #include "ZuBSecretBox.h"
+#include "ZuBSecretKeyState.h"
 #include "ZuBShowImage.h"
+#include "ZuBWebView.h"
 
 #include "ZuLog.h"
 #include "ZuPopDialog.h"
@@ -22,6 +24,8 @@
 #include "ZuSC_WebStepList.h"
 
 #include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDir>
 #include <QQmlContext>
 #include <QTabWidget>
@@ -86,20 +90,67 @@ void ZuBrowser::saveUserInfo()
     const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
     for (int i = 0; i < items.size() && i < rows.size(); ++i)
         m_option.varSheet().setIfExists(items.at(i)->bindVarName(), rows.at(i)->qml_GetItemText());
-    QStringList unsealed;
-    if (!writeUserData(&unsealed)) {
-        showMessage(false, QStringLiteral("保存失败"), QStringLiteral("个人信息保存失败！"));
-    } else if (!unsealed.isEmpty()) {
-        // Saved but for the secrets: the file keeps what it held for them.
-        const QString names = QStringLiteral("“%1”").arg(rowTitles(unsealed).join(QStringLiteral("”、“")));
-        showMessage(false, QStringLiteral("保存未完成"),
-                    QStringLiteral("%1没有保存：密钥文件 %2 不能使用，文件中原来保存的%1保持不变，其余个人信息已保存。\n"
-                                   "请把原来的密钥文件放回该处后再点“保存信息”；如果没有原来的密钥文件，请删除该文件后再点"
-                                   "“保存信息”，浏览器会生成新的密钥（用原来的密钥保存的内容将无法再读出）。")
-                        .arg(names, ZuBSecretBox::defaultKeyFile()));
-    } else {
-        showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
+    while (saveAndTell()) {
+        // The user gave the secrets protected before up: the save is made again without them.
+        QString keptAside;
+        if (!m_option.giveUpProtectedSecrets(&keptAside)) {
+            showMessage(false, QStringLiteral("保存未完成"),
+                        QStringLiteral("原来的保密信息没有放弃：无法读取密钥文件 %1，或者无法把已损坏的密钥文件改名。"
+                                       "请检查该文件和它所在文件夹的权限。")
+                            .arg(ZuBSecretBox::defaultKeyFile()));
+            return;
+        }
     }
+}
+
+bool ZuBrowser::saveAndTell()
+{
+    QStringList unsealed;
+    ZuBSecretKeyState key;
+    if (!writeUserData(&unsealed, &key)) {
+        showMessage(false, QStringLiteral("保存失败"), QStringLiteral("个人信息保存失败！"));
+        return false;
+    }
+    if (unsealed.isEmpty()) {
+        showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
+        return false;
+    }
+    // Saved but for the secrets: the file keeps what it held for them.
+    const QString names = QStringLiteral("“%1”").arg(rowTitles(unsealed).join(QStringLiteral("”、“")));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("保存未完成"),
+                    QStringLiteral("%1没有保存：%2。文件中原来保存的%1保持不变，其余个人信息已保存。\n%3")
+                        .arg(names, key.userText(), key.advice()),
+                    QMessageBox::Ok, this);
+    // Giving the old secrets up is offered only for a key that is missing or was read and found
+    // unusable, and never by default.
+    QPushButton *giveUp = nullptr;
+    if (key.allowsGivingUp()) {
+        giveUp = box.addButton(QStringLiteral("放弃原来的保密信息"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    runDialog(box, nullptr);
+    return giveUp && box.clickedButton() == giveUp;
+}
+
+void ZuBrowser::showSavedValues()
+{
+    const ZuBOVarSheet &variables = m_option.varSheet();
+    if (m_userInfoTable) {
+        const QList<ZuSC_AttributeItem *> rows = m_userInfoTable->getAttributeItems();
+        const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
+        for (int i = 0; i < items.size() && i < rows.size(); ++i) {
+            ZuSC_AttributeItem *row = rows.at(i);
+            const QString name = items.at(i)->bindVarName();
+            if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
+                continue;
+            if (row->getItemText().isEmpty())
+                row->setItemText(variables.value(name));
+            row->setPlaceholderText(QString());
+        }
+    }
+    for (ZuBWebView *view : qAsConst(m_views))
+        view->showSavedValues();
 }
 
 void ZuBrowser::_showLeftWebList()

@@ -3,11 +3,13 @@
 #include "ZuBSecretBox.h"
 #include "ZuBTestFolder.h"
 #include "ZuTestLogCapture.h"
+#include "ZuTestModesHold.h"
 #include "ZuTestSupport.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -40,6 +42,8 @@ private slots:
     void noUsableKeyWritesNoSecret();
     void newValueWithAnUnusableKeyKeepsTheStoredOne_data();
     void newValueWithAnUnusableKeyKeepsTheStoredOne();
+    void undeclaredVariablesKeptAsTheFileHeld_data();
+    void undeclaredVariablesKeptAsTheFileHeld();
     void publishedCopyStaysClear();
 
 private:
@@ -54,10 +58,14 @@ private:
     // What "user.config" holds for the variable "password" of the full options.
     static QString storedPassword()
     {
-        return zubtest::parseFile(ZuBOOption::userFilePath())
-            .documentElement()
-            .firstChildElement(QStringLiteral("VarSheet"))
-            .attribute(QStringLiteral("VarListValue2"));
+        const QDomElement sheet = zubtest::parseFile(ZuBOOption::userFilePath())
+                                      .documentElement()
+                                      .firstChildElement(QStringLiteral("VarSheet"));
+        for (int i = 0; i < sheet.attribute(QStringLiteral("VarListSize")).toInt(); ++i) {
+            if (sheet.attribute(QStringLiteral("VarListKey%1").arg(i)) == QLatin1String("password"))
+                return sheet.attribute(QStringLiteral("VarListValue%1").arg(i));
+        }
+        return QString();
     }
     static QString keyFile(const ZuBTestFolder &folder)
     {
@@ -194,6 +202,8 @@ void TestZuBSecrets::unreadableValues_data()
     QTest::newRow("key file missing") << "nokey";
     QTest::newRow("key file damaged") << "badkey";
     QTest::newRow("another user's key") << "otherkey";
+    QTest::newRow("key file of mode 000") << "file 000";
+    QTest::newRow("key folder of mode 000") << "folder 000";
 }
 
 void TestZuBSecrets::unreadableValues()
@@ -227,6 +237,10 @@ void TestZuBSecrets::unreadableValues()
         QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(31, 'k')));
     } else if (damage == QLatin1String("otherkey")) {
         QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(32, 'k')));
+    } else if (damage == QLatin1String("file 000")) {
+        QVERIFY(QFile::setPermissions(keyFile(folder), {}));
+    } else if (damage == QLatin1String("folder 000")) {
+        QVERIFY(QFile::setPermissions(QFileInfo(keyFile(folder)).absolutePath(), {}));
     }
     if (damage != QLatin1String("move"))
         vars.setAttribute(QStringLiteral("VarListValue2"), stored);
@@ -234,12 +248,21 @@ void TestZuBSecrets::unreadableValues()
 
     m_log.clear();
     ZuBOOption loaded;
-    QVERIFY(loaded.loadFromFile(ZuBOOption::userFilePath()));
+    {
+        // As an ordinary user meets them: the modes hold also for root.
+        zutest::ZuTestModesHold modes;
+        QVERIFY(modes.isHeld());
+        QVERIFY(loaded.loadFromFile(ZuBOOption::userFilePath()));
+    }
+    QFile::setPermissions(QFileInfo(keyFile(folder)).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(loaded.varSheet().value(variable), QString());
     QCOMPARE(loaded.varSheet().count(), 3);
     const QList<QString> errors = m_log.messages(zulog::KindError);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().contains(variable));
+    // A key that cannot be read says why.
+    if (damage.endsWith(QLatin1String("000")))
+        QVERIFY2(errors.first().contains(qt_error_string(EACCES)), qPrintable(errors.first()));
     QVERIFY(!allLogText().contains(QStringLiteral("p@ss")));
     QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
 }
@@ -254,12 +277,14 @@ void TestZuBSecrets::unreadableValueKeptThroughSave_data()
     QTest::newRow("another user's key") << "otherkey" << "" << true << secret();
     QTest::newRow("key file damaged") << "badkey" << "" << true << secret();
     QTest::newRow("changed cipher text") << "flip" << "" << false << "";
-    QTest::newRow("typed anew while the key is missing") << "nokey" << "新密码" << false << "新密码";
+    QTest::newRow("typed anew while the key is missing") << "nokey" << "新密码" << true << secret();
+    QTest::newRow("typed anew with another user's key") << "otherkey" << "新密码" << true << secret();
 }
 
 // A value that cannot be read now (the key is missing or another one, the text damaged) is
-// written back as it was read, so it reads again once its key is back; the start's road: the
-// user file merged into the published options, then saved.
+// written back as it was read, also when a new value is typed for it, so it reads again once its
+// key is back; the start's road: the user file merged into the published options, then saved. No
+// key is made in place of a missing one while the file holds what the old one sealed.
 void TestZuBSecrets::unreadableValueKeptThroughSave()
 {
     QFETCH(QString, damage);
@@ -303,11 +328,10 @@ void TestZuBSecrets::unreadableValueKeptThroughSave()
         QVERIFY(main.saveToFile(path));
         QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
     }
-    if (typed.isEmpty())
-        QCOMPARE(storedPassword(), sealed);
-    else
-        QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")) && storedPassword() != sealed);
+    QCOMPARE(storedPassword(), sealed);
     QVERIFY(!ZuBTestFolder::read(path).contains(typed.isEmpty() ? "p@ss" : typed.toUtf8().constData()));
+    if (damage == QLatin1String("nokey"))
+        QVERIFY(!QFileInfo::exists(keyFile(folder)));
 
     if (keyRestored)
         QVERIFY(ZuBTestFolder::write(keyFile(folder), key));
@@ -352,11 +376,19 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne_data()
     QTest::newRow("10 random bytes for a key") << "random" << true;
     QTest::newRow("a folder where the key file should be") << "folder" << true;
     QTest::newRow("the key damaged while the browser runs") << "random" << false;
+    QTest::newRow("32 other bytes for a key") << "another" << true;
+    QTest::newRow("another key while the browser runs") << "another" << false;
+    QTest::newRow("the key file gone") << "gone" << true;
+    QTest::newRow("the key file gone while the browser runs") << "gone" << false;
+    QTest::newRow("the key file of mode 000") << "file 000" << true;
+    QTest::newRow("the key folder of mode 000") << "folder 000" << true;
 }
 
-// A new value for a secret that cannot be sealed (the key file is there but unusable) never
-// empties what the file held: the sealed text stays byte for byte, the save names the variable
-// as not saved, the log names the key file, and the value stored reads again once the key is back.
+// A new value for a secret that cannot be sealed (the key file is not a key, is not the key that
+// sealed what the file holds, is gone, or cannot be read) never empties what the file held: the
+// sealed text stays byte for byte, nothing is sealed with that key, the save names the variable
+// as not saved, the log names the key file and why, and the value stored reads again once the key
+// is back.
 void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
 {
     QFETCH(QString, damage);
@@ -367,17 +399,28 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
     const QByteArray key = saveFullOptions(folder);
     const QString sealed = storedPassword();
     QVERIFY(sealed.startsWith(QStringLiteral("zuenc:v1:")));
+    const QString keyFolder = QFileInfo(keyFile(folder)).absolutePath();
     auto spoil = [&] {
-        if (damage == QLatin1String("random")) {
-            QByteArray noise(10, '\0');
+        if (damage == QLatin1String("random") || damage == QLatin1String("another")) {
+            QByteArray noise(damage == QLatin1String("random") ? 10 : 32, '\0');
             for (char &byte : noise)
                 byte = char(QRandomGenerator::global()->bounded(256));
             return ZuBTestFolder::write(keyFile(folder), noise);
         }
+        if (damage == QLatin1String("gone"))
+            return QFile::remove(keyFile(folder));
+        if (damage == QLatin1String("file 000"))
+            return QFile::setPermissions(keyFile(folder), {});
+        if (damage == QLatin1String("folder 000"))
+            return QFile::setPermissions(keyFolder, {});
         return QFile::remove(keyFile(folder)) && QDir().mkpath(keyFile(folder));
     };
     if (beforeStart)
         QVERIFY(spoil());
+    QByteArray spoilt = ZuBTestFolder::read(keyFile(folder));
+    // As an ordinary user meets them: the modes hold also for root.
+    auto modes = std::make_unique<zutest::ZuTestModesHold>();
+    QVERIFY(modes->isHeld());
 
     ZuBOOption main;
     zubtest::fillFullOptions(main);
@@ -385,8 +428,10 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
     QVERIFY(main.mergeUserFile(path));
     QCOMPARE(main.varSheet().value(password), beforeStart ? QString() : secret());
     QCOMPARE(main.varSheet().isUnread(password), beforeStart);
-    if (!beforeStart)
+    if (!beforeStart) {
         QVERIFY(spoil());
+        spoilt = ZuBTestFolder::read(keyFile(folder));
+    }
     m_log.clear();
     main.varSheet().insert(password, QStringLiteral("新密码"));
     main.varSheet().insert(QStringLiteral("name"), QStringLiteral("新的名字"));
@@ -399,13 +444,31 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
     const QList<QString> errors = m_log.messages(zulog::KindError);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(keyFile(folder)) && errors.first().contains(password), qPrintable(errors.first()));
+    if (damage.endsWith(QLatin1String("000")))
+        QVERIFY2(errors.first().contains(qt_error_string(EACCES)), qPrintable(errors.first()));
     QVERIFY(!allLogText().contains(QStringLiteral("zuenc")));
     QVERIFY(!allLogText().contains(QStringLiteral("新密码")));
     // The rest is saved; the new value stays in memory for this run.
     QCOMPARE(main.varSheet().value(password), QStringLiteral("新密码"));
+    if (beforeStart) {
+        // Still unread: a panel that still shows it empty (as stored but unreadable) and saves
+        // that empty row keeps what is stored.
+        main.varSheet().insert(password, QString());
+        QVERIFY(main.saveToFile(path, &unsealed));
+        QCOMPARE(storedPassword(), sealed);
+        QVERIFY(main.varSheet().isUnread(password));
+        main.varSheet().insert(password, QStringLiteral("新密码"));
+    }
+    modes.reset();
+    // The key file is as it was: none made in place of a missing one.
+    QCOMPARE(QFileInfo::exists(keyFile(folder)), damage != QLatin1String("gone"));
+    QCOMPARE(ZuBTestFolder::read(keyFile(folder)), spoilt);
 
     if (damage == QLatin1String("folder"))
         QVERIFY(QDir(keyFile(folder)).removeRecursively());
+    QVERIFY(QFile::setPermissions(keyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (damage == QLatin1String("file 000"))
+        QVERIFY(QFile::setPermissions(keyFile(folder), QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(ZuBTestFolder::write(keyFile(folder), key));
     ZuBOOption loaded;
     QVERIFY(loaded.loadFromFile(path));
@@ -418,6 +481,54 @@ void TestZuBSecrets::newValueWithAnUnusableKeyKeepsTheStoredOne()
     ZuBOOption again;
     QVERIFY(again.loadFromFile(path));
     QCOMPARE(again.varSheet().value(password), QStringLiteral("新密码"));
+}
+
+void TestZuBSecrets::undeclaredVariablesKeptAsTheFileHeld_data()
+{
+    QTest::addColumn<QStringList>("declared");
+    QTest::addColumn<bool>("keyThere");
+    QTest::newRow("no published options") << QStringList() << true;
+    QTest::newRow("only the name published") << QStringList{"name"} << true;
+    QTest::newRow("no published options, no key") << QStringList() << false;
+}
+
+// Variables of the user's file that the options do not declare are not taken over (nothing shows
+// or uses them), yet every save writes them as the file held them, a sealed one byte for byte,
+// also when its key is not at hand; declared again, they read as before.
+void TestZuBSecrets::undeclaredVariablesKeptAsTheFileHeld()
+{
+    QFETCH(QStringList, declared);
+    QFETCH(bool, keyThere);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QByteArray key = saveFullOptions(folder);
+    const QDomElement before = zubtest::parseFile(path).documentElement().firstChildElement(QStringLiteral("VarSheet"));
+    if (!keyThere)
+        QVERIFY(QFile::remove(keyFile(folder)));
+
+    {
+        ZuBOOption main;
+        for (const QString &name : declared)
+            main.varSheet().insert(name, QString());
+        QVERIFY(main.mergeUserFile(path));
+        QCOMPARE(main.varSheet().keys(), declared);
+        QStringList unsealed;
+        QVERIFY(main.saveToFile(path, &unsealed));
+        QCOMPARE(unsealed, QStringList());
+        QVERIFY(main.saveToFile(path));
+    }
+    const QDomElement after = zubtest::parseFile(path).documentElement().firstChildElement(QStringLiteral("VarSheet"));
+    QCOMPARE(zubtest::canonicalElement(after), zubtest::canonicalElement(before));
+    QCOMPARE(QFileInfo::exists(keyFile(folder)), keyThere);
+
+    if (!keyThere)
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), key));
+    ZuBOOption again;
+    zubtest::fillFullOptions(again);
+    QVERIFY(again.mergeUserFile(path));
+    QCOMPARE(again.varSheet().value(QStringLiteral("password")), secret());
+    QCOMPARE(again.varSheet().value(QStringLiteral("name")), QStringLiteral("山田 \"太郎\""));
+    QCOMPARE(again.varSheet().value(QStringLiteral("address")), QStringLiteral("東京都\n1-2 <b>&amp;</b>"));
 }
 
 void TestZuBSecrets::publishedCopyStaysClear()

@@ -1,5 +1,7 @@
 #include "ZuBOVarSheet.h"
 
+#include "ZuBSecretBox.h"
+
 #include <QDomNamedNodeMap>
 
 ZuBOVarSheet::ZuBOVarSheet() = default;
@@ -50,7 +52,6 @@ bool ZuBOVarSheet::FromXml(const QDomElement &element)
 
 void ZuBOVarSheet::insert(const QString &name, const QString &value)
 {
-    valueChanging(name, value);
     m_vars.insert(name, value);
 }
 
@@ -66,7 +67,6 @@ void ZuBOVarSheet::setIfExists(const QString &name, const QString &value)
     const auto it = m_vars.find(name);
     if (it == m_vars.end())
         return;
-    valueChanging(name, value);
     it.value() = value;
 }
 
@@ -91,10 +91,50 @@ void ZuBOVarSheet::keepStored(const QString &name, const QString &stored) const
         m_stored.insert(name, stored);
 }
 
-// The empty value of an unread variable stands for the kept text: setting it again (a panel
-// saving every row as shown) keeps it unread.
-void ZuBOVarSheet::valueChanging(const QString &name, const QString &value)
+void ZuBOVarSheet::settle(const QString &name, const QString &text) const
 {
-    if (!value.isEmpty())
-        m_unread.remove(name);
+    if (!m_vars.contains(name))
+        return;
+    if (text.isEmpty())
+        m_stored.remove(name);
+    else
+        m_stored.insert(name, text);
+    m_unread.remove(name);
+}
+
+void ZuBOVarSheet::keepUndeclared(const QString &name, const QString &text)
+{
+    if (!m_vars.contains(name))
+        m_undeclared.insert(name, text);
+}
+
+QMap<QString, QString> ZuBOVarSheet::protectedTexts() const
+{
+    QMap<QString, QString> found;
+    const QMap<QString, QString> *const kept[] = {&m_undeclared, &m_stored};
+    for (const QMap<QString, QString> *texts : kept) {
+        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+            if (ZuBSecretBox::isProtected(it.value()))
+                found.insert(it.key(), it.value());
+        }
+    }
+    return found;
+}
+
+int ZuBOVarSheet::forgetProtectedTexts()
+{
+    int forgotten = 0;
+    QMap<QString, QString> *const kept[] = {&m_undeclared, &m_stored};
+    for (QMap<QString, QString> *texts : kept) {
+        for (auto it = texts->begin(); it != texts->end();) {
+            if (ZuBSecretBox::isProtected(it.value())) {
+                m_unread.remove(it.key());
+                it = texts->erase(it);
+                ++forgotten;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return forgotten;
 }

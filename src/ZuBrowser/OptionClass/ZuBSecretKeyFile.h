@@ -1,0 +1,36 @@
+#pragma once
+
+#include "zubrowser_global.h"
+#include "ZuBSecretKeyState.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The file that holds the user's key: read, made when there is none, or kept aside. It tells a
+// missing file from one that cannot be read (and which file or folder denies it) and from one
+// that was read and holds no key. Never deletes or replaces a key file.
+class ZUBROWSER_EXPORT ZuBSecretKeyFile
+{
+public:
+    static constexpr int KeySize = 32;
+
+    explicit ZuBSecretKeyFile(const QString &path);
+
+    QString path() const { return m_path; }
+
+    // Reads the key into key (KeySize bytes) when the state is Usable; else key is left empty.
+    ZuBSecretKeyState read(QByteArray *key) const;
+    // Makes a new random key file (mode 0600, its folder 0700) when there is none; a key file
+    // another program made meanwhile is kept. Then reads it.
+    ZuBSecretKeyState create(QByteArray *key) const;
+    // Renames the key file to "<name>.unusable-<UTC time>" beside it, readable by the user only,
+    // so that a new key can be made in its place; keptAs gets the new name. False (logged) when
+    // it cannot be renamed.
+    bool keepAside(QString *keptAs) const;
+
+private:
+    // The first folder on the way to the key file that the process may not search, or empty.
+    QString deniedFolder() const;
+
+    QString m_path;
+};
