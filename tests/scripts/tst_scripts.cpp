@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -504,6 +505,7 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
     QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true;
     QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false;
     QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true;
+    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false;
     QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true;
     QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true;
     QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false;
@@ -512,9 +514,10 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
 // move), the folder holds its old set again, whole, and nothing is left beside it. Killed
-// outright, when nothing can be put back, the old set lies whole in a folder beside it.
-// Interrupted while it makes the keys (an openssl first in PATH signals it), the folder has not
-// changed, and the script says so.
+// outright, when nothing can be put back, the old set lies whole in a folder beside it, and the
+// next run says what the folder holds, names that folder (an empty one as no set to go back to)
+// and leaves no key of the killed run's authority anywhere. Interrupted while it makes the keys
+// (an openssl first in PATH signals it), the folder has not changed, and the script says so.
 void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
 {
     QFETCH(QString, tool);
@@ -533,6 +536,10 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     const QStringList before = listing(folder);
     QProcessEnvironment env;
     QVERIFY(interruptingEnvironment(row.path(), tool, call, signal, &env));
+    // The system's temporary folder, where a key the script made must not stay either.
+    QTemporaryDir temporary;
+    QVERIFY2(temporary.isValid(), qPrintable(temporary.errorString()));
+    env.insert(QStringLiteral("TMPDIR"), temporary.path());
 
     ProgramRun run;
     const bool ended =
@@ -564,6 +571,30 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     }
     QVERIFY2(holding.size() == 1, qPrintable(QStringLiteral("no folder beside holds the old set whole: ")
                                              + beside.join(QLatin1String(", "))));
+
+    // The next run, refused, says what the folder holds and how to go on, and changes nothing in it.
+    const QStringList mixed = listing(folder);
+    QProcessEnvironment nextEnv = scriptEnvironment();
+    nextEnv.insert(QStringLiteral("TMPDIR"), temporary.path());
+    ProgramRun next;
+    QVERIFY2(runScript(QStringLiteral("make-certs.sh"), {folder}, row.path(), nextEnv, next), qPrintable(next.failure));
+    QVERIFY2(next.exitCode != 0, qPrintable(next.output));
+    const QString said = holdsSet ? folder + QStringLiteral(" holds a mixed set, left by a run killed while it replaced")
+                                  : folder + QStringLiteral(" holds part of a set, left by a run killed");
+    QVERIFY2(next.output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, next.output)));
+    QCOMPARE(listing(folder), mixed);
+    if (holdsSet) {
+        const QString copyBack = QStringLiteral("copy it back from ") + row.filePath(holding.first());
+        QVERIFY2(next.output.contains(copyBack), qPrintable(next.output));
+    } else {
+        QVERIFY2(!next.output.contains(QLatin1String("the set that run replaced")), qPrintable(next.output));
+        QVERIFY2(next.output.contains(QLatin1String("the folder held no set before that run")), qPrintable(next.output));
+    }
+    // No key of the killed run's authority is left, beside the folder or in the temporary folder.
+    for (const QString &place : {row.path(), temporary.path()}) {
+        QDirIterator keys(place, {QStringLiteral("ca.key")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!keys.hasNext(), qPrintable(QStringLiteral("the authority's key is left: ") + keys.next()));
+    }
 }
 
 bool TestScripts::makeInstallFolder(const QString &folder, bool withIni, const QByteArray &ini)
@@ -1078,10 +1109,11 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
     QTest::newRow("the next run is refused") << false;
 }
 
-// A run killed outright while it replaced the set leaves its staged new set and the old set
-// beside the folder. The next run names them: one that replaces the set clears them once the new
-// set is in, one that is refused leaves them (and everything else) as they are. Folders of a run
-// that is still going are left alone.
+// A run killed outright while it replaced the set leaves its staged new set, the old set and the
+// folder it made its keys in beside the folder. The next run names them and clears the keys at
+// once: one that replaces the set clears the rest once the new set is in, one that is refused
+// leaves the rest (and everything else) as they are, and calls the whole set in the folder a set.
+// Folders of a run that is still going are left alone.
 void TestScripts::makeCertsClearsWhatAKilledRunLeft()
 {
     QFETCH(bool, replace);
@@ -1096,6 +1128,9 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     const QString aside = row.filePath(QStringLiteral(".certs.old.Ef34Gh"));
     QVERIFY(copySet(m_referenceSet, staged, setFiles().mid(5)));
     QVERIFY(copySet(m_referenceSet, aside, setFiles()));
+    // The folder in which it made its keys, with its authority's key.
+    const QString work = row.filePath(QStringLiteral(".certs.work.Mn78Op"));
+    QVERIFY(writeFile(QDir(work).filePath(QStringLiteral("ca.key")), "the authority's key\n"));
     // A run that is still going (a process that lives) keeps its folders.
     QProcess alive;
     alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
@@ -1103,6 +1138,8 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     const ProcessEnder ender{alive};
     const QString going = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()));
     QVERIFY(copySet(m_referenceSet, going, {QStringLiteral("cacert.pem")}));
+    const QString goingWork = row.filePath(QStringLiteral(".certs.work.%1.Qr90St").arg(alive.processId()));
+    QVERIFY(writeFile(QDir(goingWork).filePath(QStringLiteral("ca.key")), "its key\n"));
     const QStringList before = listing(folder);
 
     QStringList arguments;
@@ -1112,12 +1149,16 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     ProgramRun run;
     QVERIFY2(runScript(QStringLiteral("make-certs.sh"), arguments, row.path(), scriptEnvironment(), run),
              qPrintable(run.failure));
-    for (const QString &left : {staged, aside}) {
+    for (const QString &left : {staged, aside, work}) {
         QVERIFY2(run.output.contains(left),
                  qPrintable(QStringLiteral("the output does not name %1: %2").arg(left, run.output)));
     }
     QVERIFY(QFileInfo::exists(going));
+    QVERIFY(QFileInfo::exists(goingWork));
+    // A key of an authority is cleared whatever else the run does.
+    QVERIFY(!QFileInfo::exists(work));
     if (!replace) {
+        QVERIFY2(run.output.contains(folder + QStringLiteral(" already holds a set")), qPrintable(run.output));
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
         QCOMPARE(listing(folder), before);
         QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside));
@@ -1129,7 +1170,8 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     QVERIFY(!QFileInfo::exists(staged));
     QVERIFY(!QFileInfo::exists(aside));
     QCOMPARE(QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()), QStringLiteral("certs")}));
+             (QStringList{QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()),
+                          QStringLiteral(".certs.work.%1.Qr90St").arg(alive.processId()), QStringLiteral("certs")}));
 }
 
 // The README's package list for a build without the scripts is scripts/install-deps.sh's, in the
