@@ -15,10 +15,11 @@
 #       Copies the installed updater into an install folder that holds a config.xml and runs it
 #       there with the installed libraries. While an updater runs in that folder, or another run
 #       of this script holds it, nothing is changed or run: the script says that another instance
-#       is running there and ends with exit code 1. The script notes what it copied in ZuUpdater.from-suite: its own earlier copy is
-#       replaced by the installed one (not copied again when they are the same); an updater of the
-#       installation's own there (another program, not copied by the script) is kept beside it as
-#       ZuUpdater.own-<time>, and the script says so. A published folder must exist (else nothing
+#       is running there and ends with exit code 1. The script notes what it copied in
+#       ZuUpdater.from-suite: its own earlier copy is replaced by the installed one (not copied
+#       again when they are the same); an updater of the installation's own there (another
+#       program, not copied by the script) is kept beside it as ZuUpdater.own-<time>, and the
+#       script says so. A published folder must exist (else nothing
 #       is changed and the script ends with exit code 1); ZuUpdater.ini's [FileServer] host is set
 #       to it, the rest of the file kept, so a local copy transfer (transferKind="3") fetches
 #       web_config.xml and the files from it. Folders are taken from where the script is started.
@@ -35,9 +36,10 @@
 #   build/updater-suite and takes its own links to what it runs from there: two runs never build
 #   or install at once, and a run waits (at most 30 minutes, saying so) for another one's build.
 #   What the run then runs stays as it was built, whatever later runs install.
-# - the install folder (run) or the demo folder and its install/bin (demo), from before the check
-#   for a running updater until the updater has ended: a second run for the same folder changes
-#   nothing there, says that another instance is running there and ends with exit code 1.
+# - the install folder (run; from before the check for an updater running there) or the demo
+#   folder and its install/bin (demo), before anything there changes and until the updater has
+#   ended: a second run for the same folder changes nothing there, says that another instance is
+#   running there (or, for a demo folder, that another run is using it) and ends with exit code 1.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in, or
@@ -221,9 +223,9 @@ run_updater() {
   if ((lines > 0)); then
     lost=$(lines_not_logged "$report/lines" "$logs")
     if ((lost >= lines)); then
-      log="its log, $logs, could not be written: none of this run's $lines lines are there, only below"
+      log="its log, $logs, could not be written: none of this run's $lines lines are there, only in this output"
     elif ((lost > 0)); then
-      log="its log, $logs, lacks $lost of this run's $lines lines, which are only below"
+      log="its log, $logs, lacks $lost of this run's $lines lines, which are only in this output"
     fi
   fi
   echo "ZuUpdater ended with exit code $code ($log). What it logged:"
@@ -231,8 +233,8 @@ run_updater() {
   [[ ! -s $report/lines ]] || cut -d' ' -f2,4- "$report/lines"
   outcome=$(cat "$report/outcome" 2>/dev/null || true)
   if [[ $code -eq 3 && $outcome == busy ]]; then
-    echo "run-updater.sh: another instance is running in $folder: the updater of this run did nothing" \
-         "${host_set:+(this run had set [FileServer] host of ZuUpdater.ini to $host_set)}" >&2
+    echo "run-updater.sh: another instance is running in $folder: the updater of this run did" \
+         "nothing${host_set:+ (this run had set [FileServer] host of ZuUpdater.ini to $host_set)}" >&2
     return 1
   fi
   if [[ ! -e $report/lines ]]; then
@@ -248,6 +250,7 @@ run_updater() {
     return 1
     ;;
   esac
+  [[ $code -eq 3 ]] || log="ZuUpdater $ended; $log"
   echo "run-updater.sh: the update failed (see what ZuUpdater logged above; $log)" >&2
   return 1
 }
