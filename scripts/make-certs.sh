@@ -193,8 +193,6 @@ finish() {
     [[ -z $aside ]] || rm -rf "$aside"
     if ((code != 0)); then
       [[ $made_folder == false ]] || rmdir "$out" 2>/dev/null
-      # The folders made to hold the work folder, deepest first, when nothing else came there.
-      for ((k = ${#made_parents[@]} - 1; k >= 0; k--)); do rmdir "${made_parents[k]}" 2>/dev/null; done
       if [[ -n $interrupted ]]; then
         echo "make-certs.sh: interrupted ($interrupted) while it made the new set: nothing in $out was changed" >&2
       else
@@ -205,6 +203,10 @@ finish() {
   fi
   [[ -z $work ]] || rm -rf "$work"
   [[ -z $staged ]] || rm -rf "$staged"
+  if ((code != 0)) && [[ $swapping == false ]]; then
+    # The folders made to hold the work folder, deepest first, where nothing else came meanwhile.
+    for ((k = ${#made_parents[@]} - 1; k >= 0; k--)); do rmdir "${made_parents[k]}" 2>/dev/null; done
+  fi
   exit "$code"
 }
 trap finish EXIT

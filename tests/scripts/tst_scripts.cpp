@@ -570,21 +570,25 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
     QTest::addColumn<int>("call");        // the call of the tool during which the script is interrupted
     QTest::addColumn<QString>("signal");  // what interrupts it
     QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
+    QTest::addColumn<QString>("folderName"); // in the row's folder; with a "/": none of it there yet
 
     const QString mv = QStringLiteral("mv");
     const QString openssl = QStringLiteral("openssl");
-    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true;
-    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true;
-    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false;
-    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true;
-    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false;
-    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true;
-    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false;
-    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false;
+    const QString certs = QStringLiteral("certs");
+    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true << certs;
+    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true << certs;
+    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true << certs;
+    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true << certs;
+    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true << certs;
+    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false << certs;
+    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true << certs;
+    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false << certs;
+    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true << certs;
+    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true << certs;
+    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false << certs;
+    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false << certs;
+    QTest::newRow("INT at the first key, folder and its parent not there yet")
+        << openssl << 1 << QStringLiteral("INT") << false << QStringLiteral("new/certs");
 }
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
@@ -599,11 +603,13 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     QFETCH(int, call);
     QFETCH(QString, signal);
     QFETCH(bool, holdsSet);
+    QFETCH(QString, folderName);
 
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
-    const QString folder = row.filePath(QStringLiteral("certs"));
-    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("readme.txt")), "kept\n"));
+    const QString folder = row.filePath(folderName);
+    if (!folderName.contains(QLatin1Char('/')))
+        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("readme.txt")), "kept\n"));
     if (holdsSet) {
         QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
         QVERIFY(copySet(m_referenceSet, folder, setFiles()));
@@ -611,6 +617,8 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     const QStringList before = listing(folder);
     QProcessEnvironment env;
     QVERIFY(interruptingEnvironment(row.path(), tool, call, signal, &env));
+    const QStringList besideBefore =
+        QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     // The system's temporary folder, where a key the script made must not stay either.
     QTemporaryDir temporary;
     QVERIFY2(temporary.isValid(), qPrintable(temporary.errorString()));
@@ -634,7 +642,7 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     if (signal != QLatin1String("KILL")) {
         QCOMPARE(listing(folder), before);
-        QCOMPARE(beside, (QStringList{QStringLiteral("certs"), QStringLiteral("tools")}));
+        QCOMPARE(beside, besideBefore);
         return;
     }
     // Killed: a folder beside holds the old set, whole, as it was.
