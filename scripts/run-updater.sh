@@ -36,10 +36,11 @@
 #   build/updater-suite and takes its own links to what it runs from there: two runs never build
 #   or install at once, and a run waits (at most 30 minutes, saying so) for another one's build.
 #   What the run then runs stays as it was built, whatever later runs install.
-# - the install folder (run; from before the check for an updater running there) or the demo
-#   folder and its install/bin (demo), before anything there changes and until the updater has
-#   ended: a second run for the same folder changes nothing there, says that another instance is
-#   running there (or, for a demo folder, that another run is using it) and ends with exit code 1.
+# - the install folder (run: from before the build and the check for an updater running there)
+#   or the demo folder and its install/bin (demo: once the updater set is built), before anything
+#   there changes and until the updater has ended: a second run for the same folder changes
+#   nothing there, says that another instance is running there (or, for a demo folder, that
+#   another run is using it) and ends with exit code 1.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in, or
@@ -113,11 +114,11 @@ prepare_suite() {
       exit 1
     fi
   fi
-  if ! scripts/build.sh ZuUpdater >&2; then
+  if ! scripts/build.sh ZuUpdater >&2 7<&- 9<&-; then
     echo "run-updater.sh: the build of the updater failed (see above): nothing was changed or run" >&2
     exit 1
   fi
-  if ! scripts/install-set.sh updater "$installed" >/dev/null; then
+  if ! scripts/install-set.sh updater "$installed" >/dev/null 7<&- 9<&-; then
     echo "run-updater.sh: the updater set could not be installed into $installed (see above):" \
          "nothing was changed or run" >&2
     exit 1
@@ -449,12 +450,13 @@ run)
     [[ -d "$published" ]] || { echo "the published folder $3 does not exist; nothing was changed" >&2; exit 1; }
     published=$(cd "$published" && pwd)
   fi
-  # Found (or built) before anything changes, too.
-  prepare_suite
-  # Another run of this script holds the folder from here until its updater has ended; an updater
-  # running there (started by its program) holds it too: nothing is changed while either works.
+  # A run of this script holds the folder from here until its updater has ended, so that a run
+  # started beside it is told at once; an updater running there (started by its program) holds it
+  # too: nothing is changed while either works.
   hold_folder 9 "$install" "another instance is running in $install (another run of run-updater.sh" \
     "holds it): nothing was changed or run; run again once it has ended"
+  # Found (or built) before anything changes, too.
+  prepare_suite
   running=$(updater_processes "$install")
   if [[ -n $running ]]; then
     echo "run-updater.sh: another instance is running in $install (process $running): nothing was" \
