@@ -76,7 +76,8 @@ trap clean_up EXIT
 
 # The descriptors of the script's locks (see the top of this file): 7 the demo folder, 8
 # build/updater-suite.lock, 9 the install folder. A program the script starts is started with
-# them closed, so that it (and what it starts in turn) never holds them.
+# them closed, so that it (and what it starts in turn) never holds them. SuiteLockWait: how long,
+# in seconds, a run waits for another run's build and installation.
 SuiteLockWait=1800
 
 # A folder named on the command line (or in ZU_SUITE), relative to where the script was started.
