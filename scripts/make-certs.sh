@@ -20,7 +20,10 @@
 # The names are kept from older deployments; the keys are RSA-2048 signed with SHA-256, since
 # current OpenSSL refuses 1024-bit keys. No key is ever committed: run this for a local setup
 # (tests run it into their own temporary folders). The authority's key is not kept either, so
-# every pair of one authority comes from the run that made it.
+# every pair of one authority comes from the run that made it: the keys are made in a folder of
+# the run's own beside the folder (".<folder>.work.<process>.*", readable by its owner only),
+# which the run takes away when it ends, and which the next run clears when a run killed outright
+# left it.
 #
 # A folder that already holds any of these files is refused, and nothing in it is touched: a new
 # authority makes every installation that trusts the old one refuse what its pairs sign, so a set
@@ -32,7 +35,9 @@
 # back (or, where there was none, takes the new files out), so the folder holds one whole set;
 # killed outright, it cannot, and the old set lies whole in ".<folder>.old.*". The next run names
 # what such a run left beside the folder (folders of a run still going aside) and clears it once
-# its own new set is in; a refused run leaves it.
+# its own new set is in; a refused run leaves it, and says so, and when the folder then holds a
+# mixed set (some files of the killed run's new set, some of the old one), it says that too and
+# what to do.
 #
 # usage: [ZU_PUBLISHER_NAMES=<names>] scripts/make-certs.sh [--replace] <folder> [days]
 #   <names>: the publisher's subjectAltName entries, "IP:127.0.0.1,DNS:localhost" when unset
@@ -66,27 +71,55 @@ publisher_names=${ZU_PUBLISHER_NAMES:-IP:127.0.0.1,DNS:localhost}
 files=(cacert.pem publisher_cacert.pem s_rsa1024_pub.pem s_rsa1024_priv.pem c_rsa1024_pub.pem
        c_rsa1024_priv.pem router_pub.pem router_priv.pem publisher_pub.pem publisher_priv.pem)
 
-# What runs killed outright while they replaced the set left beside the folder: their staged new
-# files (".<name>.new.*") and the set they replaced (".<name>.old.*"). A folder whose name holds the
-# id of a process that lives belongs to a run still going and is left alone.
+# Whether folder $1 holds a whole set: every file, each certificate signed by its cacert.pem and
+# each key the one of its certificate.
+whole_set() {
+  local file pair
+  for file in "${files[@]}"; do
+    [[ -f $1/$file && -s $1/$file ]] || return 1
+  done
+  for pair in s_rsa1024 c_rsa1024 router publisher; do
+    openssl verify -CAfile "$1/cacert.pem" "$1/${pair}_pub.pem" >/dev/null 2>&1 || return 1
+    [[ $(openssl x509 -noout -pubkey -in "$1/${pair}_pub.pem" 2>/dev/null) == \
+       "$(openssl pkey -pubout -in "$1/${pair}_priv.pem" 2>/dev/null)" ]] || return 1
+  done
+}
+
+# What runs killed outright left beside the folder: their working folders (".<name>.work.*", with
+# the keys they were making, their authority's among them), cleared at once; the new files they
+# had staged (".<name>.new.*") and the set they replaced (".<name>.old.*"). A folder whose name
+# holds the id of a process that lives belongs to a run still going and is left alone.
 leftovers=()
 leftover_lines=()
-for left in "$parent_of_out/.$name.new."* "$parent_of_out/.$name.old."*; do
+replaced_set=
+for left in "$parent_of_out/.$name.work."* "$parent_of_out/.$name.new."* "$parent_of_out/.$name.old."*; do
   [[ -d $left && ! -L $left ]] || continue
   rest=${left#"$parent_of_out/.$name."}
   rest=${rest#*.}
   if [[ $rest =~ ^([0-9]+)\. ]] && kill -0 "${BASH_REMATCH[1]}" 2>/dev/null; then
     continue
   fi
-  leftovers+=("$left")
   case $left in
-  "$parent_of_out/.$name.old."*) leftover_lines+=("  $left: the set that run replaced (copy it back to use that set again)") ;;
+  "$parent_of_out/.$name.work."*)
+    rm -rf "$left"
+    leftover_lines+=("  $left: the folder in which it made its keys, its authority's among them: cleared")
+    continue
+    ;;
+  "$parent_of_out/.$name.old."*)
+    if compgen -G "$left/*" >/dev/null; then
+      replaced_set=$left
+      leftover_lines+=("  $left: the set that run replaced (copy it back to use that set again)")
+    else
+      leftover_lines+=("  $left: empty: the folder held no set before that run, so there is nothing to copy back")
+    fi
+    ;;
   *) leftover_lines+=("  $left: the new set that run had not put in place") ;;
   esac
+  leftovers+=("$left")
 done
-if ((${#leftovers[@]})); then
+if ((${#leftover_lines[@]})); then
   {
-    echo "make-certs.sh: a run killed while it replaced the set in $out left beside it:"
+    echo "make-certs.sh: a run killed while it made or replaced the set in $out left beside it:"
     printf '%s\n' "${leftover_lines[@]}"
   } >&2
 fi
@@ -97,20 +130,38 @@ if [[ $replace == false ]]; then
     if [[ -e $out/$file || -L $out/$file ]]; then present+=("$file"); fi
   done
   if ((${#present[@]})); then
-    echo "make-certs.sh: $out already holds a set of certificates (${present[*]}); nothing was" \
-         "changed. A new set means a new authority, which every installation of the old set" \
-         "refuses: to make one anyway, run again with --replace." >&2
+    if ((${#leftovers[@]})) && ! whole_set "$out"; then
+      # A killed run moved some of its new files in: the set is neither the old one nor the new.
+      if [[ -n $replaced_set ]]; then
+        printf -v copy_back 'cp -p %q/* %q/' "$replaced_set" "$out"
+        echo "make-certs.sh: $out holds a mixed set, left by a run killed while it replaced the set:" \
+             "some files are of that run's new set, some of the old one, and they do not verify" \
+             "together; nothing was changed. To use the old set again, copy it back from" \
+             "$replaced_set ($copy_back) and remove what the killed run left; or run again with" \
+             "--replace to make a new set (a new authority, which every installation of the old set" \
+             "refuses)." >&2
+      else
+        echo "make-certs.sh: $out holds part of a set, left by a run killed while it made the" \
+             "folder's first set (${present[*]}); nothing was changed. Run again with --replace to" \
+             "make a whole set." >&2
+      fi
+    else
+      echo "make-certs.sh: $out already holds a set of certificates (${present[*]}); nothing was" \
+           "changed. A new set means a new authority, which every installation of the old set" \
+           "refuses: to make one anyway, run again with --replace." >&2
+    fi
     ((${#leftovers[@]} == 0)) ||
       echo "make-certs.sh: what the killed run left stays; a run that makes a new set clears it." >&2
     exit 1
   fi
 fi
 
-work=$(mktemp -d)
+work=
 staged=
 aside=
 swapping=false
 made_folder=false
+made_parents=()
 interrupted=
 failed_command=
 
@@ -150,8 +201,12 @@ finish() {
       fi
     fi
   fi
-  rm -rf "$work"
+  [[ -z $work ]] || rm -rf "$work"
   [[ -z $staged ]] || rm -rf "$staged"
+  if ((code != 0)) && [[ $swapping == false ]]; then
+    # The folders made to hold the work folder, deepest first, where nothing else came meanwhile.
+    for ((k = ${#made_parents[@]} - 1; k >= 0; k--)); do rmdir "${made_parents[k]}" 2>/dev/null; done
+  fi
   exit "$code"
 }
 trap finish EXIT
@@ -159,6 +214,15 @@ trap 'failed_command=$BASH_COMMAND' ERR
 trap 'interrupted=HUP; exit 129' HUP
 trap 'interrupted=INT; exit 130' INT
 trap 'interrupted=TERM; exit 143' TERM
+# The keys are made beside the folder, where a later run looks for what a run killed outright
+# left: its parent is made first when missing (and taken away again when this run fails).
+parent=$parent_of_out
+while [[ ! -e $parent ]]; do
+  made_parents=("$parent" "${made_parents[@]}")
+  parent=$(dirname "$parent")
+done
+mkdir -p "$parent_of_out"
+work=$(mktemp -d "$parent_of_out/.$name.work.$$.XXXXXX")
 mkdir "$work/set"
 cd "$work/set"
 

@@ -13,12 +13,13 @@
 #       publish more.
 #   scripts/run-updater.sh run <install folder> [<published folder>]
 #       Copies the installed updater into an install folder that holds a config.xml and runs it
-#       there with the installed libraries. While an updater runs in that folder, nothing is
-#       changed or run: the script says that another instance is running there and ends with exit
-#       code 1. The script notes what it copied in ZuUpdater.from-suite: its own earlier copy is
-#       replaced by the installed one (not copied again when they are the same); an updater of the
-#       installation's own there (another program, not copied by the script) is kept beside it as
-#       ZuUpdater.own-<time>, and the script says so. A published folder must exist (else nothing
+#       there with the installed libraries. While an updater runs in that folder, or another run
+#       of this script holds it, nothing is changed or run: the script says that another instance
+#       is running there and ends with exit code 1. The script notes what it copied in
+#       ZuUpdater.from-suite: its own earlier copy is replaced by the installed one (not copied
+#       again when they are the same); an updater of the installation's own there (another
+#       program, not copied by the script) is kept beside it as ZuUpdater.own-<time>, and the
+#       script says so. A published folder must exist (else nothing
 #       is changed and the script ends with exit code 1); ZuUpdater.ini's [FileServer] host is set
 #       to it, the rest of the file kept, so a local copy transfer (transferKind="3") fetches
 #       web_config.xml and the files from it. Folders are taken from where the script is started.
@@ -26,14 +27,30 @@
 # The updater comes from an installed suite: ZU_SUITE=<folder> names one that
 # `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
 # and its libraries are built (scripts/build.sh ZuUpdater) and installed into build/updater-suite.
+# A build or installation that fails ends the script with exit code 1 before anything else is
+# changed or run.
+#
+# Locks (flock, let go when the script ends however it ends; the programs it starts do not hold
+# them):
+# - build/updater-suite.lock, while the script builds the updater set, installs it into
+#   build/updater-suite and takes its own links to what it runs from there: two runs never build
+#   or install at once, and a run waits (at most 30 minutes, saying so) for another one's build.
+#   What the run then runs stays as it was built, whatever later runs install.
+# - the install folder (run: from before the build and the check for an updater running there)
+#   or the demo folder and its install/bin (demo: once the updater set is built), before anything
+#   there changes and until the updater has ended: a second run for the same folder changes
+#   nothing there, says that another instance is running there (or, for a demo folder, that
+#   another run is using it) and ends with exit code 1.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in, or
 # $ZU_LOG_DIR. The script asks it for a report of the run (ZU_UPDATER_REPORT): the lines this run
-# logged, shown in the order they were logged, and how the run ended. It ends with 0 when the
-# update was made or was not due (nothing newer, paused by the publisher, declined), and with 1
-# when it failed (the publication or a file could not be fetched or put in place, another
-# instance was running, the program crashed).
+# logged, shown in the order they were logged, and how the run ended; it says when the log did not
+# get them (a log folder that cannot be written). It ends with 0 when the update was made or was
+# not due (nothing newer, paused by the publisher, declined) and the program ended as it does, and
+# with 1 otherwise: when it failed (the publication or a file could not be fetched or put in
+# place, another instance was running, the program crashed), or when the program was killed after
+# it had reported how its run ended (which the script then says).
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "$0")/.."
@@ -42,8 +59,10 @@ repository="$PWD"
 server_pid=
 report=
 staged_updater=
+suite_links=
+host_set=
 # What a run leaves behind: the demo's web server, the updater's report, a copy of the updater
-# not yet in place.
+# not yet in place, the run's links to the updater set it built.
 clean_up() {
   if [[ -n $server_pid ]]; then
     kill "$server_pid" 2>/dev/null || true
@@ -51,8 +70,15 @@ clean_up() {
   fi
   [[ -z $report ]] || rm -rf "$report"
   [[ -z $staged_updater ]] || rm -f "$staged_updater"
+  [[ -z $suite_links ]] || rm -rf "$suite_links"
 }
 trap clean_up EXIT
+
+# The descriptors of the script's locks (see the top of this file): 7 the demo folder, 8
+# build/updater-suite.lock, 9 the install folder. A program the script starts is started with
+# them closed, so that it (and what it starts in turn) never holds them. SuiteLockWait: how long,
+# in seconds, a run waits for another run's build and installation.
+SuiteLockWait=1800
 
 # A folder named on the command line (or in ZU_SUITE), relative to where the script was started.
 from_caller() {
@@ -65,18 +91,69 @@ usage() {
   exit 2
 }
 
-# The installed suite's folder, installing it first when ZU_SUITE is unset.
-suite_folder() {
+# Sets suite to the folder of the installed suite the run takes its updater from: ZU_SUITE, or,
+# when it is unset, the updater set built from this tree and installed into build/updater-suite.
+# There the run takes hard links (copies where links cannot be made) to what it runs, beside that
+# folder, before it lets the lock go: a later run's installation, which writes new files in place
+# of the old ones, leaves them as they are. A build or installation that fails ends the script.
+prepare_suite() {
   if [[ -n "${ZU_SUITE:-}" ]]; then
-    local suite
     suite=$(from_caller "$ZU_SUITE")
     [[ -x "$suite/bin/ZuUpdater" ]] || { echo "$ZU_SUITE holds no bin/ZuUpdater" >&2; exit 1; }
-    (cd "$suite" && pwd)
+    suite=$(cd "$suite" && pwd)
     return
   fi
-  scripts/build.sh ZuUpdater >&2
-  scripts/install-set.sh updater "$repository/build/updater-suite" >/dev/null
-  echo "$repository/build/updater-suite"
+  local installed="$repository/build/updater-suite" left
+  mkdir -p "$repository/build"
+  exec 8>>"$repository/build/updater-suite.lock"
+  if ! flock -n 8; then
+    echo "run-updater.sh: another run is building or installing the updater set in $installed:" \
+         "waiting for it to end (at most $((SuiteLockWait / 60)) minutes)" >&2
+    if ! flock -w "$SuiteLockWait" 8; then
+      echo "run-updater.sh: the other run did not end within $((SuiteLockWait / 60)) minutes: nothing was" \
+           "changed or run" >&2
+      exit 1
+    fi
+  fi
+  if ! scripts/build.sh ZuUpdater >&2 7<&- 9<&-; then
+    echo "run-updater.sh: the build of the updater failed (see above): nothing was changed or run" >&2
+    exit 1
+  fi
+  if ! scripts/install-set.sh updater "$installed" >/dev/null 7<&- 9<&-; then
+    echo "run-updater.sh: the updater set could not be installed into $installed (see above):" \
+         "nothing was changed or run" >&2
+    exit 1
+  fi
+  # Links that runs killed outright left (the process named in the folder's name is gone).
+  for left in "$repository"/build/.updater-suite.run.*; do
+    [[ -d $left && ! -L $left ]] || continue
+    if [[ ${left##*/.updater-suite.run.} =~ ^([0-9]+)\. ]] && ! kill -0 "${BASH_REMATCH[1]}" 2>/dev/null; then
+      rm -rf "$left"
+    fi
+  done
+  suite_links=$(mktemp -d "$repository/build/.updater-suite.run.$$.XXXXXX")
+  mkdir "$suite_links/bin"
+  if ! { cp -al "$installed/lib" "$suite_links/" && ln "$installed/bin/ZuUpdater" "$suite_links/bin/"; } 2>/dev/null; then
+    rm -rf "${suite_links:?}"/*
+    mkdir "$suite_links/bin"
+    cp -a "$installed/lib" "$suite_links/"
+    cp -a "$installed/bin/ZuUpdater" "$suite_links/bin/"
+  fi
+  exec 8>&-
+  suite=$suite_links
+}
+
+# hold_folder <descriptor> <folder> <refusal...>: locks folder through descriptor (7 or 9) for the
+# rest of the run; when another run holds it, says the refusal and ends the script with exit code 1.
+hold_folder() {
+  case $1 in
+  7) exec 7<"$2" ;;
+  9) exec 9<"$2" ;;
+  esac
+  if ! flock -n "$1"; then
+    echo "run-updater.sh: ${*:3}" >&2
+    exit 1
+  fi
 }
 
 # Where the updater in folder $1 writes its log: $ZU_LOG_DIR (relative to that folder, which the
@@ -85,6 +162,35 @@ log_folder() {
   local logs=${ZU_LOG_DIR:-log}
   [[ $logs == /* ]] || logs="$1/$logs"
   echo "$logs"
+}
+
+# How many of the lines in file $1 (this run's, from its report) the log folder $2 lacks: those
+# the program could not write there. Only the log files of the days the lines are stamped with
+# are read.
+lines_not_logged() {
+  local day file logs=()
+  while read -r day; do
+    [[ $day =~ ^[0-9]{8}$ ]] || continue
+    for file in "$2"/zulog_*_"$day".log; do
+      if [[ -f $file && -r $file ]]; then logs+=("$file"); fi
+    done
+  done < <(cut -c1-10 "$1" | tr -d - | sort -u)
+  awk -v lines="$1" 'FILENAME != lines { seen[$0] = 1; next }
+                     /^[0-9][0-9][0-9][0-9]-/ && !($0 in seen) { lost++ }
+                     END { print lost + 0 }' \
+    "${logs[@]}" "$1"
+}
+
+# What the run's end reported (the report's outcome $1), said after "it reported".
+reported() {
+  case $1 in
+  updated) echo 'the update as made ("更新完成！"): the new files and config.xml of the new version are in' \
+                'place, but what follows (the update records cleared, the start-up commands of an update' \
+                'that waits, the highlight pages) may not have been done' ;;
+  current) echo 'that nothing newer was published: nothing was installed' ;;
+  paused) echo 'that the publisher paused the update: nothing was installed' ;;
+  declined) echo 'that the update was declined: nothing was installed' ;;
+  esac
 }
 
 # Runs the updater in its folder ($1); environment already set by the caller as needed. The
@@ -100,30 +206,54 @@ run_updater() {
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   report=$(mktemp -d)
-  local code outcome logs
+  local code outcome logs ended log lines lost
   logs=$(log_folder "$folder")
   set +e
-  (cd "$folder" && ZU_UPDATER_REPORT="$report" ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'; exit "${PIPESTATUS[0]}")
+  (
+    exec 7<&- 8>&- 9<&-
+    cd "$folder" && ZU_UPDATER_REPORT="$report" ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'
+    exit "${PIPESTATUS[0]}"
+  )
   code=$?
   set -e
-  echo "ZuUpdater ended with exit code $code (its log: $logs). What it logged:"
+  ended="ended with exit code $code"
+  ((code <= 128)) || ended="was killed by signal $(kill -l $((code - 128)) 2>/dev/null || echo $((code - 128)))"
+  # The log named, and what it lacks of this run.
+  log="its log: $logs"
+  lines=0
+  [[ ! -s $report/lines ]] || lines=$(grep -c '^[0-9]\{4\}-' "$report/lines" || true)
+  if ((lines > 0)); then
+    lost=$(lines_not_logged "$report/lines" "$logs")
+    if ((lost >= lines)); then
+      log="its log, $logs, could not be written: none of this run's $lines lines are there, only in this output"
+    elif ((lost > 0)); then
+      log="its log, $logs, lacks $lost of this run's $lines lines, which are only in this output"
+    fi
+  fi
+  echo "ZuUpdater ended with exit code $code ($log). What it logged:"
   # Time, source and message of each line.
   [[ ! -s $report/lines ]] || cut -d' ' -f2,4- "$report/lines"
   outcome=$(cat "$report/outcome" 2>/dev/null || true)
   if [[ $code -eq 3 && $outcome == busy ]]; then
-    echo "run-updater.sh: another instance is running in $folder: this run did nothing" >&2
+    echo "run-updater.sh: another instance is running in $folder: the updater of this run did" \
+         "nothing${host_set:+ (this run had set [FileServer] host of ZuUpdater.ini to $host_set)}" >&2
     return 1
   fi
   if [[ ! -e $report/lines ]]; then
-    echo "run-updater.sh: ZuUpdater wrote no report of its run (an updater older than this script?)," \
-         "so the script cannot tell how it ended: the update failed as far as it knows (see $logs)" >&2
+    echo "run-updater.sh: ZuUpdater $ended and wrote no report of its run (an updater older than this" \
+         "script?), so the script cannot tell how it ended: the update failed as far as it knows ($log)" >&2
     return 1
   fi
   # The program's exit code is 3 whatever happened: the end of its road tells a good run.
   case $outcome in
-  updated | current | paused | declined) [[ $code -eq 3 ]] && return 0 ;;
+  updated | current | paused | declined)
+    [[ $code -ne 3 ]] || return 0
+    echo "run-updater.sh: ZuUpdater $ended after it reported $(reported "$outcome")" >&2
+    return 1
+    ;;
   esac
-  echo "run-updater.sh: the update failed (see what ZuUpdater logged above, and $logs)" >&2
+  [[ $code -eq 3 ]] || log="ZuUpdater $ended; $log"
+  echo "run-updater.sh: the update failed (see what ZuUpdater logged above; $log)" >&2
   return 1
 }
 
@@ -183,7 +313,7 @@ http {
     }
 }
 CONF
-  /usr/sbin/nginx -p "$server" -c "$server/nginx.conf" -e "$server/error.log" >/dev/null 2>&1 &
+  /usr/sbin/nginx -p "$server" -c "$server/nginx.conf" -e "$server/error.log" >/dev/null 2>&1 7<&- 8>&- 9<&- &
   server_pid=$!
   for _ in $(seq 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -194,12 +324,16 @@ CONF
 }
 
 demo() {
-  local folder="$1" suite
-  suite=$(suite_folder)
+  local folder="$1"
+  prepare_suite
   local install="$folder/install" bin="$folder/install/bin"
+  mkdir -p "$bin" "$install/lib" "$folder/published"
+  hold_folder 7 "$folder" "another run of run-updater.sh is using $folder: nothing was changed or run;" \
+    "run again once it has ended"
+  hold_folder 9 "$bin" "another instance is running in $bin (another run of run-updater.sh holds it):" \
+    "nothing was changed or run; run again once it has ended"
   # The updater and its libraries as the suite's installation has them (run path $ORIGIN/../lib),
   # copied anew on every run.
-  mkdir -p "$bin" "$install/lib" "$folder/published"
   put_updater "$suite" "$bin/ZuUpdater"
   cp -L "$suite"/lib/libZuUpdate_*.so* "$install/lib/"
   if [[ ! -f "$bin/config.xml" ]]; then
@@ -317,10 +451,13 @@ run)
     [[ -d "$published" ]] || { echo "the published folder $3 does not exist; nothing was changed" >&2; exit 1; }
     published=$(cd "$published" && pwd)
   fi
+  # A run of this script holds the folder from here until its updater has ended, so that a run
+  # started beside it is told at once; an updater running there (started by its program) holds it
+  # too: nothing is changed while either works.
+  hold_folder 9 "$install" "another instance is running in $install (another run of run-updater.sh" \
+    "holds it): nothing was changed or run; run again once it has ended"
   # Found (or built) before anything changes, too.
-  suite=$(suite_folder)
-  # An updater running there (started by its program, or by another run of this script) holds
-  # the folder: nothing is changed while it works.
+  prepare_suite
   running=$(updater_processes "$install")
   if [[ -n $running ]]; then
     echo "run-updater.sh: another instance is running in $install (process $running): nothing was" \
@@ -330,6 +467,7 @@ run)
   if [[ $# -eq 3 ]]; then
     # Only [FileServer] host changes; the rest of the settings file stays byte for byte.
     scripts/set-ini-value.py "$install/ZuUpdater.ini" FileServer host "$published"
+    host_set=$published
   fi
   run "$install" "$suite"
   ;;

@@ -42,9 +42,12 @@ struct ValueTrouble
 {
     bool escape = false;  // a "\" that begins an escape other than "\\", "\"" and "\x" with hex digits
     bool joined = false;  // a "\" at the end of a line: the next line belongs to the value
-    bool comment = false; // a ";" outside double quotes: the rest of the line is a comment
+    bool comment = false; // a ";" outside double quotes right after a character of the value: the
+                          // rest of the line is a comment (one after a space or tab is the comment
+                          // its writer meant)
+    bool cut = false;     // a lone CR outside double quotes: the reader ends the line there
 
-    bool Any() const { return escape || joined || comment; }
+    bool Any() const { return escape || joined || comment || cut; }
 };
 
 ValueTrouble TroubleOf(const QByteArray &written)
@@ -56,7 +59,11 @@ ValueTrouble TroubleOf(const QByteArray &written)
         if (c == '"') {
             quoted = !quoted;
         } else if (c == ';' && !quoted) {
-            trouble.comment = true;
+            const char before = i > 0 ? written.at(i - 1) : ' ';
+            trouble.comment = before != ' ' && before != '\t' && before != '\n';
+            return trouble;
+        } else if (c == '\r' && !quoted) {
+            trouble.cut = true;
             return trouble;
         } else if (c == '\\') {
             const char next = i + 1 < written.size() ? written.at(i + 1) : '\n';
@@ -96,18 +103,51 @@ bool Continues(const QByteArray &line)
     return run % 2 == 1;
 }
 
+// A line as the reader takes it: it ends a line at "\n", "\r\n" or a lone "\r".
+struct ReaderLine
+{
+    QByteArray text;
+    // In a file whose lines end with "\n" (or "\r\n"), a lone "\r" is no line end its writer
+    // meant: what it cuts off this line, up to the line's end, when that is more than spaces.
+    QByteArray cutOff;
+};
+
+QList<ReaderLine> ReaderLines(const QByteArray &text)
+{
+    QList<ReaderLine> lines;
+    if (!text.contains('\n')) {
+        // Lone "\r" line ends throughout (or a single line).
+        const QList<QByteArray> pieces = text.split('\r');
+        for (const QByteArray &piece : pieces)
+            lines.append({piece, QByteArray()});
+        return lines;
+    }
+    const QList<QByteArray> written = text.split('\n');
+    for (QByteArray line : written) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        int start = 0;
+        for (int end = line.indexOf('\r'); end >= 0; end = line.indexOf('\r', start)) {
+            QByteArray rest = line.mid(end + 1);
+            if (rest.trimmed().isEmpty())
+                rest.clear();
+            lines.append({line.mid(start, end - start), rest});
+            start = end + 1;
+        }
+        lines.append({line.mid(start), QByteArray()});
+    }
+    return lines;
+}
+
 // Every key of the ini text (named as QSettings names it) whose value as written has a
 // ValueTrouble, with that value; a key written twice counts by its last line.
 QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
 {
     QHash<QString, QByteArray> troubled;
-    // Lines end as the reader ends them: at "\n", "\r\n" or a lone "\r".
-    QByteArray unified = text;
-    unified.replace("\r\n", "\n").replace('\r', '\n');
-    const QList<QByteArray> lines = unified.split('\n');
+    const QList<ReaderLine> lines = ReaderLines(text);
     QString section;
     for (int i = 0; i < lines.size(); ++i) {
-        const QByteArray trimmed = lines.at(i).trimmed();
+        const QByteArray trimmed = lines.at(i).text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(';'))
             continue;
         if (trimmed.startsWith('[')) {
@@ -123,7 +163,10 @@ QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
         const QString key = QString::fromUtf8(trimmed.left(equals)).trimmed();
         QByteArray written = trimmed.mid(equals + 1).trimmed();
         while (Continues(written) && i + 1 < lines.size())
-            written += '\n' + lines.at(++i).trimmed();
+            written += '\n' + lines.at(++i).text.trimmed();
+        // The rest of the line as it stands in the file; the reader takes it as lines of its own.
+        if (!lines.at(i).cutOff.isEmpty())
+            written += '\r' + lines.at(i).cutOff.trimmed();
         const QString name = section.isEmpty() ? key : section + QLatin1Char('/') + key;
         if (TroubleOf(written).Any())
             troubled.insert(name, written);
@@ -143,6 +186,9 @@ QString ChangeNote(const QString &key, const QByteArray &written, const QString 
         how << QStringLiteral("a \\ begins an escape: write \\\\ for each \\");
     if (trouble.comment)
         how << QStringLiteral("a ; outside double quotes begins a comment: put the value in double quotes");
+    if (trouble.cut)
+        how << QStringLiteral("a lone CR (carriage return) ends the line, and what follows it is not part of "
+                              "the value: take the CR out, or write \\r for one in the value");
     return QStringLiteral("%1 is read as \"%2\", not as written (%3): %4")
         .arg(key, Shown(read), Shown(QString::fromUtf8(written)), how.join(QLatin1String("; ")));
 }
