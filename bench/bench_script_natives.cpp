@@ -50,6 +50,8 @@ const Row kRows[] = {
     {"match, global", "n += s.match(/\\d+/g).length"},
     {"search", "n += s.search('t=')"},
     {"JSON.parse", "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}').a.length"},
+    {"JSON.parse with a reviver",
+     "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}', function (k, v) { return v; }).a.length"},
     {"for ... in", "for (var k in o) n += o[k]"},
     {"for ... in over {a: 1}", "for (var k in {a: 1}) n++"},
 };

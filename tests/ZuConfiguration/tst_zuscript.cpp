@@ -6,6 +6,7 @@
 #include "ZuScriptRewriter.h"
 #include "ZuScriptSharedUse.h"
 #include "ZuScript.h"
+#include "ZuTestChild.h"
 #include "ZuTestLogCapture.h"
 
 #include <QScriptEngine>
@@ -157,6 +158,8 @@ private slots:
     void codeMadeAtRunTimeWorksAsInABareEngine();
     void textMethodsWorkAsInABareEngine_data();
     void textMethodsWorkAsInABareEngine();
+    void reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data();
+    void reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm();
     void nativeWorkEndsAtTheLimit_data();
     void nativeWorkEndsAtTheLimit();
     void forInWorksAsInABareEngine_data();
@@ -1232,6 +1235,83 @@ void TestZuScript::textMethodsWorkAsInABareEngine()
     runsAsInABareEngine(source);
 }
 
+void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data()
+{
+    // A reviver that turns a member of its holder into an accessor before the walk reaches that
+    // member. The engine's own walk takes the process down at such a member, so there is no
+    // engine to compare with: what is expected is what the engine's reads and writes of the
+    // member do (as holder[k] and holder[k] = v in a script: read through the getter, the
+    // answer stored through the setter, a getter without a setter replaced by the answer, an
+    // answer of undefined deleting the member). Each row runs in a child process of its own, so that a
+    // crash fails the row instead of ending the test program. "short" texts go to the engine's
+    // parser, "long" ones (70,000 numbers more) are parsed in runs. expected: the answer, or "!"
+    // and the start of the failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString prelude = QStringLiteral(
+        "var log = [];\n"
+        "function text(long) { var t = '{\"a\":1,\"b\":2';\n"
+        "  if (long) { var pad = '0,'; while (pad.length < 140000) pad += pad; t += ',\"pad\":[' + pad.slice(0, 139999) + ']'; }\n"
+        "  return t + '}'; }\n"
+        "function digest(r) { var d = Object.getOwnPropertyDescriptor(r, 'b');\n"
+        "  return [JSON.stringify({a: r.a, b: r.b}), d ? (d.get ? 'get' : '') + (d.set ? 'set' : '') + ('value' in d ? 'value' : '') : 'none',\n"
+        "    log.join()].join(' | '); }\n");
+    const struct
+    {
+        const char *name;
+        const char *accessor; // run on the holder when the walk is at "a"
+        const char *expected;
+    } shapes[] = {
+        {"__defineGetter__", "this.__defineGetter__('b', function () { return 'G'; })", "{\"a\":1,\"b\":\"G\"} | value | "},
+        {"__defineSetter__", "this.__defineSetter__('b', function (x) { log.push('set ' + x); })", "{\"a\":1} | none | "},
+        {"Object.defineProperty with get and set",
+         "Object.defineProperty(this, 'b', {get: function () { return 'G'; }, set: function (x) { log.push('set ' + x); },\n"
+         "  enumerable: true, configurable: true})",
+         "{\"a\":1,\"b\":\"G\"} | getset | set G"},
+        {"a getter that throws", "this.__defineGetter__('b', function () { throw new Error('no b'); })",
+         "!执行脚本失败：Error: no b"},
+    };
+    for (const auto &shape : shapes) {
+        for (const bool longText : {false, true}) {
+            const QString source = prelude
+                + QStringLiteral("return digest(JSON.parse(text(%1), function (k, v) { if (k === 'a') %2; return v; }));")
+                      .arg(longText ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(shape.accessor));
+            QTest::addRow("%s, %s text", shape.name, longText ? "long" : "short")
+                << source << QString::fromUtf8(shape.expected);
+        }
+    }
+    QTest::newRow("the accessor put on an array holder")
+        << prelude
+               + "var r = JSON.parse('[1,2,3]', function (k, v) { if (k === '0') Object.defineProperty(this, '1', {get: function () {\n"
+                 "  return 'G'; }, set: function (x) { log.push('set ' + x); }, enumerable: true, configurable: true}); return v; });\n"
+                 "return [JSON.stringify(r), log.join()].join(' | ');"
+        << "[1,\"G\",3] | ";
+}
+
+void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const char *const inChild = "ZU_TEST_REVIVER_CHILD";
+    if (!qEnvironmentVariableIsSet(inChild)) {
+        const ZuTestChildOutcome child = RunTestFunctionInChild(
+            QStringLiteral("reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm:") + QString::fromUtf8(QTest::currentDataTag()),
+            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
+        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down: ") + child.output));
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
+    }
+}
+
 void TestZuScript::nativeWorkEndsAtTheLimit_data()
 {
     // Each row is one native call (or loop) that an engine without guards runs for 15 s or more
@@ -1380,6 +1460,22 @@ void TestZuScript::forInWorksAsInABareEngine_data()
         << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; var o = new String(s), n = 0, c = '';\n"
            "for (var k in o) { n++; if (n < 4 || n > 131070) c += k + o[k]; }\n"
            "var p = Object.create(o), m = 0; p.own = 1; p[5] = 'x'; for (var j in p) { m++; if (m < 4) c += j; } return n + c + m;";
+    // Longer than the 64 Ki the natives walk: an index added where there was none, named
+    // properties of their own, deleted and added on the way.
+    QTest::newRow("a long array whose holes are filled on the way")
+        << "var a = []; for (var i = 0; i < 70000; i++) a.push(i); delete a[69999]; delete a[5];\n"
+           "var n = 0, s = 0; for (var k in a) { n++; s += +k; if (n === 1) { a[69999] = 1; a[5] = 1; } } return [n, s].join();";
+    QTest::newRow("a long array with named properties")
+        << "var a = []; for (var i = 0; i < 70000; i++) a.push(i); a.x = 1; a.y = 2;\n"
+           "var n = 0, named = ''; for (var k in a) { n++; if (isNaN(k)) named += k;\n"
+           "  if (n === 1) { delete a.y; a.z = 3; a[70000] = 1; } } return [n, named].join();";
+    QTest::newRow("a long String object with named properties")
+        << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; var o = new String(s); o.extra = 1; o.gone = 2;\n"
+           "var n = 0, named = ''; for (var k in o) { n++; if (isNaN(k)) named += k; if (n === 1) { delete o.gone; o.late = 3; } }\n"
+           "return [n, named].join();";
+    QTest::newRow("a long text, String.prototype with keys")
+        << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; String.prototype.extra = 1; String.prototype[3] = 'x';\n"
+           "var n = 0, named = ''; for (var k in s) { n++; if (isNaN(k)) named += k; } return [n, named].join();";
     QTest::newRow("a sparse array of a great length")
         << "var a = []; a[4000000000] = 1; a[7] = 2; a[123456789] = 3; a[65] = 4; var s = []; for (var k in a) s.push(k); return s.join();";
     QTest::newRow("accessors on the prototypes named like the loop's own parts")
