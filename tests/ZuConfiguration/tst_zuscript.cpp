@@ -1370,17 +1370,22 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
         << "var src = '(a)'; for (var i = 1; i < 100000; i++) src += '(x)?';\n"
            "var s = ''; while (s.length < 250) s += 'a'; return s.split(new RegExp(src)).length;"
         << timedOut;
-    // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
+    // 4 Mi elements, 16 Mi characters, whose keys the engine lists (about 2 us each) before the
+    // loop: the engine is not left to list them in the time the run has left.
+    const QString notListed = QStringLiteral("!执行脚本失败：RangeError: for ... in要列出的键约有");
     QTest::newRow("for in over a parsed array")
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
            "var n = 0; for (var k in a) n++; return n;"
-        << timedOut;
-    // 16 Mi characters: the guarded walk hands the keys on a window at a time, and a loop over 4 Mi
-    // of them took about 1 s whole, no longer sure to meet the limit.
+        << timedOut + "|" + notListed.mid(1);
     const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 24; i++) s += s; var o = new String(s);\n");
-    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << timedOut;
+    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << notListed;
     QTest::newRow("for in over a String object left at once")
-        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << "10";
+        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << notListed;
+    // A text has no keys of its own but its indices: they are handed on a window at a time, and a
+    // loop over 4 Mi of them took about 1 s whole, no longer sure to meet the limit.
+    QTest::newRow("for in over a text") << longString + "var n = 0; for (var k in s) n++; return n;" << timedOut;
+    QTest::newRow("for in over a text left at once")
+        << longString + "var n = 0; for (var k in s) { n++; break; } return n + k;" << "10";
     // 8 Mi empty objects in 24 Mi characters.
     const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
     QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
@@ -1605,6 +1610,13 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
     QTest::newRow("JSON.parse of objects with a reviver")
         << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
         << timedOut(200);
+    // The engine lists the keys of 1 Mi elements (1 to 2 s) before its loop starts; 200 ms before
+    // the limit, the loop is refused instead.
+    QTest::newRow("for in over a long array shortly before the limit")
+        << 1000
+        << "var t = Date.now(), a = []; for (var i = 0; i < 1048576; i++) a.push(i); while (Date.now() - t < 800) ;\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << "执行脚本失败：RangeError: for ... in要列出的键约有1048576个";
 }
 
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit()

@@ -26,14 +26,16 @@ static_assert(ZuScriptKeyWalk::ObjectSlot == 0 && ZuScriptKeyWalk::NextSlot == 1
 // "".$zuKeys(value): the state of a loop over value (see ZuScriptKeyWalk::Slot). The engine's own
 // loop lists the keys of an object that start (a native) leaves to it, in script, where it costs
 // what the loop would cost the script; start looks only at an object with a "length" in its
-// chain. Array elements only: no accessor of a prototype takes part.
+// chain, and is told whether the object was made here of a string. Array elements only: no
+// accessor of a prototype takes part.
 const char *const kKeys = R"(
 (function (start, toObject, check, window) {
     return function (value) {
+        var made = typeof value === 'string';
         var object = value === null || value === undefined ? null
             : typeof value === 'object' || typeof value === 'function' ? value : toObject(value);
         if (object !== null && 'length' in object) {
-            var walk = start(object);
+            var walk = start(object, made);
             if (walk !== null)
                 return walk;
         }
@@ -94,11 +96,28 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
     const QScriptValue object = context->argument(0);
-    bool huge = false;
-    quint32 length = 0;
-    for (QScriptValue part = object; part.isObject() && !huge; part = part.prototype())
-        huge = IsHuge(engine, part, length);
-    if (!huge)
+    const bool madeOfText = context->argument(1).toBool();
+    // The keys of the long objects of the chain the engine would list; a text is walked here.
+    quint64 listed = 0;
+    bool walked = false;
+    for (QScriptValue part = object; part.isObject(); part = part.prototype()) {
+        quint32 length = 0;
+        quint64 keys = 0;
+        if (!IsLong(engine, part, length, keys))
+            continue;
+        if (madeOfText && part.strictlyEquals(object))
+            walked = true;
+        else
+            listed += keys;
+    }
+    const quint64 listable = ListableKeys();
+    if (listed > listable) {
+        return context->throwError(QScriptContext::RangeError,
+                                   QStringLiteral("for ... in要列出的键约有%1个，多于脚本剩余的时间内能列出的%2个")
+                                       .arg(listed)
+                                       .arg(listable));
+    }
+    if (!walked)
         return QScriptValue(QScriptValue::NullValue);
 
     // The engine owns the walk, which goes with the state that holds it.
@@ -114,6 +133,14 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     state.setProperty(PresentSlot, false);
     state.setProperty(KeySlot, QScriptValue(QScriptValue::UndefinedValue));
     return state;
+}
+
+quint64 ZuScriptKeyWalk::ListableKeys()
+{
+    const qint64 remainingMs = ZuScriptTimeLimit::RemainingOfCurrentMs();
+    if (remainingMs < 0)
+        return MaxListedKeys;
+    return std::min<quint64>(MaxListedKeys, quint64(remainingMs) * ListedKeysPerMs);
 }
 
 QScriptValue ZuScriptKeyWalk::MoreKeys(QScriptContext *context, QScriptEngine *)
@@ -155,24 +182,24 @@ QScriptValue ZuScriptKeyWalk::MoreKeys(QScriptContext *context, QScriptEngine *)
 bool ZuScriptKeyWalk::Make()
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(m_engine);
-    for (QScriptValue object = m_object; object.isObject(); object = object.prototype()) {
-        Part part;
-        if (IsHuge(m_engine, object, part.length)) {
-            part.listed = false;
-        } else {
-            part.names = kit.objectKeys.call(QScriptValue(), QScriptValueList() << object);
-            if (m_engine->hasUncaughtException())
-                return false;
-            part.length = part.names.property(kit.length).toUInt32();
-        }
-        m_parts.append(part);
+    Part text;
+    text.listed = false;
+    text.length = m_object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    m_parts.append(text);
+    for (QScriptValue object = m_object.prototype(); object.isObject(); object = object.prototype()) {
         if (ZuScriptTimeLimit::CheckCurrent())
             return true; // the next key ends the loop
+        Part part;
+        part.names = kit.objectKeys.call(QScriptValue(), QScriptValueList() << object);
+        if (m_engine->hasUncaughtException())
+            return false;
+        part.length = part.names.property(kit.length).toUInt32();
+        m_parts.append(part);
     }
     return true;
 }
 
-bool ZuScriptKeyWalk::IsHuge(QScriptEngine *engine, const QScriptValue &object, quint32 &length)
+bool ZuScriptKeyWalk::IsLong(QScriptEngine *engine, const QScriptValue &object, quint32 &length, quint64 &keys)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     if (object.isArray()) {
@@ -186,6 +213,7 @@ bool ZuScriptKeyWalk::IsHuge(QScriptEngine *engine, const QScriptValue &object, 
             if (kit.hasOwn.call(object, QScriptValueList() << QScriptValue(engine, QString::number(index))).toBool())
                 ++present;
         }
+        keys = quint64(length) * quint64(present) / kSamples;
         return present >= kSamples / 8;
     }
     // A String object's length is its own, read only and no accessor; reading such a length
@@ -194,6 +222,7 @@ bool ZuScriptKeyWalk::IsHuge(QScriptEngine *engine, const QScriptValue &object, 
     if (!(flags & QScriptValue::ReadOnly) || (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter)))
         return false;
     length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    keys = length;
     return length > ZuScript::MaxArrayLength
         && kit.classOf.call(object).toString() == QLatin1String("[object String]");
 }
