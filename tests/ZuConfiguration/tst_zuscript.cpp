@@ -1149,6 +1149,13 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "return [big.replace(/a/g, '$&$&').length, t.replace(/b/g, '[$`]').length, t.replace(/a/g, \"$'\").slice(-9),\n"
            "    big.replace(/b/g, function (m) { return m + m; }).length, u.replace(/a/g, '$`').length, u.replace(/b/g, \"<$'>\").slice(0, 20),\n"
            "    big.replace(/(a)(b)/g, '$2$1').slice(0, 6), u.split(/(a)(b)/).length, u.match(/ab/g).length].join();";
+    // 299 matches of 60,000 characters, 17.9 Mi in all, each replaced by a text as long: the
+    // text does not grow.
+    QTest::newRow("global replaces of long matches by texts as long")
+        << "var lit = 'x'; while (lit.length < 60000) lit += lit; lit = lit.slice(0, 60000);\n"
+           "var t = ''; for (var i = 0; i < 299; i++) t += lit + '-'; var re = new RegExp(lit, 'g');\n"
+           "var r1 = t.replace(re, '$&'), r2 = t.replace(re, function (m) { return m.toUpperCase(); }), r3 = t.replace(re, lit.slice(1));\n"
+           "return [r1 === t, r2.length, r2.slice(59990, 60010), r3.length, t.replace(re, String.prototype.toUpperCase).length].join();";
     QTest::newRow("match and search")
         << "var s = 'x1y22z333', re = /\\d+/g; re.lastIndex = 5;\n"
            "var m1 = s.match(re), li = re.lastIndex, st1 = [RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext];\n"
@@ -1322,9 +1329,6 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("!执行脚本失败：运行超过1000毫秒");
-    // A replacement by a native that passes 16 Mi characters in all is refused, after about 1.2 s
-    // here: a fast machine gets there before the limit.
-    const QString timedOutOrTooLong = timedOut + QStringLiteral("|执行脚本失败：RangeError: replace替换的文本超过16777216个字符");
     // s: 32 Mi a; t: 64 Ki a and a b, compared almost whole at each position of s.
     const QString longPattern = QStringLiteral(
         "var s = 'a'; for (var i = 0; i < 25; i++) s += s;\n"
@@ -1345,11 +1349,11 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("split into many pieces by an expression") << longPattern + "return s.split(/a/).length;" << timedOut;
     QTest::newRow("replace of every character") << longPattern + "return s.replace(/a/g, '$&$&').length;" << timedOut;
     QTest::newRow("replace of every character by a native")
-        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOutOrTooLong;
+        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOut;
     QTest::newRow("replace of every character by a native that tells another text")
         << longPattern + "var f = String.prototype.toUpperCase; f.toString = function () { return 'function () {}'; };\n"
                          "return s.replace(/a/g, f).length;"
-        << timedOutOrTooLong;
+        << timedOut;
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
@@ -1610,6 +1614,12 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
     QTest::newRow("JSON.parse of objects with a reviver")
         << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
         << timedOut(200);
+    // 299 replacements of 60,000 characters for one: the text would grow by 17.9 Mi characters.
+    QTest::newRow("a global replace that grows the text by more than 16 Mi")
+        << 1000
+        << "var lit = 'x'; while (lit.length < 60000) lit += lit; lit = lit.slice(0, 60000);\n"
+           "var t = ''; for (var i = 0; i < 299; i++) t += lit + '-'; return t.replace(/-/g, lit).length;"
+        << "执行脚本失败：RangeError: replace替换后的文本比原文多出超过16777216个字符";
     // The engine lists the keys of 1 Mi elements (1 to 2 s) before its loop starts; 200 ms before
     // the limit, the loop is refused instead.
     QTest::newRow("for in over a long array shortly before the limit")

@@ -368,10 +368,10 @@ QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
     return splitByText(engine, receiver.toString(), separatorText.toString(), limit);
 }
 
-// What a global replace may put in place of its matches in all, beside the text it keeps.
-QString replacedTooLong()
+// What a global replace may add to its text in all.
+QString grownTooLong()
 {
-    return QStringLiteral("replace替换的文本超过%1个字符").arg(ZuScriptStringGuards::MaxReplacedLength);
+    return QStringLiteral("replace替换后的文本比原文多出超过%1个字符").arg(ZuScriptStringGuards::MaxReplaceGrowth);
 }
 
 // replace of a text pattern found by the linear search: the match replaced by the function's
@@ -404,8 +404,10 @@ QScriptValue replaceText(QScriptEngine *engine, const ZuScriptGuardKit &kit, con
 }
 
 // replace with a global regular expression: the native runs the matches, each replaced through
-// a native of ours that checks the limit first and counts what the replacements add up to (the
-// native joins them all once it has run the matches, even after the run is stopped).
+// a native of ours that checks the limit first and counts how much longer than their matches the
+// replacements are in all (the native joins them all once it has run the matches, even after the
+// run is stopped): the answer, and the replacements the native holds, stay within the text and
+// MaxReplaceGrowth characters.
 QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit, const Text &text,
                               const QScriptValue &receiver, const QScriptValue &pattern, const QScriptValue &replacement)
 {
@@ -414,22 +416,23 @@ QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit
     if (!replacement.isFunction() && expansion.NeedsSource())
         source = receiver.toString();
     const bool scriptFunction = kit.IsScriptFunction(replacement);
-    qint64 replaced = 0;
+    qint64 grown = 0;
     EachMatchScope scope(engine, [&](QScriptContext *match) -> QScriptValue {
         if (!replacement.isFunction()) {
-            const QString piece = expansion.Expand(matchOf(match), source);
-            replaced += piece.size();
-            if (replaced > ZuScriptStringGuards::MaxReplacedLength)
-                return match->throwError(QScriptContext::RangeError, replacedTooLong());
+            const ZuScriptReplacement::Match matched = matchOf(match);
+            const QString piece = expansion.Expand(matched, source);
+            grown += piece.size() - matched.text.size();
+            if (grown > ZuScriptStringGuards::MaxReplaceGrowth)
+                return match->throwError(QScriptContext::RangeError, grownTooLong());
             return QScriptValue(engine, piece);
         }
         // Called as the native calls it; its answer is made a text, as the native makes it.
         QScriptValue piece = kit.CallAsTheEngineCalls(replacement, scriptFunction, argumentsOf(match));
         if (engine->hasUncaughtException() || !takeText(engine, kit, piece))
             return piece;
-        replaced += lengthOf(engine, kit, piece);
-        if (replaced > ZuScriptStringGuards::MaxReplacedLength)
-            return match->throwError(QScriptContext::RangeError, replacedTooLong());
+        grown += lengthOf(engine, kit, piece) - lengthOf(engine, kit, match->argument(0));
+        if (grown > ZuScriptStringGuards::MaxReplaceGrowth)
+            return match->throwError(QScriptContext::RangeError, grownTooLong());
         return piece;
     });
     return kit.replace.call(text.object, QScriptValueList{pattern, scope.Function()});
