@@ -1094,6 +1094,15 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "    s.lastIndexOf('hello'), s.lastIndexOf('hello', 12), s.lastIndexOf('o', -5), s.lastIndexOf('', 4),\n"
            "    s.indexOf('o', 1.5), s.lastIndexOf('l', NaN), s.indexOf({toString: function () { return 'world'; }}),\n"
            "    s.indexOf('hello', {valueOf: function () { return 2; }}), s.indexOf(), 'undefined'.indexOf()].join();";
+    QTest::newRow("indexOf and lastIndexOf from every kind of position")
+        << "var texts = ['', 'a', 'abc', 'abcabc', 'a\\ud83d\\ude00b'], patterns = ['', 'a', 'ab', 'abc', 'abcd', 'c', 'x', '\\ude00'];\n"
+           "var positions = [-Infinity, -1, -0.5, 0, 1, 2.9, 3, 4, 5, 6, 99, 1e20, Infinity, NaN, '2', ' 3 ', '', true, null, undefined];\n"
+           "var out = [];\n"
+           "for (var t = 0; t < texts.length; t++) for (var p = 0; p < patterns.length; p++) {\n"
+           "  out.push(texts[t].indexOf(patterns[p]), texts[t].lastIndexOf(patterns[p]));\n"
+           "  for (var q = 0; q < positions.length; q++)\n"
+           "    out.push(texts[t].indexOf(patterns[p], positions[q]), texts[t].lastIndexOf(patterns[p], positions[q])); }\n"
+           "return out.join();";
     QTest::newRow("indexOf and lastIndexOf over a long text")
         << longTexts + "var t = big + pat + 'c' + big;\n"
            "return [t.indexOf(pat + 'c'), t.lastIndexOf(pat + 'c'), t.indexOf(pat + 'c', 1048577), t.indexOf(pat + 'c', -7),\n"

@@ -208,9 +208,35 @@ ZuScriptReplacement::Match matchOf(QScriptContext *context)
     return match;
 }
 
+// Where indexOf (fromEnd false) or lastIndexOf (fromEnd true) starts in a text of length
+// characters for the position it was given, as the native reads it: within 0..length, a
+// position that is no number read as 0 (indexOf) or as length (lastIndexOf).
+int searchStart(const QScriptValue &position, int length, bool fromEnd)
+{
+    if (fromEnd) {
+        const double wanted = integerOf(position.toNumber());
+        return std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
+    }
+    const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
+    return std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
+}
+
+// indexOf or lastIndexOf of pattern in a short text from from (within 0..text.size()), as the
+// native answers it.
+int searchShort(const QString &text, const QString &pattern, int from, bool fromEnd)
+{
+    if (!fromEnd)
+        return text.indexOf(pattern, from);
+    if (pattern.size() > text.size())
+        return -1;
+    const int start = std::min(from, text.size() - pattern.size());
+    return pattern.isEmpty() ? start : text.lastIndexOf(pattern, start);
+}
+
 // indexOf (fromEnd false) and lastIndexOf (fromEnd true): the arguments converted in the
-// native's order (what a conversion throws is returned); a short receiver, or a search the
-// native does in little work, goes to the native, a long one to the linear search.
+// native's order (what a conversion throws is returned); a short receiver is searched here at
+// once (a call of the native would cost far more than the search), a search the native does in
+// little work goes to the native, a long one to the linear search.
 QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, bool fromEnd)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
@@ -224,28 +250,15 @@ QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, 
     if (!takeNumber(engine, kit, position))
         return position;
     const Text text(engine, kit, receiver);
-    const auto native = [&] {
-        return (fromEnd ? kit.lastIndexOf : kit.indexOf).call(text.object, QScriptValueList{pattern, position});
-    };
-
     const int length = text.length;
+    const int from = searchStart(position, length, fromEnd);
     if (length <= ZuScriptStringGuards::ShortLength)
-        return native();
+        return QScriptValue(searchShort(receiver.toString(), pattern.toString(), from, fromEnd));
+
     const int patternLength = lengthOf(engine, kit, pattern);
-    int from = 0;
-    int starts = 0;
-    if (fromEnd) {
-        // A position that is no number searches from the end.
-        const double wanted = integerOf(position.toNumber());
-        from = std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
-        starts = std::min(from, length - patternLength) + 1;
-    } else {
-        const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
-        from = std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
-        starts = length - from - patternLength + 1;
-    }
+    const int starts = fromEnd ? std::min(from, length - patternLength) + 1 : length - from - patternLength + 1;
     if (searchWork(starts, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return native();
+        return (fromEnd ? kit.lastIndexOf : kit.indexOf).call(text.object, QScriptValueList{pattern, position});
     ZuScriptTextSearch search(pattern.toString());
     const QString whole = receiver.toString();
     const int found = fromEnd ? search.LastIndexOf(whole, from) : search.IndexOf(whole, from);
