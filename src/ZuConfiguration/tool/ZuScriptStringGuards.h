@@ -15,7 +15,9 @@ namespace zuconfiguration {
 //
 // - indexOf, lastIndexOf, and replace, match and search with a text: the engine compares the
 //   pattern at every position, so above ZuScriptStringGuards::DirectSearchWork compared
-//   characters the search is the linear one of ZuScriptTextSearch. match and search take a text
+//   characters the search is the linear one of ZuScriptTextSearch. indexOf and lastIndexOf
+//   search a text of at most ShortLength characters here at once (QString's search, with the
+//   native's answer), which costs less than calling the native again. match and search take a text
 //   as a regular expression; one without special characters is such a search, and the match
 //   found is then matched by the engine at its place, which sets the RegExp statics as the
 //   native does.
