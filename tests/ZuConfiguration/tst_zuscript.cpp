@@ -1521,6 +1521,10 @@ void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
     ZuScript script(nullptr, nullptr, false, false);
     QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
              QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
+    // The whole text, even where the loop is never reached.
+    ZuScript branch(nullptr, nullptr, false, false);
+    QCOMPARE(FailureOf([&] { branch.Run(QStringLiteral("if (false) for (f() in {a: 1}) ; return 1;")); }),
+             QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
     QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
     QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
 }

@@ -46,7 +46,8 @@ class ZuScriptTimeLimit;
 // (ZuScriptJsonParse). Kept for the run itself and refused in scripts: names
 // beginning with "$zu" (ZuScriptRewriter), eval named other than in a direct call, Function
 // parameters that are not plain names, JSON.stringify with a list of names, a for ... in whose
-// left side is no name or member. One match of a regular expression is the engine's own work,
+// left side is no name or member (the whole text is refused, even where such a loop is never
+// reached). One match of a regular expression is the engine's own work,
 // which nothing cuts: a run inside one ends when it does, and is reported as timed out.
 class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
 {
