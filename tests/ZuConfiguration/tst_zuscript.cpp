@@ -1633,13 +1633,13 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
         << "var lit = 'x'; while (lit.length < 60000) lit += lit; lit = lit.slice(0, 60000);\n"
            "var t = ''; for (var i = 0; i < 299; i++) t += lit + '-'; return t.replace(/-/g, lit).length;"
         << "执行脚本失败：RangeError: replace替换后的文本比原文多出超过16777216个字符";
-    // The engine lists the keys of 1 Mi elements (1 to 2 s) before its loop starts; 200 ms before
-    // the limit, the loop is refused instead.
+    // The engine lists the keys of 512 Ki elements (0.5 to 1 s) before its loop starts; 300 ms
+    // before the limit, the loop is refused instead.
     QTest::newRow("for in over a long array shortly before the limit")
         << 1000
-        << "var t = Date.now(), a = []; for (var i = 0; i < 1048576; i++) a.push(i); while (Date.now() - t < 800) ;\n"
+        << "var t = Date.now(), a = []; for (var i = 0; i < 524288; i++) a.push(i); while (Date.now() - t < 700) ;\n"
            "var n = 0; for (var k in a) n++; return n;"
-        << "执行脚本失败：RangeError: for ... in要列出的键约有1048576个";
+        << "执行脚本失败：RangeError: for ... in要列出的键约有524288个";
 }
 
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
