@@ -4,6 +4,7 @@
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptTimeLimit.h"
 
+#include <QRandomGenerator>
 #include <QScriptContext>
 #include <QScriptEngine>
 
@@ -15,7 +16,7 @@ namespace {
 
 // Keys passed over between two checks of the limit.
 constexpr int kSkipsPerCheck = 1024;
-// Indices of a long array looked at to tell whether its elements are mostly there.
+// Indices of a long array looked at to tell how many of its elements are there.
 constexpr int kSamples = 64;
 
 static_assert(ZuScriptKeyWalk::ObjectSlot == 0 && ZuScriptKeyWalk::NextSlot == 1 && ZuScriptKeyWalk::EndSlot == 2
@@ -101,9 +102,8 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     quint64 listed = 0;
     bool walked = false;
     for (QScriptValue part = object; part.isObject(); part = part.prototype()) {
-        quint32 length = 0;
         quint64 keys = 0;
-        if (!IsLong(engine, part, length, keys))
+        if (!IsLong(engine, part, keys))
             continue;
         if (madeOfText && part.strictlyEquals(object))
             walked = true;
@@ -199,29 +199,33 @@ bool ZuScriptKeyWalk::Make()
     return true;
 }
 
-bool ZuScriptKeyWalk::IsLong(QScriptEngine *engine, const QScriptValue &object, quint32 &length, quint64 &keys)
+bool ZuScriptKeyWalk::IsLong(QScriptEngine *engine, const QScriptValue &object, quint64 &keys)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     if (object.isArray()) {
-        length = object.property(kit.length).toUInt32();
+        const quint32 length = object.property(kit.length).toUInt32();
         if (length <= ZuScript::MaxArrayLength)
             return false;
-        // Mostly there: a list of its elements would be long. (A sparse one lists few.)
+        // The elements there (a sparse array lists few), estimated from one index at a random
+        // place in each of kSamples equal stretches, so that no array can hide its elements from
+        // the count.
         int present = 0;
         for (int i = 0; i < kSamples; ++i) {
-            const quint32 index = quint32(quint64(length) * quint64(i) / kSamples);
+            const quint64 start = quint64(length) * quint64(i) / kSamples;
+            const quint64 end = quint64(length) * quint64(i + 1) / kSamples;
+            const quint32 index = quint32(start + QRandomGenerator::global()->bounded(quint32(end - start)));
             if (kit.hasOwn.call(object, QScriptValueList() << QScriptValue(engine, QString::number(index))).toBool())
                 ++present;
         }
         keys = quint64(length) * quint64(present) / kSamples;
-        return present >= kSamples / 8;
+        return true;
     }
     // A String object's length is its own, read only and no accessor; reading such a length
     // runs nothing, and only then is the object asked what it is.
     const QScriptValue::PropertyFlags flags = object.propertyFlags(kit.length, QScriptValue::ResolveLocal);
     if (!(flags & QScriptValue::ReadOnly) || (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter)))
         return false;
-    length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    const quint32 length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
     keys = length;
     return length > ZuScript::MaxArrayLength
         && kit.classOf.call(object).toString() == QLatin1String("[object String]");

@@ -29,10 +29,10 @@ namespace zuconfiguration {
 //   $zuKeys, which checks the limit every Window keys it lists; the loop may take Window of
 //   them, then asks $zuMoreKeys, which checks the limit and gives it the next Window. Such a
 //   list costs less than making its object did.
-// - an array longer than ZuScript::MaxArrayLength whose elements are mostly there, or a String
-//   object longer than that, anywhere in the object's chain of prototypes, costs the engine's
-//   list about a microsecond or two for each of its indices, far more than making it did (a
-//   String object of millions of characters is made at once). Only the engine can tell which
+// - an array longer than ZuScript::MaxArrayLength, or a String object longer than that, anywhere
+//   in the object's chain of prototypes, costs the engine's list about a microsecond or two for
+//   each of its indices there, far more than making it did (a String object of millions of
+//   characters is made at once). Only the engine can tell which
 //   indices and named properties of its own such an object has when the loop starts, so the
 //   engine's loop lists them as above, once Start has judged that it can within the time the run
 //   has left (at ListedKeysPerMs, and at most MaxListedKeys keys); otherwise the loop is refused
@@ -86,10 +86,9 @@ private:
     // the time the run has left.
     static QScriptValue Start(QScriptContext *context, QScriptEngine *engine);
     static QScriptValue MoreKeys(QScriptContext *context, QScriptEngine *engine);
-    // Whether the engine would list object with all its indices, about keys of them (its length
-    // then in length): an array longer than ZuScript::MaxArrayLength whose elements are mostly
-    // there (keys estimated from samples), or a String object that long.
-    static bool IsLong(QScriptEngine *engine, const QScriptValue &object, quint32 &length, quint64 &keys);
+    // Whether object is an array or a String object longer than ZuScript::MaxArrayLength, whose
+    // list by the engine would hold about keys indices (for an array estimated from samples).
+    static bool IsLong(QScriptEngine *engine, const QScriptValue &object, quint64 &keys);
     // The most keys of long objects the engine is left to list for a loop now.
     static quint64 ListableKeys();
 
