@@ -12,8 +12,8 @@ class QScriptEngine;
 namespace zuconfiguration {
 
 // The keys one "for ... in" of a run visits, so that the loop checks the run's limit as it goes
-// and no step lists a huge set of keys at once (the engine lists all keys of the object and its
-// prototypes before its own loop starts, and nothing stops it). ZuScriptInstrumenter rewrites
+// and no step lists more keys at once than the run has time left for (the engine lists all keys
+// of the object and its prototypes before its own loop starts, and nothing stops it). ZuScriptInstrumenter rewrites
 // each such loop (ZuScriptInstrumenter::ForIn) to take its keys from a state that
 // "".$zuKeys(object) makes, and to ask "".$zuMoreKeys(state) once it has taken the keys it may
 // take without asking; both are functions of String.prototype that Install puts there.
