@@ -2,7 +2,8 @@
 // ordinary data, beside a bare engine running the same text.
 //
 // One table, microseconds per operation: each row is a script that does one operation 20000 times
-// in a loop (a search, a split, a replace, a parse, a for ... in over a small object);
+// in a loop (a search, a split, a replace, a parse, a for ... in over a small object; a for ... in
+// over an array of 100,000 elements 10 times, the array made first);
 //   guarded - ZuScript::Run of the script: rewritten, instrumented, guarded, in an engine of the
 //             thread's pool (so the figure holds the run's own cost too, spread over the 20000,
 //             and the check of the limit in each turn of the loop);
@@ -36,6 +37,8 @@ struct Row
 {
     const char *name;
     const char *operation; // one operation; "s" is a short text, "o" a small object
+    int operations = kOperations;
+    const char *setup = ""; // run once before the loop
 };
 
 const Row kRows[] = {
@@ -50,8 +53,12 @@ const Row kRows[] = {
     {"match, global", "n += s.match(/\\d+/g).length"},
     {"search", "n += s.search('t=')"},
     {"JSON.parse", "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}').a.length"},
+    {"JSON.parse with a reviver",
+     "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}', function (k, v) { return v; }).a.length"},
     {"for ... in", "for (var k in o) n += o[k]"},
     {"for ... in over {a: 1}", "for (var k in {a: 1}) n++"},
+    {"for ... in over 100,000 elements (10 a run)", "for (var k in big) n++", 10,
+     "var big = []; for (var j = 0; j < 100000; j++) big.push(j);\n"},
 };
 
 const QString kPrelude = QStringLiteral(
@@ -59,18 +66,18 @@ const QString kPrelude = QStringLiteral(
 
 QString scriptOf(const Row &row)
 {
-    return kPrelude
+    return kPrelude + QString::fromLatin1(row.setup)
         + QStringLiteral("for (var i = 0; i < %1; i++) { %2; }\nreturn n;")
-              .arg(kOperations)
+              .arg(row.operations)
               .arg(QString::fromLatin1(row.operation));
 }
 
-double microsecondsPerOperation(const std::function<QString()> &run, const QString &expected)
+double microsecondsPerOperation(const std::function<QString()> &run, const QString &expected, int operations)
 {
     QElapsedTimer timer;
     timer.start();
     const QString answer = run();
-    const double us = timer.nsecsElapsed() / 1000.0 / kOperations;
+    const double us = timer.nsecsElapsed() / 1000.0 / operations;
     if (answer != expected)
         qFatal("the runs disagree: %s, %s", qPrintable(answer), qPrintable(expected));
     return us;
@@ -116,7 +123,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out << "one operation, microseconds (min / median / max of " << kRounds << " rounds; " << kOperations
-        << " operations a run)\n";
+        << " operations a run unless the row says)\n";
     out << "operation | guarded | bare | handed on | guarded / bare | handed on / bare (medians) | load\n";
     for (const Row &row : kRows) {
         const QString source = scriptOf(row);
@@ -134,11 +141,15 @@ int main(int argc, char **argv)
                                   ZuScript script(nullptr, nullptr, false, false);
                                   return script.Run(source).toString();
                               },
-                              expected);
+                              expected, row.operations);
                       },
-                      [&] { return microsecondsPerOperation([&] { return function.call().toString(); }, expected); },
                       [&] {
-                          return microsecondsPerOperation([&] { return handedOnFunction.call().toString(); }, expected);
+                          return microsecondsPerOperation([&] { return function.call().toString(); }, expected,
+                                                          row.operations);
+                      },
+                      [&] {
+                          return microsecondsPerOperation([&] { return handedOnFunction.call().toString(); },
+                                                          expected, row.operations);
                       }});
         const zubench::Stats guarded = zubench::StatsOf(figures.at(0));
         const zubench::Stats plain = zubench::StatsOf(figures.at(1));
