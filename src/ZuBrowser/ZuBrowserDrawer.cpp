@@ -50,7 +50,8 @@ void ZuBrowser::fillUserInfoTable()
 {
     if (!m_userInfoTable)
         return;
-    // A row bound to a secret (a variable an isEncryption item binds) is shown masked.
+    // A row bound to a secret (a variable an isEncryption item binds, or one the user's file holds
+    // sealed) is shown masked.
     const QSet<QString> secrets = m_option.secretVariableNames();
     const ZuBOVarSheet &variables = m_option.varSheet();
     for (const ZuBOUserInfoItem *item : m_option.userInfo().items()) {

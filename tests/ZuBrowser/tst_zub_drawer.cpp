@@ -168,6 +168,7 @@ private slots:
     void savedSecretShowsEverywhere_data();
     void savedSecretShowsEverywhere();
     void startWithoutPublishedOptionsKeepsUserVariables();
+    void sealedPasswordStaysSealedWhenNoLongerMarked();
     void sitesOpenAndGo();
     void guides_data();
     void guides();
@@ -523,6 +524,41 @@ void TestZuBDrawer::startWithoutPublishedOptionsKeepsUserVariables()
     QVERIFY(!variables.contains("age"));
     QVERIFY(window->_saveUserData());
     QCOMPARE(storedVariables().value("age"), QStringLiteral("42"));
+}
+
+// "browser.xml" no longer marks the password's item secret: the stored password, sealed, is shown
+// masked in the drawer and in the form panel, and the save that follows a page load writes it
+// sealed again, never in clear.
+void TestZuBDrawer::sealedPasswordStaysSealedWhenNoLongerMarked()
+{
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    QByteArray published = ZuBTestFolder::read(m_folder->workFile("browser.xml"));
+    QVERIFY(published.contains("isEncryption=\"1\""));
+    published.replace("isEncryption=\"1\"", "isEncryption=\"0\"");
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("browser.xml"), published));
+    m_kit->shown.clear();
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    ZuSC_AttributeItem *drawerRow = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2);
+    QCOMPARE(drawerRow->qml_GetItemText(), QStringLiteral("s3cret-value"));
+    QVERIFY(drawerRow->qml_IsEncryption());
+    ZuBWebView *view = window->views().last();
+    view->_matchForm(QStringLiteral("https://shop.example/login"));
+    auto *sheet = qobject_cast<ZuSC_AttributeTable *>(
+        view->formPanel()->getCoreObejct()->findControlByName(QStringLiteral("webSheetAttribute")));
+    QVERIFY(sheet);
+    QVERIFY(sheet->getAttributeItems().at(1)->qml_IsEncryption());
+    QVERIFY(!sheet->getAttributeItems().at(0)->qml_IsEncryption());
+
+    QVERIFY(window->_saveUserData());
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("s3cret-value"));
+    QCOMPARE(m_kit->shown, QStringList());
 }
 
 // The drawer shows the groups with their sites; a site opens a tab; removing a site removes

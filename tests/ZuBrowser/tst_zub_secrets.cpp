@@ -44,6 +44,8 @@ private slots:
     void newValueWithAnUnusableKeyKeepsTheStoredOne();
     void undeclaredVariablesKeptAsTheFileHeld_data();
     void undeclaredVariablesKeptAsTheFileHeld();
+    void sealedValueStaysSealedWhenNoLongerMarked_data();
+    void sealedValueStaysSealedWhenNoLongerMarked();
     void publishedCopyStaysClear();
 
 private:
@@ -66,6 +68,18 @@ private:
                 return sheet.attribute(QStringLiteral("VarListValue%1").arg(i));
         }
         return QString();
+    }
+    // The options' items bound to name are marked secret, or no longer (as browser.xml may
+    // come to say).
+    static void markSecret(ZuBOOption &options, const QString &name, bool secret)
+    {
+        for (ZuBORegexSheet *sheet : options.sheets()) {
+            for (ZuBOSheetItem *item : sheet->items()) {
+                if (item->bindVarName() == name)
+                    item->setAll(item->title(), name, item->value(), item->editEnable(), secret, item->kind(),
+                                 item->transFromGuid(), item->comboText());
+            }
+        }
     }
     static QString keyFile(const ZuBTestFolder &folder)
     {
@@ -529,6 +543,65 @@ void TestZuBSecrets::undeclaredVariablesKeptAsTheFileHeld()
     QCOMPARE(again.varSheet().value(QStringLiteral("password")), secret());
     QCOMPARE(again.varSheet().value(QStringLiteral("name")), QStringLiteral("山田 \"太郎\""));
     QCOMPARE(again.varSheet().value(QStringLiteral("address")), QStringLiteral("東京都\n1-2 <b>&amp;</b>"));
+}
+
+void TestZuBSecrets::sealedValueStaysSealedWhenNoLongerMarked_data()
+{
+    QTest::addColumn<QString>("key"); // the key at the next start: "same", "gone" or "another"
+    QTest::newRow("the key that sealed it") << "same";
+    QTest::newRow("no key file") << "gone";
+    QTest::newRow("another key") << "another";
+}
+
+// A value the user's file holds sealed stays a secret when the published options stop marking
+// its item isEncryption: the start's merge and every save keep it sealed (never written in clear),
+// and so is a new value typed for it.
+void TestZuBSecrets::sealedValueStaysSealedWhenNoLongerMarked()
+{
+    QFETCH(QString, key);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QString password = QStringLiteral("password");
+    QVERIFY(!saveFullOptions(folder).isEmpty());
+    const QString sealed = storedPassword();
+    if (key == QLatin1String("gone"))
+        QVERIFY(QFile::remove(keyFile(folder)));
+    else if (key == QLatin1String("another"))
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(32, 'k')));
+
+    m_log.clear();
+    ZuBOOption main;
+    zubtest::fillFullOptions(main);
+    markSecret(main, password, false);
+    main.varSheet().insert(password, QString());
+    QVERIFY(main.mergeUserFile(path));
+    QVERIFY(main.secretVariableNames().contains(password));
+    QVERIFY(main.isSecretVariable(password));
+    QCOMPARE(main.varSheet().value(password), key == QLatin1String("same") ? secret() : QString());
+
+    // The save that follows every page load.
+    QVERIFY(main.saveToFile(path));
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    if (key != QLatin1String("same"))
+        QCOMPARE(storedPassword(), sealed);
+    QVERIFY(!ZuBTestFolder::read(path).contains("p@ss"));
+
+    // A new value is sealed too, or not saved when the key cannot seal.
+    main.varSheet().insert(password, QStringLiteral("新密码"));
+    QStringList unsealed;
+    QVERIFY(main.saveToFile(path, &unsealed));
+    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    QCOMPARE(unsealed, key == QLatin1String("same") ? QStringList() : QStringList{password});
+    QVERIFY(!allLogText().contains(QStringLiteral("p@ss")) && !allLogText().contains(QStringLiteral("新密码")));
+    if (key == QLatin1String("same")) {
+        ZuBOOption loaded;
+        QVERIFY(loaded.loadFromFile(path));
+        QCOMPARE(loaded.varSheet().value(password), QStringLiteral("新密码"));
+    }
+
+    // A variable never sealed and not marked is no secret.
+    QVERIFY(!main.isSecretVariable(QStringLiteral("name")));
 }
 
 void TestZuBSecrets::publishedCopyStaysClear()

@@ -282,7 +282,25 @@ QSet<QString> ZuBOOption::secretVariableNames() const
                 names.insert(item->bindVarName());
         }
     }
+    const QStringList variables = m_varSheet.keys();
+    for (const QString &name : variables) {
+        if (m_varSheet.wasSealed(name))
+            names.insert(name);
+    }
     return names;
+}
+
+bool ZuBOOption::isSecretVariable(const QString &name) const
+{
+    if (m_varSheet.wasSealed(name))
+        return true;
+    for (const ZuBORegexSheet *sheet : m_sheets.items()) {
+        for (const ZuBOSheetItem *item : sheet->items()) {
+            if (item->isEncryption() && item->bindVarName() == name)
+                return true;
+        }
+    }
+    return false;
 }
 
 ZuBORegexSheet *ZuBOOption::_findRegexSheet(const QString &url) const

@@ -19,7 +19,8 @@
 // Files: "browser.xml" (published, only read) and "user.config" (the user's copy, merged in at
 // start). The user's copy is written by saveToFile: atomically, readable by the user only, and
 // with the value of every variable that an isEncryption item binds in protected form
-// (ZuBSecretBox). Loading restores protected values; one that cannot be restored (its key is
+// (ZuBSecretBox), and so is the value of every variable the file holds sealed, also once no item
+// marks it so any more. Loading restores protected values; one that cannot be restored (its key is
 // missing, unreadable or another, its text damaged) reads as empty with a log line naming the
 // variable and why, and its protected text is written back as it was read until a new value is
 // saved in its place, so it reads again once its key is back. A new value is protected only with
@@ -75,8 +76,11 @@ public:
     // read, or a damaged one cannot be kept aside: nothing is given up then.
     bool giveUpProtectedSecrets(QString *keptAside = nullptr);
 
-    // The names of the variables whose values are secret: those bound by an isEncryption item.
+    // The names of the variables whose values are secret: those bound by an isEncryption item,
+    // and those the user's file holds sealed (ZuBOVarSheet::wasSealed): a value sealed once is
+    // never written back in clear, nor shown unmasked, whatever the published options now mark.
     QSet<QString> secretVariableNames() const;
+    bool isSecretVariable(const QString &name) const;
 
     int sheetCount() const { return m_sheets.count(); }
     ZuBORegexSheet *sheetAt(int index) const { return m_sheets.at(index); }
