@@ -70,11 +70,13 @@ public:
     bool mergeUserFile(const QString &path);
 
     // The user's word that the secrets protected before are to be given up (their key is missing,
-    // damaged or another): every protected text kept is forgotten, so the next save protects new
-    // values with the key at hand, or with a new one; a damaged key file is first kept aside
-    // (keptAside gets its new name), never deleted. False (logged) when the key file cannot be
-    // read, or a damaged one cannot be kept aside: nothing is given up then.
-    bool giveUpProtectedSecrets(QString *keptAside = nullptr);
+    // damaged, another, or not confirmed by the one text held): every protected text kept is
+    // forgotten, so the next save protects new values with the key at hand, or with a new one,
+    // which is made first; a damaged key file is first kept aside (keptAside gets its new name),
+    // never deleted. Nothing is forgotten before a key is at hand: false (logged, why gets the
+    // key's state) when the key file cannot be read or is a link to a missing file, a damaged one
+    // cannot be kept aside, or no key can be made.
+    bool giveUpProtectedSecrets(QString *keptAside = nullptr, ZuBSecretKeyState *why = nullptr);
 
     // The names of the variables whose values are secret: those bound by an isEncryption item,
     // and those the user's file holds sealed (ZuBOVarSheet::wasSealed): a value sealed once is
