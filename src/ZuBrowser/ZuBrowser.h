@@ -190,6 +190,9 @@ private:
     QStringList rowTitles(const QStringList &names) const;
     // The titles of rowTitles, quoted and joined for a box.
     QString rowNames(const QStringList &names) const;
+    // The form panel's commit (a view's saveOption): saves the user's file, and tells the user
+    // only of a secret it could not save.
+    void saveCommittedForm();
     // Saves the user's file and tells the user of a secret that could not be protected, and why,
     // offering once to give up the secrets protected before (then saving again); tellOutcome:
     // also of a success or a failed write. saveButton names the button that saves again.

@@ -100,6 +100,11 @@ void ZuBrowser::saveUserInfo()
     saveAndTell(QStringLiteral("保存信息"), true);
 }
 
+void ZuBrowser::saveCommittedForm()
+{
+    saveAndTell(QStringLiteral("提交表单"), false);
+}
+
 void ZuBrowser::saveAndTell(const QString &saveButton, bool tellOutcome)
 {
     // The old secrets are given up at most once a save: the box that may follow offers it no

@@ -180,6 +180,8 @@ private slots:
     void noKeyCanBeMadeSaysWhy();
     void changedSealedTextWithTheRightKey_data();
     void changedSealedTextWithTheRightKey();
+    void formPanelCommitTellsAnUnsavedSecret_data();
+    void formPanelCommitTellsAnUnsavedSecret();
     void savedSecretShowsEverywhere_data();
     void savedSecretShowsEverywhere();
     void startWithoutPublishedOptionsKeepsUserVariables();
@@ -559,6 +561,82 @@ void TestZuBDrawer::changedSealedTextWithTheRightKey()
     QCOMPARE(QDir(QFileInfo(m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key")).absolutePath())
                  .entryList(QDir::Files),
              QStringList{"secret.key"});
+}
+
+void TestZuBDrawer::formPanelCommitTellsAnUnsavedSecret_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("another key of the right size") << "another" << false;
+    QTest::newRow("no key file") << "gone" << false;
+    QTest::newRow("key file of mode 000") << "file 000" << false;
+    QTest::newRow("another key, given up") << "another" << true;
+}
+
+// A password typed in a tab's form panel and committed while the key cannot seal is not dropped
+// without a word: the commit's save says which row was not saved and why (the success of a
+// commit's save says nothing), the sealed password stays byte for byte, and the user may give it
+// up there too. The saves that follow page loads say nothing.
+void TestZuBDrawer::formPanelCommitTellsAnUnsavedSecret()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, giveUp);
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QString sealed = storedPassword();
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    const QByteArray key = ZuBTestFolder::read(keyFile);
+    QVERIFY(spoilKey(damage, keyFile));
+    m_kit->shown.clear();
+    QString said;
+    m_kit->answer = [&said, giveUp](QDialog &dialog, QObject *) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            said += box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (giveUp && button->text() == QStringLiteral("放弃原来的保密信息"))
+                    button->click();
+            }
+        }
+        return int(QDialog::Accepted);
+    };
+
+    {
+        zutest::ZuTestModesHold modes;
+        QVERIFY(modes.isHeld());
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        ZuBWebView *view = window->views().last();
+        view->_matchForm(QStringLiteral("https://shop.example/login"));
+        auto *sheet = qobject_cast<ZuSC_AttributeTable *>(
+            view->formPanel()->getCoreObejct()->findControlByName(QStringLiteral("webSheetAttribute")));
+        QVERIFY(sheet);
+        sheet->getAttributeItems().at(1)->qml_SetItemText("PANELPW");
+        view->commitClicked();
+        if (giveUp) {
+            QCOMPARE(m_kit->shown, (QStringList{"QMessageBox:保存未完成", "QMessageBox:保存成功"}));
+        } else {
+            QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
+            QVERIFY2(said.contains(QStringLiteral("“密码”没有保存")) && said.contains(keyFile)
+                         && said.contains(QStringLiteral("“提交表单”")),
+                     qPrintable(said));
+        }
+        QVERIFY(window->_saveUserData());
+        QCOMPARE(m_kit->shown.size(), giveUp ? 2 : 1);
+    }
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("PANELPW"));
+    if (giveUp) {
+        ZuBOOption saved;
+        QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+        QCOMPARE(saved.varSheet().value("password"), QStringLiteral("PANELPW"));
+        return;
+    }
+    QCOMPARE(storedPassword(), sealed);
+    QVERIFY(restoreKey(damage, keyFile, key));
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("s3cret-value"));
 }
 
 void TestZuBDrawer::savedSecretShowsEverywhere_data()
