@@ -327,8 +327,11 @@ void ZuBWebView::fillSheetTable()
         const QString name = item->bindVarName();
         const bool bound = m_option && m_option->varSheet().contains(name);
         const QString value = bound ? m_option->varSheet().value(name) : item->value();
+        // A value the user's file holds sealed stays masked, also once the item is no longer
+        // marked secret.
+        const bool secret = item->isEncryption() || (bound && m_option->isSecretVariable(name));
         auto *row = new ZuSC_AttributeItem(item->title(), item->displayText(value), !item->editEnable(),
-                                           item->isEncryption(), 0, item->isChoice(), item->choiceTitles(),
+                                           secret, 0, item->isChoice(), item->choiceTitles(),
                                            item->isKatakana(), item->buttonTitle(), katakanaCallback(*item),
                                            item->keyGuid());
         if (bound)

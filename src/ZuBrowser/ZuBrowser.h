@@ -188,9 +188,19 @@ private:
     void layOut();
     void fillUserInfoTable();
     QStringList rowTitles(const QStringList &names) const;
-    // Saves the user's file for 保存信息 and tells the user how it went; true when a secret could
-    // not be protected and the user chose, in that box, to give up the secrets protected before.
-    bool saveAndTell();
+    // The titles of rowTitles, quoted and joined for a box.
+    QString rowNames(const QStringList &names) const;
+    // The form panel's commit (a view's saveOption): saves the user's file, and tells the user
+    // only of a secret it could not save.
+    void saveCommittedForm();
+    // Saves the user's file and tells the user of a secret that could not be protected, and why,
+    // offering once to give up the secrets protected before (then saving again); tellOutcome:
+    // also of a success or a failed write. saveButton names the button that saves again.
+    void saveAndTell(const QString &saveButton, bool tellOutcome);
+    // The box for secrets a save could not protect; true when the user chose, in it, to give up
+    // the secrets protected before (offered only when mayGiveUp and the key allows it).
+    bool tellUnsealed(const QStringList &unsealed, const ZuBSecretKeyState &key, const QString &saveButton,
+                      bool mayGiveUp);
     // The drawer's and the form panels' rows that stood for a value stored but unreadable, whose
     // variable a save has since written anew.
     void showSavedValues();

@@ -44,6 +44,12 @@ private slots:
     void newValueWithAnUnusableKeyKeepsTheStoredOne();
     void undeclaredVariablesKeptAsTheFileHeld_data();
     void undeclaredVariablesKeptAsTheFileHeld();
+    void sealedValueStaysSealedWhenNoLongerMarked_data();
+    void sealedValueStaysSealedWhenNoLongerMarked();
+    void noKeyCanBeMade_data();
+    void noKeyCanBeMade();
+    void sealedTextsTheKeyDoesNotOpen_data();
+    void sealedTextsTheKeyDoesNotOpen();
     void publishedCopyStaysClear();
 
 private:
@@ -66,6 +72,25 @@ private:
                 return sheet.attribute(QStringLiteral("VarListValue%1").arg(i));
         }
         return QString();
+    }
+    // The options' items bound to name are marked secret, or no longer (as browser.xml may
+    // come to say).
+    static void markSecret(ZuBOOption &options, const QString &name, bool secret)
+    {
+        for (ZuBORegexSheet *sheet : options.sheets()) {
+            for (ZuBOSheetItem *item : sheet->items()) {
+                if (item->bindVarName() == name)
+                    item->setAll(item->title(), name, item->value(), item->editEnable(), secret, item->kind(),
+                                 item->transFromGuid(), item->comboText());
+            }
+        }
+    }
+    // A second secret, "pin", bound by an isEncryption item of the first sheet.
+    static void addPin(ZuBOOption &options)
+    {
+        options.varSheet().insert(QStringLiteral("pin"), QStringLiteral("1234"));
+        options.sheetAt(0)->appendItem(new ZuBOSheetItem(QStringLiteral("PIN"), QStringLiteral("pin"), QString(), true,
+                                                         true, ZuBOSheetItem::KindEdit, QUuid(), QString()));
     }
     static QString keyFile(const ZuBTestFolder &folder)
     {
@@ -529,6 +554,246 @@ void TestZuBSecrets::undeclaredVariablesKeptAsTheFileHeld()
     QCOMPARE(again.varSheet().value(QStringLiteral("password")), secret());
     QCOMPARE(again.varSheet().value(QStringLiteral("name")), QStringLiteral("山田 \"太郎\""));
     QCOMPARE(again.varSheet().value(QStringLiteral("address")), QStringLiteral("東京都\n1-2 <b>&amp;</b>"));
+}
+
+void TestZuBSecrets::sealedValueStaysSealedWhenNoLongerMarked_data()
+{
+    QTest::addColumn<QString>("key"); // the key at the next start: "same", "gone" or "another"
+    QTest::newRow("the key that sealed it") << "same";
+    QTest::newRow("no key file") << "gone";
+    QTest::newRow("another key") << "another";
+}
+
+// A value the user's file holds sealed stays a secret when the published options stop marking
+// its item isEncryption: the start's merge and every save keep it sealed (never written in clear),
+// and so is a new value typed for it.
+void TestZuBSecrets::sealedValueStaysSealedWhenNoLongerMarked()
+{
+    QFETCH(QString, key);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QString password = QStringLiteral("password");
+    QVERIFY(!saveFullOptions(folder).isEmpty());
+    const QString sealed = storedPassword();
+    if (key == QLatin1String("gone"))
+        QVERIFY(QFile::remove(keyFile(folder)));
+    else if (key == QLatin1String("another"))
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(32, 'k')));
+
+    m_log.clear();
+    ZuBOOption main;
+    zubtest::fillFullOptions(main);
+    markSecret(main, password, false);
+    main.varSheet().insert(password, QString());
+    QVERIFY(main.mergeUserFile(path));
+    QVERIFY(main.secretVariableNames().contains(password));
+    QVERIFY(main.isSecretVariable(password));
+    QCOMPARE(main.varSheet().value(password), key == QLatin1String("same") ? secret() : QString());
+
+    // The save that follows every page load.
+    QVERIFY(main.saveToFile(path));
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    if (key != QLatin1String("same"))
+        QCOMPARE(storedPassword(), sealed);
+    QVERIFY(!ZuBTestFolder::read(path).contains("p@ss"));
+
+    // A new value is sealed too, or not saved when the key cannot seal.
+    main.varSheet().insert(password, QStringLiteral("新密码"));
+    QStringList unsealed;
+    QVERIFY(main.saveToFile(path, &unsealed));
+    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    QCOMPARE(unsealed, key == QLatin1String("same") ? QStringList() : QStringList{password});
+    QVERIFY(!allLogText().contains(QStringLiteral("p@ss")) && !allLogText().contains(QStringLiteral("新密码")));
+    if (key == QLatin1String("same")) {
+        ZuBOOption loaded;
+        QVERIFY(loaded.loadFromFile(path));
+        QCOMPARE(loaded.varSheet().value(password), QStringLiteral("新密码"));
+    }
+
+    // A variable never sealed and not marked is no secret.
+    QVERIFY(!main.isSecretVariable(QStringLiteral("name")));
+}
+
+void TestZuBSecrets::noKeyCanBeMade_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("held");   // user.config holds the password sealed with a key now gone
+    QTest::addColumn<int>("kind");    // what stops the key
+    QTest::addColumn<QString>("fix"); // the folder, or the file a link names, relative to the configuration folder
+    QTest::addColumn<int>("error");
+    const int unwritable = ZuBSecretKeyState::Unwritable;
+    const int dangling = ZuBSecretKeyState::Dangling;
+    QTest::newRow("key folder not writable") << "folder 500" << false << unwritable << "ZuBrowser" << EACCES;
+    QTest::newRow("configuration folder not writable") << "config 500" << false << unwritable << "" << EACCES;
+    QTest::newRow("a file where the key folder should be") << "file" << false << unwritable << "ZuBrowser" << ENOTDIR;
+    QTest::newRow("a link to a missing key file") << "link" << false << dangling << "usb/secret.key" << 0;
+    QTest::newRow("key folder not writable, a sealed text held") << "folder 500" << true << unwritable << "ZuBrowser" << EACCES;
+    QTest::newRow("a link to a missing key file, a sealed text held") << "link" << true << dangling << "usb/secret.key" << 0;
+}
+
+// No key can be made: the save says so, why (the system's reason) and where, and calls it no
+// missing key that sealed the file; the log says the same. Giving the old secrets up is refused
+// before anything is forgotten, so a sealed text held stays byte for byte. Nothing is written
+// through a link, and no temporary file is left.
+void TestZuBSecrets::noKeyCanBeMade()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, held);
+    QFETCH(int, kind);
+    QFETCH(QString, fix);
+    QFETCH(int, error);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QString password = QStringLiteral("password");
+    const QString keyFolder = QFileInfo(keyFile(folder)).absolutePath();
+    const QString config = folder.configFolder();
+    const QString fixPath = fix.isEmpty() ? config : config + QLatin1Char('/') + fix;
+    QString sealed;
+    if (held) {
+        QVERIFY(!saveFullOptions(folder).isEmpty());
+        sealed = storedPassword();
+        QVERIFY(QFile::remove(keyFile(folder)));
+    }
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    if (way == QLatin1String("folder 500")) {
+        QVERIFY(QDir().mkpath(keyFolder) && QFile::setPermissions(keyFolder, readOnly));
+    } else if (way == QLatin1String("config 500")) {
+        QVERIFY(QFile::setPermissions(config, readOnly));
+    } else if (way == QLatin1String("file")) {
+        QVERIFY(ZuBTestFolder::write(keyFolder, "not a folder"));
+    } else {
+        QVERIFY(QDir().mkpath(keyFolder) && QFile::link(fixPath, keyFile(folder)));
+    }
+
+    m_log.clear();
+    ZuBOOption main;
+    zubtest::fillFullOptions(main);
+    bool gaveUp = true;
+    ZuBSecretKeyState why;
+    {
+        // As an ordinary user meets them: the modes hold also for root.
+        zutest::ZuTestModesHold modes;
+        QVERIFY(modes.isHeld());
+        if (held)
+            QVERIFY(main.mergeUserFile(path));
+        main.varSheet().insert(password, QStringLiteral("新密码"));
+        QStringList unsealed;
+        ZuBSecretKeyState key;
+        QVERIFY(main.saveToFile(path, &unsealed, &key));
+        QCOMPARE(unsealed, QStringList{password});
+        // With a sealed text held and no key file, no key is made: the key is missing.
+        const bool missing = held && kind == ZuBSecretKeyState::Unwritable;
+        QCOMPARE(int(key.kind()), missing ? int(ZuBSecretKeyState::Missing) : kind);
+        if (!missing) {
+            QCOMPARE(key.pathToFix(), fixPath);
+            QCOMPARE(key.error(), error);
+            QVERIFY2(!key.allowsGivingUp(), qPrintable(key.logText()));
+            const QString said = key.userText();
+            QVERIFY2(said.contains(fixPath) && !said.contains(QStringLiteral("原来的密钥保存的")), qPrintable(said));
+            const QString logged = allLogText();
+            QVERIFY2(logged.contains(fixPath) && !logged.contains(QStringLiteral("hold secrets sealed")), qPrintable(logged));
+            if (error != 0)
+                QVERIFY2(said.contains(qt_error_string(error)) && logged.contains(qt_error_string(error)), qPrintable(said));
+        }
+        gaveUp = main.giveUpProtectedSecrets(nullptr, &why);
+        QVERIFY(main.saveToFile(path, &unsealed));
+    }
+    QVERIFY(!gaveUp);
+    QCOMPARE(int(why.kind()), kind);
+    QCOMPARE(why.pathToFix(), fixPath);
+    QCOMPARE(storedPassword(), sealed);
+    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    QVERIFY(!allLogText().contains(QStringLiteral("新密码")));
+
+    QVERIFY(QFile::setPermissions(config, readOnly | QFile::WriteOwner));
+    QVERIFY(!QFileInfo::exists(fixPath + (way == QLatin1String("link") ? "" : "/secret.key")));
+    if (QFileInfo(keyFolder).isDir()) {
+        QVERIFY(QFile::setPermissions(keyFolder, readOnly | QFile::WriteOwner));
+        const QStringList left = QDir(keyFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(left, way == QLatin1String("link") ? QStringList{"secret.key"} : QStringList());
+    }
+    if (way == QLatin1String("link"))
+        QVERIFY(QFileInfo(keyFile(folder)).isSymLink());
+}
+
+void TestZuBSecrets::sealedTextsTheKeyDoesNotOpen_data()
+{
+    QTest::addColumn<bool>("twoSecrets");
+    QTest::addColumn<QString>("spoilt"); // "text": one sealed text has a character changed; "key": another key
+    QTest::addColumn<int>("kind");
+    const int usable = ZuBSecretKeyState::Usable;
+    const int unconfirmed = ZuBSecretKeyState::Unconfirmed;
+    const int foreign = ZuBSecretKeyState::Foreign;
+    QTest::newRow("the one sealed text changed") << false << "text" << unconfirmed;
+    QTest::newRow("another key, one sealed text") << false << "key" << unconfirmed;
+    QTest::newRow("one of two sealed texts changed") << true << "text" << usable;
+    QTest::newRow("another key, two sealed texts") << true << "key" << foreign;
+}
+
+// A key that opens none of several sealed texts is another's; a key that opens one of them is the
+// file's, so a new value for a field whose text was changed is sealed with it; a key that does not
+// open the only sealed text may be another's or the text changed, and the save says so, not that
+// the key is another's. Giving up is offered for both, and then the new value is sealed.
+void TestZuBSecrets::sealedTextsTheKeyDoesNotOpen()
+{
+    QFETCH(bool, twoSecrets);
+    QFETCH(QString, spoilt);
+    QFETCH(int, kind);
+    ZuBTestFolder folder;
+    const QString path = ZuBOOption::userFilePath();
+    const QString password = QStringLiteral("password");
+    {
+        ZuBOOption options;
+        zubtest::fillFullOptions(options);
+        if (twoSecrets)
+            addPin(options);
+        QVERIFY(options.saveToFile(path));
+    }
+    QString sealed = storedPassword();
+    if (spoilt == QLatin1String("key")) {
+        QVERIFY(ZuBTestFolder::write(keyFile(folder), QByteArray(32, 'k')));
+    } else {
+        // One character of the base64 changed: the text is still whole in its form.
+        const int at = sealed.size() / 2;
+        sealed[at] = sealed.at(at) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        QVERIFY(ZuBSecretBox::isWellFormed(sealed));
+        QDomDocument document = zubtest::parseFile(path);
+        document.documentElement()
+            .firstChildElement(QStringLiteral("VarSheet"))
+            .setAttribute(QStringLiteral("VarListValue2"), sealed);
+        QVERIFY(ZuBTestFolder::write(path, document.toByteArray(4)));
+    }
+
+    ZuBOOption main;
+    zubtest::fillFullOptions(main);
+    if (twoSecrets)
+        addPin(main);
+    QVERIFY(main.mergeUserFile(path));
+    QVERIFY(main.varSheet().isUnread(password));
+    main.varSheet().insert(password, QStringLiteral("新密码"));
+    QStringList unsealed;
+    ZuBSecretKeyState key;
+    QVERIFY(main.saveToFile(path, &unsealed, &key));
+    QCOMPARE(int(key.kind()), kind);
+    if (kind != ZuBSecretKeyState::Usable) {
+        QCOMPARE(unsealed, QStringList{password});
+        QCOMPARE(storedPassword(), sealed);
+        QVERIFY(key.allowsGivingUp());
+        const bool another = kind == ZuBSecretKeyState::Foreign;
+        QVERIFY2(key.userText().contains(QStringLiteral("不是保存它们时用的密钥")) == another, qPrintable(key.userText()));
+        QVERIFY2(another || key.userText().contains(QStringLiteral("已被改动")), qPrintable(key.userText()));
+        QVERIFY(main.giveUpProtectedSecrets());
+        QVERIFY(main.saveToFile(path, &unsealed, &key));
+    }
+    QCOMPARE(unsealed, QStringList());
+    QVERIFY(key.isUsable());
+    ZuBOOption loaded;
+    QVERIFY(loaded.loadFromFile(path));
+    QCOMPARE(loaded.varSheet().value(password), QStringLiteral("新密码"));
+    // A pin the key opens stays as it was; one sealed with another key was given up.
+    if (twoSecrets)
+        QCOMPARE(loaded.varSheet().value(QStringLiteral("pin")), spoilt == QLatin1String("text") ? QStringLiteral("1234") : QString());
 }
 
 void TestZuBSecrets::publishedCopyStaysClear()

@@ -257,19 +257,32 @@ bool ZuBOOption::mergeUserFile(const QString &path)
     return ok;
 }
 
-bool ZuBOOption::giveUpProtectedSecrets(QString *keptAside)
+bool ZuBOOption::giveUpProtectedSecrets(QString *keptAside, ZuBSecretKeyState *why)
 {
     ZuBSecretBox box;
-    const ZuBSecretKeyState key = box.keyState();
-    if (key.kind() == ZuBSecretKeyState::Unreadable) {
+    ZuBSecretKeyState key = box.keyState();
+    if (key.kind() == ZuBSecretKeyState::Damaged) {
+        int error = 0;
+        if (!box.keepKeyAside(keptAside, &error))
+            key = ZuBSecretKeyState::unwritable(box.keyFile(), error, QFileInfo(box.keyFile()).absolutePath());
+        else
+            key = box.keyState();
+    }
+    // A missing key is made before anything is forgotten: when none can be, giving up would only
+    // lose what the file holds.
+    if (key.kind() == ZuBSecretKeyState::Missing)
+        key = box.sealingState({});
+    if (!key.isUsable()) {
         ZU_LOG(zulog::KindError, "the secrets sealed before are not given up: %s", key.logText().toUtf8().constData());
+        if (why)
+            *why = key;
         return false;
     }
-    if (key.kind() == ZuBSecretKeyState::Damaged && !box.keepKeyAside(keptAside))
-        return false;
     const int forgotten = m_varSheet.forgetProtectedTexts();
     ZU_LOG(zulog::KindError, "the user gave up %d secrets sealed before; the next save seals with the key in %s",
            forgotten, box.keyFile().toUtf8().constData());
+    if (why)
+        *why = key;
     return true;
 }
 
@@ -282,7 +295,25 @@ QSet<QString> ZuBOOption::secretVariableNames() const
                 names.insert(item->bindVarName());
         }
     }
+    const QStringList variables = m_varSheet.keys();
+    for (const QString &name : variables) {
+        if (m_varSheet.wasSealed(name))
+            names.insert(name);
+    }
     return names;
+}
+
+bool ZuBOOption::isSecretVariable(const QString &name) const
+{
+    if (m_varSheet.wasSealed(name))
+        return true;
+    for (const ZuBORegexSheet *sheet : m_sheets.items()) {
+        for (const ZuBOSheetItem *item : sheet->items()) {
+            if (item->isEncryption() && item->bindVarName() == name)
+                return true;
+        }
+    }
+    return false;
 }
 
 ZuBORegexSheet *ZuBOOption::_findRegexSheet(const QString &url) const

@@ -19,7 +19,8 @@
 // Files: "browser.xml" (published, only read) and "user.config" (the user's copy, merged in at
 // start). The user's copy is written by saveToFile: atomically, readable by the user only, and
 // with the value of every variable that an isEncryption item binds in protected form
-// (ZuBSecretBox). Loading restores protected values; one that cannot be restored (its key is
+// (ZuBSecretBox), and so is the value of every variable the file holds sealed, also once no item
+// marks it so any more. Loading restores protected values; one that cannot be restored (its key is
 // missing, unreadable or another, its text damaged) reads as empty with a log line naming the
 // variable and why, and its protected text is written back as it was read until a new value is
 // saved in its place, so it reads again once its key is back. A new value is protected only with
@@ -69,14 +70,19 @@ public:
     bool mergeUserFile(const QString &path);
 
     // The user's word that the secrets protected before are to be given up (their key is missing,
-    // damaged or another): every protected text kept is forgotten, so the next save protects new
-    // values with the key at hand, or with a new one; a damaged key file is first kept aside
-    // (keptAside gets its new name), never deleted. False (logged) when the key file cannot be
-    // read, or a damaged one cannot be kept aside: nothing is given up then.
-    bool giveUpProtectedSecrets(QString *keptAside = nullptr);
+    // damaged, another, or not confirmed by the one text held): every protected text kept is
+    // forgotten, so the next save protects new values with the key at hand, or with a new one,
+    // which is made first; a damaged key file is first kept aside (keptAside gets its new name),
+    // never deleted. Nothing is forgotten before a key is at hand: false (logged, why gets the
+    // key's state) when the key file cannot be read or is a link to a missing file, a damaged one
+    // cannot be kept aside, or no key can be made.
+    bool giveUpProtectedSecrets(QString *keptAside = nullptr, ZuBSecretKeyState *why = nullptr);
 
-    // The names of the variables whose values are secret: those bound by an isEncryption item.
+    // The names of the variables whose values are secret: those bound by an isEncryption item,
+    // and those the user's file holds sealed (ZuBOVarSheet::wasSealed): a value sealed once is
+    // never written back in clear, nor shown unmasked, whatever the published options now mark.
     QSet<QString> secretVariableNames() const;
+    bool isSecretVariable(const QString &name) const;
 
     int sheetCount() const { return m_sheets.count(); }
     ZuBORegexSheet *sheetAt(int index) const { return m_sheets.at(index); }

@@ -34,6 +34,7 @@ void ZuBOVarSheet::LoopFields(FieldsLooper &looper) const
         if (m_readLimit >= 0) {
             self->m_unread.remove(name);
             m_stored.remove(name);
+            m_sealed.remove(name);
         }
         vars.insert(name, value);
     }
@@ -59,6 +60,7 @@ int ZuBOVarSheet::remove(const QString &name)
 {
     m_unread.remove(name);
     m_stored.remove(name);
+    m_sealed.remove(name);
     return m_vars.remove(name);
 }
 
@@ -78,6 +80,7 @@ void ZuBOVarSheet::keepUnread(const QString &name, const QString &stored)
     it.value().clear();
     m_stored.insert(name, stored);
     m_unread.insert(name);
+    noteSealed(name, stored);
 }
 
 QString ZuBOVarSheet::placeholderFor(const QString &name) const
@@ -87,8 +90,10 @@ QString ZuBOVarSheet::placeholderFor(const QString &name) const
 
 void ZuBOVarSheet::keepStored(const QString &name, const QString &stored) const
 {
-    if (m_vars.contains(name))
-        m_stored.insert(name, stored);
+    if (!m_vars.contains(name))
+        return;
+    m_stored.insert(name, stored);
+    noteSealed(name, stored);
 }
 
 void ZuBOVarSheet::settle(const QString &name, const QString &text) const
@@ -100,6 +105,13 @@ void ZuBOVarSheet::settle(const QString &name, const QString &text) const
     else
         m_stored.insert(name, text);
     m_unread.remove(name);
+    noteSealed(name, text);
+}
+
+void ZuBOVarSheet::noteSealed(const QString &name, const QString &text) const
+{
+    if (ZuBSecretBox::isProtected(text))
+        m_sealed.insert(name);
 }
 
 void ZuBOVarSheet::keepUndeclared(const QString &name, const QString &text)

@@ -18,6 +18,10 @@
 // is unread: its value reads as empty and stands for the kept text, and it stays unread, whatever
 // value it is given meanwhile, until a save writes something else for it.
 //
+// A variable the user's file holds sealed (a protected text was kept for it, as read or saved)
+// stays noted as sealed for the run, also when a give-up forgets its text, so that it stays a
+// secret whatever the options now mark.
+//
 // Variables of the user's file that the options do not declare are kept aside as the file held
 // them: not among the variables (nothing shows or uses them), but written back by every save, so
 // that they come back when the options declare them again.
@@ -60,6 +64,9 @@ public:
     // A save wrote text for name in place of what was kept: it is now what the file holds, and the
     // variable is read.
     void settle(const QString &name, const QString &text) const;
+    // The user's file held or holds a protected text for variable name (noted by keepUnread,
+    // keepStored and settle; forgotten only with the variable, or when it is read anew).
+    bool wasSealed(const QString &name) const { return m_sealed.contains(name); }
 
     // Keeps text, as the user's file held it, for a variable the options do not declare.
     void keepUndeclared(const QString &name, const QString &text);
@@ -73,11 +80,15 @@ public:
     int forgetProtectedTexts();
 
 private:
+    void noteSealed(const QString &name, const QString &text) const;
+
     QMap<QString, QString> m_vars;
     // The text the user's file holds for each variable, as read or saved.
     mutable QMap<QString, QString> m_stored;
     // The variables whose kept text could not be read as their value.
     mutable QSet<QString> m_unread;
+    // The variables for which a protected text was kept.
+    mutable QSet<QString> m_sealed;
     // What the user's file held for variables that are not declared.
     QMap<QString, QString> m_undeclared;
     // While reading an element: its number of attributes, the most entries it can hold.

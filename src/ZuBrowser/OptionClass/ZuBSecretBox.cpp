@@ -100,7 +100,9 @@ ZuBSecretKeyState ZuBSecretBox::sealingState(const QMap<QString, QString> &held)
         m_state = m_file.create(&m_key);
         state = *m_state;
     } else if (state.isUsable() && !wellFormed.isEmpty() && !opensAny(wellFormed)) {
-        state = ZuBSecretKeyState(ZuBSecretKeyState::Foreign, keyFile());
+        // A key that opens one of them is the file's (a text it does not open was changed). One
+        // that opens none is another's when they are several; with one, the text may be at fault.
+        state = ZuBSecretKeyState::opensNone(keyFile(), wellFormed.size());
     }
     m_sealing = state;
     return state;
@@ -181,9 +183,9 @@ bool ZuBSecretBox::reveal(const QString &name, const QString &stored, QString *v
     return true;
 }
 
-bool ZuBSecretBox::keepKeyAside(QString *keptAs)
+bool ZuBSecretBox::keepKeyAside(QString *keptAs, int *error)
 {
-    if (!m_file.keepAside(keptAs))
+    if (!m_file.keepAside(keptAs, error))
         return false;
     {
         const Wiper wiper{m_key};

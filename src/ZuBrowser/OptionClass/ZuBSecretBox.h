@@ -37,9 +37,11 @@ public:
     // The key file as this box found it.
     ZuBSecretKeyState keyState();
     // Whether new values may be sealed, given the protected texts the user's file holds (name to
-    // text): never with a key that opens none of them (Foreign), so that what the file holds
-    // stays readable with the key that sealed it. When there is no key file, one is made only
-    // if the file holds no protected text. Decided once for the box.
+    // text): never with a key that opens none of them, so that what the file holds stays readable
+    // with the key that sealed it (Foreign when they are several; Unconfirmed when it is one, which
+    // may as well have been changed). When there is no key file, one is made only if the file
+    // holds no protected text (Unwritable when it cannot be made); none is made through a link.
+    // Decided once for the box.
     ZuBSecretKeyState sealingState(const QMap<QString, QString> &held);
 
     // The protected form of value, bound to name; false unless sealingState is Usable (decided
@@ -50,8 +52,8 @@ public:
     bool reveal(const QString &name, const QString &stored, QString *value);
 
     // Keeps the key file aside (it holds no key), so that the next sealing makes a new key;
-    // keptAs gets its new name.
-    bool keepKeyAside(QString *keptAs);
+    // keptAs gets its new name, error the system's error number when it cannot be renamed.
+    bool keepKeyAside(QString *keptAs, int *error = nullptr);
 
 private:
     bool opensAny(const QMap<QString, QString> &held);
