@@ -407,6 +407,8 @@ private slots:
     void makeCertsInterruptedKeepsOneWholeSet();
     void makeCertsClearsWhatAKilledRunLeft_data();
     void makeCertsClearsWhatAKilledRunLeft();
+    void makeCertsOneRunAtATime_data();
+    void makeCertsOneRunAtATime();
 
     void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
@@ -571,28 +573,35 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
     QTest::addColumn<QString>("signal");  // what interrupts it
     QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
     QTest::addColumn<QString>("folderName"); // in the row's folder; with a "/": none of it there yet
+    QTest::addColumn<QStringList>("tells");   // what the output says besides
 
     const QString mv = QStringLiteral("mv");
     const QString openssl = QStringLiteral("openssl");
     const QString certs = QStringLiteral("certs");
-    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true << certs;
-    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true << certs;
-    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false << certs;
-    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true << certs;
-    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false << certs;
-    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true << certs;
-    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false << certs;
-    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false << certs;
+    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true << certs << QStringList();
+    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true << certs << QStringList();
+    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false << certs << QStringList();
+    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true << certs << QStringList();
+    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false << certs << QStringList();
+    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true << certs << QStringList();
+    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false << certs << QStringList();
+    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false << certs << QStringList();
     QTest::newRow("INT at the first key, folder and its parent not there yet")
-        << openssl << 1 << QStringLiteral("INT") << false << QStringLiteral("new/certs");
+        << openssl << 1 << QStringLiteral("INT") << false << QStringLiteral("new/certs") << QStringList();
+    // Signal 0 signals nothing: the tool fails. The second call is the first in a function.
+    QTest::newRow("a key that cannot be made")
+        << openssl << 2 << QStringLiteral("0") << true << certs
+        << QStringList{QStringLiteral("failed while it made the new set (at line "),
+                       QStringLiteral(": openssl req -newkey rsa:2048")};
 }
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
-// move), the folder holds its old set again, whole, and nothing is left beside it. Killed
+// move), the folder holds its old set again, whole, and nothing is left beside it. Failing, it
+// names the command that failed and its line, also in a function. Killed
 // outright, when nothing can be put back, the old set lies whole in a folder beside it, and the
 // next run says what the folder holds, names that folder (an empty one as no set to go back to)
 // and leaves no key of the killed run's authority anywhere. Interrupted while it makes the keys
@@ -604,6 +613,7 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     QFETCH(QString, signal);
     QFETCH(bool, holdsSet);
     QFETCH(QString, folderName);
+    QFETCH(QStringList, tells);
 
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
@@ -637,6 +647,10 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
         const QString said = QStringLiteral("nothing in ") + folder + QStringLiteral(" was changed");
         QVERIFY2(run.output.contains(said),
                  qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    }
+    for (const QString &part : qAsConst(tells)) {
+        QVERIFY2(run.output.contains(part),
+                 qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(part, run.output)));
     }
 
     const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -1442,10 +1456,13 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
 }
 
 // A run killed outright while it replaced the set leaves its staged new set, the old set and the
-// folder it made its keys in beside the folder. The next run names them and clears the keys at
-// once: one that replaces the set clears the rest once the new set is in, one that is refused
-// leaves the rest (and everything else) as they are, and calls the whole set in the folder a set.
-// Folders of a run that is still going are left alone.
+// folder it made its keys in beside the folder (earlier versions named the first two without the
+// process). The next run names them and clears the keys at once: one that replaces the set clears
+// the rest once the new set is in, one that is refused leaves the rest (and everything else) as
+// they are, and calls the whole set in the folder a set. The process named in a folder's name
+// plays no part: here it is one that lives, as when its id has been given to another process (a
+// run that lives holds the folder's lock). The side folders of folders named like a side folder of
+// this one ("certs.old", "certs.work") are theirs: neither named nor touched.
 void TestScripts::makeCertsClearsWhatAKilledRunLeft()
 {
     QFETCH(bool, replace);
@@ -1455,23 +1472,31 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     const QString folder = row.filePath(QStringLiteral("certs"));
     QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
     QVERIFY(copySet(m_referenceSet, folder, setFiles()));
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder ender{alive};
+    const QString pid = QString::number(alive.processId());
     // What the killed run left: the new files not yet moved in, the old set whole.
     const QString staged = row.filePath(QStringLiteral(".certs.new.Ab12Cd"));
     const QString aside = row.filePath(QStringLiteral(".certs.old.Ef34Gh"));
     QVERIFY(copySet(m_referenceSet, staged, setFiles().mid(5)));
     QVERIFY(copySet(m_referenceSet, aside, setFiles()));
+    const QString stagedToo = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(pid));
+    QVERIFY(copySet(m_referenceSet, stagedToo, {QStringLiteral("cacert.pem")}));
     // The folder in which it made its keys, with its authority's key.
-    const QString work = row.filePath(QStringLiteral(".certs.work.Mn78Op"));
+    const QString work = row.filePath(QStringLiteral(".certs.work.%1.Mn78Op").arg(pid));
     QVERIFY(writeFile(QDir(work).filePath(QStringLiteral("ca.key")), "the authority's key\n"));
-    // A run that is still going (a process that lives) keeps its folders.
-    QProcess alive;
-    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
-    QVERIFY(alive.waitForStarted(10000));
-    const ProcessEnder ender{alive};
-    const QString going = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()));
-    QVERIFY(copySet(m_referenceSet, going, {QStringLiteral("cacert.pem")}));
-    const QString goingWork = row.filePath(QStringLiteral(".certs.work.%1.Qr90St").arg(alive.processId()));
-    QVERIFY(writeFile(QDir(goingWork).filePath(QStringLiteral("ca.key")), "its key\n"));
+    // What runs for certs.old and certs.work left beside them: the set certs.old had, its keys.
+    QStringList others;
+    for (const QString &other : {QStringLiteral(".certs.old.old.%1.Uv12Wx"), QStringLiteral(".certs.old.work.%1.Qr90St"),
+                                 QStringLiteral(".certs.work.new.%1.Yz34Ab"), QStringLiteral(".certs.work.work.%1.Cd56Ef")}) {
+        others << other.arg(pid);
+        QVERIFY(copySet(m_referenceSet, row.filePath(others.last()), setFiles()));
+    }
+    QList<QStringList> othersBefore;
+    for (const QString &other : qAsConst(others))
+        othersBefore << listing(row.filePath(other));
     const QStringList before = listing(folder);
 
     QStringList arguments;
@@ -1481,29 +1506,119 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     ProgramRun run;
     QVERIFY2(runScript(QStringLiteral("make-certs.sh"), arguments, row.path(), scriptEnvironment(), run),
              qPrintable(run.failure));
-    for (const QString &left : {staged, aside, work}) {
+    for (const QString &left : {staged, aside, stagedToo, work}) {
         QVERIFY2(run.output.contains(left),
                  qPrintable(QStringLiteral("the output does not name %1: %2").arg(left, run.output)));
     }
-    QVERIFY(QFileInfo::exists(going));
-    QVERIFY(QFileInfo::exists(goingWork));
+    for (int i = 0; i < others.size(); ++i) {
+        QVERIFY2(!run.output.contains(others.at(i)),
+                 qPrintable(QStringLiteral("the output names %1: %2").arg(others.at(i), run.output)));
+        QCOMPARE(listing(row.filePath(others.at(i))), othersBefore.at(i));
+    }
     // A key of an authority is cleared whatever else the run does.
     QVERIFY(!QFileInfo::exists(work));
     if (!replace) {
         QVERIFY2(run.output.contains(folder + QStringLiteral(" already holds a set")), qPrintable(run.output));
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
         QCOMPARE(listing(folder), before);
-        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside));
+        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside) && QFileInfo::exists(stagedToo));
         return;
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QStringList faults = wholeSetFaults(folder);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
-    QVERIFY(!QFileInfo::exists(staged));
-    QVERIFY(!QFileInfo::exists(aside));
-    QCOMPARE(QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()),
-                          QStringLiteral(".certs.work.%1.Qr90St").arg(alive.processId()), QStringLiteral("certs")}));
+    QStringList left = others;
+    left << QStringLiteral("certs");
+    left.sort();
+    QCOMPARE(QDir(row.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+}
+
+void TestScripts::makeCertsOneRunAtATime_data()
+{
+    QTest::addColumn<QString>("firstName"); // the first run's folder; the second's is "certs"
+
+    QTest::newRow("two runs for one folder") << QStringLiteral("certs");
+    QTest::newRow("a run for a folder named like one's side folder") << QStringLiteral("certs.work");
+}
+
+// A second run starts while the first makes its keys (an openssl first in PATH holds the first).
+// For the same folder, the second says that it waits for the first one, and does; then it finds
+// the first one's set and is refused. For a folder of its own, whose side folders' names begin as
+// the first one's do, it makes its set meanwhile and leaves the first one's alone. Each set is
+// whole, and nothing is left beside the folders.
+void TestScripts::makeCertsOneRunAtATime()
+{
+    QFETCH(QString, firstName);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    QProcessEnvironment env = scriptEnvironment();
+    QVERIFY(holdingTool(row.path(), QStringLiteral("openssl"), "keys", &env));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    const QString folders = row.filePath(QStringLiteral("folders"));
+    QVERIFY(QDir().mkpath(folders));
+    const QString firstFolder = QDir(folders).filePath(firstName);
+    const QString secondFolder = QDir(folders).filePath(QStringLiteral("certs"));
+
+    QProcessEnvironment firstEnv = env;
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), QStringLiteral("keys"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    QProcess runs[2];
+    for (int k = 0; k < 2; ++k) {
+        runs[k].setProgram(QStringLiteral("bash"));
+        runs[k].setArguments({sourcePath(QStringLiteral("scripts/make-certs.sh")), k == 0 ? firstFolder : secondFolder});
+        runs[k].setProcessEnvironment(k == 0 ? firstEnv : env);
+        runs[k].setProcessChannelMode(QProcess::MergedChannels);
+    }
+    runs[0].start();
+    QVERIFY(runs[0].waitForStarted(10000));
+    const ProcessEnder firstEnder{runs[0]};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || runs[0].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run made no key: ") + QString::fromUtf8(runs[0].readAll())));
+    runs[1].start();
+    QVERIFY(runs[1].waitForStarted(10000));
+    const ProcessEnder secondEnder{runs[1]};
+    QString outputs[2];
+    const QString waits = QStringLiteral("another run is making or replacing the set in ");
+    QTRY_VERIFY_WITH_TIMEOUT((outputs[1] += QString::fromUtf8(runs[1].readAll())).contains(waits)
+                                 || runs[1].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    outputs[1] += QString::fromUtf8(runs[1].readAll());
+    const bool sameFolder = firstFolder == secondFolder;
+    if (sameFolder) {
+        QVERIFY2(outputs[1].contains(waits + secondFolder + QStringLiteral(": waiting for it to end")),
+                 qPrintable(QStringLiteral("the second run did not wait (exit code %1): ").arg(runs[1].exitCode())
+                            + outputs[1]));
+    } else {
+        QVERIFY2(runs[1].state() == QProcess::NotRunning && !outputs[1].contains(waits),
+                 qPrintable(QStringLiteral("the second run waited: ") + outputs[1]));
+    }
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(runs[k].state() == QProcess::NotRunning || runs[k].waitForFinished(ProcessLimitMs));
+        outputs[k] += QString::fromUtf8(runs[k].readAll());
+    }
+    QVERIFY2(runs[0].exitStatus() == QProcess::NormalExit && runs[0].exitCode() == 0,
+             qPrintable(QStringLiteral("the first run, exit code %1: ").arg(runs[0].exitCode()) + outputs[0]));
+    QStringList faults = wholeSetFaults(firstFolder);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    if (sameFolder) {
+        QVERIFY2(runs[1].exitCode() == 1 && outputs[1].contains(secondFolder + QStringLiteral(" already holds a set")),
+                 qPrintable(QStringLiteral("the second run, exit code %1: ").arg(runs[1].exitCode()) + outputs[1]));
+    } else {
+        QVERIFY2(runs[1].exitCode() == 0,
+                 qPrintable(QStringLiteral("the second run, exit code %1: ").arg(runs[1].exitCode()) + outputs[1]));
+        faults = wholeSetFaults(secondFolder);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    }
+    QStringList expected{firstName, QStringLiteral("certs")};
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(QDir(folders).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
 
 // The README's package list for a build without the scripts is scripts/install-deps.sh's, in the
