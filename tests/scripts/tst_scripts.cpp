@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,7 +258,7 @@ QByteArray holdAt(const char *point)
 // signal ZU_TEST_EXIT names (KILL, TERM). It holds at "updater" (holdAt) once it has started.
 const QByteArray StandInUpdater =
     "#!/bin/sh\n"
-    "echo \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
+    "printf 'ran in %s\\n' \"$(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
     + holdAt("updater") +
     "stamp=${ZU_TEST_STAMP:-$(date '+%Y-%m-%d %H:%M:%S.000')}\n"
     "day=$(printf '%s' \"$stamp\" | cut -c1-10 | tr -d -)\n"
@@ -353,12 +355,13 @@ bool holdingTool(const QString &folder, const QString &tool, const char *point, 
 // ZU_SUITE: its scripts/ are copies of the suite's run-updater.sh and the scripts it calls, and its
 // CMakeLists.txt builds a program ZuUpdater from updater.cpp (source) and installs the stand-in
 // updater as bin/ZuUpdater, with lib/libZuUpdate_Stand.so when libFile is true (else the
-// installation fails), as the install set "updater". A step of its build notes each build in
-// $ZU_TEST_BUILDS and holds at "build" (holdAt). False when it cannot be made.
+// installation fails), as the install set "updater". A step of its configuration holds at
+// "configure", a step of its build notes each build in $ZU_TEST_BUILDS and holds at "build"
+// (holdAt). False when it cannot be made.
 bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFile)
 {
     const QDir tree(folder);
-    for (const char *script : {"run-updater.sh", "build.sh", "install-set.sh", "set-ini-value.py"}) {
+    for (const char *script : {"run-updater.sh", "build.sh", "install-set.sh", "set-ini-value.py", "make-certs.sh"}) {
         const QString copy = tree.filePath(QStringLiteral("scripts/") + QLatin1String(script));
         if (!writeFile(copy, readFile(sourcePath(QStringLiteral("scripts/") + QLatin1String(script))))
             || !makeExecutable(copy))
@@ -367,6 +370,7 @@ bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFi
     const QByteArray cmake =
         "cmake_minimum_required(VERSION 3.16)\n"
         "project(StandInSuite CXX)\n"
+        "execute_process(COMMAND sh ${CMAKE_SOURCE_DIR}/configure.sh)\n"
         "add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/step.cpp\n"
         "  COMMAND sh ${CMAKE_SOURCE_DIR}/step.sh ${CMAKE_BINARY_DIR}/step.cpp)\n"
         "add_executable(ZuUpdater updater.cpp ${CMAKE_BINARY_DIR}/step.cpp)\n"
@@ -377,11 +381,42 @@ bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFi
                             "[ -z \"${ZU_TEST_BUILDS:-}\" ] || echo \"$ZU_TEST_BUILDER\" >> \"$ZU_TEST_BUILDS\"\n"
                             + holdAt("build") + "echo 'int step() { return 0; }' > \"$1\"\n";
     return writeFile(tree.filePath(QStringLiteral("CMakeLists.txt")), cmake)
+           && writeFile(tree.filePath(QStringLiteral("configure.sh")), "#!/bin/sh\n" + holdAt("configure"))
            && writeFile(tree.filePath(QStringLiteral("updater.cpp")), source)
            && writeFile(tree.filePath(QStringLiteral("step.sh")), step)
            && writeFile(tree.filePath(QStringLiteral("standin.sh")), StandInUpdater)
            && (!libFile || writeFile(tree.filePath(QStringLiteral("libZuUpdate_Stand.so")), "a library\n"));
 }
+
+// A process that leads a process group of its own, as a command started from a terminal does:
+// a Ctrl-C there signals the whole group.
+class GroupLeader : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
+// The stand-in for the suite's updater that fetches the publication as the demo's configuration
+// names it and as the HTTP transfer asks for it (web_config.xml at the url of config.xml plus
+// "/demo/web_config.xml.xml", with the publisher's authority of certs/), and logs that the update
+// was made when it got version 2, that the fetch failed otherwise; it then goes on as the
+// stand-in that logs does, and notes a start of the program.
+const QByteArray FetchingUpdater =
+    "#!/bin/sh\n"
+    "url=$(sed -n 's/.*url=\"\\([^\"]*\\)\".*/\\1/p' config.xml)\n"
+    "if python3 -c '\n"
+    "import ssl, sys, urllib.request\n"
+    "context = ssl.create_default_context(cafile=\"certs/publisher_cacert.pem\")\n"
+    "data = urllib.request.urlopen(sys.argv[1], context=context, timeout=60).read()\n"
+    "sys.exit(0 if b\"configversion=\\\"2\\\"\" in data else 1)\n"
+    "' \"$url/demo/web_config.xml.xml\"; then\n"
+    "  ZU_TEST_LOGGED='更新完成！'\n"
+    "else\n"
+    "  ZU_TEST_LOGGED='web配置文件下载失败，结束更新'\n"
+    "fi\n"
+    "export ZU_TEST_LOGGED\n"
+    "echo 'app version 2 started' >> seen.txt\n"
+    + StandInUpdater.mid(int(qstrlen("#!/bin/sh\n")));
 
 // Writes the file that lets a held stand-in go on (holdAt) when it goes.
 struct HoldRelease
@@ -429,6 +464,12 @@ private slots:
     void runUpdaterStopsWhenTheBuildFails_data();
     void runUpdaterStopsWhenTheBuildFails();
     void runUpdaterBuildsOneRunAtATime();
+    void runUpdaterStopsWhenInterrupted_data();
+    void runUpdaterStopsWhenInterrupted();
+    void runUpdaterDemoServesAnyFolderName_data();
+    void runUpdaterDemoServesAnyFolderName();
+    void runUpdaterFirstStartedWins_data();
+    void runUpdaterFirstStartedWins();
 
     void readmePackagesAreInstallDepsPackages();
 
@@ -1116,7 +1157,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy_data()
 // The first run puts the suite's updater into an installation that has none. What the second run
 // finds there is the suite's copy of the first run, replaced by the suite's updater of now without
 // a copy kept aside, unless the installation put an updater of its own there meanwhile, which is
-// kept. A copy the same as the suite's is not written again.
+// kept. A copy the same as the suite's is not written again. A copy not yet in place that a run
+// killed outright left is cleared.
 void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
 {
     QFETCH(QString, between);
@@ -1152,6 +1194,10 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
         QFile file(updater);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
     }
+    // The copy a run killed while it put the updater in place left, and a file not of its name.
+    const QString leftCopy = QDir(install).filePath(QStringLiteral(".ZuUpdater.Xy12Zw"));
+    const QString otherFile = QDir(install).filePath(QStringLiteral(".ZuUpdater.kept"));
+    QVERIFY(writeFile(leftCopy, StandInUpdater) && writeFile(otherFile, "not a copy\n"));
     const QStringList before = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     ProgramRun second;
@@ -1159,6 +1205,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
              qPrintable(second.failure));
     QVERIFY2(second.exitCode == 0, qPrintable(second.output));
     QCOMPARE(readFile(updater), expected);
+    QVERIFY2(!QFileInfo::exists(leftCopy), "the copy a killed run left is still there");
+    QCOMPARE(readFile(otherFile), QByteArray("not a copy\n"));
     QStringList added = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : before)
         added.removeAll(name);
@@ -1333,7 +1381,8 @@ void TestScripts::runUpdaterStopsWhenTheBuildFails_data()
 // Without ZU_SUITE the script builds the updater set and installs it into build/updater-suite,
 // which holds an updater of an earlier build. A build or installation that fails ends the script
 // with 1 and says so: no updater runs, the earlier one least of all, and nothing is changed. A
-// build that works runs the updater it installed.
+// build that works runs the updater it installed, and clears the links to the updater set that no
+// run holds (a killed run's, whatever process now has the id in their name).
 void TestScripts::runUpdaterStopsWhenTheBuildFails()
 {
     QFETCH(QString, mode);
@@ -1362,6 +1411,24 @@ void TestScripts::runUpdaterStopsWhenTheBuildFails()
     QProcessEnvironment env = updaterEnvironment(runs);
     env.remove(QStringLiteral("ZU_SUITE"));
     const QString demo = row.filePath(QStringLiteral("demo"));
+    // Links to the updater set a run killed outright left, named with an id a process of now has,
+    // and the links of a run that goes on (it holds them).
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder aliveEnder{alive};
+    const QString leftLinks = QDir(tree).filePath(QStringLiteral("build/.updater-suite.run.%1.Ab12Cd").arg(alive.processId()));
+    const QString heldLinks = QDir(tree).filePath(QStringLiteral("build/.updater-suite.run.1.Ef34Gh"));
+    QVERIFY(writeFile(QDir(leftLinks).filePath(QStringLiteral("bin/ZuUpdater")), earlier));
+    QVERIFY(writeFile(QDir(heldLinks).filePath(QStringLiteral("bin/ZuUpdater")), earlier));
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    QVERIFY2(!flock.isEmpty(), "no flock program");
+    QProcess holder;
+    holder.start(flock, {heldLinks, QStandardPaths::findExecutable(QStringLiteral("sleep")), QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted(10000));
+    const ProcessEnder holderEnder{holder};
+    QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(flock, {QStringLiteral("-n"), heldLinks, QStringLiteral("true")}) == 1,
+                             ProcessLimitMs);
 
     ProgramRun run;
     QVERIFY2(runProgram(QStringLiteral("bash"),
@@ -1372,6 +1439,8 @@ void TestScripts::runUpdaterStopsWhenTheBuildFails()
     if (said.isEmpty()) {
         QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
         QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
+        QVERIFY2(!QFileInfo::exists(leftLinks), "the links a killed run left are still there");
+        QVERIFY2(QFileInfo::exists(heldLinks), "the links of a run that goes on are gone");
         return;
     }
     QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
@@ -1445,6 +1514,184 @@ void TestScripts::runUpdaterBuildsOneRunAtATime()
     const QByteArray ran = readFile(runs);
     for (const QString &install : installs)
         QVERIFY2(ran.contains("ran in " + install.toUtf8() + '\n'), ran.constData());
+}
+
+void TestScripts::runUpdaterStopsWhenInterrupted_data()
+{
+    QTest::addColumn<QString>("holdAt");    // configure or build
+    QTest::addColumn<bool>("wholeGroup");   // the signal goes to the whole process group (Ctrl-C)
+    QTest::addColumn<QString>("when");      // what the script says it was doing
+
+    const QString building = QStringLiteral("while it built the updater");
+    QTest::newRow("Ctrl-C while it builds") << QStringLiteral("build") << true << building;
+    QTest::newRow("Ctrl-C while cmake configures") << QStringLiteral("configure") << true << building;
+    QTest::newRow("INT to the script alone while cmake configures") << QStringLiteral("configure") << false << building;
+}
+
+// Without ZU_SUITE, a SIGINT while the updater set is built (the stand-in tree holds its
+// configuration or its build): to the whole process group, as a Ctrl-C sends it, it stops the
+// build; to the script alone, the build runs on. Either way the script then says that it was
+// interrupted, not that the build failed, ends with 130, runs no updater and changes nothing.
+void TestScripts::runUpdaterStopsWhenInterrupted()
+{
+    QFETCH(QString, holdAt);
+    QFETCH(bool, wholeGroup);
+    QFETCH(QString, when);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString install = row.filePath(QStringLiteral("install"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    const QStringList before = listing(install);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.remove(QStringLiteral("ZU_SUITE"));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    env.insert(QStringLiteral("ZU_TEST_HOLD_AT"), holdAt);
+    env.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+
+    GroupLeader script;
+    script.setProgram(QStringLiteral("bash"));
+    script.setArguments({QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), install});
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start();
+    QVERIFY(script.waitForStarted(10000));
+    const ProcessEnder ender{script};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || script.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the script did not get there: ") + QString::fromUtf8(script.readAll())));
+    const pid_t pid = pid_t(script.processId());
+    QCOMPARE(::getpgid(pid), pid);
+    QCOMPARE(::kill(wholeGroup ? -pid : pid, SIGINT), 0);
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(script.waitForFinished(ProcessLimitMs));
+    const QString output = QString::fromUtf8(script.readAll());
+
+    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 130,
+             qPrintable(QStringLiteral("exit code %1: ").arg(script.exitCode()) + output));
+    const QString said = QStringLiteral("run-updater.sh: interrupted (INT) ") + when + QStringLiteral(": nothing was changed or run");
+    QVERIFY2(output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, output)));
+    QVERIFY2(!output.contains(QLatin1String("failed")), qPrintable(output));
+    QVERIFY2(!QFile::exists(runs), qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+    QCOMPARE(listing(install), before);
+}
+
+void TestScripts::runUpdaterDemoServesAnyFolderName_data()
+{
+    QTest::addColumn<QString>("folderName");
+
+    QTest::newRow("a space") << QStringLiteral("demo space");
+    QTest::newRow("quotes and a backslash") << QStringLiteral("demo \"q\" 'q' \\b");
+    QTest::newRow("a semicolon and braces") << QStringLiteral("demo;{b}");
+    QTest::newRow("a dollar sign") << QStringLiteral("demo$x ${y}");
+}
+
+// demo serves its publication with nginx whatever characters the folder's name holds that
+// nginx's configuration could not carry as they stand: the updater (a stand-in that fetches the
+// publication as the configuration names it, with the publisher's authority) gets version 2.
+void TestScripts::runUpdaterDemoServesAnyFolderName()
+{
+    QFETCH(QString, folderName);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString suite = row.filePath(QStringLiteral("suite"));
+    QVERIFY(makeSuite(suite, FetchingUpdater));
+    QVERIFY(writeFile(QDir(suite).filePath(QStringLiteral("lib/libZuUpdate_Stand.so")), "a library\n"));
+    const QString folder = row.filePath(folderName);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_SUITE"), suite);
+
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("demo"), folder}, row.path(), env, run),
+             qPrintable(run.failure));
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("UpdateThread.cpp:230 更新完成！")), qPrintable(run.output));
+    const QString bin = QDir(folder).filePath(QStringLiteral("install/bin"));
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + bin.toUtf8() + '\n');
+}
+
+void TestScripts::runUpdaterFirstStartedWins_data()
+{
+    QTest::addColumn<bool>("demoFirst");
+
+    QTest::newRow("a demo, then a run for its install/bin") << true;
+    QTest::newRow("a run for a demo's install/bin, then the demo") << false;
+}
+
+// A demo (building its updater set: the stand-in tree holds its build) and a run for the demo's
+// install/bin (with an installed suite; its updater holds once started): the one started first
+// goes on to its end, the other says that another instance is running there, changes nothing and
+// builds and runs nothing.
+void TestScripts::runUpdaterFirstStartedWins()
+{
+    QFETCH(bool, demoFirst);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString demo = row.filePath(QStringLiteral("demo"));
+    const QString bin = QDir(demo).filePath(QStringLiteral("install/bin"));
+    // A demo that ran before: its install/bin holds a config.xml, as run asks, and its publication.
+    QVERIFY(makeInstallFolder(bin, false, QByteArray()));
+    QVERIFY(writeFile(QDir(demo).filePath(QStringLiteral("published/web_config.xml")),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConfigInfo configversion=\"1\"/>\n"));
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    const QString builds = row.filePath(QStringLiteral("builds.txt"));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_TEST_BUILDS"), builds);
+    env.insert(QStringLiteral("ZU_TEST_BUILDER"), QStringLiteral("demo"));
+    QProcessEnvironment demoEnv = env;
+    demoEnv.remove(QStringLiteral("ZU_SUITE"));
+    QProcessEnvironment firstEnv = demoFirst ? demoEnv : env;
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), demoFirst ? QStringLiteral("build") : QStringLiteral("updater"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    const QStringList demoArguments{QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("demo"), demo};
+    const QStringList runArguments{QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), bin};
+
+    QProcess first;
+    first.setProgram(QStringLiteral("bash"));
+    first.setArguments(demoFirst ? demoArguments : runArguments);
+    first.setProcessEnvironment(firstEnv);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start();
+    QVERIFY(first.waitForStarted(10000));
+    const ProcessEnder ender{first};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || first.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run ended first: ") + QString::fromUtf8(first.readAll())));
+    const QStringList before = listing(bin);
+
+    ProgramRun second;
+    QVERIFY2(runProgram(QStringLiteral("bash"), demoFirst ? runArguments : demoArguments, QStringLiteral("/"),
+                        demoFirst ? env : demoEnv, second),
+             qPrintable(second.failure));
+    QVERIFY2(second.exitCode == 1, qPrintable(QStringLiteral("the second run's exit code %1: ").arg(second.exitCode) + second.output));
+    const QString said = QStringLiteral("another instance is running in ") + bin;
+    QVERIFY2(second.output.contains(said) && second.output.contains(QLatin1String("nothing was changed or run")),
+             qPrintable(QStringLiteral("the second run does not say \"%1\": %2").arg(said, second.output)));
+    QCOMPARE(listing(bin), before);
+    QVERIFY2(!QFile::exists(runs) || demoFirst == false,
+             qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(first.waitForFinished(ProcessLimitMs));
+    const QString firstOutput = QString::fromUtf8(first.readAll());
+    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0,
+             qPrintable(QStringLiteral("the first run's exit code %1: ").arg(first.exitCode()) + firstOutput));
+    // One updater ran, the first run's; only a demo that goes on builds.
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + bin.toUtf8() + '\n');
+    QCOMPARE(readFile(builds), demoFirst ? QByteArray("demo\n") : QByteArray());
 }
 
 void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
