@@ -836,6 +836,26 @@ void TestScripts::runUpdaterSetsOnlyFileServerHost_data()
         << true << QByteArray("[FileServer]\n;host=a comment\n  host = old \n[Security]\nhost=not this one\n")
         << QByteArray("[FileServer]\n;host=a comment\nhost={host}\n[Security]\nhost=not this one\n") << published
         << host << false;
+    QTest::newRow("CR line ends kept, section added")
+        << true << QByteArray("[Security]\rallowPlainHttp=false\r")
+        << QByteArray("[Security]\rallowPlainHttp=false\r[FileServer]\rhost={host}\r") << published << host << false;
+    QTest::newRow("CR line ends kept, key set")
+        << true << QByteArray("[FileServer]\rhost=old\rport=7\r") << QByteArray("[FileServer]\rhost={host}\rport=7\r")
+        << published << host << false;
+    QTest::newRow("CRLF line ends kept, key added")
+        << true << QByteArray("[FileServer]\r\nport=7\r\n") << QByteArray("[FileServer]\r\nhost={host}\r\nport=7\r\n")
+        << published << host << false;
+    QTest::newRow("a byte order mark before the section")
+        << true << QByteArray("\xef\xbb\xbf[FileServer]\nhost=old\n") << QByteArray("\xef\xbb\xbf[FileServer]\nhost={host}\n")
+        << published << host << false;
+    QTest::newRow("a comment after the section's name")
+        << true << QByteArray("[FileServer] ; the publication\nport=7\n")
+        << QByteArray("[FileServer] ; the publication\nhost={host}\nport=7\n") << published << host << false;
+    QTest::newRow("a value continued on the next line")
+        << true << QByteArray("[FileServer]\nhost=/old\\\n/more\nport=7\n") << QByteArray("[FileServer]\nhost={host}\nport=7\n")
+        << published << host << false;
+    QTest::newRow("the key on a last line without its end")
+        << true << QByteArray("[FileServer]\nhost=old") << QByteArray("[FileServer]\nhost={host}") << published << host << false;
     QTest::newRow("no settings file") << false << QByteArray() << QByteArray("[FileServer]\nhost={host}\n")
                                       << published << host << false;
     // Quoted for the comma, the other characters as \x escapes of their UTF-16 codes.
