@@ -7,7 +7,8 @@
 #       <folder>/certs, a set made by scripts/make-certs.sh); lib/ the updater's libraries. Makes
 #       <folder>/published, version 2, which nginx serves over https on a free port of 127.0.0.1
 #       with the publisher's pair of <folder>/certs while the updater runs (each run writes that
-#       address into the url of both configurations). Then runs the updater in
+#       address into the url of both configurations; nginx's configuration names every file
+#       relative to <folder>/server, so any folder name serves). Then runs the updater in
 #       <folder>/install/bin. Run it again to see "nothing to update" (the install folder is
 #       kept); edit <folder>/published (raise configversion, and a file's fileversion and md5) to
 #       publish more.
@@ -28,7 +29,9 @@
 # `cmake --install build --prefix <folder>` made (build/ is then not needed); unset, the updater
 # and its libraries are built (scripts/build.sh ZuUpdater) and installed into build/updater-suite.
 # A build or installation that fails ends the script with exit code 1 before anything else is
-# changed or run.
+# changed or run. A signal while it builds or installs (Ctrl-C, which stops the build too; TERM,
+# HUP) is told when the build has stopped: the script says that it was interrupted there and ends
+# with 128 + the signal's number (130 for Ctrl-C), changing and running nothing.
 #
 # Locks (flock, let go when the script ends however it ends; the programs it starts do not hold
 # them):
@@ -36,11 +39,16 @@
 #   build/updater-suite and takes its own links to what it runs from there: two runs never build
 #   or install at once, and a run waits (at most 30 minutes, saying so) for another one's build.
 #   What the run then runs stays as it was built, whatever later runs install.
-# - the install folder (run: from before the build and the check for an updater running there)
-#   or the demo folder and its install/bin (demo: once the updater set is built), before anything
-#   there changes and until the updater has ended: a second run for the same folder changes
-#   nothing there, says that another instance is running there (or, for a demo folder, that
-#   another run is using it) and ends with exit code 1.
+# - its links (build/.updater-suite.run.<process>.<6 letters or digits>), until it ends: a run
+#   that holds build/updater-suite.lock clears those no run holds, which runs killed outright
+#   left, whatever process now has the id in their name.
+# - the install folder (run) or the demo folder and its install/bin (demo), from before the build
+#   and the check for an updater running there, before anything there changes and until the
+#   updater has ended: of two runs for the same folder, run or demo, the one that holds it first
+#   goes on; the other changes nothing there, says that another instance is running there (or,
+#   for a demo folder, that another run is using it) and ends with exit code 1. A copy of the
+#   updater that a run killed outright left there (.ZuUpdater.<6 letters or digits>) is cleared
+#   by the next run that holds the folder.
 # The boxes and the page shower need a display; without one (no DISPLAY) the program runs on the
 # offscreen platform and ZU_UPDATER_AUTO_ANSWER (first, second) answers them, "first" unless set.
 # The program always ends with exit code 3; its log is log/zulog_*.log in the folder it ran in, or
@@ -61,9 +69,19 @@ report=
 staged_updater=
 suite_links=
 host_set=
+made_folders=()
+waiter=
+interrupted=
 # What a run leaves behind: the demo's web server, the updater's report, a copy of the updater
-# not yet in place, the run's links to the updater set it built.
+# not yet in place, the run's links to the updater set it built; a wait for another run's build;
+# when it fails before it changed anything, the folders it made to hold (deepest first, where
+# nothing else came meanwhile).
 clean_up() {
+  local code=$? k
+  [[ -z $waiter ]] || kill "$waiter" 2>/dev/null || true
+  if ((code != 0)); then
+    for ((k = ${#made_folders[@]} - 1; k >= 0; k--)); do rmdir "${made_folders[k]}" 2>/dev/null || true; done
+  fi
   if [[ -n $server_pid ]]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -74,10 +92,10 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# The descriptors of the script's locks (see the top of this file): 7 the demo folder, 8
-# build/updater-suite.lock, 9 the install folder. A program the script starts is started with
-# them closed, so that it (and what it starts in turn) never holds them. SuiteLockWait: how long,
-# in seconds, a run waits for another run's build and installation.
+# The descriptors of the script's locks (see the top of this file): 6 the run's links, 7 the demo
+# folder, 8 build/updater-suite.lock, 9 the install folder. A program the script starts is
+# started with them closed, so that it (and what it starts in turn) never holds them.
+# SuiteLockWait: how long, in seconds, a run waits for another run's build and installation.
 SuiteLockWait=1800
 
 # A folder named on the command line (or in ZU_SUITE), relative to where the script was started.
@@ -105,33 +123,50 @@ prepare_suite() {
   fi
   local installed="$repository/build/updater-suite" left
   mkdir -p "$repository/build"
+  # A signal is noted here and told once what it stopped (or what ran to its end) has ended.
+  trap 'interrupted=INT' INT
+  trap 'interrupted=TERM' TERM
+  trap 'interrupted=HUP' HUP
   exec 8>>"$repository/build/updater-suite.lock"
   if ! flock -n 8; then
     echo "run-updater.sh: another run is building or installing the updater set in $installed:" \
          "waiting for it to end (at most $((SuiteLockWait / 60)) minutes)" >&2
-    if ! flock -w "$SuiteLockWait" 8; then
+    # Waited for in the background, so that a signal ends the wait at once.
+    flock -w "$SuiteLockWait" 8 6<&- 7<&- 9<&- &
+    waiter=$!
+    if ! wait "$waiter"; then
+      stop_if_interrupted "while it waited for another run's build"
       echo "run-updater.sh: the other run did not end within $((SuiteLockWait / 60)) minutes: nothing was" \
            "changed or run" >&2
       exit 1
     fi
+    waiter=
   fi
-  if ! scripts/build.sh ZuUpdater >&2 7<&- 9<&-; then
+  stop_if_interrupted "while it waited for another run's build"
+  if ! scripts/build.sh ZuUpdater >&2 6<&- 7<&- 9<&-; then
+    stop_if_interrupted "while it built the updater"
     echo "run-updater.sh: the build of the updater failed (see above): nothing was changed or run" >&2
     exit 1
   fi
-  if ! scripts/install-set.sh updater "$installed" >/dev/null 7<&- 9<&-; then
+  stop_if_interrupted "while it built the updater"
+  if ! scripts/install-set.sh updater "$installed" >/dev/null 6<&- 7<&- 9<&-; then
+    stop_if_interrupted "while it installed the updater set into $installed"
     echo "run-updater.sh: the updater set could not be installed into $installed (see above):" \
          "nothing was changed or run" >&2
     exit 1
   fi
-  # Links that runs killed outright left (the process named in the folder's name is gone).
+  stop_if_interrupted "while it installed the updater set into $installed"
+  # Links that runs killed outright left: every run holds its own until it ends, and makes them
+  # while it holds build/updater-suite.lock, as this one does now.
   for left in "$repository"/build/.updater-suite.run.*; do
-    [[ -d $left && ! -L $left ]] || continue
-    if [[ ${left##*/.updater-suite.run.} =~ ^([0-9]+)\. ]] && ! kill -0 "${BASH_REMATCH[1]}" 2>/dev/null; then
+    [[ -d $left && ! -L $left && ${left##*/} =~ ^\.updater-suite\.run\.[0-9]+\.[A-Za-z0-9]{6}$ ]] || continue
+    if flock -n "$left" true 6<&- 7<&- 9<&-; then
       rm -rf "$left"
     fi
   done
   suite_links=$(mktemp -d "$repository/build/.updater-suite.run.$$.XXXXXX")
+  exec 6<"$suite_links"
+  flock -n 6
   mkdir "$suite_links/bin"
   if ! { cp -al "$installed/lib" "$suite_links/" && ln "$installed/bin/ZuUpdater" "$suite_links/bin/"; } 2>/dev/null; then
     rm -rf "${suite_links:?}"/*
@@ -141,19 +176,48 @@ prepare_suite() {
   fi
   exec 8>&-
   suite=$suite_links
+  trap - INT TERM HUP
+  stop_if_interrupted "while it took its links to the updater set"
+}
+
+# Ends the script, when a signal came (noted in interrupted), saying that it was interrupted $1
+# and that nothing was changed or run; with 128 + the signal's number.
+stop_if_interrupted() {
+  [[ -n $interrupted ]] || return 0
+  echo "run-updater.sh: interrupted ($interrupted) $1: nothing was changed or run" >&2
+  case $interrupted in
+  INT) exit 130 ;;
+  TERM) exit 143 ;;
+  *) exit 129 ;;
+  esac
 }
 
 # hold_folder <descriptor> <folder> <refusal...>: locks folder through descriptor (7 or 9) for the
-# rest of the run; when another run holds it, says the refusal and ends the script with exit code 1.
+# rest of the run; when another run holds it (or took it away while this one came to hold it),
+# says the refusal and ends the script with exit code 1.
 hold_folder() {
   case $1 in
   7) exec 7<"$2" ;;
   9) exec 9<"$2" ;;
   esac
-  if ! flock -n "$1"; then
+  if ! flock -n "$1" || [[ ! /dev/fd/$1 -ef $2 ]]; then
     echo "run-updater.sh: ${*:3}" >&2
+    # What this run made there is the other run's to use now.
+    made_folders=()
     exit 1
   fi
+}
+
+# make_folder <folder>: makes folder with its missing parents, noting each one made (made_folders)
+# so that a run that fails before it changed anything takes them away again.
+make_folder() {
+  local folder="$1" missing=()
+  while [[ ! -e $folder ]]; do
+    missing=("$folder" "${missing[@]}")
+    folder=$(dirname "$folder")
+  done
+  mkdir -p "$1"
+  made_folders+=("${missing[@]}")
 }
 
 # Where the updater in folder $1 writes its log: $ZU_LOG_DIR (relative to that folder, which the
@@ -210,7 +274,7 @@ run_updater() {
   logs=$(log_folder "$folder")
   set +e
   (
-    exec 7<&- 8>&- 9<&-
+    exec 6<&- 7<&- 8>&- 9<&-
     cd "$folder" && ZU_UPDATER_REPORT="$report" ./ZuUpdater 2>&1 | grep -v 'propagateSizeHints'
     exit "${PIPESTATUS[0]}"
   )
@@ -282,7 +346,10 @@ EOF
 
 # serve_publication <folder>: nginx serves <folder>/published over https with the publisher's pair
 # of <folder>/certs, as the HTTP transfer asks for it (demo/<name>.xml for <name>), on a free port
-# of 127.0.0.1 that goes to publication_url; it runs until the script ends.
+# of 127.0.0.1 that goes to publication_url; it runs until the script ends. Its configuration
+# names every file relative to <folder>/server, where it runs with that folder as its prefix
+# ("./"): the folder's name, which its syntax could not carry as it stands (spaces, quotes, ";",
+# braces, and "$", which it takes for a variable even in quotes), never stands in it.
 serve_publication() {
   local folder server port
   folder=$(cd "$1" && pwd)
@@ -293,27 +360,27 @@ serve_publication() {
   cat >"$server/nginx.conf" <<CONF
 daemon off;
 master_process off;
-error_log $server/error.log;
-pid $server/nginx.pid;
+error_log error.log;
+pid nginx.pid;
 events { worker_connections 64; }
 http {
-    access_log $server/access.log;
-    client_body_temp_path $server/body;
-    proxy_temp_path $server/proxy;
-    fastcgi_temp_path $server/fastcgi;
-    uwsgi_temp_path $server/uwsgi;
-    scgi_temp_path $server/scgi;
+    access_log access.log;
+    client_body_temp_path body;
+    proxy_temp_path proxy;
+    fastcgi_temp_path fastcgi;
+    uwsgi_temp_path uwsgi;
+    scgi_temp_path scgi;
     default_type application/octet-stream;
     server {
         listen 127.0.0.1:$port ssl;
-        ssl_certificate $folder/certs/publisher_pub.pem;
-        ssl_certificate_key $folder/certs/publisher_priv.pem;
-        location ~ ^/demo/(.+)\.xml\$ { alias $folder/published/\$1; }
+        ssl_certificate ../certs/publisher_pub.pem;
+        ssl_certificate_key ../certs/publisher_priv.pem;
+        location ~ ^/demo/(.+)\.xml\$ { alias ../published/\$1; }
         location / { return 404; }
     }
 }
 CONF
-  /usr/sbin/nginx -p "$server" -c "$server/nginx.conf" -e "$server/error.log" >/dev/null 2>&1 7<&- 8>&- 9<&- &
+  (cd "$server" && exec /usr/sbin/nginx -p ./ -c nginx.conf -e error.log) >/dev/null 2>&1 6<&- 7<&- 8>&- 9<&- &
   server_pid=$!
   for _ in $(seq 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -325,13 +392,18 @@ CONF
 
 demo() {
   local folder="$1"
-  prepare_suite
   local install="$folder/install" bin="$folder/install/bin"
-  mkdir -p "$bin" "$install/lib" "$folder/published"
+  # Held from before the build, as run holds its install folder: of a demo and a run started
+  # together for install/bin, the one that holds it first goes on.
+  make_folder "$bin"
   hold_folder 7 "$folder" "another run of run-updater.sh is using $folder: nothing was changed or run;" \
     "run again once it has ended"
   hold_folder 9 "$bin" "another instance is running in $bin (another run of run-updater.sh holds it):" \
     "nothing was changed or run; run again once it has ended"
+  prepare_suite
+  made_folders=()
+  clear_left_copies "$bin"
+  mkdir -p "$install/lib" "$folder/published"
   # The updater and its libraries as the suite's installation has them (run path $ORIGIN/../lib),
   # copied anew on every run.
   put_updater "$suite" "$bin/ZuUpdater"
@@ -387,6 +459,16 @@ updater_processes() {
     fi
   done
   echo "${ids[*]}"
+}
+
+# clear_left_copies <folder>: takes away the copies of the updater not yet in place that runs
+# killed outright in put_updater left in folder. The folder is held (descriptor 9), so no run that
+# lives has one there.
+clear_left_copies() {
+  local left
+  for left in "$1"/.ZuUpdater.*; do
+    if [[ -f $left && ! -L $left && ${left##*/} =~ ^\.ZuUpdater\.[A-Za-z0-9]{6}$ ]]; then rm -f "$left"; fi
+  done
 }
 
 # put_updater <installed suite> <path>: the suite's updater at path, as a new file renamed over
@@ -464,6 +546,7 @@ run)
          "changed or run; run again once it has ended" >&2
     exit 1
   fi
+  clear_left_copies "$install"
   if [[ $# -eq 3 ]]; then
     # Only [FileServer] host changes; the rest of the settings file stays byte for byte.
     scripts/set-ini-value.py "$install/ZuUpdater.ini" FileServer host "$published"

@@ -43,8 +43,8 @@ struct ValueTrouble
     bool escape = false;  // a "\" that begins an escape other than "\\", "\"" and "\x" with hex digits
     bool joined = false;  // a "\" at the end of a line: the next line belongs to the value
     bool comment = false; // a ";" outside double quotes right after a character of the value: the
-                          // rest of the line is a comment (one after a space or tab is the comment
-                          // its writer meant)
+                          // rest of the line is a comment (one after a space, a tab or the double
+                          // quote that ends a quoted value is the comment its writer meant)
     bool cut = false;     // a lone CR outside double quotes: the reader ends the line there
 
     bool Any() const { return escape || joined || comment || cut; }
@@ -54,13 +54,18 @@ ValueTrouble TroubleOf(const QByteArray &written)
 {
     ValueTrouble trouble;
     bool quoted = false;
+    int closed = -1; // where the last quoted part ended
     for (int i = 0; i < written.size(); ++i) {
         const char c = written.at(i);
         if (c == '"') {
             quoted = !quoted;
+            if (!quoted)
+                closed = i;
         } else if (c == ';' && !quoted) {
             const char before = i > 0 ? written.at(i - 1) : ' ';
-            trouble.comment = before != ' ' && before != '\t' && before != '\n';
+            trouble.comment = before != ' ' && before != '\t' && before != '\n' && closed != i - 1;
+            // The comment ends at a lone CR too, and what follows is read as lines of its own.
+            trouble.cut = written.indexOf('\r', i) >= 0;
             return trouble;
         } else if (c == '\r' && !quoted) {
             trouble.cut = true;
@@ -110,6 +115,8 @@ struct ReaderLine
     // In a file whose lines end with "\n" (or "\r\n"), a lone "\r" is no line end its writer
     // meant: what it cuts off this line, up to the line's end, when that is more than spaces.
     QByteArray cutOff;
+    // The line as its writer wrote it (counted from 0) that this one is, or is a piece of.
+    int written = 0;
 };
 
 QList<ReaderLine> ReaderLines(const QByteArray &text)
@@ -119,11 +126,12 @@ QList<ReaderLine> ReaderLines(const QByteArray &text)
         // Lone "\r" line ends throughout (or a single line).
         const QList<QByteArray> pieces = text.split('\r');
         for (const QByteArray &piece : pieces)
-            lines.append({piece, QByteArray()});
+            lines.append({piece, QByteArray(), lines.size()});
         return lines;
     }
     const QList<QByteArray> written = text.split('\n');
-    for (QByteArray line : written) {
+    for (int n = 0; n < written.size(); ++n) {
+        QByteArray line = written.at(n);
         if (line.endsWith('\r'))
             line.chop(1);
         int start = 0;
@@ -131,19 +139,23 @@ QList<ReaderLine> ReaderLines(const QByteArray &text)
             QByteArray rest = line.mid(end + 1);
             if (rest.trimmed().isEmpty())
                 rest.clear();
-            lines.append({line.mid(start, end - start), rest});
+            lines.append({line.mid(start, end - start), rest, n});
             start = end + 1;
         }
-        lines.append({line.mid(start), QByteArray()});
+        lines.append({line.mid(start), QByteArray(), n});
     }
     return lines;
 }
 
 // Every key of the ini text (named as QSettings names it) whose value as written has a
-// ValueTrouble, with that value; a key written twice counts by its last line.
+// ValueTrouble, with that value; a key written twice counts by its last line, but for a value cut
+// by a lone CR: the rest of its line, which the reader takes as lines of their own, may set the
+// key again, and the cut value keeps its trouble (the key reads as that rest sets it, not as the
+// line was written).
 QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
 {
     QHash<QString, QByteArray> troubled;
+    QHash<QString, int> cutIn; // the written line in which a key's value was cut
     const QList<ReaderLine> lines = ReaderLines(text);
     QString section;
     for (int i = 0; i < lines.size(); ++i) {
@@ -161,17 +173,25 @@ QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
         if (equals <= 0)
             continue;
         const QString key = QString::fromUtf8(trimmed.left(equals)).trimmed();
+        const int writtenLine = lines.at(i).written;
         QByteArray written = trimmed.mid(equals + 1).trimmed();
         while (Continues(written) && i + 1 < lines.size())
             written += '\n' + lines.at(++i).text.trimmed();
         // The rest of the line as it stands in the file; the reader takes it as lines of its own.
-        if (!lines.at(i).cutOff.isEmpty())
+        const bool cut = !lines.at(i).cutOff.isEmpty();
+        if (cut)
             written += '\r' + lines.at(i).cutOff.trimmed();
         const QString name = section.isEmpty() ? key : section + QLatin1Char('/') + key;
-        if (TroubleOf(written).Any())
+        if (cutIn.value(name, -1) == writtenLine)
+            continue;
+        cutIn.remove(name);
+        const ValueTrouble trouble = TroubleOf(written);
+        if (trouble.Any())
             troubled.insert(name, written);
         else
             troubled.remove(name);
+        if (trouble.cut)
+            cutIn.insert(name, lines.at(i).written);
     }
     return troubled;
 }

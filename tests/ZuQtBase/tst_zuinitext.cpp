@@ -154,8 +154,10 @@ void TestZuIniText::valuesChangedInReading_data()
                                  << QStringList{QStringLiteral("/srv/pub;b"), comment};
     QTest::newRow("a session id") << QByteArray("[S]\nk=http://shop/a;jsessionid=12?x=1\n") << QStringLiteral("http://shop/a")
                                   << QStringList{QStringLiteral("http://shop/a;jsessionid=12?x=1"), comment};
-    QTest::newRow("a semicolon after a quoted part") << QByteArray("[S]\nk=\"a\";b\n") << QStringLiteral("a")
-                                                     << QStringList{comment};
+    QTest::newRow("a semicolon after a character beyond a quoted part") << QByteArray("[S]\nk=\"a\"b;c\n")
+                                                                       << QStringLiteral("ab") << QStringList{comment};
+    QTest::newRow("a semicolon after an escaped quote") << QByteArray("[S]\nk=a\\\";b\n") << QStringLiteral("a\"")
+                                                        << QStringList{comment};
     QTest::newRow("a backslash at the line's end")
         << QByteArray("[S]\nk=C:\\pub\\\nj=2\n") << QStringLiteral("C:ubj=2")
         << QStringList{QStringLiteral("joins the next line"), escape};
@@ -181,6 +183,14 @@ void TestZuIniText::valuesChangedInReading_data()
                                              << QStringList{QStringLiteral("(a b\\rc)"), cut};
     QTest::newRow("a lone CR after a comment") << QByteArray("[S]\nk=a;b\rc\n") << QStringLiteral("a")
                                                << QStringList{comment};
+    // The rest of the line after a lone CR, read as a line of its own, sets the key again.
+    QTest::newRow("a lone CR before the same key") << QByteArray("[S]\nk=false\rk=true\n") << QStringLiteral("true")
+                                                   << QStringList{QStringLiteral("S/k is read as \"true\""),
+                                                                  QStringLiteral("(false\\rk=true)"), cut};
+    QTest::newRow("a lone CR before the same key, in CRLF lines")
+        << QByteArray("[S]\r\nk=/a\rk=/b\r\nj=2\r\n") << QStringLiteral("/b") << QStringList{QStringLiteral("(/a\\rk=/b)"), cut};
+    QTest::newRow("a lone CR after a comment, before the same key")
+        << QByteArray("[S]\nk=a ; old\rk=b\n") << QStringLiteral("b") << QStringList{cut};
     QTest::newRow("an unclosed quote") << QByteArray("[S]\nk=\"a;b\n") << QStringLiteral("a;b\n") << QStringList();
     QTest::newRow("a long line") << QByteArray("[S]\nk=") + QByteArray(1 << 20, 'a') + QByteArray("\\q\n")
                                  << QString(1 << 20, QLatin1Char('a')) << QStringList{escape};
@@ -196,6 +206,10 @@ void TestZuIniText::valuesChangedInReading_data()
                                              << QStringList();
     QTest::newRow("a comment after a tab") << QByteArray("[S]\nk=/srv/pub\t;b\n") << QStringLiteral("/srv/pub")
                                            << QStringList();
+    QTest::newRow("a comment right after a quoted value") << QByteArray("[S]\nk=\"/srv/pub\";c\n") << QStringLiteral("/srv/pub")
+                                                          << QStringList();
+    QTest::newRow("the same key on a later line than a cut value")
+        << QByteArray("[S]\nk=/a\rx\nk=/b\n") << QStringLiteral("/b") << QStringList();
     QTest::newRow("a comment in place of the value") << QByteArray("[S]\nk= ; none yet\n") << QString()
                                                      << QStringList();
     QTest::newRow("a lone CR in double quotes") << QByteArray("[S]\nk=\"a\rb\"\n") << QStringLiteral("a\rb")

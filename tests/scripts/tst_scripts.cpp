@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,7 +258,7 @@ QByteArray holdAt(const char *point)
 // signal ZU_TEST_EXIT names (KILL, TERM). It holds at "updater" (holdAt) once it has started.
 const QByteArray StandInUpdater =
     "#!/bin/sh\n"
-    "echo \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
+    "printf 'ran in %s\\n' \"$(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
     + holdAt("updater") +
     "stamp=${ZU_TEST_STAMP:-$(date '+%Y-%m-%d %H:%M:%S.000')}\n"
     "day=$(printf '%s' \"$stamp\" | cut -c1-10 | tr -d -)\n"
@@ -353,12 +355,13 @@ bool holdingTool(const QString &folder, const QString &tool, const char *point, 
 // ZU_SUITE: its scripts/ are copies of the suite's run-updater.sh and the scripts it calls, and its
 // CMakeLists.txt builds a program ZuUpdater from updater.cpp (source) and installs the stand-in
 // updater as bin/ZuUpdater, with lib/libZuUpdate_Stand.so when libFile is true (else the
-// installation fails), as the install set "updater". A step of its build notes each build in
-// $ZU_TEST_BUILDS and holds at "build" (holdAt). False when it cannot be made.
+// installation fails), as the install set "updater". A step of its configuration holds at
+// "configure", a step of its build notes each build in $ZU_TEST_BUILDS and holds at "build"
+// (holdAt). False when it cannot be made.
 bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFile)
 {
     const QDir tree(folder);
-    for (const char *script : {"run-updater.sh", "build.sh", "install-set.sh", "set-ini-value.py"}) {
+    for (const char *script : {"run-updater.sh", "build.sh", "install-set.sh", "set-ini-value.py", "make-certs.sh"}) {
         const QString copy = tree.filePath(QStringLiteral("scripts/") + QLatin1String(script));
         if (!writeFile(copy, readFile(sourcePath(QStringLiteral("scripts/") + QLatin1String(script))))
             || !makeExecutable(copy))
@@ -367,6 +370,7 @@ bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFi
     const QByteArray cmake =
         "cmake_minimum_required(VERSION 3.16)\n"
         "project(StandInSuite CXX)\n"
+        "execute_process(COMMAND sh ${CMAKE_SOURCE_DIR}/configure.sh)\n"
         "add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/step.cpp\n"
         "  COMMAND sh ${CMAKE_SOURCE_DIR}/step.sh ${CMAKE_BINARY_DIR}/step.cpp)\n"
         "add_executable(ZuUpdater updater.cpp ${CMAKE_BINARY_DIR}/step.cpp)\n"
@@ -377,11 +381,42 @@ bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFi
                             "[ -z \"${ZU_TEST_BUILDS:-}\" ] || echo \"$ZU_TEST_BUILDER\" >> \"$ZU_TEST_BUILDS\"\n"
                             + holdAt("build") + "echo 'int step() { return 0; }' > \"$1\"\n";
     return writeFile(tree.filePath(QStringLiteral("CMakeLists.txt")), cmake)
+           && writeFile(tree.filePath(QStringLiteral("configure.sh")), "#!/bin/sh\n" + holdAt("configure"))
            && writeFile(tree.filePath(QStringLiteral("updater.cpp")), source)
            && writeFile(tree.filePath(QStringLiteral("step.sh")), step)
            && writeFile(tree.filePath(QStringLiteral("standin.sh")), StandInUpdater)
            && (!libFile || writeFile(tree.filePath(QStringLiteral("libZuUpdate_Stand.so")), "a library\n"));
 }
+
+// A process that leads a process group of its own, as a command started from a terminal does:
+// a Ctrl-C there signals the whole group.
+class GroupLeader : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
+// The stand-in for the suite's updater that fetches the publication as the demo's configuration
+// names it and as the HTTP transfer asks for it (web_config.xml at the url of config.xml plus
+// "/demo/web_config.xml.xml", with the publisher's authority of certs/), and logs that the update
+// was made when it got version 2, that the fetch failed otherwise; it then goes on as the
+// stand-in that logs does, and notes a start of the program.
+const QByteArray FetchingUpdater =
+    "#!/bin/sh\n"
+    "url=$(sed -n 's/.*url=\"\\([^\"]*\\)\".*/\\1/p' config.xml)\n"
+    "if python3 -c '\n"
+    "import ssl, sys, urllib.request\n"
+    "context = ssl.create_default_context(cafile=\"certs/publisher_cacert.pem\")\n"
+    "data = urllib.request.urlopen(sys.argv[1], context=context, timeout=60).read()\n"
+    "sys.exit(0 if b\"configversion=\\\"2\\\"\" in data else 1)\n"
+    "' \"$url/demo/web_config.xml.xml\"; then\n"
+    "  ZU_TEST_LOGGED='更新完成！'\n"
+    "else\n"
+    "  ZU_TEST_LOGGED='web配置文件下载失败，结束更新'\n"
+    "fi\n"
+    "export ZU_TEST_LOGGED\n"
+    "echo 'app version 2 started' >> seen.txt\n"
+    + StandInUpdater.mid(int(qstrlen("#!/bin/sh\n")));
 
 // Writes the file that lets a held stand-in go on (holdAt) when it goes.
 struct HoldRelease
@@ -407,6 +442,8 @@ private slots:
     void makeCertsInterruptedKeepsOneWholeSet();
     void makeCertsClearsWhatAKilledRunLeft_data();
     void makeCertsClearsWhatAKilledRunLeft();
+    void makeCertsOneRunAtATime_data();
+    void makeCertsOneRunAtATime();
 
     void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
@@ -427,6 +464,12 @@ private slots:
     void runUpdaterStopsWhenTheBuildFails_data();
     void runUpdaterStopsWhenTheBuildFails();
     void runUpdaterBuildsOneRunAtATime();
+    void runUpdaterStopsWhenInterrupted_data();
+    void runUpdaterStopsWhenInterrupted();
+    void runUpdaterDemoServesAnyFolderName_data();
+    void runUpdaterDemoServesAnyFolderName();
+    void runUpdaterFirstStartedWins_data();
+    void runUpdaterFirstStartedWins();
 
     void readmePackagesAreInstallDepsPackages();
 
@@ -571,28 +614,35 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
     QTest::addColumn<QString>("signal");  // what interrupts it
     QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
     QTest::addColumn<QString>("folderName"); // in the row's folder; with a "/": none of it there yet
+    QTest::addColumn<QStringList>("tells");   // what the output says besides
 
     const QString mv = QStringLiteral("mv");
     const QString openssl = QStringLiteral("openssl");
     const QString certs = QStringLiteral("certs");
-    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true << certs;
-    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true << certs;
-    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false << certs;
-    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true << certs;
-    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false << certs;
-    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true << certs;
-    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true << certs;
-    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false << certs;
-    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false << certs;
+    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true << certs << QStringList();
+    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true << certs << QStringList();
+    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false << certs << QStringList();
+    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true << certs << QStringList();
+    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false << certs << QStringList();
+    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true << certs << QStringList();
+    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false << certs << QStringList();
+    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false << certs << QStringList();
     QTest::newRow("INT at the first key, folder and its parent not there yet")
-        << openssl << 1 << QStringLiteral("INT") << false << QStringLiteral("new/certs");
+        << openssl << 1 << QStringLiteral("INT") << false << QStringLiteral("new/certs") << QStringList();
+    // Signal 0 signals nothing: the tool fails. The second call is the first in a function.
+    QTest::newRow("a key that cannot be made")
+        << openssl << 2 << QStringLiteral("0") << true << certs
+        << QStringList{QStringLiteral("failed while it made the new set (at line "),
+                       QStringLiteral(": openssl req -newkey rsa:2048")};
 }
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
-// move), the folder holds its old set again, whole, and nothing is left beside it. Killed
+// move), the folder holds its old set again, whole, and nothing is left beside it. Failing, it
+// names the command that failed and its line, also in a function. Killed
 // outright, when nothing can be put back, the old set lies whole in a folder beside it, and the
 // next run says what the folder holds, names that folder (an empty one as no set to go back to)
 // and leaves no key of the killed run's authority anywhere. Interrupted while it makes the keys
@@ -604,6 +654,7 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     QFETCH(QString, signal);
     QFETCH(bool, holdsSet);
     QFETCH(QString, folderName);
+    QFETCH(QStringList, tells);
 
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
@@ -637,6 +688,10 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
         const QString said = QStringLiteral("nothing in ") + folder + QStringLiteral(" was changed");
         QVERIFY2(run.output.contains(said),
                  qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    }
+    for (const QString &part : qAsConst(tells)) {
+        QVERIFY2(run.output.contains(part),
+                 qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(part, run.output)));
     }
 
     const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -781,6 +836,26 @@ void TestScripts::runUpdaterSetsOnlyFileServerHost_data()
         << true << QByteArray("[FileServer]\n;host=a comment\n  host = old \n[Security]\nhost=not this one\n")
         << QByteArray("[FileServer]\n;host=a comment\nhost={host}\n[Security]\nhost=not this one\n") << published
         << host << false;
+    QTest::newRow("CR line ends kept, section added")
+        << true << QByteArray("[Security]\rallowPlainHttp=false\r")
+        << QByteArray("[Security]\rallowPlainHttp=false\r[FileServer]\rhost={host}\r") << published << host << false;
+    QTest::newRow("CR line ends kept, key set")
+        << true << QByteArray("[FileServer]\rhost=old\rport=7\r") << QByteArray("[FileServer]\rhost={host}\rport=7\r")
+        << published << host << false;
+    QTest::newRow("CRLF line ends kept, key added")
+        << true << QByteArray("[FileServer]\r\nport=7\r\n") << QByteArray("[FileServer]\r\nhost={host}\r\nport=7\r\n")
+        << published << host << false;
+    QTest::newRow("a byte order mark before the section")
+        << true << QByteArray("\xef\xbb\xbf[FileServer]\nhost=old\n") << QByteArray("\xef\xbb\xbf[FileServer]\nhost={host}\n")
+        << published << host << false;
+    QTest::newRow("a comment after the section's name")
+        << true << QByteArray("[FileServer] ; the publication\nport=7\n")
+        << QByteArray("[FileServer] ; the publication\nhost={host}\nport=7\n") << published << host << false;
+    QTest::newRow("a value continued on the next line")
+        << true << QByteArray("[FileServer]\nhost=/old\\\n/more\nport=7\n") << QByteArray("[FileServer]\nhost={host}\nport=7\n")
+        << published << host << false;
+    QTest::newRow("the key on a last line without its end")
+        << true << QByteArray("[FileServer]\nhost=old") << QByteArray("[FileServer]\nhost={host}") << published << host << false;
     QTest::newRow("no settings file") << false << QByteArray() << QByteArray("[FileServer]\nhost={host}\n")
                                       << published << host << false;
     // Quoted for the comma, the other characters as \x escapes of their UTF-16 codes.
@@ -1102,7 +1177,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy_data()
 // The first run puts the suite's updater into an installation that has none. What the second run
 // finds there is the suite's copy of the first run, replaced by the suite's updater of now without
 // a copy kept aside, unless the installation put an updater of its own there meanwhile, which is
-// kept. A copy the same as the suite's is not written again.
+// kept. A copy the same as the suite's is not written again. A copy not yet in place that a run
+// killed outright left is cleared.
 void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
 {
     QFETCH(QString, between);
@@ -1138,6 +1214,10 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
         QFile file(updater);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
     }
+    // The copy a run killed while it put the updater in place left, and a file not of its name.
+    const QString leftCopy = QDir(install).filePath(QStringLiteral(".ZuUpdater.Xy12Zw"));
+    const QString otherFile = QDir(install).filePath(QStringLiteral(".ZuUpdater.kept"));
+    QVERIFY(writeFile(leftCopy, StandInUpdater) && writeFile(otherFile, "not a copy\n"));
     const QStringList before = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     ProgramRun second;
@@ -1145,6 +1225,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
              qPrintable(second.failure));
     QVERIFY2(second.exitCode == 0, qPrintable(second.output));
     QCOMPARE(readFile(updater), expected);
+    QVERIFY2(!QFileInfo::exists(leftCopy), "the copy a killed run left is still there");
+    QCOMPARE(readFile(otherFile), QByteArray("not a copy\n"));
     QStringList added = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : before)
         added.removeAll(name);
@@ -1319,7 +1401,8 @@ void TestScripts::runUpdaterStopsWhenTheBuildFails_data()
 // Without ZU_SUITE the script builds the updater set and installs it into build/updater-suite,
 // which holds an updater of an earlier build. A build or installation that fails ends the script
 // with 1 and says so: no updater runs, the earlier one least of all, and nothing is changed. A
-// build that works runs the updater it installed.
+// build that works runs the updater it installed, and clears the links to the updater set that no
+// run holds (a killed run's, whatever process now has the id in their name).
 void TestScripts::runUpdaterStopsWhenTheBuildFails()
 {
     QFETCH(QString, mode);
@@ -1348,6 +1431,24 @@ void TestScripts::runUpdaterStopsWhenTheBuildFails()
     QProcessEnvironment env = updaterEnvironment(runs);
     env.remove(QStringLiteral("ZU_SUITE"));
     const QString demo = row.filePath(QStringLiteral("demo"));
+    // Links to the updater set a run killed outright left, named with an id a process of now has,
+    // and the links of a run that goes on (it holds them).
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder aliveEnder{alive};
+    const QString leftLinks = QDir(tree).filePath(QStringLiteral("build/.updater-suite.run.%1.Ab12Cd").arg(alive.processId()));
+    const QString heldLinks = QDir(tree).filePath(QStringLiteral("build/.updater-suite.run.1.Ef34Gh"));
+    QVERIFY(writeFile(QDir(leftLinks).filePath(QStringLiteral("bin/ZuUpdater")), earlier));
+    QVERIFY(writeFile(QDir(heldLinks).filePath(QStringLiteral("bin/ZuUpdater")), earlier));
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    QVERIFY2(!flock.isEmpty(), "no flock program");
+    QProcess holder;
+    holder.start(flock, {heldLinks, QStandardPaths::findExecutable(QStringLiteral("sleep")), QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted(10000));
+    const ProcessEnder holderEnder{holder};
+    QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(flock, {QStringLiteral("-n"), heldLinks, QStringLiteral("true")}) == 1,
+                             ProcessLimitMs);
 
     ProgramRun run;
     QVERIFY2(runProgram(QStringLiteral("bash"),
@@ -1358,6 +1459,8 @@ void TestScripts::runUpdaterStopsWhenTheBuildFails()
     if (said.isEmpty()) {
         QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
         QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
+        QVERIFY2(!QFileInfo::exists(leftLinks), "the links a killed run left are still there");
+        QVERIFY2(QFileInfo::exists(heldLinks), "the links of a run that goes on are gone");
         return;
     }
     QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
@@ -1433,6 +1536,184 @@ void TestScripts::runUpdaterBuildsOneRunAtATime()
         QVERIFY2(ran.contains("ran in " + install.toUtf8() + '\n'), ran.constData());
 }
 
+void TestScripts::runUpdaterStopsWhenInterrupted_data()
+{
+    QTest::addColumn<QString>("holdAt");    // configure or build
+    QTest::addColumn<bool>("wholeGroup");   // the signal goes to the whole process group (Ctrl-C)
+    QTest::addColumn<QString>("when");      // what the script says it was doing
+
+    const QString building = QStringLiteral("while it built the updater");
+    QTest::newRow("Ctrl-C while it builds") << QStringLiteral("build") << true << building;
+    QTest::newRow("Ctrl-C while cmake configures") << QStringLiteral("configure") << true << building;
+    QTest::newRow("INT to the script alone while cmake configures") << QStringLiteral("configure") << false << building;
+}
+
+// Without ZU_SUITE, a SIGINT while the updater set is built (the stand-in tree holds its
+// configuration or its build): to the whole process group, as a Ctrl-C sends it, it stops the
+// build; to the script alone, the build runs on. Either way the script then says that it was
+// interrupted, not that the build failed, ends with 130, runs no updater and changes nothing.
+void TestScripts::runUpdaterStopsWhenInterrupted()
+{
+    QFETCH(QString, holdAt);
+    QFETCH(bool, wholeGroup);
+    QFETCH(QString, when);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString install = row.filePath(QStringLiteral("install"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    const QStringList before = listing(install);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.remove(QStringLiteral("ZU_SUITE"));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    env.insert(QStringLiteral("ZU_TEST_HOLD_AT"), holdAt);
+    env.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+
+    GroupLeader script;
+    script.setProgram(QStringLiteral("bash"));
+    script.setArguments({QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), install});
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start();
+    QVERIFY(script.waitForStarted(10000));
+    const ProcessEnder ender{script};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || script.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the script did not get there: ") + QString::fromUtf8(script.readAll())));
+    const pid_t pid = pid_t(script.processId());
+    QCOMPARE(::getpgid(pid), pid);
+    QCOMPARE(::kill(wholeGroup ? -pid : pid, SIGINT), 0);
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(script.waitForFinished(ProcessLimitMs));
+    const QString output = QString::fromUtf8(script.readAll());
+
+    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 130,
+             qPrintable(QStringLiteral("exit code %1: ").arg(script.exitCode()) + output));
+    const QString said = QStringLiteral("run-updater.sh: interrupted (INT) ") + when + QStringLiteral(": nothing was changed or run");
+    QVERIFY2(output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, output)));
+    QVERIFY2(!output.contains(QLatin1String("failed")), qPrintable(output));
+    QVERIFY2(!QFile::exists(runs), qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+    QCOMPARE(listing(install), before);
+}
+
+void TestScripts::runUpdaterDemoServesAnyFolderName_data()
+{
+    QTest::addColumn<QString>("folderName");
+
+    QTest::newRow("a space") << QStringLiteral("demo space");
+    QTest::newRow("quotes and a backslash") << QStringLiteral("demo \"q\" 'q' \\b");
+    QTest::newRow("a semicolon and braces") << QStringLiteral("demo;{b}");
+    QTest::newRow("a dollar sign") << QStringLiteral("demo$x ${y}");
+}
+
+// demo serves its publication with nginx whatever characters the folder's name holds that
+// nginx's configuration could not carry as they stand: the updater (a stand-in that fetches the
+// publication as the configuration names it, with the publisher's authority) gets version 2.
+void TestScripts::runUpdaterDemoServesAnyFolderName()
+{
+    QFETCH(QString, folderName);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString suite = row.filePath(QStringLiteral("suite"));
+    QVERIFY(makeSuite(suite, FetchingUpdater));
+    QVERIFY(writeFile(QDir(suite).filePath(QStringLiteral("lib/libZuUpdate_Stand.so")), "a library\n"));
+    const QString folder = row.filePath(folderName);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_SUITE"), suite);
+
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("demo"), folder}, row.path(), env, run),
+             qPrintable(run.failure));
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("UpdateThread.cpp:230 更新完成！")), qPrintable(run.output));
+    const QString bin = QDir(folder).filePath(QStringLiteral("install/bin"));
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + bin.toUtf8() + '\n');
+}
+
+void TestScripts::runUpdaterFirstStartedWins_data()
+{
+    QTest::addColumn<bool>("demoFirst");
+
+    QTest::newRow("a demo, then a run for its install/bin") << true;
+    QTest::newRow("a run for a demo's install/bin, then the demo") << false;
+}
+
+// A demo (building its updater set: the stand-in tree holds its build) and a run for the demo's
+// install/bin (with an installed suite; its updater holds once started): the one started first
+// goes on to its end, the other says that another instance is running there, changes nothing and
+// builds and runs nothing.
+void TestScripts::runUpdaterFirstStartedWins()
+{
+    QFETCH(bool, demoFirst);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString demo = row.filePath(QStringLiteral("demo"));
+    const QString bin = QDir(demo).filePath(QStringLiteral("install/bin"));
+    // A demo that ran before: its install/bin holds a config.xml, as run asks, and its publication.
+    QVERIFY(makeInstallFolder(bin, false, QByteArray()));
+    QVERIFY(writeFile(QDir(demo).filePath(QStringLiteral("published/web_config.xml")),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConfigInfo configversion=\"1\"/>\n"));
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    const QString builds = row.filePath(QStringLiteral("builds.txt"));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_TEST_BUILDS"), builds);
+    env.insert(QStringLiteral("ZU_TEST_BUILDER"), QStringLiteral("demo"));
+    QProcessEnvironment demoEnv = env;
+    demoEnv.remove(QStringLiteral("ZU_SUITE"));
+    QProcessEnvironment firstEnv = demoFirst ? demoEnv : env;
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), demoFirst ? QStringLiteral("build") : QStringLiteral("updater"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    const QStringList demoArguments{QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("demo"), demo};
+    const QStringList runArguments{QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), bin};
+
+    QProcess first;
+    first.setProgram(QStringLiteral("bash"));
+    first.setArguments(demoFirst ? demoArguments : runArguments);
+    first.setProcessEnvironment(firstEnv);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start();
+    QVERIFY(first.waitForStarted(10000));
+    const ProcessEnder ender{first};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || first.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run ended first: ") + QString::fromUtf8(first.readAll())));
+    const QStringList before = listing(bin);
+
+    ProgramRun second;
+    QVERIFY2(runProgram(QStringLiteral("bash"), demoFirst ? runArguments : demoArguments, QStringLiteral("/"),
+                        demoFirst ? env : demoEnv, second),
+             qPrintable(second.failure));
+    QVERIFY2(second.exitCode == 1, qPrintable(QStringLiteral("the second run's exit code %1: ").arg(second.exitCode) + second.output));
+    const QString said = QStringLiteral("another instance is running in ") + bin;
+    QVERIFY2(second.output.contains(said) && second.output.contains(QLatin1String("nothing was changed or run")),
+             qPrintable(QStringLiteral("the second run does not say \"%1\": %2").arg(said, second.output)));
+    QCOMPARE(listing(bin), before);
+    QVERIFY2(!QFile::exists(runs) || demoFirst == false,
+             qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(first.waitForFinished(ProcessLimitMs));
+    const QString firstOutput = QString::fromUtf8(first.readAll());
+    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0,
+             qPrintable(QStringLiteral("the first run's exit code %1: ").arg(first.exitCode()) + firstOutput));
+    // One updater ran, the first run's; only a demo that goes on builds.
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + bin.toUtf8() + '\n');
+    QCOMPARE(readFile(builds), demoFirst ? QByteArray("demo\n") : QByteArray());
+}
+
 void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
 {
     QTest::addColumn<bool>("replace");
@@ -1442,10 +1723,13 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
 }
 
 // A run killed outright while it replaced the set leaves its staged new set, the old set and the
-// folder it made its keys in beside the folder. The next run names them and clears the keys at
-// once: one that replaces the set clears the rest once the new set is in, one that is refused
-// leaves the rest (and everything else) as they are, and calls the whole set in the folder a set.
-// Folders of a run that is still going are left alone.
+// folder it made its keys in beside the folder (earlier versions named the first two without the
+// process). The next run names them and clears the keys at once: one that replaces the set clears
+// the rest once the new set is in, one that is refused leaves the rest (and everything else) as
+// they are, and calls the whole set in the folder a set. The process named in a folder's name
+// plays no part: here it is one that lives, as when its id has been given to another process (a
+// run that lives holds the folder's lock). The side folders of folders named like a side folder of
+// this one ("certs.old", "certs.work") are theirs: neither named nor touched.
 void TestScripts::makeCertsClearsWhatAKilledRunLeft()
 {
     QFETCH(bool, replace);
@@ -1455,23 +1739,31 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     const QString folder = row.filePath(QStringLiteral("certs"));
     QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
     QVERIFY(copySet(m_referenceSet, folder, setFiles()));
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder ender{alive};
+    const QString pid = QString::number(alive.processId());
     // What the killed run left: the new files not yet moved in, the old set whole.
     const QString staged = row.filePath(QStringLiteral(".certs.new.Ab12Cd"));
     const QString aside = row.filePath(QStringLiteral(".certs.old.Ef34Gh"));
     QVERIFY(copySet(m_referenceSet, staged, setFiles().mid(5)));
     QVERIFY(copySet(m_referenceSet, aside, setFiles()));
+    const QString stagedToo = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(pid));
+    QVERIFY(copySet(m_referenceSet, stagedToo, {QStringLiteral("cacert.pem")}));
     // The folder in which it made its keys, with its authority's key.
-    const QString work = row.filePath(QStringLiteral(".certs.work.Mn78Op"));
+    const QString work = row.filePath(QStringLiteral(".certs.work.%1.Mn78Op").arg(pid));
     QVERIFY(writeFile(QDir(work).filePath(QStringLiteral("ca.key")), "the authority's key\n"));
-    // A run that is still going (a process that lives) keeps its folders.
-    QProcess alive;
-    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
-    QVERIFY(alive.waitForStarted(10000));
-    const ProcessEnder ender{alive};
-    const QString going = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()));
-    QVERIFY(copySet(m_referenceSet, going, {QStringLiteral("cacert.pem")}));
-    const QString goingWork = row.filePath(QStringLiteral(".certs.work.%1.Qr90St").arg(alive.processId()));
-    QVERIFY(writeFile(QDir(goingWork).filePath(QStringLiteral("ca.key")), "its key\n"));
+    // What runs for certs.old and certs.work left beside them: the set certs.old had, its keys.
+    QStringList others;
+    for (const QString &other : {QStringLiteral(".certs.old.old.%1.Uv12Wx"), QStringLiteral(".certs.old.work.%1.Qr90St"),
+                                 QStringLiteral(".certs.work.new.%1.Yz34Ab"), QStringLiteral(".certs.work.work.%1.Cd56Ef")}) {
+        others << other.arg(pid);
+        QVERIFY(copySet(m_referenceSet, row.filePath(others.last()), setFiles()));
+    }
+    QList<QStringList> othersBefore;
+    for (const QString &other : qAsConst(others))
+        othersBefore << listing(row.filePath(other));
     const QStringList before = listing(folder);
 
     QStringList arguments;
@@ -1481,29 +1773,119 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     ProgramRun run;
     QVERIFY2(runScript(QStringLiteral("make-certs.sh"), arguments, row.path(), scriptEnvironment(), run),
              qPrintable(run.failure));
-    for (const QString &left : {staged, aside, work}) {
+    for (const QString &left : {staged, aside, stagedToo, work}) {
         QVERIFY2(run.output.contains(left),
                  qPrintable(QStringLiteral("the output does not name %1: %2").arg(left, run.output)));
     }
-    QVERIFY(QFileInfo::exists(going));
-    QVERIFY(QFileInfo::exists(goingWork));
+    for (int i = 0; i < others.size(); ++i) {
+        QVERIFY2(!run.output.contains(others.at(i)),
+                 qPrintable(QStringLiteral("the output names %1: %2").arg(others.at(i), run.output)));
+        QCOMPARE(listing(row.filePath(others.at(i))), othersBefore.at(i));
+    }
     // A key of an authority is cleared whatever else the run does.
     QVERIFY(!QFileInfo::exists(work));
     if (!replace) {
         QVERIFY2(run.output.contains(folder + QStringLiteral(" already holds a set")), qPrintable(run.output));
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
         QCOMPARE(listing(folder), before);
-        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside));
+        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside) && QFileInfo::exists(stagedToo));
         return;
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QStringList faults = wholeSetFaults(folder);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
-    QVERIFY(!QFileInfo::exists(staged));
-    QVERIFY(!QFileInfo::exists(aside));
-    QCOMPARE(QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()),
-                          QStringLiteral(".certs.work.%1.Qr90St").arg(alive.processId()), QStringLiteral("certs")}));
+    QStringList left = others;
+    left << QStringLiteral("certs");
+    left.sort();
+    QCOMPARE(QDir(row.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+}
+
+void TestScripts::makeCertsOneRunAtATime_data()
+{
+    QTest::addColumn<QString>("firstName"); // the first run's folder; the second's is "certs"
+
+    QTest::newRow("two runs for one folder") << QStringLiteral("certs");
+    QTest::newRow("a run for a folder named like one's side folder") << QStringLiteral("certs.work");
+}
+
+// A second run starts while the first makes its keys (an openssl first in PATH holds the first).
+// For the same folder, the second says that it waits for the first one, and does; then it finds
+// the first one's set and is refused. For a folder of its own, whose side folders' names begin as
+// the first one's do, it makes its set meanwhile and leaves the first one's alone. Each set is
+// whole, and nothing is left beside the folders.
+void TestScripts::makeCertsOneRunAtATime()
+{
+    QFETCH(QString, firstName);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    QProcessEnvironment env = scriptEnvironment();
+    QVERIFY(holdingTool(row.path(), QStringLiteral("openssl"), "keys", &env));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    const QString folders = row.filePath(QStringLiteral("folders"));
+    QVERIFY(QDir().mkpath(folders));
+    const QString firstFolder = QDir(folders).filePath(firstName);
+    const QString secondFolder = QDir(folders).filePath(QStringLiteral("certs"));
+
+    QProcessEnvironment firstEnv = env;
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), QStringLiteral("keys"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    QProcess runs[2];
+    for (int k = 0; k < 2; ++k) {
+        runs[k].setProgram(QStringLiteral("bash"));
+        runs[k].setArguments({sourcePath(QStringLiteral("scripts/make-certs.sh")), k == 0 ? firstFolder : secondFolder});
+        runs[k].setProcessEnvironment(k == 0 ? firstEnv : env);
+        runs[k].setProcessChannelMode(QProcess::MergedChannels);
+    }
+    runs[0].start();
+    QVERIFY(runs[0].waitForStarted(10000));
+    const ProcessEnder firstEnder{runs[0]};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || runs[0].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run made no key: ") + QString::fromUtf8(runs[0].readAll())));
+    runs[1].start();
+    QVERIFY(runs[1].waitForStarted(10000));
+    const ProcessEnder secondEnder{runs[1]};
+    QString outputs[2];
+    const QString waits = QStringLiteral("another run is making or replacing the set in ");
+    QTRY_VERIFY_WITH_TIMEOUT((outputs[1] += QString::fromUtf8(runs[1].readAll())).contains(waits)
+                                 || runs[1].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    outputs[1] += QString::fromUtf8(runs[1].readAll());
+    const bool sameFolder = firstFolder == secondFolder;
+    if (sameFolder) {
+        QVERIFY2(outputs[1].contains(waits + secondFolder + QStringLiteral(": waiting for it to end")),
+                 qPrintable(QStringLiteral("the second run did not wait (exit code %1): ").arg(runs[1].exitCode())
+                            + outputs[1]));
+    } else {
+        QVERIFY2(runs[1].state() == QProcess::NotRunning && !outputs[1].contains(waits),
+                 qPrintable(QStringLiteral("the second run waited: ") + outputs[1]));
+    }
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(runs[k].state() == QProcess::NotRunning || runs[k].waitForFinished(ProcessLimitMs));
+        outputs[k] += QString::fromUtf8(runs[k].readAll());
+    }
+    QVERIFY2(runs[0].exitStatus() == QProcess::NormalExit && runs[0].exitCode() == 0,
+             qPrintable(QStringLiteral("the first run, exit code %1: ").arg(runs[0].exitCode()) + outputs[0]));
+    QStringList faults = wholeSetFaults(firstFolder);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    if (sameFolder) {
+        QVERIFY2(runs[1].exitCode() == 1 && outputs[1].contains(secondFolder + QStringLiteral(" already holds a set")),
+                 qPrintable(QStringLiteral("the second run, exit code %1: ").arg(runs[1].exitCode()) + outputs[1]));
+    } else {
+        QVERIFY2(runs[1].exitCode() == 0,
+                 qPrintable(QStringLiteral("the second run, exit code %1: ").arg(runs[1].exitCode()) + outputs[1]));
+        faults = wholeSetFaults(secondFolder);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    }
+    QStringList expected{firstName, QStringLiteral("certs")};
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(QDir(folders).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
 
 // The README's package list for a build without the scripts is scripts/install-deps.sh's, in the
