@@ -24,6 +24,7 @@
 // Contenders of a row run in turn; each figure is min / median / max over the rounds, with the
 // load average when the row was measured. Run: bench_channel [round trips per round]  (needs socat)
 #include "ZuBytePackage.h"
+#include "ZuLineState.h"
 #include "ZuReadTask.h"
 #include "ZuSerialTestSite.h"
 #include "ZuSingleProgramControl.h"
@@ -181,7 +182,7 @@ void roundTrips(QTextStream &out, int trips)
             }
         };
         // Sets the line up, and runs the requests a new line waits for quiet before.
-        for (int i = 0; i <= ZuAComChannel::QuietRequestsAfterSetUp; ++i) {
+        for (int i = 0; i <= ZuLineState::RequestsAfterSetUp; ++i) {
             const int before = *counter;
             runOnce();
             waitFor(before + 1);
