@@ -482,27 +482,31 @@ void TestConfigurationChannel::replyInDoubt_data()
 {
     // A reply on a line at baud that is in step: answerMs after the request, its IO usually
     // answering in usualMs (-1: not known yet); whole (gapMs -1) or with its last piece of
-    // pieceBytes bytes gapMs after the one before. Then whether it is in doubt.
+    // pieceBytes bytes gapMs after the one before, its IO's replies usually in pieces or not.
+    // Then whether it is in doubt.
     QTest::addColumn<int>("baud");
     QTest::addColumn<int>("answerMs");
     QTest::addColumn<int>("usualMs");
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<bool>("usuallyInPieces");
     QTest::addColumn<bool>("inDoubt");
-    QTest::newRow("whole, at its usual time") << 9600 << 150 << 150 << -1 << 0 << false;
-    QTest::newRow("whole, no usual time yet") << 9600 << 2 << -1 << -1 << 0 << false;
-    QTest::newRow("whole, in less than half its usual time") << 9600 << 74 << 150 << -1 << 0 << true;
-    QTest::newRow("whole, in half its usual time") << 9600 << 75 << 150 << -1 << 0 << false;
-    QTest::newRow("whole, sooner by no more than the reply gap") << 9600 << 0 << 5 << -1 << 0 << false;
-    QTest::newRow("whole, 1200 baud, sooner by three characters") << 1200 << 0 << 25 << -1 << 0 << false;
-    QTest::newRow("whole, 1200 baud, sooner by more") << 1200 << 0 << 26 << -1 << 0 << true;
-    QTest::newRow("a byte at a time, 9600 baud") << 9600 << 150 << 150 << 1 << 1 << false;
-    QTest::newRow("a byte at a time, 1200 baud") << 1200 << 150 << 150 << 8 << 1 << false;
-    QTest::newRow("a byte a character late, 1200 baud") << 1200 << 150 << 150 << 16 << 1 << false;
-    QTest::newRow("16 bytes an adapter interval apart") << 9600 << 150 << 150 << 16 << 16 << false;
-    QTest::newRow("a byte after a pause, 9600 baud") << 9600 << 150 << 150 << 4 << 1 << true;
-    QTest::newRow("four bytes after a pause, 9600 baud") << 9600 << 150 << 150 << 8 << 4 << true;
-    QTest::newRow("a byte after a pause, 1200 baud") << 1200 << 150 << 150 << 17 << 1 << true;
+    QTest::newRow("whole, at its usual time") << 9600 << 150 << 150 << -1 << 0 << false << false;
+    QTest::newRow("whole, no usual time yet") << 9600 << 2 << -1 << -1 << 0 << false << false;
+    QTest::newRow("whole, in less than half its usual time") << 9600 << 74 << 150 << -1 << 0 << false << true;
+    QTest::newRow("whole, in half its usual time") << 9600 << 75 << 150 << -1 << 0 << false << false;
+    QTest::newRow("whole, sooner by no more than the reply gap") << 9600 << 0 << 5 << -1 << 0 << false << false;
+    QTest::newRow("whole, 1200 baud, sooner by three characters") << 1200 << 0 << 25 << -1 << 0 << false << false;
+    QTest::newRow("whole, 1200 baud, sooner by more") << 1200 << 0 << 26 << -1 << 0 << false << true;
+    QTest::newRow("a byte at a time, 9600 baud") << 9600 << 150 << 150 << 1 << 1 << true << false;
+    QTest::newRow("a byte at a time, 1200 baud") << 1200 << 150 << 150 << 8 << 1 << true << false;
+    QTest::newRow("a byte a character late, 1200 baud") << 1200 << 150 << 150 << 16 << 1 << true << false;
+    QTest::newRow("16 bytes an adapter interval apart") << 9600 << 150 << 150 << 16 << 16 << true << false;
+    QTest::newRow("a byte at a time from an IO whose replies come whole") << 9600 << 150 << 150 << 1 << 1 << false
+                                                                          << true;
+    QTest::newRow("a byte after a pause, 9600 baud") << 9600 << 150 << 150 << 7 << 1 << true << true;
+    QTest::newRow("four bytes after a pause, 9600 baud") << 9600 << 150 << 150 << 10 << 4 << true << true;
+    QTest::newRow("a byte after a pause, 1200 baud") << 1200 << 150 << 150 << 34 << 1 << true << true;
 }
 
 void TestConfigurationChannel::replyInDoubt()
@@ -512,6 +516,7 @@ void TestConfigurationChannel::replyInDoubt()
     QFETCH(int, usualMs);
     QFETCH(int, gapMs);
     QFETCH(int, pieceBytes);
+    QFETCH(bool, usuallyInPieces);
     QFETCH(bool, inDoubt);
     ComPortSettings settings;
     settings.baudRate = baud;
@@ -520,11 +525,16 @@ void TestConfigurationChannel::replyInDoubt()
     for (int i = 0; i < ZuLineState::RequestsAfterSetUp; ++i)
         line.RequestSent();
     QCOMPARE(line.Current(), ZuLineState::InStep);
-    const bool steady = gapMs < 0 || line.Steady(gapMs, pieceBytes);
-    QCOMPARE(line.InDoubt(answerMs, usualMs, steady), inDoubt);
+    ZuLineState::Arrival reply;
+    reply.earliestAnswerMs = answerMs;
+    reply.usualAnswerMs = usualMs;
+    reply.inPieces = gapMs >= 0;
+    reply.atLineSpeed = gapMs < 0 || line.AtLineSpeed(gapMs, pieceBytes);
+    reply.usuallyInPieces = usuallyInPieces;
+    QCOMPARE(line.InDoubt(reply), inDoubt);
     // On a line that is not in step every reply is.
     line.Stray(1);
-    QVERIFY(line.InDoubt(answerMs, usualMs, steady));
+    QVERIFY(line.InDoubt(reply));
 }
 
 void TestConfigurationChannel::clockFollowsTheCycle()

@@ -10,6 +10,10 @@
 
 #include <QSerialPort>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+
 namespace zuconfiguration {
 
 namespace {
@@ -222,8 +226,28 @@ QByteArray ZuAComChannel::PickData()
 void ZuAComChannel::PollPort(int ms)
 {
     ThrowIfPortFailed();
+    m_pickedLate = !NothingWaits();
+    if (!m_pickedLate)
+        m_nothingWaitedAt = Now();
     m_port->waitForReadyRead(ms);
     ThrowIfPortFailed();
+}
+
+bool ZuAComChannel::NothingWaits()
+{
+    {
+        ZuMutexLocker locker(m_receivedMutex);
+        if (!m_received.isEmpty())
+            return false;
+    }
+    if (m_port->bytesAvailable() > 0)
+        return false;
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    return ::ioctl(int(m_port->handle()), FIONREAD, &queued) == 0 && queued == 0;
+#else
+    return true;
+#endif
 }
 
 int ZuAComChannel::DropPending()
@@ -234,6 +258,7 @@ int ZuAComChannel::DropPending()
         m_port->clear(QSerialPort::Input);
         m_port->readAll();
     }
+    m_nothingWaitedAt = Now();
     ZuMutexLocker locker(m_receivedMutex);
     dropped += m_overflow ? MaxReceivedBytes : m_received.size();
     m_received.clear();
@@ -362,8 +387,7 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
     m_requestSent = false;
 
     const QSharedPointer<ZuIPackage> package(new ZuBytePackage);
-    // Whether the reply's pieces came one after the other at the line's speed.
-    bool steady = true;
+    ZuLineState::Arrival arrival;
     qint64 lastPieceAt = 0;
     try {
         for (;;) {
@@ -375,22 +399,31 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
                 throw ZuComIOException(QStringLiteral("接收数据过长"));
             if (!bytes.isEmpty()) {
                 const qint64 pieceAt = Now();
-                steady = steady && (package->Size() == 0 || m_line.Steady(pieceAt - lastPieceAt, bytes.size()));
+                if (package->Size() > 0) {
+                    arrival.inPieces = true;
+                    arrival.atLineSpeed = arrival.atLineSpeed && m_line.AtLineSpeed(pieceAt - lastPieceAt, bytes.size());
+                }
                 lastPieceAt = pieceAt;
                 package->AppendByteArray(bytes);
                 if (io->AcceptResultPackage(*package, true)) {
                     const qint64 answerMs = pieceAt - m_requestAt;
+                    // Bytes that waited when the poll began (this thread was off the processor
+                    // a while) came at any time since the line was last seen with none.
+                    arrival.earliestAnswerMs =
+                        m_pickedLate ? qBound<qint64>(0, m_nothingWaitedAt - m_requestAt, answerMs) : answerMs;
+                    arrival.usualAnswerMs = m_replies.UsualAnswerMs(ioId);
+                    arrival.usuallyInPieces = m_replies.UsuallyInPieces(ioId);
                     const QByteArray received = package->ToByteArray();
                     const int length = ReplyLength(*io, ioId, received, received.size() - bytes.size() + 1);
                     const QByteArray after = received.mid(length);
                     if (!after.isEmpty())
                         m_line.Stray(after.size());
-                    if (m_line.InDoubt(answerMs, m_replies.UsualAnswerMs(ioId), steady))
+                    if (m_line.InDoubt(arrival))
                         WatchForSecondReply(*io, ioId, answerMs, received.at(0), after, limit);
                     if (_IsEnd())
                         return QSharedPointer<ZuIPackage>();
                     m_line.ReplyStood();
-                    m_replies.Note(ioId, answerMs, length);
+                    m_replies.Note(ioId, answerMs, length, arrival.inPieces);
                     return package;
                 }
             }

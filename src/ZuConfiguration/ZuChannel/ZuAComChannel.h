@@ -40,9 +40,9 @@ class ZuIIO;
 //   the IO's replies usually take, and the quiet besides: else one of the two was not this
 //   request's, and the read fails. A reply is in doubt on a line that is not in step, when more
 //   bytes came in the chunk that completed it (bytes longer than the IO's shortest reply are
-//   offered to the accept script shorter, to tell where the reply ends), when its pieces did not
-//   come one after the other at the line's speed, or when it came much sooner than its IO's
-//   replies usually do.
+//   offered to the accept script shorter, to tell where the reply ends), when it came in pieces
+//   (unless they came at the line's speed from an IO whose replies usually come in pieces), or
+//   when it came much sooner than its IO's replies usually do.
 // A line in step sends at once and takes its replies at once.
 //
 // To tell where a reply ends and whether a second one came, the accept script is run on bytes
@@ -117,7 +117,10 @@ protected slots:
 
 private:
     bool WriteBytes(const QByteArray &bytes);
+    // Waits up to ms for bytes; notes whether some waited already as it began, and when none did.
     void PollPort(int ms);
+    // Nothing that came waits to be picked up, here or at the port.
+    bool NothingWaits();
     // A failed port is closed (set up again at a later step) and its failure thrown.
     void ThrowIfPortFailed();
     // Drops what has arrived; answers how many bytes that was.
@@ -145,9 +148,12 @@ private:
     int m_portError = 0;
     QElapsedTimer m_lastSetUp;
     QElapsedTimer m_clock;
-    // When the last byte arrived, or the port opened; when the last request left.
+    // When the last byte arrived, or the port opened; when the last request left; when the line
+    // was last seen with nothing waiting (what is picked up next came after it).
     qint64 m_lastByteAt = 0;
     qint64 m_requestAt = 0;
+    qint64 m_nothingWaitedAt = 0;
+    bool m_pickedLate = false;
     bool m_requestSent = false;
     ZuLineState m_line;
     ZuReplyHistory m_replies;

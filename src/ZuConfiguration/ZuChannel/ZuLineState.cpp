@@ -23,7 +23,6 @@ void ZuLineState::SetUp(const ComBridgeArguments &line)
     const auto threeCharacters = qint64(std::ceil(3 * m_characterMs));
     m_quietMs = qMax<qint64>(QuietMs, threeCharacters);
     m_replyGapMs = qMax<qint64>(ReplyGapMs, threeCharacters);
-    m_pieceSlackMs = qMax<double>(PieceSlackMs, m_characterMs);
     m_outOfStep = false;
     m_settleMs = 0;
     m_talkingRequestsLeft = RequestsAfterSetUp;
@@ -97,16 +96,19 @@ qint64 ZuLineState::SettleMs() const
     return m_settleMs;
 }
 
-bool ZuLineState::InDoubt(qint64 answerMs, qint64 usualAnswerMs, bool steady) const
+bool ZuLineState::InDoubt(const Arrival &reply) const
 {
-    if (Current() != InStep || !steady)
+    if (Current() != InStep)
         return true;
-    return usualAnswerMs >= 0 && answerMs * 2 < usualAnswerMs && usualAnswerMs - answerMs > m_replyGapMs;
+    if (reply.inPieces && !(reply.atLineSpeed && reply.usuallyInPieces))
+        return true;
+    return reply.usualAnswerMs >= 0 && reply.earliestAnswerMs * 2 < reply.usualAnswerMs
+        && reply.usualAnswerMs - reply.earliestAnswerMs > m_replyGapMs;
 }
 
-bool ZuLineState::Steady(qint64 gapMs, int bytes) const
+bool ZuLineState::AtLineSpeed(qint64 gapMs, int bytes) const
 {
-    return gapMs <= bytes * m_characterMs + m_pieceSlackMs;
+    return gapMs <= bytes * m_characterMs + m_replyGapMs;
 }
 
 qint64 ZuLineState::WatchUntilMs(qint64 answerMs, qint64 usualAnswerMs, long timeoutMs) const

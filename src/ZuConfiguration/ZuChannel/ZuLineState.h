@@ -43,11 +43,9 @@ public:
     // frame sent unasked came after the quiet). Asked only up to the write's time-out.
     static constexpr int QuietAfterTalkMs = 50;
     // A reply, or a second one, that is still coming in is whole when the line has been quiet this
-    // long (three characters on slower lines).
+    // long (three characters on slower lines). Pieces of one reply come closer than this besides
+    // the time their bytes take on the line.
     static constexpr int ReplyGapMs = 5;
-    // Pieces of one reply come one after the other at the line's speed: each within the time its
-    // bytes take on the line and this much more (a character on slower lines).
-    static constexpr int PieceSlackMs = 2;
     static constexpr int RequestsAfterSetUp = 4;
     static constexpr int RequestsAfterStray = 16;
 
@@ -79,13 +77,28 @@ public:
     // How long the settle time still owed adds to the write's limit.
     qint64 SettleMs() const;
 
-    // Whether a reply answerMs after the request is in doubt: the line is not in step, its pieces
-    // did not come one after the other at the line's speed (steady, see Steady), or it came much
-    // sooner than its IO's usual answer time (less than half of it, by more than the reply gap).
-    bool InDoubt(qint64 answerMs, qint64 usualAnswerMs, bool steady) const;
+    // How a reply came.
+    struct Arrival
+    {
+        // The least time since the request it may have taken (it may be picked up late), and its
+        // IO's usual answer time (-1: none known yet).
+        qint64 earliestAnswerMs = 0;
+        qint64 usualAnswerMs = -1;
+        // It came in more than one piece, each after the first one as the line's speed hands
+        // them on (AtLineSpeed); its IO's replies usually come in pieces.
+        bool inPieces = false;
+        bool atLineSpeed = true;
+        bool usuallyInPieces = false;
+    };
+
+    // Whether a reply is in doubt: the line is not in step; it came in pieces, unless they came
+    // at the line's speed from an IO whose replies usually come so (an adapter at a low speed
+    // hands each byte on); or it came much sooner than its IO's usual answer time (less than half
+    // of it, by more than the reply gap).
+    bool InDoubt(const Arrival &reply) const;
     // Whether a piece of a reply of bytes bytes, gapMs after the piece before it, came as the
     // line's speed hands them on.
-    bool Steady(qint64 gapMs, int bytes) const;
+    bool AtLineSpeed(qint64 gapMs, int bytes) const;
     // Until when, since the request, a reply in doubt that came answerMs after it is watched for
     // a second one: a device that sent the first before it took the request up sends its own its
     // usual answer time after that at the latest, handed on up to the quiet late; never past the
@@ -100,7 +113,6 @@ private:
     double m_characterMs = 0;
     qint64 m_quietMs = QuietMs;
     qint64 m_replyGapMs = ReplyGapMs;
-    double m_pieceSlackMs = PieceSlackMs;
 
     bool m_outOfStep = false;
     qint64 m_settleFrom = 0;
