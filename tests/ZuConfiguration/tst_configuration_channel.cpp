@@ -495,9 +495,10 @@ void TestConfigurationChannel::replyInDoubt_data()
     QTest::newRow("whole, no usual time yet") << 9600 << 2 << -1 << -1 << 0 << false << false;
     QTest::newRow("whole, in less than half its usual time") << 9600 << 74 << 150 << -1 << 0 << false << true;
     QTest::newRow("whole, in half its usual time") << 9600 << 75 << 150 << -1 << 0 << false << false;
-    QTest::newRow("whole, sooner by no more than the reply gap") << 9600 << 0 << 5 << -1 << 0 << false << false;
-    QTest::newRow("whole, 1200 baud, sooner by three characters") << 1200 << 0 << 25 << -1 << 0 << false << false;
-    QTest::newRow("whole, 1200 baud, sooner by more") << 1200 << 0 << 26 << -1 << 0 << false << true;
+    QTest::newRow("whole, sooner by no more than 2 ms") << 9600 << 0 << 2 << -1 << 0 << false << false;
+    QTest::newRow("whole, a fast device, sooner by more") << 9600 << 0 << 3 << -1 << 0 << false << true;
+    QTest::newRow("whole, 1200 baud, in less than half its usual time") << 1200 << 12 << 25 << -1 << 0 << false
+                                                                         << true;
     QTest::newRow("a byte at a time, 9600 baud") << 9600 << 150 << 150 << 1 << 1 << true << false;
     QTest::newRow("a byte at a time, 1200 baud") << 1200 << 150 << 150 << 8 << 1 << true << false;
     QTest::newRow("a byte a character late, 1200 baud") << 1200 << 150 << 150 << 16 << 1 << true << false;

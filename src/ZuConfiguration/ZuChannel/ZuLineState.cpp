@@ -103,7 +103,7 @@ bool ZuLineState::InDoubt(const Arrival &reply) const
     if (reply.inPieces && !(reply.atLineSpeed && reply.usuallyInPieces))
         return true;
     return reply.usualAnswerMs >= 0 && reply.earliestAnswerMs * 2 < reply.usualAnswerMs
-        && reply.usualAnswerMs - reply.earliestAnswerMs > m_replyGapMs;
+        && reply.usualAnswerMs - reply.earliestAnswerMs > SoonerMarginMs;
 }
 
 bool ZuLineState::AtLineSpeed(qint64 gapMs, int bytes) const

@@ -46,6 +46,10 @@ public:
     // long (three characters on slower lines). Pieces of one reply come closer than this besides
     // the time their bytes take on the line.
     static constexpr int ReplyGapMs = 5;
+    // A reply is much sooner than its IO's usual answer time when it took less than half of it,
+    // and more than this less (times are whole milliseconds). So on a device that answers in a
+    // few milliseconds too, a reply held over from the request before comes too soon.
+    static constexpr int SoonerMarginMs = 2;
     static constexpr int RequestsAfterSetUp = 4;
     static constexpr int RequestsAfterStray = 16;
 
@@ -93,8 +97,8 @@ public:
 
     // Whether a reply is in doubt: the line is not in step; it came in pieces, unless they came
     // at the line's speed from an IO whose replies usually come so (an adapter at a low speed
-    // hands each byte on); or it came much sooner than its IO's usual answer time (less than half
-    // of it, by more than the reply gap).
+    // hands each byte on); or it came much sooner than its IO's usual answer time
+    // (SoonerMarginMs).
     bool InDoubt(const Arrival &reply) const;
     // Whether a piece of a reply of bytes bytes, gapMs after the piece before it, came as the
     // line's speed hands them on.
