@@ -169,6 +169,7 @@ private slots:
     void scriptsThatCrashABareEngineEndWithoutHarm_data();
     void scriptsThatCrashABareEngineEndWithoutHarm();
     void nestingBoundHoldsOnASmallStack();
+    void guardsAreNamedAsTheNatives();
     void loopStateCannotBeTakenOver_data();
     void loopStateCannotBeTakenOver();
     void forInKeepsItsPlaceInEveryStatement_data();
@@ -1680,6 +1681,14 @@ void TestZuScript::nestingBoundHoldsOnASmallStack()
     QVERIFY(thread->wait(60000));
     QCOMPARE(failure, QString());
     QCOMPARE(answer, QStringLiteral("false,-1"));
+}
+
+void TestZuScript::guardsAreNamedAsTheNatives()
+{
+    runsAsInABareEngine(QStringLiteral(
+        "var f = [String.prototype.indexOf, String.prototype.replace, Array.prototype.join, JSON.stringify,\n"
+        "  Object.defineProperty, Object.prototype.__defineGetter__, RegExp, RegExp.prototype.compile];\n"
+        "return f.map(function (g) { return g.name + ':' + g.length + ':' + /^function (\\w*)/.exec(String(g))[1]; }).join();"));
 }
 
 void TestZuScript::loopStateCannotBeTakenOver_data()

@@ -312,6 +312,9 @@ void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QStri
     const QScriptValue original = object.property(name);
     QScriptValue function = engine.newFunction(guard, original.property(QStringLiteral("length")).toInt32());
     function.setProperty(QStringLiteral("prototype"), QScriptValue()); // a method makes no objects
+    // Named as the native it stands for (so its text form names it too).
+    function.setProperty(QStringLiteral("name"), name,
+                         QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
     function.setData(data);
     // Undeletable: where the engine keeps a built-in in a table of its class (the Array methods,
     // the String methods, JSON's), deleting what stands in its place would bring back the

@@ -77,6 +77,8 @@ void ZuScriptRegExpGuards::Install(QScriptEngine &engine)
     QScriptValue regExp = engine.newFunction(makeRegExp, prototype, 2);
     regExp.setData(original);
     regExp.setPrototype(original);
+    regExp.setProperty(QStringLiteral("name"), QStringLiteral("RegExp"),
+                       QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
     for (const char *name : {"input", "$_", "multiline", "$*"}) {
         QScriptValue accessor = engine.newFunction(regExpStatic, 1);
         QScriptValue data = engine.newArray(2);
