@@ -13,7 +13,8 @@
 //             object, the arguments as they came): what any native standing in for one costs
 //             in QtScript, the floor of a guard.
 // Contenders of a row run in turn, 5 rounds; each figure is min / median / max, with the load
-// average when the row was measured. Run: bench_script_natives
+// average when the row was measured. Run: bench_script_natives [text], which runs only the rows
+// whose name holds the text.
 #include "ZuScript.h"
 #include "configuration_rounds.h"
 
@@ -59,6 +60,13 @@ const Row kRows[] = {
     {"for ... in over {a: 1}", "for (var k in {a: 1}) n++"},
     {"for ... in over 100,000 elements (10 a run)", "for (var k in big) n++", 10,
      "var big = []; for (var j = 0; j < 100000; j++) big.push(j);\n"},
+    {"object literal with a getter", "var g = {get a() { return i; }}; n += g.a"},
+    {"Object.defineProperty with a getter",
+     "Object.defineProperty(d, 'x', {get: function () { return 1; }, configurable: true}); n += d.x", kOperations,
+     "var d = {};\n"},
+    {"__defineGetter__", "d.__defineGetter__('x', f); n += d.x", kOperations,
+     "var d = {}, f = function () { return 1; };\n"},
+    {"new RegExp of a text", "n += new RegExp('k=(\\\\d+)').exec(s)[1].length"},
 };
 
 const QString kPrelude = QStringLiteral(
@@ -125,7 +133,10 @@ int main(int argc, char **argv)
     out << "one operation, microseconds (min / median / max of " << kRounds << " rounds; " << kOperations
         << " operations a run unless the row says)\n";
     out << "operation | guarded | bare | handed on | guarded / bare | handed on / bare (medians) | load\n";
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const Row &row : kRows) {
+        if (!QString::fromLatin1(row.name).contains(only))
+            continue;
         const QString source = scriptOf(row);
         QScriptEngine bare;
         QScriptValue function = compiled(bare, source, row.name);

@@ -164,7 +164,14 @@ private slots:
     void nativeWorkEndsAtTheLimit();
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
-    void forInWhoseLeftSideTakesNoKeyIsRefused();
+    void forInLeftSideAsInABareEngine_data();
+    void forInLeftSideAsInABareEngine();
+    void scriptsThatCrashABareEngineEndWithoutHarm_data();
+    void scriptsThatCrashABareEngineEndWithoutHarm();
+    void nestingBoundHoldsOnASmallStack();
+    void guardsAreNamedAsTheNatives();
+    void loopStateCannotBeTakenOver_data();
+    void loopStateCannotBeTakenOver();
     void forInKeepsItsPlaceInEveryStatement_data();
     void forInKeepsItsPlaceInEveryStatement();
     void guardedWorkEndsSoonAfterTheLimit_data();
@@ -498,7 +505,7 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("catch and finally") << "try { x(); } catch (e) { y(); } finally { z(); }"
                                        << "try { x(); } catch (e) {@E y(); } finally {@E z(); }";
     QTest::newRow("accessors") << "var o = { get v() { return 1; }, set v(n) {}, 'get': 2 };"
-                               << "var o = { get v() {@E return 1; }, set v(n) {@E}, 'get': 2 };";
+                               << "var o = (\"\".$zuAccessors({ get v() {@E return 1; }, set v(n) {@E}, 'get': 2 }));";
     QTest::newRow("in a string") << "var s = \"function f() {\"; var t = 'catch (e) {';"
                                  << "var s = \"function f() {\"; var t = 'catch (e) {';";
     QTest::newRow("escaped quote") << "var s = \"\\\" function f() {\";" << "var s = \"\\\" function f() {\";";
@@ -924,7 +931,8 @@ void TestZuScript::limitShapesEndAtTheLimit_data()
     QTest::newRow("shadowing escaped") << "var \\u0024zuCheck = Math.abs; " + fib + " return r(60);"
                                        << "执行脚本失败：脚本不能使用保留的名字$zuCheck";
     QTest::newRow("shadowing through eval")
-        << "eval('var $zu' + 'Check = Math.abs;'); " + fib + " return r(60);" << timedOut;
+        << "eval('var $zu' + 'Check = Math.abs;'); " + fib + " return r(60);"
+        << "执行脚本失败：SyntaxError: 脚本不能使用保留的名字$zuCheck...";
     QTest::newRow("recursion in eval text run through a value")
         << "var e = eval; e('" + fib + "'); return r(60);" << timedOut;
     QTest::newRow("recursion in eval text by an eval of the script's own")
@@ -1514,19 +1522,226 @@ void TestZuScript::forInWorksAsInABareEngine()
     runsAsInABareEngine(source);
 }
 
-void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
+void TestZuScript::forInLeftSideAsInABareEngine_data()
 {
-    // The engine throws at such a loop only when it reaches it; its keys could not be taken one
-    // by one, so the script does not run.
+    // Left sides of for ... in: a name or member takes the keys (on literals too); any other
+    // expression throws the engine's ReferenceError where the loop is reached, before the object
+    // is read (also in a branch that never runs, or in eval text); what the engine's grammar does
+    // not take is a SyntaxError of the whole text, as there.
+    QTest::addColumn<QString>("source");
+    const QString start = QStringLiteral("var o = {a: 1, b: 2}, r = '', n = 0;\n"
+                                         "function f() { r += 'f'; return {}; }\n"
+                                         "function obj() { r += 'o'; return o; }\n");
+    const auto caught = [&](const QString &loop) { return start + "try { " + loop + " } catch (e) { r += e; } return r;"; };
+    QTest::newRow("member of a string") << start + "for ('abc'.p in o) r += 'x'; return r;";
+    QTest::newRow("member of a double-quoted string") << start + "for (\"abc\".p in o) r += 'x'; return r;";
+    QTest::newRow("member of a number") << start + "for (1..p in o) r += 'x'; return r;";
+    QTest::newRow("member of a regular expression") << start + "for (/x/.p in o) r += 'x'; return r;";
+    QTest::newRow("index of a string") << start + "for ('s'[0] in o) r += 'x'; return r;";
+    QTest::newRow("member of new") << start + "function F() {} for (new F().k in o) r += 'x'; return r;";
+    QTest::newRow("name in parentheses") << start + "var k; for ((k) in o) r += k; return r;";
+    QTest::newRow("call") << caught("for (f() in obj()) r += 'b';");
+    QTest::newRow("call in parentheses") << caught("for ((f()) in {}) r += 'b';");
+    QTest::newRow("this") << caught("for (this in obj()) r += 'b';");
+    QTest::newRow("number") << caught("for (1 in obj()) r += 'b';");
+    QTest::newRow("new without arguments") << caught("for (new Object in obj()) r += 'b';");
+    QTest::newRow("array literal") << caught("for ([] in obj()) r += 'b';");
+    QTest::newRow("in a branch that never runs") << start + "if (n) for (f() in o) ; return 'ran';";
+    QTest::newRow("in eval text") << caught("eval('for (this in obj()) ;');");
+    QTest::newRow("in eval text, in a branch that never runs") << start + "eval('if (n) for (1 in o) ;'); return 'ran';";
+    QTest::newRow("var with two names") << start + "for (var a, b in o) ; return 1;";
+    QTest::newRow("var with a value and two names") << start + "for (var a = 1, b in o) ; return 1;";
+    QTest::newRow("two names") << start + "for (a, b in o) ; return 1;";
+    QTest::newRow("an assignment") << start + "for (a = 1 in o) ; return 1;";
+    QTest::newRow("a sum") << start + "for (a + b in o) ; return 1;";
+    QTest::newRow("var with two names in eval text") << caught("eval('for (var a, b in o) ;');");
+}
+
+void TestZuScript::forInLeftSideAsInABareEngine()
+{
+    QFETCH(QString, source);
+    QString bareError;
+    const QString expected = bareEngineResult(source, bareError);
     ZuScript script(nullptr, nullptr, false, false);
-    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
-             QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
-    // The whole text, even where the loop is never reached.
-    ZuScript branch(nullptr, nullptr, false, false);
-    QCOMPARE(FailureOf([&] { branch.Run(QStringLiteral("if (false) for (f() in {a: 1}) ; return 1;")); }),
-             QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
-    QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
-    QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
+    QString result;
+    const QString failure = FailureOf([&] { result = script.Run(source).toString(); });
+    if (bareError.isEmpty()) {
+        QCOMPARE(failure, QString());
+        QCOMPARE(result, expected);
+    } else {
+        QVERIFY2(bareError.startsWith(QLatin1String("SyntaxError")), qPrintable(bareError));
+        QVERIFY2(failure.startsWith(QStringLiteral("执行脚本失败：SyntaxError")), qPrintable(failure));
+    }
+}
+
+void TestZuScript::scriptsThatCrashABareEngineEndWithoutHarm_data()
+{
+    // Each row takes a bare engine's process down: a getter-only accessor written twice, written
+    // and then described or redefined (made by a literal, __defineGetter__, defineProperty,
+    // defineProperties or create, on an ordinary object, an array, a Date, the global object,
+    // also in eval text), and regular expressions whose groups nest 20,000 deep (a literal, the
+    // RegExp constructor, compile, search and match of a text). Each runs in a child process,
+    // so that a crash fails the row. expected: the answer, or "!" and the start of the failure.
+    // The last rows are the longest honest uses: a script's own setter, and 256 levels.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString getter = QStringLiteral("function () { return 'G'; }");
+    QTest::newRow("literal, two writes") << "var o = {get a() { return 'G'; }}; o.a = 2; o.a = 3; return o.a;" << "G";
+    QTest::newRow("literal, a write in a loop")
+        << "var o = {get a() { return 'G'; }}; for (var i = 0; i < 3; i++) o.a = i; return o.a;" << "G";
+    QTest::newRow("literal, a write, then the descriptor")
+        << "var o = {get a() { return 'G'; }}; o.a = 2; var d = Object.getOwnPropertyDescriptor(o, 'a');\n"
+           "return [typeof d.get, typeof d.set, d.enumerable, d.configurable, o.a].join();"
+        << "function,function,true,true,G";
+    QTest::newRow("literal, a write, then a redefinition")
+        << "var o = {get a() { return 'G'; }}; o.a = 2; Object.defineProperty(o, 'a', {value: 5}); o.a = 6; return o.a;"
+        << "6";
+    QTest::newRow("__defineGetter__ on the global object")
+        << "this.__defineGetter__('gg', " + getter + "); gg = 2; gg = 3; return gg;" << "G";
+    QTest::newRow("defineProperty on an array")
+        << "var o = [1]; Object.defineProperty(o, 'a', {get: " + getter + "}); o.a = 1; o.a = 2;\n"
+           "return o.a + Object.getOwnPropertyDescriptor(o, 'a').configurable;"
+        << "Gfalse";
+    QTest::newRow("defineProperties, then the setter taken away")
+        << "var o = {}; Object.defineProperties(o, {a: {get: " + getter + ", set: function (v) {}, configurable: true}});\n"
+           "Object.defineProperty(o, 'a', {set: undefined}); o.a = 2; o.a = 3; return o.a;"
+        << "G";
+    QTest::newRow("create on a Date") << "var o = Object.create(new Date(0), {a: {get: " + getter + "}}); o.a = 1; o.a = 2; return o.a;"
+                                      << "G";
+    QTest::newRow("inherited") << "var p = {get a() { return 'G'; }}, c = Object.create(p); c.a = 1; c.a = 2;\n"
+                                  "return c.a + c.hasOwnProperty('a');"
+                               << "Gfalse";
+    QTest::newRow("in eval text") << "return eval('var o = {get a() { return 1; }}; o.a = 2; o.a = 3; o.a');" << "1";
+    QTest::newRow("a descriptor read once, in the engine's order")
+        << "var log = [], d = {}; ['enumerable', 'configurable', 'value', 'writable', 'get', 'set'].forEach(function (k) {\n"
+           "  if (k !== 'value' && k !== 'writable') d.__defineGetter__(k, function () { log.push(k); return k === 'get' ? function () { return 'G'; } : k === 'set' ? undefined : true; }); });\n"
+           "var o = {}; Object.defineProperty(o, 'a', d); o.a = 1; o.a = 2; return log.join() + '|' + o.a;"
+        << "enumerable,configurable,get,set|G";
+    QTest::newRow("the script's own setter stays")
+        << "var log = [], o = {get a() { return 'G'; }, set a(v) { log.push(v); }}; o.a = 1; o.a = 2;\n"
+           "Object.defineProperty(o, 'b', {get: " + getter + ", set: function (v) { log.push('b' + v); }}); o.b = 3;\n"
+           "return log.join() + '|' + o.a + o.b;"
+        << "1,2,b3|GG";
+
+    const QString deep = QString(20000, QLatin1Char('(')) + QLatin1Char('a') + QString(20000, QLatin1Char(')'));
+    const QString make = QStringLiteral("var s = ''; for (var i = 0; i < %1; i++) s += '('; s += 'a'; for (var i = 0; i < %1; i++) s += ')';\n");
+    const QString refused = QStringLiteral("!执行脚本失败：SyntaxError: 正则表达式的分组嵌套超过256层");
+    QTest::newRow("regular expression literal") << "return /" + deep + "/.test('a');" << "!执行脚本失败：正则表达式的分组嵌套超过256层";
+    QTest::newRow("regular expression literal in eval text") << "return eval('/" + deep + "/.test(1)');" << refused;
+    QTest::newRow("RegExp") << make.arg(20000) + "return new RegExp(s).test('a');" << refused;
+    QTest::newRow("RegExp called") << make.arg(20000) + "return RegExp(s).test('a');" << refused;
+    QTest::newRow("compile") << make.arg(20000) + "return /a/.compile(s);" << refused;
+    QTest::newRow("search") << make.arg(30000) + "return 'a'.search(s);" << refused;
+    QTest::newRow("match") << make.arg(20000) + "return 'a'.match(s);" << refused;
+    QTest::newRow("256 levels") << make.arg(256) + "var r = /b/; r.compile(s); return [new RegExp(s).test('a'), 'a'.search(s), r.test('a'),\n"
+                                                   "  /" + QString(256, QLatin1Char('(')) + "a" + QString(256, QLatin1Char(')')) + "/.test('a')].join();"
+                                << "true,0,true,true";
+}
+
+void TestZuScript::scriptsThatCrashABareEngineEndWithoutHarm()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const char *const inChild = "ZU_TEST_CRASH_CHILD";
+    if (!qEnvironmentVariableIsSet(inChild)) {
+        const ZuTestChildOutcome child = RunTestFunctionInChild(
+            QStringLiteral("scriptsThatCrashABareEngineEndWithoutHarm:") + QString::fromUtf8(QTest::currentDataTag()),
+            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
+        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down: ") + child.output));
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
+    }
+}
+
+void TestZuScript::nestingBoundHoldsOnASmallStack()
+{
+    // Patterns nested as deeply as a script may nest them compile on a thread of 256 KiB, where
+    // 1,000 levels take a bare engine's process down.
+    QString answer;
+    QString failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        failure = FailureOf([&] {
+            answer = script.Run(QStringLiteral("var s = ''; for (var i = 0; i < 256; i++) s = '(?:' + s + 'a)';\n"
+                                               "return [new RegExp(s).test('a'), 'a'.search(s)].join();"))
+                         .toString();
+        });
+    }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    QCOMPARE(failure, QString());
+    QCOMPARE(answer, QStringLiteral("false,-1"));
+}
+
+void TestZuScript::guardsAreNamedAsTheNatives()
+{
+    runsAsInABareEngine(QStringLiteral(
+        "var f = [String.prototype.indexOf, String.prototype.replace, Array.prototype.join, JSON.stringify,\n"
+        "  Object.defineProperty, Object.prototype.__defineGetter__, RegExp, RegExp.prototype.compile];\n"
+        "return f.map(function (g) { return g.name + ':' + g.length + ':' + /^function (\\w*)/.exec(String(g))[1]; }).join();"));
+}
+
+void TestZuScript::loopStateCannotBeTakenOver_data()
+{
+    // A for ... in loop's state put in place by the script (through eval, through a name read
+    // from the function's own text, through a with statement's object, through eval text in a
+    // with) never keeps the loop turning past the limit: each row ran until killed. The longest
+    // honest use: a for ... in inside with and in eval text, over many keys, ends with its
+    // answer.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("failure");
+    const QString state = QStringLiteral("var A = {0: {}, 2: 7, 3: 0, 4: false, 6: 'x'};\n"
+                                         "Object.defineProperty(A, '1', {value: 6, writable: false});\n");
+    const QString nameOfState = QStringLiteral(
+        "var src = arguments.callee.toString(), at = src.indexOf('$' + 'zuKeys'), name = '$' + 'zuKeys';\n"
+        "for (var i = at + 7; src.charAt(i) >= '0' && src.charAt(i) <= '9'; i++) name += src.charAt(i);\n");
+    const QString reserved = QStringLiteral("执行脚本失败：SyntaxError: 脚本不能使用保留的名字$zuKeys...");
+    const QString timedOut = QStringLiteral("执行脚本失败：运行超过500毫秒");
+    QTest::newRow("eval of a guessed name") << state + "for (var k in {a: 1}) eval('$zuKeys1 = A');" << reserved;
+    QTest::newRow("eval of the name in the function's text") << nameOfState + state + "for (var k in {a: 1}) eval(name + ' = A');"
+                                                             << reserved;
+    QTest::newRow("Function of the name") << nameOfState + state + "for (var k in {a: 1}) Function(name + ' = 1')();"
+                                          << reserved;
+    QTest::newRow("with, the name read only on its object")
+        << nameOfState + state + "var o = {}; Object.defineProperty(o, name, {value: A, writable: false});\n"
+                                 "with (o) { for (var k in {}) ; } return 'done';"
+        << timedOut;
+    QTest::newRow("with, the name a getter on its object")
+        << nameOfState + state + "var o = {}; o.__defineGetter__(name, function () { return A; });\n"
+                                 "with (o) { for (var k in {}) ; } return 'done';"
+        << timedOut;
+    QTest::newRow("honest: with and eval text")
+        << "var o = {}, n = 0; for (var i = 0; i < 5000; i++) o['k' + i] = i;\n"
+           "with ({x: 1}) { for (var k in o) n++; }\n"
+           "eval('for (var k in o) n++;'); return n;"
+        << "=10000";
+}
+
+void TestZuScript::loopStateCannotBeTakenOver()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, failure);
+    const int limitMs = 500;
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + 1500, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
+    if (failure.startsWith(QLatin1Char('='))) {
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, failure.mid(1));
+    } else if (failure.endsWith(QLatin1String("..."))) {
+        QVERIFY2(run.failure.startsWith(failure.chopped(3)), qPrintable(run.failure));
+    } else {
+        QCOMPARE(run.failure, failure);
+    }
 }
 
 void TestZuScript::forInKeepsItsPlaceInEveryStatement_data()

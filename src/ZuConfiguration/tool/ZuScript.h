@@ -44,11 +44,15 @@ class ZuScriptTimeLimit;
 // search of String.prototype (ZuScriptStringGuards, which leave small work to the engine and
 // refuse a global replace that would make its text more than 16 Mi characters longer) and JSON.parse
 // (ZuScriptJsonParse). Kept for the run itself and refused in scripts: names
-// beginning with "$zu" (ZuScriptRewriter), eval named other than in a direct call, Function
-// parameters that are not plain names, JSON.stringify with a list of names, a for ... in whose
-// left side is no name or member (the whole text is refused, even where such a loop is never
-// reached). One match of a regular expression is the engine's own work,
+// beginning with "$zu" (ZuScriptRewriter; as variables in eval and Function text too), eval named
+// other than in a direct call, Function parameters that are not plain names, JSON.stringify with
+// a list of names. One match of a regular expression is the engine's own work,
 // which nothing cuts: a run inside one ends when it does, and is reported as timed out.
+//
+// Nothing a script does takes the process down where the engine would: an accessor made without
+// a setter gets one that ignores the write (ZuScriptAccessorGuards), and a regular expression
+// whose groups nest deeper than 256 is refused wherever its pattern would reach the engine
+// (ZuScriptRegExpNesting).
 class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
 {
     Q_OBJECT

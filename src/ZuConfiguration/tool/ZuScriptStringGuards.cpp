@@ -3,6 +3,7 @@
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
 #include "ZuScriptRegExpMatcher.h"
+#include "ZuScriptRegExpNesting.h"
 #include "ZuScriptReplacement.h"
 #include "ZuScriptTextSearch.h"
 #include "ZuScriptTimeLimit.h"
@@ -557,6 +558,9 @@ QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
     QScriptValue patternText = pattern;
     if (!takeText(engine, kit, patternText))
         return patternText;
+    // The native makes an expression of the text.
+    if (ZuScriptRegExpNesting::TooDeep(patternText.toString()))
+        return context->throwError(QScriptContext::SyntaxError, ZuScriptRegExpNesting::Refusal());
     int found = -1;
     switch (findPlainText(engine, kit, text, receiver, patternText, &found)) {
     case PlainSearch::Native:
@@ -584,6 +588,9 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
     QScriptValue patternText = pattern;
     if (!takeText(engine, kit, patternText))
         return patternText;
+    // The native makes an expression of the text.
+    if (ZuScriptRegExpNesting::TooDeep(patternText.toString()))
+        return context->throwError(QScriptContext::SyntaxError, ZuScriptRegExpNesting::Refusal());
     int found = -1;
     switch (findPlainText(engine, kit, text, receiver, patternText, &found)) {
     case PlainSearch::Native:

@@ -20,7 +20,8 @@ namespace zuconfiguration {
 //   native's answer), which costs less than calling the native again. match and search take a text
 //   as a regular expression; one without special characters is such a search, and the match
 //   found is then matched by the engine at its place, which sets the RegExp statics as the
-//   native does.
+//   native does. A text whose groups nest deeper than ZuScriptRegExpNesting::MaxDepth is refused
+//   with a SyntaxError before the engine compiles it.
 // - split with a text: above DirectSplitLength characters, the pieces are searched and made here.
 // - The search of one match of a regular expression is the engine's own work, which nothing cuts;
 //   a text of at most DirectRegExpLength characters has few matches, whose searches together
