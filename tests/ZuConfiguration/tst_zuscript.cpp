@@ -97,6 +97,20 @@ TimedRun runTimed(int limitMs, const QString &source)
     return run;
 }
 
+// A run of source under a limit of limitMs (runTimed) ends within withinMs, with the answer
+// expected, or with a failure that starts with expected after its "!".
+void checkTimedRun(int limitMs, int withinMs, const QString &source, const QString &expected)
+{
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < withinMs, qPrintable(QStringLiteral("%1 ms: %2%3").arg(run.elapsedMs).arg(run.failure, run.answer.left(200))));
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(run.failure.startsWith(expected.mid(1)), qPrintable(run.failure + run.answer.left(200)));
+    } else {
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, expected);
+    }
+}
+
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
 {
@@ -162,6 +176,8 @@ private slots:
     void reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm();
     void nativeWorkEndsAtTheLimit_data();
     void nativeWorkEndsAtTheLimit();
+    void keyListsAreBoundedByTheTimeLeft_data();
+    void keyListsAreBoundedByTheTimeLeft();
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
     void forInWhoseLeftSideTakesNoKeyIsRefused();
@@ -1430,6 +1446,87 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
         QCOMPARE(run.failure, QString());
         QCOMPARE(run.answer, expected);
     }
+}
+
+void TestZuScript::keyListsAreBoundedByTheTimeLeft_data()
+{
+    // The engine lists every key of an object at once, unstoppable, at about a microsecond or two
+    // a key (much more than it cost to make a String object of millions of characters, or an array
+    // of a great length), and holds about 300 bytes a key meanwhile: Object.keys and its sisters,
+    // for ... in and a reviver's walk are refused (RangeError) where the list would not fit in the
+    // time the run has left, or is longer than 1 Mi keys. Each hostile row is beside the longest
+    // honest use of its kind. expected: the answer, or "!" and the start of the failure; the run
+    // must end within withinMs.
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<int>("withinMs");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const auto string = [](int length) {
+        return QStringLiteral("var s = 'x'; while (s.length < %1) s += s; var o = new String(s.slice(0, %1));\n").arg(length);
+    };
+    const QString refused = QStringLiteral("!执行脚本失败：RangeError: ");
+    const int mi = 1024 * 1024;
+    const struct
+    {
+        const char *name;
+        const char *call; // lists the keys of o
+        const char *what;
+    } lists[] = {
+        {"Object.keys", "Object.keys(o).length", "Object.keys"},
+        {"Object.getOwnPropertyNames", "Object.getOwnPropertyNames(o).length", "Object.getOwnPropertyNames"},
+        {"Object.defineProperties with it as properties", "Object.defineProperties({}, o)", "Object.defineProperties"},
+        {"Object.create with it as properties", "Object.create(null, o)", "Object.create"},
+    };
+    for (const auto &list : lists) {
+        QTest::addRow("%s of a String object of 4 Mi", list.name)
+            << 2000 << 3000 << string(4 * mi) + "return " + list.call + ";"
+            << refused + QString::fromLatin1(list.what) + "要列出的键约有4194304个";
+    }
+    QTest::newRow("Object.keys of a String object of 1 Mi and one")
+        << 20000 << 2000 << string(mi + 1) + "return Object.keys(o).length;"
+        << refused + "Object.keys要列出的键约有1048577个";
+    QTest::newRow("Object.keys of a String object of 1 Mi")
+        << 20000 << 20000 << string(mi) + "return Object.keys(o).length;" << "1048576";
+    QTest::newRow("Object.keys of an array of 2 Mi elements")
+        << 5000 << 6000 << "var a = []; for (var i = 0; i < 2097152; i++) a.push(i); return Object.keys(a).length;"
+        << refused + "Object.keys要列出的键约有2097152个";
+    // The walk of a reviver lists the names of each object it comes to, a String object's
+    // indices among them.
+    const QString revived = QStringLiteral(
+        "var calls = 0; JSON.parse('{\"a\":1,\"b\":{}}', function (k, v) { calls++; if (k === 'a') this.b = o; return v; });\n"
+        "return calls;");
+    QTest::newRow("the walk of a reviver into a String object of 4 Mi")
+        << 2000 << 3000 << string(4 * mi) + revived << refused + "JSON.parse要列出的键约有4194304个";
+    QTest::newRow("the walk of a reviver into a String object of 100,000")
+        << 20000 << 20000 << string(100000) + revived << "100003";
+    // 4 Mi elements in the first 16 Mi indices of an array of 1 Gi: a count from one sample in
+    // each of 64 stretches misses them three times in four.
+    QTest::newRow("for in over an array of a great length, its elements in one stretch")
+        << 3000 << 4000
+        << "var a = []; a.length = 1073741824; for (var i = 0; i < 16777216; i += 4) a[i] = 1;\n"
+           "var refusals = 0; for (var t = 0; t < 4; t++) { try { for (var k in a) break; } catch (e) { if (e instanceof RangeError) refusals++; } }\n"
+           "return refusals;"
+        << "4";
+    // 100,000 keys take the engine about 0.1 s to list.
+    QTest::newRow("for in over 100,000 elements with 350 ms left")
+        << 1000 << 1300
+        << "var start = Date.now(), a = []; for (var i = 0; i < 100000; i++) a.push(i); while (Date.now() - start < 650) ;\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << "100000";
+    QTest::newRow("for in over a String object of 2 Mi under a long limit")
+        << 20000 << 2000 << string(2 * mi) + "var n = 0; for (var k in o) n++; return n;"
+        << refused + "for ... in要列出的键约有2097152个";
+    QTest::newRow("for in over a String object of 1 Mi")
+        << 20000 << 20000 << string(mi) + "var n = 0; for (var k in o) n++; return n;" << "1048576";
+}
+
+void TestZuScript::keyListsAreBoundedByTheTimeLeft()
+{
+    QFETCH(int, limitMs);
+    QFETCH(int, withinMs);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    checkTimedRun(limitMs, withinMs, source, expected);
 }
 
 void TestZuScript::forInWorksAsInABareEngine_data()

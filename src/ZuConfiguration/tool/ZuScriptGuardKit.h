@@ -9,7 +9,8 @@ class QScriptEngine;
 namespace zuconfiguration {
 
 // What the guards use of an engine as it was made (a run may replace the globals and change the
-// built-ins): the engine's String, Number, Object, Object.keys, Object.prototype.hasOwnProperty
+// built-ins): the engine's String, Number, Object, Object.keys and getOwnPropertyNames (the
+// natives, not their guards), Object.prototype.hasOwnProperty
 // and toString, Function.prototype.apply and toString, RegExp and RegExp.prototype.exec, the
 // String.prototype natives the guards stand for, the global object as the engine's natives give it
 // to a function they call, and the names "length", "source" and "global". Made once per engine by
@@ -42,6 +43,7 @@ public:
     mutable QScriptValue number;
     mutable QScriptValue object;
     mutable QScriptValue objectKeys;
+    mutable QScriptValue objectNames;
     mutable QScriptValue hasOwn;
     mutable QScriptValue classOf;
     mutable QScriptValue apply;

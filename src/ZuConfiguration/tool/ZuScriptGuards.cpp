@@ -5,6 +5,7 @@
 #include "ZuScriptInstrumenter.h"
 #include "ZuScriptJsonParse.h"
 #include "ZuScriptKeyWalk.h"
+#include "ZuScriptObjectGuards.h"
 #include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuScriptTokenizer.h"
@@ -355,6 +356,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
 
     ZuScriptStringGuards::Install(engine);
     ZuScriptJsonParse::Install(engine);
+    ZuScriptObjectGuards::Install(engine);
 }
 
 } // namespace zuconfiguration

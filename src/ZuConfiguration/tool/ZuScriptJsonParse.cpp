@@ -2,6 +2,7 @@
 
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
+#include "ZuScriptKeyListing.h"
 #include "ZuScriptTimeLimit.h"
 
 #include <QScriptContext>
@@ -294,7 +295,9 @@ bool Assembly::Step()
 // reviver with its holder as this, and replaced by what it answers (deleted for undefined); then
 // the value itself, held by a new object under the name "". As the engine's walk: an array's
 // length is read again before each member (the walk ends where it meets it), an object's names
-// are those it has when the walk comes to it, a member no longer there is undefined, a member is
+// are those it has when the walk comes to it (refused, as the engine would list them at once,
+// where they are the indices of a String object too long for the time the run has left,
+// ZuScriptKeyListing), a member no longer there is undefined, a member is
 // read and written as a script reads and writes it (through a getter and a setter the reviver
 // put there, a getter without a setter being replaced by the answer), and no more than
 // ZuScriptJsonParse::MaxRevivedDepth objects and arrays are open at once. The limit is checked
@@ -344,6 +347,13 @@ bool Revival::Open(const QScriptValue &container)
     frame.holder = container;
     frame.array = container.isArray();
     if (!frame.array) {
+        const quint64 listable = ZuScriptKeyListing::ListableKeys();
+        const QString refusal = ZuScriptKeyListing::Refusal(
+            QStringLiteral("JSON.parse"), ZuScriptKeyListing::OwnLongKeys(m_engine, container, listable), listable);
+        if (!refusal.isEmpty()) {
+            m_engine->currentContext()->throwError(QScriptContext::RangeError, refusal);
+            return false;
+        }
         frame.names = m_kit.objectKeys.call(QScriptValue(), QScriptValueList{container});
         if (m_engine->hasUncaughtException())
             return false;
