@@ -178,6 +178,8 @@ private slots:
     void nativeWorkEndsAtTheLimit();
     void keyListsAreBoundedByTheTimeLeft_data();
     void keyListsAreBoundedByTheTimeLeft();
+    void jsonParseAnswersAsTheEngine_data();
+    void jsonParseAnswersAsTheEngine();
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
     void forInWhoseLeftSideTakesNoKeyIsRefused();
@@ -1272,9 +1274,9 @@ void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data()
     // A reviver that turns a member of its holder into an accessor before the walk reaches that
     // member. The engine's own walk takes the process down at such a member, so there is no
     // engine to compare with: what is expected is what the engine's reads and writes of the
-    // member do (as holder[k] and holder[k] = v in a script: read through the getter, the
-    // answer stored through the setter, a getter without a setter replaced by the answer, an
-    // answer of undefined deleting the member). Each row runs in a child process of its own, so that a
+    // member do (read through the getter, the answer stored through the setter, a getter without
+    // a setter refusing the answer with the engine's TypeError, an answer of undefined deleting
+    // the member). Each row runs in a child process of its own, so that a
     // crash fails the row instead of ending the test program. "short" texts go to the engine's
     // parser, "long" ones (70,000 numbers more) are parsed in runs. expected: the answer, or "!"
     // and the start of the failure.
@@ -1294,7 +1296,8 @@ void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data()
         const char *accessor; // run on the holder when the walk is at "a"
         const char *expected;
     } shapes[] = {
-        {"__defineGetter__", "this.__defineGetter__('b', function () { return 'G'; })", "{\"a\":1,\"b\":\"G\"} | value | "},
+        {"__defineGetter__", "this.__defineGetter__('b', function () { return 'G'; })",
+         "!执行脚本失败：TypeError: setting a property that has only a getter"},
         {"__defineSetter__", "this.__defineSetter__('b', function (x) { log.push('set ' + x); })", "{\"a\":1} | none | "},
         {"Object.defineProperty with get and set",
          "Object.defineProperty(this, 'b', {get: function () { return 'G'; }, set: function (x) { log.push('set ' + x); },\n"
@@ -1527,6 +1530,72 @@ void TestZuScript::keyListsAreBoundedByTheTimeLeft()
     QFETCH(QString, source);
     QFETCH(QString, expected);
     checkTimedRun(limitMs, withinMs, source, expected);
+}
+
+void TestZuScript::jsonParseAnswersAsTheEngine_data()
+{
+    // JSON.parse as the engine answers it, where the engine does not end the process: a reviver's
+    // answers written as the engine writes them, its throw, a call without a text, and nesting
+    // the engine parses. expected: empty for the bare engine's answer, else the answer, or "!" and
+    // the start of the failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a reviver that puts a getter on the member it is given")
+        << "var log = []; try { JSON.parse('{\"a\":1,\"b\":2}', function (k, v) { log.push(k);\n"
+           "  if (k === 'a') this.__defineGetter__('a', function () { return 'G'; }); return v; }); } catch (e) { log.push(String(e)); }\n"
+           "return log.join();"
+        << "";
+    QTest::newRow("a reviver that puts a getter on the member of an array it is given")
+        << "var log = []; var r = JSON.parse('[1,2]', function (k, v) { log.push(k);\n"
+           "  if (k === '0') this.__defineGetter__('0', function () { return 'G'; }); return v; });\n"
+           "return JSON.stringify(r) + log.join();"
+        << "";
+    QTest::newRow("a reviver that throws, the holder an object")
+        << "var h; try { JSON.parse('{\"a\":1,\"b\":2}', function (k, v) { h = h || this; if (k === 'a') throw 'T'; return v; }); }\n"
+           "catch (e) { return e + ' ' + JSON.stringify(h) + ' ' + ('a' in h); }"
+        << "";
+    QTest::newRow("a reviver that throws, the holder an array")
+        << "var h; try { JSON.parse('[1,2]', function (k, v) { h = h || this; if (k === '0') throw 'T'; return v; }); }\n"
+           "catch (e) { return e + ' ' + JSON.stringify(h) + ' ' + (0 in h); }"
+        << "";
+    QTest::newRow("a reviver that throws, deep in the text")
+        << "var holders = []; try { JSON.parse('{\"a\":{\"b\":[1,{\"c\":2}]},\"d\":3}', function (k, v) { holders.push(this);\n"
+           "  if (k === 'c') throw new Error('at ' + k); return v; }); } catch (e) { return e + ' ' + JSON.stringify(holders[0]); }"
+        << "";
+    QTest::newRow("JSON.parse without a text")
+        << "var out = []; try { JSON.parse(); } catch (e) { out.push(String(e)); } try { JSON.parse(undefined); } catch (e) { out.push(String(e)); }\n"
+           "return out.join('|');"
+        << "";
+    const QString nested = QStringLiteral(
+        "function nested(n, end) { var open = '[', close = ']'; while (open.length < n) { open += open; close += close; }\n"
+        "  return open.slice(0, n) + close.slice(0, end); }\n");
+    QTest::newRow("98,304 nested arrays")
+        << nested + "var r = JSON.parse(nested(98304, 98304)), d = 0; while (r.length) { r = r[0]; d++; } return d;" << "";
+    QTest::newRow("98,305 nested arrays")
+        << nested + "return JSON.parse(nested(98305, 98305)).length;"
+        << "!执行脚本失败：RangeError: JSON文本中超过65536个字符的对象和数组多于65536个";
+    QTest::newRow("98,305 nested arrays, one of them never closed")
+        << nested + "return JSON.parse(nested(98305, 98304)).length;"
+        << "!执行脚本失败：SyntaxError: Unable to parse JSON string";
+}
+
+void TestZuScript::jsonParseAnswersAsTheEngine()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    if (expected.isEmpty()) {
+        runsAsInABareEngine(source);
+        return;
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
+    }
 }
 
 void TestZuScript::forInWorksAsInABareEngine_data()
