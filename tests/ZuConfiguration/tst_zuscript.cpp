@@ -178,6 +178,10 @@ private slots:
     void nativeWorkEndsAtTheLimit();
     void keyListsAreBoundedByTheTimeLeft_data();
     void keyListsAreBoundedByTheTimeLeft();
+    void textsMadeByNativesAreBounded_data();
+    void textsMadeByNativesAreBounded();
+    void joinsWorkAsInABareEngine_data();
+    void joinsWorkAsInABareEngine();
     void jsonParseAnswersAsTheEngine_data();
     void jsonParseAnswersAsTheEngine();
     void forInWorksAsInABareEngine_data();
@@ -1530,6 +1534,100 @@ void TestZuScript::keyListsAreBoundedByTheTimeLeft()
     QFETCH(QString, source);
     QFETCH(QString, expected);
     checkTimedRun(limitMs, withinMs, source, expected);
+}
+
+void TestZuScript::textsMadeByNativesAreBounded_data()
+{
+    // A native that puts a text together from the texts of its parts (an array joined, a global
+    // replace by a function, JSON.stringify) makes it at once, unstoppable, however long: 32 texts
+    // of 1 Mi characters (made in microseconds) make 32 Mi. Such a text is refused (RangeError)
+    // once it would pass 16 Mi characters (a replace: once it would grow its text by more), each
+    // hostile row beside the longest text that passes. expected: the answer, or "!" and the start
+    // of the failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString big = QStringLiteral(
+        "var big = 'x'; for (var i = 0; i < 20; i++) big += big;\n"
+        "function many(n, item) { var a = []; for (var j = 0; j < n; j++) a.push(item); return a; }\n");
+    const QString refused = QStringLiteral("!执行脚本失败：RangeError: ");
+    const QString joinedTooLong = refused + "join生成的文本超过16777216个字符";
+    QTest::newRow("join of 32 texts of 1 Mi") << big + "return many(32, big).join('').length;" << joinedTooLong;
+    QTest::newRow("join of 16 texts of 1 Mi") << big + "return many(16, big).join('').length;" << "16777216";
+    QTest::newRow("join by a separator of 1 Mi") << big + "return many(17, 1).join(big).length;" << joinedTooLong;
+    QTest::newRow("join of objects whose texts are long")
+        << big + "return many(32, {toString: function () { return big; }}).join().length;" << joinedTooLong;
+    QTest::newRow("toString of 32 texts of 1 Mi")
+        << big + "return many(32, big).toString().length;" << refused + "toString生成的文本超过16777216个字符";
+    QTest::newRow("an array of 32 texts of 1 Mi made a text")
+        << big + "return ('' + many(32, big)).length;" << refused + "toString生成的文本超过16777216个字符";
+    QTest::newRow("an array of 16 texts of 1 Mi made a text")
+        << big + "return ('' + many(16, big.slice(1))).length;" << "16777215";
+    QTest::newRow("toLocaleString of 32 texts of 1 Mi")
+        << big + "return many(32, big).toLocaleString().length;" << refused + "toLocaleString生成的文本超过16777216个字符";
+    QTest::newRow("toLocaleString of objects whose texts are long")
+        << big + "return many(32, {toLocaleString: function () { return big; }}).toLocaleString().length;"
+        << refused + "toLocaleString生成的文本超过16777216个字符";
+}
+
+void TestZuScript::textsMadeByNativesAreBounded()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    checkTimedRun(ZuScript::DefaultRunTimeLimitMs, ZuScript::DefaultRunTimeLimitMs + 1000, source, expected);
+}
+
+void TestZuScript::joinsWorkAsInABareEngine_data()
+{
+    // What join, toString and toLocaleString of an array make, in every way a script reaches
+    // them, with the elements read and made texts once each, in their order.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("separators")
+        << "var a = [1, 'b', true, null, undefined, , 2.5]; a.length = 9;\n"
+           "return [a.join(), a.join(undefined), a.join(''), a.join(' - '), a.join(null), a.join(0), a.join({toString: function () { return '|'; }})].join('\\n');";
+    QTest::newRow("nested arrays, and an array inside itself")
+        << "var a = [1, [2, [3, [4]]], []]; var c = [1, 2]; c.push(c); c.push([c, 3]);\n"
+           "return [a.join(';'), a.toString(), String(a), c.join('-'), c.toString(), '' + [c], c.toLocaleString()].join('\\n');";
+    QTest::newRow("elements that are objects, read once each, in order")
+        << "var log = [], a = [];\n"
+           "for (var i = 0; i < 4; i++) (function (n) { Object.defineProperty(a, n, {get: function () { log.push('get' + n);\n"
+           "  return {toString: function () { log.push('text' + n); return 'T' + n; }, valueOf: function () { return 'V'; },\n"
+           "    toLocaleString: function () { log.push('locale' + n); return 'L' + n; }}; }, enumerable: true, configurable: true}); })(i);\n"
+           "return [a.join('+'), a.toString(), a.toLocaleString(), log.join()].join('\\n');";
+    QTest::newRow("holes read from the prototype")
+        << "Array.prototype[1] = 'proto'; var a = [0, , 2]; var r = [a.join(), a.toString()].join('|'); delete Array.prototype[1]; return r;";
+    QTest::newRow("toLocaleString of what is no object, and of dates")
+        << "var d = new Date(2020, 0, 2, 3, 4, 5);\n"
+           "return [[1234.5, 'x', true, d, null].toLocaleString(), [d].toLocaleString() === d.toLocaleString()].join('|');";
+    QTest::newRow("toLocaleString that is no function, or a getter")
+        << "var a = [{toLocaleString: 5, toString: function () { return 'S'; }}, Object.create({get toLocaleString() {\n"
+           "  return function () { return 'G' + (this === a[1]); }; }})]; return a.toLocaleString();";
+    QTest::newRow("generic receivers")
+        << "var like = {length: 3, 0: 'a', 2: 'c'}; var j = Array.prototype.join;\n"
+           "return [j.call(like, '-'), j.call('xyz', '.'), j.call(new String('uv')), j.call(5), j.call({}), j.call(true),\n"
+           "    Array.prototype.toLocaleString.call([7, 8])].join('|');";
+    QTest::newRow("failures")
+        << "var out = [];\n"
+           "function attempt(f) { try { out.push(String(f())); } catch (e) { out.push('E:' + e.name); } }\n"
+           "attempt(function () { return Array.prototype.toString.call({length: 1, 0: 1}); });\n"
+           "attempt(function () { return Array.prototype.toLocaleString.call('ab'); });\n"
+           "attempt(function () { return [1, {toString: function () { throw new TypeError('no'); }}, 3].join(); });\n"
+           "attempt(function () { return [{toString: function () { return {}; }, valueOf: function () { return {}; }}].join(); });\n"
+           "attempt(function () { return [1].join({toString: function () { throw new RangeError('sep'); }}); });\n"
+           "attempt(function () { var a = [1, 2]; a.toString = function () { return 'own'; }; return a + '|' + [a] + '|' + a.join(); });\n"
+           "attempt(function () { return [1, [2, 3]].join.call([4, [5]], '/'); });\n"
+           "return out.join('\\n');";
+    QTest::newRow("the array grows and shrinks while it is read")
+        << "var a = [1, 2, 3]; Object.defineProperty(a, 1, {get: function () { a.push(9); a.length = 5; return 'x'; }, configurable: true});\n"
+           "var b = [1, 2, 3, 4]; Object.defineProperty(b, 1, {get: function () { b.length = 1; return 'y'; }, configurable: true});\n"
+           "return [a.join(), b.join(), a.length, b.length].join('|');";
+    QTest::newRow("an array deeply nested")
+        << "var a = [], o = a; for (var i = 0; i < 20; i++) { var n = [i]; o.push(n); o = n; } return a.join() + '|' + a.toLocaleString();";
+}
+
+void TestZuScript::joinsWorkAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
 }
 
 void TestZuScript::jsonParseAnswersAsTheEngine_data()

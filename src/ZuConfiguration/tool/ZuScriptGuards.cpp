@@ -3,6 +3,7 @@
 #include "ZuScript.h"
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptInstrumenter.h"
+#include "ZuScriptJoinGuards.h"
 #include "ZuScriptJsonParse.h"
 #include "ZuScriptKeyWalk.h"
 #include "ZuScriptObjectGuards.h"
@@ -43,35 +44,6 @@ QScriptValueList argumentsOf(QScriptContext *context)
     for (int i = 0; i < context->argumentCount(); ++i)
         arguments << context->argument(i);
     return arguments;
-}
-
-// Why the length of value may not be walked, or nothing; adds the length to total.
-QString lengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit, quint64 &total)
-{
-    if (!value.isObject())
-        return QString();
-    quint32 length = 0;
-    if (isArray(value, arrayPrototype)) {
-        length = value.property(QStringLiteral("length")).toUInt32();
-    } else {
-        // The native reads the length again: it must answer the same.
-        const QString name = QStringLiteral("length");
-        for (QScriptValue object = value; object.isObject(); object = object.prototype()) {
-            const QScriptValue::PropertyFlags flags = object.propertyFlags(name, QScriptValue::ResolveLocal);
-            if (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter))
-                return QStringLiteral("数组方法不接受由取值函数给出的长度");
-            if (object.property(name, QScriptValue::ResolveLocal).isValid())
-                break;
-        }
-        const QScriptValue lengthValue = value.property(name);
-        if (lengthValue.isObject())
-            return QStringLiteral("数组方法不接受对象作长度");
-        length = lengthValue.toUInt32();
-    }
-    total += length;
-    if (total > limit)
-        return QStringLiteral("长度%1超过了脚本可用的上限%2").arg(total).arg(limit);
-    return QString();
 }
 
 QScriptValue check(QScriptContext *, QScriptEngine *)
@@ -214,23 +186,25 @@ QScriptValue guardedWalk(QScriptContext *context, QScriptEngine *engine)
     QString refusal;
     switch (walk) {
     case Receiver:
-        refusal = lengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
+        refusal = ZuScriptGuards::LengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
         break;
     case SortedReceiver:
-        refusal = lengthRefusal(receiver, arrayPrototype,
-                                isArray(receiver, arrayPrototype) ? ZuScript::MaxArrayLength
-                                                                  : ZuScript::MaxSortedObjectLength,
-                                total);
+        refusal = ZuScriptGuards::LengthRefusal(receiver, arrayPrototype,
+                                                isArray(receiver, arrayPrototype) ? ZuScript::MaxArrayLength
+                                                                                  : ZuScript::MaxSortedObjectLength,
+                                                total);
         break;
     case ReceiverAndArguments:
-        refusal = lengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
+        refusal = ZuScriptGuards::LengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
         for (int i = 0; refusal.isEmpty() && i < context->argumentCount(); ++i) {
             if (context->argument(i).isArray())
-                refusal = lengthRefusal(context->argument(i), arrayPrototype, ZuScript::MaxArrayLength, total);
+                refusal = ZuScriptGuards::LengthRefusal(context->argument(i), arrayPrototype,
+                                                        ZuScript::MaxArrayLength, total);
         }
         break;
     case ArgumentList:
-        refusal = lengthRefusal(context->argument(1), arrayPrototype, ZuScript::MaxArrayLength, total);
+        refusal =
+            ZuScriptGuards::LengthRefusal(context->argument(1), arrayPrototype, ZuScript::MaxArrayLength, total);
         break;
     }
     if (engine->hasUncaughtException())
@@ -255,7 +229,7 @@ QScriptValue checkedJsonValue(QScriptContext *context, QScriptEngine *engine)
     }
     quint64 total = 0;
     if (value.isArray()) {
-        const QString refusal = lengthRefusal(value, data.property(1), ZuScript::MaxArrayLength, total);
+        const QString refusal = ZuScriptGuards::LengthRefusal(value, data.property(1), ZuScript::MaxArrayLength, total);
         if (!refusal.isEmpty())
             return context->throwError(QScriptContext::RangeError, refusal);
     }
@@ -282,6 +256,35 @@ QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
 }
 
 } // namespace
+
+QString ZuScriptGuards::LengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit,
+                                      quint64 &total)
+{
+    if (!value.isObject())
+        return QString();
+    const QScriptString &name = ZuScriptGuardKit::Of(value.engine()).length;
+    quint32 length = 0;
+    if (isArray(value, arrayPrototype)) {
+        length = value.property(name).toUInt32();
+    } else {
+        // The native reads the length again: it must answer the same.
+        for (QScriptValue object = value; object.isObject(); object = object.prototype()) {
+            const QScriptValue::PropertyFlags flags = object.propertyFlags(name, QScriptValue::ResolveLocal);
+            if (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter))
+                return QStringLiteral("数组方法不接受由取值函数给出的长度");
+            if (object.property(name, QScriptValue::ResolveLocal).isValid())
+                break;
+        }
+        const QScriptValue lengthValue = value.property(name);
+        if (lengthValue.isObject())
+            return QStringLiteral("数组方法不接受对象作长度");
+        length = lengthValue.toUInt32();
+    }
+    total += length;
+    if (total > limit)
+        return QStringLiteral("长度%1超过了脚本可用的上限%2").arg(total).arg(limit);
+    return QString();
+}
 
 void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QString &name,
                          QScriptEngine::FunctionSignature guard, const QScriptValue &data)
@@ -336,10 +339,9 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
                        QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
 
     QScriptValue arrayPrototype = global.property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
-    static const char *const walking[] = {"toString",  "toLocaleString", "join",    "reverse", "shift",
-                                          "slice",     "splice",         "unshift", "every",   "forEach",
-                                          "some",      "indexOf",        "lastIndexOf", "filter", "reduce",
-                                          "reduceRight", "map"};
+    static const char *const walking[] = {"reverse", "shift",       "slice",  "splice", "unshift",
+                                          "every",   "forEach",     "some",   "indexOf", "lastIndexOf",
+                                          "filter",  "reduce",      "reduceRight", "map"};
     const auto guard = [&](QScriptValue object, const QString &name, int walk) {
         Put(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
     };
@@ -354,6 +356,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     stringifyData.setProperty(1, arrayPrototype);
     Put(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
 
+    ZuScriptJoinGuards::Install(engine);
     ZuScriptStringGuards::Install(engine);
     ZuScriptJsonParse::Install(engine);
     ZuScriptObjectGuards::Install(engine);

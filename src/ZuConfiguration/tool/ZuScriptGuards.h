@@ -22,8 +22,9 @@ namespace zuconfiguration {
 //   itself, by a computed name, can defeat the check of its eval text; none does so by accident.)
 // - Function (the global name and Function.prototype.constructor) makes its function of the
 //   instrumented body, which starts with the entry check. Its parameters must be plain names.
-// - The Array.prototype methods that walk their receiver's length, Function.prototype.apply
-//   (its argument list) and JSON.stringify (every array it meets) refuse lengths above
+// - The Array.prototype methods that walk their receiver's length (join, toString and
+//   toLocaleString through ZuScriptJoinGuards), Function.prototype.apply (its argument list)
+//   and JSON.stringify (every array it meets) refuse lengths above
 //   ZuScript::MaxArrayLength, and sort on an object that is no array above
 //   ZuScript::MaxSortedObjectLength (it takes the square of the length there), with a
 //   RangeError, before the native walks them: a native does not stop at the limit. A length
@@ -48,6 +49,13 @@ public:
     // in place of object[name], undeletable and skipped in enumeration.
     static void Put(QScriptEngine &engine, QScriptValue object, const QString &name,
                     QScriptEngine::FunctionSignature guard, const QScriptValue &data);
+
+    // Why the length of value (an array or array-like object) may not be walked by a native, or
+    // nothing: above limit (with what total holds already), given by a getter or by an object.
+    // Adds the length to total. arrayPrototype: the engine's own Array.prototype (an array its
+    // methods walk as any object).
+    static QString LengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit,
+                                 quint64 &total);
 };
 
 } // namespace zuconfiguration
