@@ -1567,6 +1567,15 @@ void TestZuScript::textsMadeByNativesAreBounded_data()
     QTest::newRow("toLocaleString of objects whose texts are long")
         << big + "return many(32, {toLocaleString: function () { return big; }}).toLocaleString().length;"
         << refused + "toLocaleString生成的文本超过16777216个字符";
+    const QString grownTooLong = refused + "replace替换后的文本比原文多出超过16777216个字符";
+    QTest::newRow("replace by a function in a short text")
+        << big + "return many(100, 'a').join('').replace(/a/g, function () { return big; }).length;" << grownTooLong;
+    QTest::newRow("replace by a function that grows a short text by 16 Mi")
+        << big + "var long = big + big + big + big + 'x'; return 'aaaa'.replace(/a/g, function () { return long; }).length;"
+        << "16777220";
+    QTest::newRow("replace by a function that grows a short text by 16 Mi and one")
+        << big + "var long = big + big + big + big + 'xx'; return 'aaaa'.replace(/a/g, function () { return long; }).length;"
+        << grownTooLong;
 }
 
 void TestZuScript::textsMadeByNativesAreBounded()
