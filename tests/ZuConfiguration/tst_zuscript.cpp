@@ -1576,6 +1576,27 @@ void TestZuScript::textsMadeByNativesAreBounded_data()
     QTest::newRow("replace by a function that grows a short text by 16 Mi and one")
         << big + "var long = big + big + big + big + 'xx'; return 'aaaa'.replace(/a/g, function () { return long; }).length;"
         << grownTooLong;
+    const QString stringifiedTooLong = refused + "JSON.stringify生成的文本超过16777216个字符";
+    QTest::newRow("JSON.stringify of 32 texts of 1 Mi") << big + "return JSON.stringify(many(32, big)).length;"
+                                                        << stringifiedTooLong;
+    QTest::newRow("JSON.stringify of 15 texts of 1 Mi") << big + "return JSON.stringify(many(15, big)).length;"
+                                                        << "15728686";
+    QTest::newRow("JSON.stringify of an object with 32 names of 1 Mi")
+        << big + "var o = {}; for (var i = 0; i < 32; i++) o[i + big] = i; return JSON.stringify(o).length;"
+        << stringifiedTooLong;
+    // Each level indents its members by ten more characters: 3000 levels make 45 Mi characters.
+    QTest::newRow("JSON.stringify of 3000 nested arrays, indented")
+        << "var a = [], o = a; for (var i = 0; i < 3000; i++) { var n = []; o.push(n); o = n; }\n"
+           "return JSON.stringify(a, null, 10).length;"
+        << stringifiedTooLong;
+    QTest::newRow("JSON.stringify of 3000 nested arrays, indented by a Number object")
+        << "var a = [], o = a; for (var i = 0; i < 3000; i++) { var n = []; o.push(n); o = n; }\n"
+           "return JSON.stringify(a, null, new Number(10)).length;"
+        << stringifiedTooLong;
+    QTest::newRow("JSON.stringify of 1000 nested arrays, indented")
+        << "var a = [], o = a; for (var i = 0; i < 1000; i++) { var n = []; o.push(n); o = n; }\n"
+           "return JSON.stringify(a, null, 10).length;"
+        << "10004002";
 }
 
 void TestZuScript::textsMadeByNativesAreBounded()

@@ -5,6 +5,7 @@
 #include "ZuScriptInstrumenter.h"
 #include "ZuScriptJoinGuards.h"
 #include "ZuScriptJsonParse.h"
+#include "ZuScriptJsonStringify.h"
 #include "ZuScriptKeyWalk.h"
 #include "ZuScriptObjectGuards.h"
 #include "ZuScriptStringGuards.h"
@@ -214,47 +215,6 @@ QScriptValue guardedWalk(QScriptContext *context, QScriptEngine *engine)
     return data.property(0).call(receiver, argumentsOf(context));
 }
 
-// The replacer JSON.stringify gets: the script's own (when it gave one), then the bound on arrays.
-QScriptValue checkedJsonValue(QScriptContext *context, QScriptEngine *engine)
-{
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    QScriptValue value = context->argument(1);
-    const QScriptValue data = context->callee().data();
-    QScriptValue replacer = data.property(0);
-    if (replacer.isFunction()) {
-        value = replacer.call(context->thisObject(), argumentsOf(context));
-        if (engine->hasUncaughtException())
-            return value;
-    }
-    quint64 total = 0;
-    if (value.isArray()) {
-        const QString refusal = ZuScriptGuards::LengthRefusal(value, data.property(1), ZuScript::MaxArrayLength, total);
-        if (!refusal.isEmpty())
-            return context->throwError(QScriptContext::RangeError, refusal);
-    }
-    return value;
-}
-
-QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
-{
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    const QScriptValue replacer = context->argument(1);
-    if (replacer.isArray())
-        return context->throwError(QScriptContext::TypeError, QStringLiteral("JSON.stringify不接受名字列表"));
-    QScriptValue checked = engine->newFunction(checkedJsonValue, 2);
-    QScriptValue checkedData = engine->newArray(2);
-    checkedData.setProperty(0, replacer);
-    checkedData.setProperty(1, context->callee().data().property(1));
-    checked.setData(checkedData);
-    QScriptValueList arguments = argumentsOf(context);
-    while (arguments.size() < 2)
-        arguments << QScriptValue();
-    arguments[1] = checked;
-    return context->callee().data().property(0).call(context->thisObject(), arguments);
-}
-
 } // namespace
 
 QString ZuScriptGuards::LengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit,
@@ -350,15 +310,11 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     guard(arrayPrototype, QStringLiteral("sort"), SortedReceiver);
     guard(arrayPrototype, QStringLiteral("concat"), ReceiverAndArguments);
     guard(originalFunction.property(QStringLiteral("prototype")), QStringLiteral("apply"), ArgumentList);
-    QScriptValue json = global.property(QStringLiteral("JSON"));
-    QScriptValue stringifyData = engine.newArray(2);
-    stringifyData.setProperty(0, json.property(QStringLiteral("stringify")));
-    stringifyData.setProperty(1, arrayPrototype);
-    Put(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
 
     ZuScriptJoinGuards::Install(engine);
     ZuScriptStringGuards::Install(engine);
     ZuScriptJsonParse::Install(engine);
+    ZuScriptJsonStringify::Install(engine);
     ZuScriptObjectGuards::Install(engine);
 }
 
