@@ -1,17 +1,19 @@
-// What the limit's guards of the text natives, JSON.parse and for ... in cost a device script on
-// ordinary data, beside a bare engine running the same text.
+// What the limit's guards of the text natives, joins, JSON, Object.keys and for ... in cost a
+// device script on ordinary data, beside a bare engine running the same text.
 //
 // One table, microseconds per operation: each row is a script that does one operation 20000 times
-// in a loop (a search, a split, a replace, a parse, a for ... in over a small object, a function
-// call, an eval; a for ... in over an array of 100,000 elements 10 times, the array made first);
+// in a loop (a search, a split, a replace, a parse, a join of 16 elements, a stringify, the keys
+// of a small object, a for ... in over a small object, a function call, an eval; a for ... in over
+// an array of 100,000 elements 10 times, the array made first);
 //   guarded - ZuScript::Run of the script: rewritten, instrumented, guarded, in an engine of the
 //             thread's pool (so the figure holds the run's own cost too, spread over the 20000,
 //             and the check of the limit in each turn of the loop);
 //   bare    - the same text, compiled once, called in a QScriptEngine without guards;
-//   handed on - the same in a QScriptEngine whose String.prototype methods and JSON.parse are
-//             natives that only hand the call on to the engine's own (the receiver made an
-//             object, the arguments as they came): what any native standing in for one costs
-//             in QtScript, the floor of a guard.
+//   handed on - the same in a QScriptEngine whose String.prototype methods, Array.prototype.join
+//             and toString, Object.keys, JSON.parse and JSON.stringify are natives that only
+//             hand the call on to the engine's own (the receiver made an object, the arguments
+//             as they came): what any native standing in for one costs in QtScript, the floor
+//             of a guard.
 // Contenders of a row run in turn, 5 rounds; each figure is min / median / max, with the load
 // average when the row was measured. Run: bench_script_natives [text], which runs only the rows
 // whose name holds the text.
@@ -56,6 +58,11 @@ const Row kRows[] = {
     {"JSON.parse", "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}').a.length"},
     {"JSON.parse with a reviver",
      "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}', function (k, v) { return v; }).a.length"},
+    {"join", "n += a.join(',').length"},
+    {"an array made a text", "n += ('' + a).length"},
+    {"JSON.stringify", "n += JSON.stringify({a: [1, 2, {b: 'c'}], d: true}).length"},
+    {"JSON.stringify, indented", "n += JSON.stringify({a: [1, 2, {b: 'c'}], d: true}, null, 2).length"},
+    {"Object.keys", "n += Object.keys(o).length"},
     {"for ... in", "for (var k in o) n += o[k]"},
     {"for ... in over {a: 1}", "for (var k in {a: 1}) n++"},
     {"for ... in over 100,000 elements (10 a run)", "for (var k in big) n++", 10,
@@ -75,7 +82,8 @@ const Row kRows[] = {
 };
 
 const QString kPrelude = QStringLiteral(
-    "var s = 'a=1;b=22;k=333;t=4444;z=55555;q=6', o = {a: 1, b: 2, c: 3, d: 4, e: 5}, n = 0;\n");
+    "var s = 'a=1;b=22;k=333;t=4444;z=55555;q=6', o = {a: 1, b: 2, c: 3, d: 4, e: 5}, n = 0;\n"
+    "var a = [1, 22, 333, 4444, 'x', 'yy', 7, 8, 9, 10, 11, 12, 13, 14, 15, 16];\n");
 
 QString scriptOf(const Row &row)
 {
@@ -109,15 +117,21 @@ void putHandingOn(QScriptEngine &engine)
 {
     const QScriptValue global = engine.globalObject();
     QScriptValue stringPrototype = global.property(QStringLiteral("String")).property(QStringLiteral("prototype"));
+    QScriptValue arrayPrototype = global.property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
+    QScriptValue object = global.property(QStringLiteral("Object"));
     QScriptValue json = global.property(QStringLiteral("JSON"));
-    const auto put = [&](QScriptValue object, const char *name) {
+    const auto put = [&](QScriptValue holder, const char *name) {
         QScriptValue function = engine.newFunction(handOn);
-        function.setData(object.property(QString::fromLatin1(name)));
-        object.setProperty(QString::fromLatin1(name), function);
+        function.setData(holder.property(QString::fromLatin1(name)));
+        holder.setProperty(QString::fromLatin1(name), function);
     };
     for (const char *name : {"indexOf", "lastIndexOf", "split", "replace", "match", "search"})
         put(stringPrototype, name);
+    for (const char *name : {"join", "toString"})
+        put(arrayPrototype, name);
+    put(object, "keys");
     put(json, "parse");
+    put(json, "stringify");
 }
 
 // The script's function in engine, compiled once.

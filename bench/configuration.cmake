@@ -6,8 +6,8 @@ add_executable(bench_configuration ${CMAKE_CURRENT_LIST_DIR}/bench_configuration
   ${CMAKE_CURRENT_LIST_DIR}/configuration_rounds.h)
 target_link_libraries(bench_configuration PRIVATE ZuConfigurationTestSupport ZuConfiguration Qt5::Script)
 
-# What the guards of the text natives, JSON.parse and for ... in cost a device script on ordinary
-# data: microseconds per operation of a script run beside the same text in a bare engine;
+# What the guards of the text natives, joins, JSON, Object.keys and for ... in cost a device
+# script on ordinary data: microseconds per operation of a script run beside the same text in a bare engine;
 # contenders interleaved, 5 rounds, min / median / max and the load average. Run: bench_script_natives
 add_executable(bench_script_natives ${CMAKE_CURRENT_LIST_DIR}/bench_script_natives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/configuration_rounds.h)

@@ -164,6 +164,20 @@ StoppedRun runStoppedAt(int limitMs, qint64 stopAtCpuMs, const QString &source)
     return run;
 }
 
+// A run of source under a limit of limitMs (runTimed) ends within withinMs, with the answer
+// expected, or with a failure that starts with expected after its "!".
+void checkTimedRun(int limitMs, int withinMs, const QString &source, const QString &expected)
+{
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < withinMs, qPrintable(QStringLiteral("%1 ms: %2%3").arg(run.elapsedMs).arg(run.failure, run.answer.left(200))));
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(run.failure.startsWith(expected.mid(1)), qPrintable(run.failure + run.answer.left(200)));
+    } else {
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, expected);
+    }
+}
+
 // "id=value" entries.
 IOArguments argumentsFrom(ZuConfigTestSite &fixture, const QStringList &entries)
 {
@@ -229,6 +243,14 @@ private slots:
     void reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm();
     void nativeWorkEndsAtTheLimit_data();
     void nativeWorkEndsAtTheLimit();
+    void keyListsAreBoundedByTheTimeLeft_data();
+    void keyListsAreBoundedByTheTimeLeft();
+    void textsMadeByNativesAreBounded_data();
+    void textsMadeByNativesAreBounded();
+    void joinsWorkAsInABareEngine_data();
+    void joinsWorkAsInABareEngine();
+    void jsonParseAnswersAsTheEngine_data();
+    void jsonParseAnswersAsTheEngine();
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
     void forInLeftSideAsInABareEngine_data();
@@ -1335,9 +1357,9 @@ void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data()
     // A reviver that turns a member of its holder into an accessor before the walk reaches that
     // member. The engine's own walk takes the process down at such a member, so there is no
     // engine to compare with: what is expected is what the engine's reads and writes of the
-    // member do (as holder[k] and holder[k] = v in a script: read through the getter, the
-    // answer stored through the setter, a getter without a setter replaced by the answer, an
-    // answer of undefined deleting the member). Each row runs in a child process of its own, so that a
+    // member do (read through the getter, the answer stored through the setter, a getter without
+    // a setter refusing the answer with the engine's TypeError, an answer of undefined deleting
+    // the member). Each row runs in a child process of its own, so that a
     // crash fails the row instead of ending the test program. "short" texts go to the engine's
     // parser, "long" ones (70,000 numbers more) are parsed in runs. expected: the answer, or "!"
     // and the start of the failure.
@@ -1357,7 +1379,8 @@ void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data()
         const char *accessor; // run on the holder when the walk is at "a"
         const char *expected;
     } shapes[] = {
-        {"__defineGetter__", "this.__defineGetter__('b', function () { return 'G'; })", "{\"a\":1,\"b\":\"G\"} | value | "},
+        {"__defineGetter__", "this.__defineGetter__('b', function () { return 'G'; })",
+         "!执行脚本失败：TypeError: setting a property that has only a getter"},
         {"__defineSetter__", "this.__defineSetter__('b', function (x) { log.push('set ' + x); })", "{\"a\":1} | none | "},
         {"Object.defineProperty with get and set",
          "Object.defineProperty(this, 'b', {get: function () { return 'G'; }, set: function (x) { log.push('set ' + x); },\n"
@@ -1508,6 +1531,277 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
     } else {
         QCOMPARE(run.failure, QString());
         QCOMPARE(run.answer, expected);
+    }
+}
+
+void TestZuScript::keyListsAreBoundedByTheTimeLeft_data()
+{
+    // The engine lists every key of an object at once, unstoppable, at about a microsecond or two
+    // a key (much more than it cost to make a String object of millions of characters, or an array
+    // of a great length), and holds about 300 bytes a key meanwhile: Object.keys and its sisters,
+    // for ... in and a reviver's walk are refused (RangeError) where the list would not fit in the
+    // time the run has left, or is longer than 1 Mi keys. Each hostile row is beside the longest
+    // honest use of its kind. expected: the answer, or "!" and the start of the failure; the run
+    // must end within withinMs.
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<int>("withinMs");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const auto string = [](int length) {
+        return QStringLiteral("var s = 'x'; while (s.length < %1) s += s; var o = new String(s.slice(0, %1));\n").arg(length);
+    };
+    const QString refused = QStringLiteral("!执行脚本失败：RangeError: ");
+    const int mi = 1024 * 1024;
+    const struct
+    {
+        const char *name;
+        const char *call; // lists the keys of o
+        const char *what;
+    } lists[] = {
+        {"Object.keys", "Object.keys(o).length", "Object.keys"},
+        {"Object.getOwnPropertyNames", "Object.getOwnPropertyNames(o).length", "Object.getOwnPropertyNames"},
+        {"Object.defineProperties with it as properties", "Object.defineProperties({}, o)", "Object.defineProperties"},
+        {"Object.create with it as properties", "Object.create(null, o)", "Object.create"},
+    };
+    for (const auto &list : lists) {
+        QTest::addRow("%s of a String object of 4 Mi", list.name)
+            << 2000 << 3000 << string(4 * mi) + "return " + list.call + ";"
+            << refused + QString::fromLatin1(list.what) + "要列出的键约有4194304个";
+    }
+    QTest::newRow("Object.keys of a String object of 1 Mi and one")
+        << 20000 << 2000 << string(mi + 1) + "return Object.keys(o).length;"
+        << refused + "Object.keys要列出的键约有1048577个";
+    QTest::newRow("Object.keys of a String object of 1 Mi")
+        << 20000 << 20000 << string(mi) + "return Object.keys(o).length;" << "1048576";
+    QTest::newRow("Object.keys of an array of 2 Mi elements")
+        << 5000 << 6000 << "var a = []; for (var i = 0; i < 2097152; i++) a.push(i); return Object.keys(a).length;"
+        << refused + "Object.keys要列出的键约有2097152个";
+    // The walk of a reviver lists the names of each object it comes to, a String object's
+    // indices among them.
+    const QString revived = QStringLiteral(
+        "var calls = 0; JSON.parse('{\"a\":1,\"b\":{}}', function (k, v) { calls++; if (k === 'a') this.b = o; return v; });\n"
+        "return calls;");
+    QTest::newRow("the walk of a reviver into a String object of 4 Mi")
+        << 2000 << 3000 << string(4 * mi) + revived << refused + "JSON.parse要列出的键约有4194304个";
+    QTest::newRow("the walk of a reviver into a String object of 100,000")
+        << 20000 << 20000 << string(100000) + revived << "100003";
+    // 4 Mi elements in the first 16 Mi indices of an array of 1 Gi: a count from one sample in
+    // each of 64 stretches misses them three times in four.
+    QTest::newRow("for in over an array of a great length, its elements in one stretch")
+        << 3000 << 4000
+        << "var a = []; a.length = 1073741824; for (var i = 0; i < 16777216; i += 4) a[i] = 1;\n"
+           "var refusals = 0; for (var t = 0; t < 4; t++) { try { for (var k in a) break; } catch (e) { if (e instanceof RangeError) refusals++; } }\n"
+           "return refusals;"
+        << "4";
+    // 100,000 keys take the engine about 0.1 s to list.
+    QTest::newRow("for in over 100,000 elements with 350 ms left")
+        << 1000 << 1300
+        << "var start = Date.now(), a = []; for (var i = 0; i < 100000; i++) a.push(i); while (Date.now() - start < 650) ;\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << "100000";
+    QTest::newRow("for in over a String object of 2 Mi under a long limit")
+        << 20000 << 2000 << string(2 * mi) + "var n = 0; for (var k in o) n++; return n;"
+        << refused + "for ... in要列出的键约有2097152个";
+    QTest::newRow("for in over a String object of 1 Mi")
+        << 20000 << 20000 << string(mi) + "var n = 0; for (var k in o) n++; return n;" << "1048576";
+}
+
+void TestZuScript::keyListsAreBoundedByTheTimeLeft()
+{
+    QFETCH(int, limitMs);
+    QFETCH(int, withinMs);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    checkTimedRun(limitMs, withinMs, source, expected);
+}
+
+void TestZuScript::textsMadeByNativesAreBounded_data()
+{
+    // A native that puts a text together from the texts of its parts (an array joined, a global
+    // replace by a function, JSON.stringify) makes it at once, unstoppable, however long: 32 texts
+    // of 1 Mi characters (made in microseconds) make 32 Mi. Such a text is refused (RangeError)
+    // once it would pass 16 Mi characters (a replace: once it would grow its text by more), each
+    // hostile row beside the longest text that passes. expected: the answer, or "!" and the start
+    // of the failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString big = QStringLiteral(
+        "var big = 'x'; for (var i = 0; i < 20; i++) big += big;\n"
+        "function many(n, item) { var a = []; for (var j = 0; j < n; j++) a.push(item); return a; }\n");
+    const QString refused = QStringLiteral("!执行脚本失败：RangeError: ");
+    const QString joinedTooLong = refused + "join生成的文本超过16777216个字符";
+    QTest::newRow("join of 32 texts of 1 Mi") << big + "return many(32, big).join('').length;" << joinedTooLong;
+    QTest::newRow("join of 16 texts of 1 Mi") << big + "return many(16, big).join('').length;" << "16777216";
+    QTest::newRow("join by a separator of 1 Mi") << big + "return many(17, 1).join(big).length;" << joinedTooLong;
+    QTest::newRow("join of objects whose texts are long")
+        << big + "return many(32, {toString: function () { return big; }}).join().length;" << joinedTooLong;
+    QTest::newRow("toString of 32 texts of 1 Mi")
+        << big + "return many(32, big).toString().length;" << refused + "toString生成的文本超过16777216个字符";
+    QTest::newRow("an array of 32 texts of 1 Mi made a text")
+        << big + "return ('' + many(32, big)).length;" << refused + "toString生成的文本超过16777216个字符";
+    QTest::newRow("an array of 16 texts of 1 Mi made a text")
+        << big + "return ('' + many(16, big.slice(1))).length;" << "16777215";
+    QTest::newRow("toLocaleString of 32 texts of 1 Mi")
+        << big + "return many(32, big).toLocaleString().length;" << refused + "toLocaleString生成的文本超过16777216个字符";
+    QTest::newRow("toLocaleString of objects whose texts are long")
+        << big + "return many(32, {toLocaleString: function () { return big; }}).toLocaleString().length;"
+        << refused + "toLocaleString生成的文本超过16777216个字符";
+    const QString grownTooLong = refused + "replace替换后的文本比原文多出超过16777216个字符";
+    QTest::newRow("replace by a function in a short text")
+        << big + "return many(100, 'a').join('').replace(/a/g, function () { return big; }).length;" << grownTooLong;
+    QTest::newRow("replace by a function that grows a short text by 16 Mi")
+        << big + "var long = big + big + big + big + 'x'; return 'aaaa'.replace(/a/g, function () { return long; }).length;"
+        << "16777220";
+    QTest::newRow("replace by a function that grows a short text by 16 Mi and one")
+        << big + "var long = big + big + big + big + 'xx'; return 'aaaa'.replace(/a/g, function () { return long; }).length;"
+        << grownTooLong;
+    const QString stringifiedTooLong = refused + "JSON.stringify生成的文本超过16777216个字符";
+    QTest::newRow("JSON.stringify of 32 texts of 1 Mi") << big + "return JSON.stringify(many(32, big)).length;"
+                                                        << stringifiedTooLong;
+    QTest::newRow("JSON.stringify of 15 texts of 1 Mi") << big + "return JSON.stringify(many(15, big)).length;"
+                                                        << "15728686";
+    QTest::newRow("JSON.stringify of an object with 32 names of 1 Mi")
+        << big + "var o = {}; for (var i = 0; i < 32; i++) o[i + big] = i; return JSON.stringify(o).length;"
+        << stringifiedTooLong;
+    // Each level indents its members by ten more characters: 3000 levels make 45 Mi characters.
+    QTest::newRow("JSON.stringify of 3000 nested arrays, indented")
+        << "var a = [], o = a; for (var i = 0; i < 3000; i++) { var n = []; o.push(n); o = n; }\n"
+           "return JSON.stringify(a, null, 10).length;"
+        << stringifiedTooLong;
+    QTest::newRow("JSON.stringify of 3000 nested arrays, indented by a Number object")
+        << "var a = [], o = a; for (var i = 0; i < 3000; i++) { var n = []; o.push(n); o = n; }\n"
+           "return JSON.stringify(a, null, new Number(10)).length;"
+        << stringifiedTooLong;
+    QTest::newRow("JSON.stringify of 1000 nested arrays, indented")
+        << "var a = [], o = a; for (var i = 0; i < 1000; i++) { var n = []; o.push(n); o = n; }\n"
+           "return JSON.stringify(a, null, 10).length;"
+        << "10004002";
+}
+
+void TestZuScript::textsMadeByNativesAreBounded()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    checkTimedRun(ZuScript::DefaultRunTimeLimitMs, ZuScript::DefaultRunTimeLimitMs + 1000, source, expected);
+}
+
+void TestZuScript::joinsWorkAsInABareEngine_data()
+{
+    // What join, toString and toLocaleString of an array make, in every way a script reaches
+    // them, with the elements read and made texts once each, in their order.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("separators")
+        << "var a = [1, 'b', true, null, undefined, , 2.5]; a.length = 9;\n"
+           "return [a.join(), a.join(undefined), a.join(''), a.join(' - '), a.join(null), a.join(0), a.join({toString: function () { return '|'; }})].join('\\n');";
+    QTest::newRow("nested arrays, and an array inside itself")
+        << "var a = [1, [2, [3, [4]]], []]; var c = [1, 2]; c.push(c); c.push([c, 3]);\n"
+           "return [a.join(';'), a.toString(), String(a), c.join('-'), c.toString(), '' + [c], c.toLocaleString()].join('\\n');";
+    QTest::newRow("elements that are objects, read once each, in order")
+        << "var log = [], a = [];\n"
+           "for (var i = 0; i < 4; i++) (function (n) { Object.defineProperty(a, n, {get: function () { log.push('get' + n);\n"
+           "  return {toString: function () { log.push('text' + n); return 'T' + n; }, valueOf: function () { return 'V'; },\n"
+           "    toLocaleString: function () { log.push('locale' + n); return 'L' + n; }}; }, enumerable: true, configurable: true}); })(i);\n"
+           "return [a.join('+'), a.toString(), a.toLocaleString(), log.join()].join('\\n');";
+    QTest::newRow("holes read from the prototype")
+        << "Array.prototype[1] = 'proto'; var a = [0, , 2]; var r = [a.join(), a.toString()].join('|'); delete Array.prototype[1]; return r;";
+    QTest::newRow("toLocaleString of what is no object, and of dates")
+        << "var d = new Date(2020, 0, 2, 3, 4, 5);\n"
+           "return [[1234.5, 'x', true, d, null].toLocaleString(), [d].toLocaleString() === d.toLocaleString()].join('|');";
+    QTest::newRow("toLocaleString that is no function, or a getter")
+        << "var a = [{toLocaleString: 5, toString: function () { return 'S'; }}, Object.create({get toLocaleString() {\n"
+           "  return function () { return 'G' + (this === a[1]); }; }})]; return a.toLocaleString();";
+    QTest::newRow("generic receivers")
+        << "var like = {length: 3, 0: 'a', 2: 'c'}; var j = Array.prototype.join;\n"
+           "return [j.call(like, '-'), j.call('xyz', '.'), j.call(new String('uv')), j.call(5), j.call({}), j.call(true),\n"
+           "    Array.prototype.toLocaleString.call([7, 8])].join('|');";
+    QTest::newRow("failures")
+        << "var out = [];\n"
+           "function attempt(f) { try { out.push(String(f())); } catch (e) { out.push('E:' + e.name); } }\n"
+           "attempt(function () { return Array.prototype.toString.call({length: 1, 0: 1}); });\n"
+           "attempt(function () { return Array.prototype.toLocaleString.call('ab'); });\n"
+           "attempt(function () { return [1, {toString: function () { throw new TypeError('no'); }}, 3].join(); });\n"
+           "attempt(function () { return [{toString: function () { return {}; }, valueOf: function () { return {}; }}].join(); });\n"
+           "attempt(function () { return [1].join({toString: function () { throw new RangeError('sep'); }}); });\n"
+           "attempt(function () { var a = [1, 2]; a.toString = function () { return 'own'; }; return a + '|' + [a] + '|' + a.join(); });\n"
+           "attempt(function () { return [1, [2, 3]].join.call([4, [5]], '/'); });\n"
+           "return out.join('\\n');";
+    QTest::newRow("the array grows and shrinks while it is read")
+        << "var a = [1, 2, 3]; Object.defineProperty(a, 1, {get: function () { a.push(9); a.length = 5; return 'x'; }, configurable: true});\n"
+           "var b = [1, 2, 3, 4]; Object.defineProperty(b, 1, {get: function () { b.length = 1; return 'y'; }, configurable: true});\n"
+           "return [a.join(), b.join(), a.length, b.length].join('|');";
+    QTest::newRow("an array deeply nested")
+        << "var a = [], o = a; for (var i = 0; i < 20; i++) { var n = [i]; o.push(n); o = n; } return a.join() + '|' + a.toLocaleString();";
+}
+
+void TestZuScript::joinsWorkAsInABareEngine()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
+}
+
+void TestZuScript::jsonParseAnswersAsTheEngine_data()
+{
+    // JSON.parse as the engine answers it, where the engine does not end the process: a reviver's
+    // answers written as the engine writes them, its throw, a call without a text, and nesting
+    // the engine parses. expected: empty for the bare engine's answer, else the answer, or "!" and
+    // the start of the failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a reviver that puts a getter on the member it is given")
+        << "var log = []; try { JSON.parse('{\"a\":1,\"b\":2}', function (k, v) { log.push(k);\n"
+           "  if (k === 'a') this.__defineGetter__('a', function () { return 'G'; }); return v; }); } catch (e) { log.push(String(e)); }\n"
+           "return log.join();"
+        << "";
+    QTest::newRow("a reviver that puts a getter on the member of an array it is given")
+        << "var log = []; var r = JSON.parse('[1,2]', function (k, v) { log.push(k);\n"
+           "  if (k === '0') this.__defineGetter__('0', function () { return 'G'; }); return v; });\n"
+           "return JSON.stringify(r) + log.join();"
+        << "";
+    QTest::newRow("a reviver that throws, the holder an object")
+        << "var h; try { JSON.parse('{\"a\":1,\"b\":2}', function (k, v) { h = h || this; if (k === 'a') throw 'T'; return v; }); }\n"
+           "catch (e) { return e + ' ' + JSON.stringify(h) + ' ' + ('a' in h); }"
+        << "";
+    QTest::newRow("a reviver that throws, the holder an array")
+        << "var h; try { JSON.parse('[1,2]', function (k, v) { h = h || this; if (k === '0') throw 'T'; return v; }); }\n"
+           "catch (e) { return e + ' ' + JSON.stringify(h) + ' ' + (0 in h); }"
+        << "";
+    QTest::newRow("a reviver that throws, deep in the text")
+        << "var holders = []; try { JSON.parse('{\"a\":{\"b\":[1,{\"c\":2}]},\"d\":3}', function (k, v) { holders.push(this);\n"
+           "  if (k === 'c') throw new Error('at ' + k); return v; }); } catch (e) { return e + ' ' + JSON.stringify(holders[0]); }"
+        << "";
+    QTest::newRow("JSON.parse without a text")
+        << "var out = []; try { JSON.parse(); } catch (e) { out.push(String(e)); } try { JSON.parse(undefined); } catch (e) { out.push(String(e)); }\n"
+           "return out.join('|');"
+        << "";
+    const QString nested = QStringLiteral(
+        "function nested(n, end) { var open = '[', close = ']'; while (open.length < n) { open += open; close += close; }\n"
+        "  return open.slice(0, n) + close.slice(0, end); }\n");
+    QTest::newRow("98,304 nested arrays")
+        << nested + "var r = JSON.parse(nested(98304, 98304)), d = 0; while (r.length) { r = r[0]; d++; } return d;" << "";
+    QTest::newRow("98,305 nested arrays")
+        << nested + "return JSON.parse(nested(98305, 98305)).length;"
+        << "!执行脚本失败：RangeError: JSON文本中超过65536个字符的对象和数组多于65536个";
+    QTest::newRow("98,305 nested arrays, one of them never closed")
+        << nested + "return JSON.parse(nested(98305, 98304)).length;"
+        << "!执行脚本失败：SyntaxError: Unable to parse JSON string";
+}
+
+void TestZuScript::jsonParseAnswersAsTheEngine()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    if (expected.isEmpty()) {
+        runsAsInABareEngine(source);
+        return;
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ZuScriptEngine.h"
 
+#include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
 #include "ZuScriptInstrumenter.h"
 #include "ZuScriptSharedUse.h"
@@ -25,10 +26,11 @@ namespace {
 // fields meets nothing a script added), "reset", which resets the regular-expression statics
 // (as "unchanged" does once the built-ins it uses are known to be unchanged, and as the snapshot
 // did), and "members", the names of properties whose value is an object or function or that
-// have a getter or setter.
+// have a getter or setter. names: the engine's own Object.getOwnPropertyNames (its guard would
+// add a native's call for each object compared).
 const char *const kSnapshot = R"(
-(function (roots, dateProto, regExp) {
-    var names = Object.getOwnPropertyNames, describe = Object.getOwnPropertyDescriptor,
+(function (roots, dateProto, regExp, names) {
+    var describe = Object.getOwnPropertyDescriptor,
         protoOf = Object.getPrototypeOf;
     var fields = ['value', 'get', 'set', 'writable', 'enumerable', 'configurable'];
     var resetStatics = function () { /(?:)/.exec(''); };
@@ -139,7 +141,8 @@ ZuScriptEngine::ZuScriptEngine()
                                             QScriptValueList()
                                                 << roots
                                                 << m_original.property(QStringLiteral("Date")).property(QStringLiteral("prototype"))
-                                                << m_original.property(QStringLiteral("RegExp")));
+                                                << m_original.property(QStringLiteral("RegExp"))
+                                                << ZuScriptGuardKit::Of(m_engine.get()).objectNames);
     const QScriptValue unchanged = snapshot.property(QStringLiteral("unchanged"));
     if (!unchanged.isFunction()) {
         m_engine->clearExceptions();

@@ -9,8 +9,8 @@ class QScriptEngine;
 namespace zuconfiguration {
 
 // What the guards use of an engine as it was made (a run may replace the globals and change the
-// built-ins): the engine's String, Number, Object, Object.keys and getOwnPropertyDescriptor,
-// Object.prototype.hasOwnProperty
+// built-ins): the engine's String, Number, Object, Object.keys, getOwnPropertyNames (the
+// natives, not their guards) and getOwnPropertyDescriptor, Object.prototype.hasOwnProperty
 // and toString, Function.prototype.apply and toString, RegExp and RegExp.prototype.exec, the
 // String.prototype natives the guards stand for, the global object as the engine's natives give it
 // to a function they call, and the names "length", "source" and "global". Made once per engine by
@@ -43,6 +43,7 @@ public:
     mutable QScriptValue number;
     mutable QScriptValue object;
     mutable QScriptValue objectKeys;
+    mutable QScriptValue objectNames;
     mutable QScriptValue describeOwn; // Object.getOwnPropertyDescriptor
     mutable QScriptValue hasOwn;
     mutable QScriptValue classOf;

@@ -4,8 +4,11 @@
 #include "ZuScriptAccessorGuards.h"
 #include "ZuScriptCodeGuards.h"
 #include "ZuScriptGuardKit.h"
+#include "ZuScriptJoinGuards.h"
 #include "ZuScriptJsonParse.h"
+#include "ZuScriptJsonStringify.h"
 #include "ZuScriptKeyWalk.h"
+#include "ZuScriptObjectGuards.h"
 #include "ZuScriptRegExpGuards.h"
 #include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
@@ -45,35 +48,6 @@ QScriptValueList argumentsOf(QScriptContext *context)
     return arguments;
 }
 
-// Why the length of value may not be walked, or nothing; adds the length to total.
-QString lengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit, quint64 &total)
-{
-    if (!value.isObject())
-        return QString();
-    quint32 length = 0;
-    if (isArray(value, arrayPrototype)) {
-        length = value.property(QStringLiteral("length")).toUInt32();
-    } else {
-        // The native reads the length again: it must answer the same.
-        const QString name = QStringLiteral("length");
-        for (QScriptValue object = value; object.isObject(); object = object.prototype()) {
-            const QScriptValue::PropertyFlags flags = object.propertyFlags(name, QScriptValue::ResolveLocal);
-            if (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter))
-                return QStringLiteral("数组方法不接受由取值函数给出的长度");
-            if (object.property(name, QScriptValue::ResolveLocal).isValid())
-                break;
-        }
-        const QScriptValue lengthValue = value.property(name);
-        if (lengthValue.isObject())
-            return QStringLiteral("数组方法不接受对象作长度");
-        length = lengthValue.toUInt32();
-    }
-    total += length;
-    if (total > limit)
-        return QStringLiteral("长度%1超过了脚本可用的上限%2").arg(total).arg(limit);
-    return QString();
-}
-
 QScriptValue check(QScriptContext *, QScriptEngine *)
 {
     ZuScriptTimeLimit::CheckCurrent();
@@ -104,23 +78,25 @@ QScriptValue guardedWalk(QScriptContext *context, QScriptEngine *engine)
     QString refusal;
     switch (walk) {
     case Receiver:
-        refusal = lengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
+        refusal = ZuScriptGuards::LengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
         break;
     case SortedReceiver:
-        refusal = lengthRefusal(receiver, arrayPrototype,
-                                isArray(receiver, arrayPrototype) ? ZuScript::MaxArrayLength
-                                                                  : ZuScript::MaxSortedObjectLength,
-                                total);
+        refusal = ZuScriptGuards::LengthRefusal(receiver, arrayPrototype,
+                                                isArray(receiver, arrayPrototype) ? ZuScript::MaxArrayLength
+                                                                                  : ZuScript::MaxSortedObjectLength,
+                                                total);
         break;
     case ReceiverAndArguments:
-        refusal = lengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
+        refusal = ZuScriptGuards::LengthRefusal(receiver, arrayPrototype, ZuScript::MaxArrayLength, total);
         for (int i = 0; refusal.isEmpty() && i < context->argumentCount(); ++i) {
             if (context->argument(i).isArray())
-                refusal = lengthRefusal(context->argument(i), arrayPrototype, ZuScript::MaxArrayLength, total);
+                refusal = ZuScriptGuards::LengthRefusal(context->argument(i), arrayPrototype,
+                                                        ZuScript::MaxArrayLength, total);
         }
         break;
     case ArgumentList:
-        refusal = lengthRefusal(context->argument(1), arrayPrototype, ZuScript::MaxArrayLength, total);
+        refusal =
+            ZuScriptGuards::LengthRefusal(context->argument(1), arrayPrototype, ZuScript::MaxArrayLength, total);
         break;
     }
     if (engine->hasUncaughtException())
@@ -130,48 +106,36 @@ QScriptValue guardedWalk(QScriptContext *context, QScriptEngine *engine)
     return data.property(0).call(receiver, argumentsOf(context));
 }
 
-// The replacer JSON.stringify gets: the script's own (when it gave one), then the bound on arrays.
-QScriptValue checkedJsonValue(QScriptContext *context, QScriptEngine *engine)
-{
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    QScriptValue value = context->argument(1);
-    const QScriptValue data = context->callee().data();
-    QScriptValue replacer = data.property(0);
-    if (replacer.isFunction()) {
-        value = replacer.call(context->thisObject(), argumentsOf(context));
-        if (engine->hasUncaughtException())
-            return value;
-    }
-    quint64 total = 0;
-    if (value.isArray()) {
-        const QString refusal = lengthRefusal(value, data.property(1), ZuScript::MaxArrayLength, total);
-        if (!refusal.isEmpty())
-            return context->throwError(QScriptContext::RangeError, refusal);
-    }
-    return value;
-}
-
-QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
-{
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    const QScriptValue replacer = context->argument(1);
-    if (replacer.isArray())
-        return context->throwError(QScriptContext::TypeError, QStringLiteral("JSON.stringify不接受名字列表"));
-    QScriptValue checked = engine->newFunction(checkedJsonValue, 2);
-    QScriptValue checkedData = engine->newArray(2);
-    checkedData.setProperty(0, replacer);
-    checkedData.setProperty(1, context->callee().data().property(1));
-    checked.setData(checkedData);
-    QScriptValueList arguments = argumentsOf(context);
-    while (arguments.size() < 2)
-        arguments << QScriptValue();
-    arguments[1] = checked;
-    return context->callee().data().property(0).call(context->thisObject(), arguments);
-}
-
 } // namespace
+
+QString ZuScriptGuards::LengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit,
+                                      quint64 &total)
+{
+    if (!value.isObject())
+        return QString();
+    const QScriptString &name = ZuScriptGuardKit::Of(value.engine()).length;
+    quint32 length = 0;
+    if (isArray(value, arrayPrototype)) {
+        length = value.property(name).toUInt32();
+    } else {
+        // The native reads the length again: it must answer the same.
+        for (QScriptValue object = value; object.isObject(); object = object.prototype()) {
+            const QScriptValue::PropertyFlags flags = object.propertyFlags(name, QScriptValue::ResolveLocal);
+            if (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter))
+                return QStringLiteral("数组方法不接受由取值函数给出的长度");
+            if (object.property(name, QScriptValue::ResolveLocal).isValid())
+                break;
+        }
+        const QScriptValue lengthValue = value.property(name);
+        if (lengthValue.isObject())
+            return QStringLiteral("数组方法不接受对象作长度");
+        length = lengthValue.toUInt32();
+    }
+    total += length;
+    if (total > limit)
+        return QStringLiteral("长度%1超过了脚本可用的上限%2").arg(total).arg(limit);
+    return QString();
+}
 
 void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QString &name,
                          QScriptEngine::FunctionSignature guard, const QScriptValue &data)
@@ -206,10 +170,9 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     ZuScriptCodeGuards::Install(engine, global, stringPrototype);
 
     QScriptValue arrayPrototype = global.property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
-    static const char *const walking[] = {"toString",  "toLocaleString", "join",    "reverse", "shift",
-                                          "slice",     "splice",         "unshift", "every",   "forEach",
-                                          "some",      "indexOf",        "lastIndexOf", "filter", "reduce",
-                                          "reduceRight", "map"};
+    static const char *const walking[] = {"reverse", "shift",       "slice",  "splice", "unshift",
+                                          "every",   "forEach",     "some",   "indexOf", "lastIndexOf",
+                                          "filter",  "reduce",      "reduceRight", "map"};
     const auto guard = [&](QScriptValue object, const QString &name, int walk) {
         Put(engine, object, name, guardedWalk, guardData(engine, object.property(name), walk, arrayPrototype));
     };
@@ -218,16 +181,16 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     guard(arrayPrototype, QStringLiteral("sort"), SortedReceiver);
     guard(arrayPrototype, QStringLiteral("concat"), ReceiverAndArguments);
     guard(functionPrototype, QStringLiteral("apply"), ArgumentList);
-    QScriptValue json = global.property(QStringLiteral("JSON"));
-    QScriptValue stringifyData = engine.newArray(2);
-    stringifyData.setProperty(0, json.property(QStringLiteral("stringify")));
-    stringifyData.setProperty(1, arrayPrototype);
-    Put(engine, json, QStringLiteral("stringify"), guardedStringify, stringifyData);
 
+    ZuScriptJoinGuards::Install(engine);
     ZuScriptStringGuards::Install(engine);
     ZuScriptJsonParse::Install(engine);
+    ZuScriptJsonStringify::Install(engine);
     ZuScriptAccessorGuards::Install(engine);
     ZuScriptRegExpGuards::Install(engine);
+    // Outside the accessor guards: a list of properties too long for the time left is refused
+    // before any of it is defined.
+    ZuScriptObjectGuards::Install(engine);
 }
 
 } // namespace zuconfiguration

@@ -2,6 +2,7 @@
 
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
+#include "ZuScriptKeyListing.h"
 #include "ZuScriptTimeLimit.h"
 
 #include <QScriptContext>
@@ -294,18 +295,25 @@ bool Assembly::Step()
 // reviver with its holder as this, and replaced by what it answers (deleted for undefined); then
 // the value itself, held by a new object under the name "". As the engine's walk: an array's
 // length is read again before each member (the walk ends where it meets it), an object's names
-// are those it has when the walk comes to it, a member no longer there is undefined, a member is
-// read and written as a script reads and writes it (through a getter and a setter the reviver
-// put there, a getter without a setter being replaced by the answer), and no more than
-// ZuScriptJsonParse::MaxRevivedDepth objects and arrays are open at once. The limit is checked
-// before each call of the reviver.
+// are those it has when the walk comes to it (refused, as the engine would list them at once,
+// where they are the indices of a String object too long for the time the run has left,
+// ZuScriptKeyListing), a member no longer there is undefined, a member is read as a script
+// reads it (through a getter the reviver put there), an array's member is written by its index
+// as the engine writes it (no accessor of the array takes part), an object's member through its
+// setter, and a member with a getter but no setter is not written: the walk ends with the
+// engine's TypeError. A member is deleted as a script's delete deletes it. When the reviver
+// throws, null is written in place of the member first, as the engine's walk writes what the
+// failed call gave it. No more than ZuScriptJsonParse::MaxRevivedDepth objects and arrays are
+// open at once. The limit is checked before each call of the reviver.
 class Revival
 {
 public:
-    Revival(QScriptEngine *engine, QScriptValue reviver)
+    // remove: a function (object, name) of the script's language that deletes object[name].
+    Revival(QScriptEngine *engine, QScriptValue reviver, QScriptValue remove)
         : m_engine(engine)
         , m_kit(ZuScriptGuardKit::Of(engine))
         , m_reviver(std::move(reviver))
+        , m_remove(std::move(remove))
     {
     }
 
@@ -327,10 +335,14 @@ private:
     bool Open(const QScriptValue &container);
     // The reviver's answer for the member of holder named name, whose value is now value.
     QScriptValue Revive(const QScriptValue &holder, const QString &name, const QScriptValue &value);
+    // Puts answer in place of the member of frame (deletes it for undefined); false when that
+    // threw (the engine then holds the exception).
+    bool Write(const Frame &frame, const QScriptValue &answer);
 
     QScriptEngine *m_engine;
     const ZuScriptGuardKit &m_kit;
     QScriptValue m_reviver;
+    QScriptValue m_remove;
     QVector<Frame> m_frames;
 };
 
@@ -344,6 +356,13 @@ bool Revival::Open(const QScriptValue &container)
     frame.holder = container;
     frame.array = container.isArray();
     if (!frame.array) {
+        const quint64 listable = ZuScriptKeyListing::ListableKeys();
+        const QString refusal = ZuScriptKeyListing::Refusal(
+            QStringLiteral("JSON.parse"), ZuScriptKeyListing::OwnLongKeys(m_engine, container, listable), listable);
+        if (!refusal.isEmpty()) {
+            m_engine->currentContext()->throwError(QScriptContext::RangeError, refusal);
+            return false;
+        }
         frame.names = m_kit.objectKeys.call(QScriptValue(), QScriptValueList{container});
         if (m_engine->hasUncaughtException())
             return false;
@@ -360,6 +379,24 @@ QScriptValue Revival::Revive(const QScriptValue &holder, const QString &name, co
     return m_reviver.call(holder, QScriptValueList{QScriptValue(m_engine, name), value});
 }
 
+bool Revival::Write(const Frame &frame, const QScriptValue &answer)
+{
+    if (answer.isUndefined()) {
+        m_remove.call(QScriptValue(), QScriptValueList{frame.holder, QScriptValue(m_engine, frame.name)});
+    } else if (frame.array) {
+        QScriptValue(frame.holder).setProperty(frame.index, answer);
+    } else {
+        const QScriptValue::PropertyFlags flags = frame.holder.propertyFlags(frame.name);
+        if ((flags & QScriptValue::PropertyGetter) && !(flags & QScriptValue::PropertySetter)) {
+            m_engine->currentContext()->throwError(QScriptContext::TypeError,
+                                                   QStringLiteral("setting a property that has only a getter"));
+            return false;
+        }
+        QScriptValue(frame.holder).setProperty(frame.name, answer);
+    }
+    return !m_engine->hasUncaughtException();
+}
+
 QScriptValue Revival::Walk(const QScriptValue &value)
 {
     // walked: the value of the member (or the whole) just walked, as its members left it.
@@ -372,11 +409,12 @@ QScriptValue Revival::Walk(const QScriptValue &value)
         if (memberWalked) {
             memberWalked = false;
             const QScriptValue answer = Revive(frame.holder, frame.name, walked);
-            if (m_engine->hasUncaughtException() || !answer.isValid())
+            if (m_engine->hasUncaughtException()) {
+                // The engine's walk writes what the failed call gave it, null.
+                Write(frame, QScriptValue(QScriptValue::NullValue));
                 return QScriptValue();
-            // An invalid value deletes the member.
-            frame.holder.setProperty(frame.name, answer.isUndefined() ? QScriptValue() : answer);
-            if (m_engine->hasUncaughtException())
+            }
+            if (!answer.isValid() || !Write(frame, answer))
                 return QScriptValue();
             ++frame.index;
             continue;
@@ -411,6 +449,8 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
 {
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
+    if (context->argumentCount() == 0)
+        return context->throwError(QStringLiteral("JSON.parse requires at least one parameter"));
     const QScriptValue data = context->callee().data();
     QScriptValue parse = data.property(0);
     QScriptValue text = context->argument(0);
@@ -437,7 +477,7 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
     QScriptValue value;
     if (direct) {
         value = parse.call(QScriptValue(), QScriptValueList() << text);
-    } else if (layout.longEnd.size() > ZuScriptJsonParse::MaxLongContainers) {
+    } else if (layout.manyLong) {
         return context->throwError(QScriptContext::RangeError,
                                    QStringLiteral("JSON文本中超过%1个字符的对象和数组多于%2个")
                                        .arg(ZuScriptJsonParse::ChunkLength)
@@ -451,7 +491,7 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
     }
     if (!value.isValid() || engine->hasUncaughtException() || !reviver.isFunction())
         return value;
-    return Revival(engine, reviver).Walk(value);
+    return Revival(engine, reviver, data.property(2)).Walk(value);
 }
 
 } // namespace
@@ -492,10 +532,12 @@ ZuScriptJsonParse::Layout ZuScriptJsonParse::Read(const QString &text)
             if (open.isEmpty() || text.at(open.last()) != (c == QLatin1Char(']') ? QLatin1Char('[') : QLatin1Char('{')))
                 return layout;
             const int start = open.takeLast();
-            if (i + 1 - start > ChunkLength) {
-                layout.longEnd.insert(start, i + 1);
-                if (layout.longEnd.size() > MaxLongContainers)
-                    return layout;
+            if (i + 1 - start > ChunkLength && !layout.manyLong) {
+                // Past the most that may be made here, the text is only read on to tell whether
+                // it is JSON at all.
+                layout.manyLong = layout.longEnd.size() == MaxLongContainers;
+                if (!layout.manyLong)
+                    layout.longEnd.insert(start, i + 1);
             }
             if (open.isEmpty())
                 seenValue = true;
@@ -518,9 +560,12 @@ void ZuScriptJsonParse::Install(QScriptEngine &engine)
 {
     const QScriptValue global = engine.globalObject();
     QScriptValue json = global.property(QStringLiteral("JSON"));
-    QScriptValue data = engine.newArray(2);
+    QScriptValue data = engine.newArray(3);
     data.setProperty(0, json.property(QStringLiteral("parse")));
     data.setProperty(1, global.property(QStringLiteral("String")));
+    // A member deleted as a script deletes it: QScriptValue's deletion passes over a member that
+    // cannot be deleted, and refuses one with a getter but no setter.
+    data.setProperty(2, engine.evaluate(QStringLiteral("(function (object, name) { delete object[name]; })")));
     ZuScriptGuards::Put(engine, json, QStringLiteral("parse"), guardedParse, data);
 }
 

@@ -25,10 +25,13 @@ namespace zuconfiguration {
 //   (Revival, with a check before each call): the native's own walk ends the process when the
 //   reviver has put a getter or a setter on a member the walk has yet to reach;
 // - refuses with a RangeError a text with more than MaxLongContainers objects and arrays longer
-//   than ChunkLength (nested that deep).
+//   than ChunkLength (98,305 arrays nested, and more; the engine's parser takes them, but each
+//   would be a frame here): more than this pass keeps the ends of, though it reads such a text to
+//   its end.
 //
 // A text the native would refuse is refused with the native's SyntaxError, "Unable to parse
-// JSON string".
+// JSON string", a text that both is no JSON and nests too deep among them; a call without any
+// argument with the native's Error, "JSON.parse requires at least one parameter".
 class ZuScriptJsonParse
 {
 public:
@@ -49,9 +52,9 @@ public:
         int values = 0;          // numbers, strings, literals, objects and arrays
         int value = 0;           // where the value starts (only blanks follow it)
         QHash<int, int> longEnd; // for each object or array longer than ChunkLength: its end
+        bool manyLong = false;   // more of them than MaxLongContainers (longEnd holds the first)
     };
-    // Reads text through once (checking the run's limit); stops early once it has seen too many
-    // long containers.
+    // Reads text through once (checking the run's limit).
     static Layout Read(const QString &text);
 };
 

@@ -2,9 +2,9 @@
 
 #include "ZuScript.h"
 #include "ZuScriptGuardKit.h"
+#include "ZuScriptKeyListing.h"
 #include "ZuScriptTimeLimit.h"
 
-#include <QRandomGenerator>
 #include <QScriptContext>
 #include <QScriptEngine>
 
@@ -16,8 +16,6 @@ namespace {
 
 // Keys passed over between two checks of the limit.
 constexpr int kSkipsPerCheck = 1024;
-// Indices of a long array looked at to tell how many of its elements are there.
-constexpr int kSamples = 64;
 
 static_assert(ZuScriptKeyWalk::ObjectSlot == 0 && ZuScriptKeyWalk::NextSlot == 1 && ZuScriptKeyWalk::EndSlot == 2
                   && ZuScriptKeyWalk::MoreSlot == 3 && ZuScriptKeyWalk::PresentSlot == 4
@@ -99,24 +97,21 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     const QScriptValue object = context->argument(0);
     const bool madeOfText = context->argument(1).toBool();
     // The keys of the long objects of the chain the engine would list; a text is walked here.
-    quint64 listed = 0;
+    const quint64 listable = ZuScriptKeyListing::ListableKeys();
+    ZuScriptKeyListing::Keys listed;
     bool walked = false;
     for (QScriptValue part = object; part.isObject(); part = part.prototype()) {
-        quint64 keys = 0;
-        if (!IsLong(engine, part, keys))
+        const ZuScriptKeyListing::Keys keys = ZuScriptKeyListing::OwnLongKeys(engine, part, listable);
+        if (keys.keys == 0)
             continue;
         if (madeOfText && part.strictlyEquals(object))
             walked = true;
         else
             listed += keys;
     }
-    const quint64 listable = ListableKeys();
-    if (listed > listable) {
-        return context->throwError(QScriptContext::RangeError,
-                                   QStringLiteral("for ... in要列出的键约有%1个，多于脚本剩余的时间内能列出的%2个")
-                                       .arg(listed)
-                                       .arg(listable));
-    }
+    const QString refusal = ZuScriptKeyListing::Refusal(QStringLiteral("for ... in"), listed, listable);
+    if (!refusal.isEmpty())
+        return context->throwError(QScriptContext::RangeError, refusal);
     if (!walked)
         return QScriptValue(QScriptValue::NullValue);
 
@@ -133,14 +128,6 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     state.setProperty(PresentSlot, false);
     state.setProperty(KeySlot, QScriptValue(QScriptValue::UndefinedValue));
     return state;
-}
-
-quint64 ZuScriptKeyWalk::ListableKeys()
-{
-    const qint64 remainingMs = ZuScriptTimeLimit::RemainingOfCurrentMs();
-    if (remainingMs < 0)
-        return MaxListedKeys;
-    return std::min<quint64>(MaxListedKeys, quint64(remainingMs) * ListedKeysPerMs);
 }
 
 QScriptValue ZuScriptKeyWalk::MoreKeys(QScriptContext *context, QScriptEngine *)
@@ -197,38 +184,6 @@ bool ZuScriptKeyWalk::Make()
         m_parts.append(part);
     }
     return true;
-}
-
-bool ZuScriptKeyWalk::IsLong(QScriptEngine *engine, const QScriptValue &object, quint64 &keys)
-{
-    const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
-    if (object.isArray()) {
-        const quint32 length = object.property(kit.length).toUInt32();
-        if (length <= ZuScript::MaxArrayLength)
-            return false;
-        // The elements there (a sparse array lists few), estimated from one index at a random
-        // place in each of kSamples equal stretches, so that no array can hide its elements from
-        // the count.
-        int present = 0;
-        for (int i = 0; i < kSamples; ++i) {
-            const quint64 start = quint64(length) * quint64(i) / kSamples;
-            const quint64 end = quint64(length) * quint64(i + 1) / kSamples;
-            const quint32 index = quint32(start + QRandomGenerator::global()->bounded(quint32(end - start)));
-            if (kit.hasOwn.call(object, QScriptValueList() << QScriptValue(engine, QString::number(index))).toBool())
-                ++present;
-        }
-        keys = quint64(length) * quint64(present) / kSamples;
-        return true;
-    }
-    // A String object's length is its own, read only and no accessor; reading such a length
-    // runs nothing, and only then is the object asked what it is.
-    const QScriptValue::PropertyFlags flags = object.propertyFlags(kit.length, QScriptValue::ResolveLocal);
-    if (!(flags & QScriptValue::ReadOnly) || (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter)))
-        return false;
-    const quint32 length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
-    keys = length;
-    return length > ZuScript::MaxArrayLength
-        && kit.classOf.call(object).toString() == QLatin1String("[object String]");
 }
 
 bool ZuScriptKeyWalk::Seen(const QString &name, int part)

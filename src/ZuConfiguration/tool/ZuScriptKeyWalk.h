@@ -32,11 +32,10 @@ namespace zuconfiguration {
 // - an array longer than ZuScript::MaxArrayLength, or a String object longer than that, anywhere
 //   in the object's chain of prototypes, costs the engine's list about a microsecond or two for
 //   each of its indices there, far more than making it did (a String object of millions of
-//   characters is made at once). Only the engine can tell which
-//   indices and named properties of its own such an object has when the loop starts, so the
-//   engine's loop lists them as above, once Start has judged that it can within the time the run
-//   has left (at ListedKeysPerMs, and at most MaxListedKeys keys); otherwise the loop is refused
-//   with a RangeError before anything is listed.
+//   characters is made at once). Only the engine can tell which indices and named properties of
+//   its own such an object has when the loop starts, so the engine's loop lists them as above,
+//   once Start has judged that it can within the time the run has left (ZuScriptKeyListing);
+//   otherwise the loop is refused with a RangeError before anything is listed.
 // - a text (a String object the loop makes of a string, which has no property of its own but its
 //   indices) longer than that is walked by this class instead, which $zuMoreKeys asks for Window
 //   keys at a time: its indices in ascending order, then each prototype by its names (as
@@ -63,10 +62,6 @@ public:
     };
     // The keys a loop takes between two checks of the limit.
     static constexpr int Window = 1024;
-    // The keys of long arrays and String objects the engine is taken to list in a millisecond
-    // (it lists 500 to 1000 here), and the most it is left to list for one loop.
-    static constexpr quint64 ListedKeysPerMs = 250;
-    static constexpr quint64 MaxListedKeys = 4 * 1024 * 1024;
 
     // Puts "".$zuKeys and "".$zuMoreKeys on String.prototype (read only, like the run's checks).
     static void Install(QScriptEngine &engine, QScriptValue stringPrototype);
@@ -86,11 +81,6 @@ private:
     // the time the run has left.
     static QScriptValue Start(QScriptContext *context, QScriptEngine *engine);
     static QScriptValue MoreKeys(QScriptContext *context, QScriptEngine *engine);
-    // Whether object is an array or a String object longer than ZuScript::MaxArrayLength, whose
-    // list by the engine would hold about keys indices (for an array estimated from samples).
-    static bool IsLong(QScriptEngine *engine, const QScriptValue &object, quint64 &keys);
-    // The most keys of long objects the engine is left to list for a loop now.
-    static quint64 ListableKeys();
 
     ZuScriptKeyWalk(QScriptEngine *engine, const QScriptValue &object);
     // The parts of the text's chain: its indices, then each prototype's names. False when the

@@ -452,6 +452,45 @@ QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit
     return kit.replace.call(text.object, QScriptValueList{pattern, scope.Function()});
 }
 
+// The replacement a global replace of a short text gets in place of a function of the script:
+// it calls the function as the native calls it (a plain call, with the match, its groups, the
+// offset and the text), makes the answer a text as the native does, and counts how
+// much longer than their matches the answers are; tooLong throws the RangeError once that passes
+// maxGrowth. Made once per engine (the counter once per replace); it reads nothing of the
+// script's world. It takes up to kCountedGroups groups.
+constexpr int kCountedGroups = 7;
+const char *const kCountedReplacement = R"(
+(function (toText, maxGrowth, tooLong) {
+    return function (replacement) {
+        var grown = 0;
+        return function (match) {
+            var a = arguments, answer;
+            switch (a.length) {
+            case 3: answer = replacement(a[0], a[1], a[2]); break;
+            case 4: answer = replacement(a[0], a[1], a[2], a[3]); break;
+            case 5: answer = replacement(a[0], a[1], a[2], a[3], a[4]); break;
+            case 6: answer = replacement(a[0], a[1], a[2], a[3], a[4], a[5]); break;
+            case 7: answer = replacement(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); break;
+            case 8: answer = replacement(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
+            case 9: answer = replacement(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
+            default: answer = replacement(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]); break;
+            }
+            if (typeof answer !== 'string')
+                answer = toText(answer);
+            grown += answer.length - match.length;
+            if (grown > maxGrowth)
+                tooLong();
+            return answer;
+        };
+    };
+})
+)";
+
+QScriptValue throwGrownTooLong(QScriptContext *context, QScriptEngine *)
+{
+    return context->throwError(QScriptContext::RangeError, grownTooLong());
+}
+
 // The most characters the native's global replace of text puts in place of its matches, with
 // the text replacement: each "$" may stand for up to all the text over all the matches (a match
 // or a group), but "$`" and "$'" for up to all the text at each match.
@@ -479,15 +518,23 @@ QScriptValue guardedReplace(QScriptContext *context, QScriptEngine *engine)
         return kit.replace.call(text.object, QScriptValueList{patternValue, replacement});
     };
     if (pattern.isRegExp()) {
-        // A short text, with few matches, each of them replaced by a function (each call of a
-        // function of the script checks the limit, a native's work is that of one match) or by a
-        // text whose replacements are short in all; or one match, whose search is the engine's
-        // own work in any case.
-        if ((text.length <= ZuScriptStringGuards::DirectRegExpLength
-             && (replacement.isFunction()
-                 || replacedAtMost(text.length, replacement.toString()) <= ZuScriptStringGuards::DirectReplacedLength))
+        // A short text, with few matches, each of them replaced by a text whose replacements are
+        // short in all; or one match, whose search is the engine's own work in any case, and
+        // whose replacement the script has made already. A function's answers may be long
+        // however short the text: the growth they make is counted as for a long text.
+        if ((text.length <= ZuScriptStringGuards::DirectRegExpLength && !replacement.isFunction()
+             && replacedAtMost(text.length, replacement.toString()) <= ZuScriptStringGuards::DirectReplacedLength)
             || !pattern.property(kit.globalFlag).toBool()) {
             return native(pattern);
+        }
+        if (text.length <= ZuScriptStringGuards::DirectRegExpLength && kit.IsScriptFunction(replacement)
+            && groupsAtMost(kit, pattern) <= kCountedGroups) {
+            // Few matches, each call of the function checks the limit: the native calls it through
+            // a counter of what it adds. (A native gets the global object as this from the
+            // native replace, which a call from the script's language cannot give.)
+            const QScriptValue counted =
+                context->callee().data().call(QScriptValue(), QScriptValueList{replacement});
+            return kit.replace.call(text.object, QScriptValueList{pattern, counted});
         }
         return replaceEachMatch(engine, kit, text, receiver, pattern, replacement);
     }
@@ -617,7 +664,12 @@ void ZuScriptStringGuards::Install(QScriptEngine &engine)
     guard("indexOf", guardedIndexOf);
     guard("lastIndexOf", guardedLastIndexOf);
     guard("split", guardedSplit);
-    guard("replace", guardedReplace);
+    ZuScriptGuards::Put(engine, stringPrototype, QStringLiteral("replace"), guardedReplace,
+                        engine.evaluate(QString::fromLatin1(kCountedReplacement))
+                            .call(QScriptValue(),
+                                  QScriptValueList{ZuScriptGuardKit::Of(&engine).string,
+                                                   QScriptValue(double(MaxReplaceGrowth)),
+                                                   engine.newFunction(throwGrownTooLong, 0)}));
     guard("match", guardedMatch);
     guard("search", guardedSearch);
 }

@@ -37,9 +37,9 @@ namespace zuconfiguration {
 //   native replace runs the matches and calls a native of ours for each, which checks the limit
 //   and keeps the match.
 // - replace with a global regular expression: a short text goes to the native where the
-//   replacement is a function (a function of the script checks the limit at each call) or a text
-//   whose replacements come to at most DirectReplacedLength characters in all ("$`" and "$'"
-//   stand for the text before and after each match); otherwise the native replace runs the
+//   replacement is a text whose replacements come to at most DirectReplacedLength characters in
+//   all ("$`" and "$'" stand for the text before and after each match); otherwise (and always
+//   with a function, whose answers may be long however short the text) the native replace runs the
 //   matches and calls a native of ours for each, which checks the limit and gives the
 //   replacement (the text expanded as ZuScriptReplacement does, or the function's answer, the
 //   function called as the native calls it), and refuses with a RangeError a replace whose
