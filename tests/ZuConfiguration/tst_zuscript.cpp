@@ -2262,8 +2262,8 @@ void TestZuScript::runsOwnNativesCalledByNameGainNothing_data()
     // next read of eval in the caller's frame, and that eval ran raw text unchecked, so that a
     // loop in it ran until the process was killed (each row in the main text, eval text, a
     // Function body, through a with statement's getter and in a nested function); the accessor
-    // native listed the indices of a 4 Mi character String object, unchecked, for about 8 s past
-    // a limit of 1 s. The longest honest uses, beside them: a direct eval of a long loop in each
+    // native listed the indices of a 4 Mi character String object, unchecked, for about 16 s past
+    // a limit of 2 s. The longest honest uses, beside them: a direct eval of a long loop in each
     // of those places, which sees its caller's variables and ends with its answer. Each row runs in
     // a child process of its own, so that a row that hangs or crashes fails alone. failure: the
     // run's failure, or "=" and its answer.
@@ -2371,6 +2371,12 @@ void TestZuScript::directEvalSeesItsCallersScope_data()
            "try { eval('a +'); } catch (e) { a += e.name; } return a;";
     QTest::newRow("the run's own function, no other scope") << "var x = 2; return eval('var s = x; s + 1') + typeof s;";
     QTest::newRow("a value is answered as it is") << "var o = {}; return eval(o) === o && eval() === undefined && eval(5) === 5;";
+    // What eval texts run as is kept for a while: more texts than are kept, a text too long to be
+    // kept, the same text again after others took its place.
+    QTest::newRow("many texts, a long one, the first again")
+        << "function f(a) { var n = 0; for (var i = 0; i < 200; i++) n += eval('a + ' + i);\n"
+           "  var long = 'var t = a;'; for (var j = 0; j < 3000; j++) long += ' t += 1;'; n += eval(long + ' t');\n"
+           "  return n + eval(long + ' t') + t + eval('a + 0'); } return f(3);";
 }
 
 void TestZuScript::directEvalSeesItsCallersScope()
