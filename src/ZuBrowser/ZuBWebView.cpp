@@ -5,6 +5,7 @@
 #include "ZuBHistoryRestore.h"
 #include "ZuBOOption.h"
 #include "ZuBORegexSheet.h"
+#include "ZuBSavedValueRows.h"
 #include "ZuBOSheetItem.h"
 #include "ZuImageDialog.h"
 #include "ZuWebPage.h"
@@ -348,15 +349,8 @@ void ZuBWebView::showSavedValues()
     const ZuBOVarSheet &variables = m_option->varSheet();
     const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
     const QList<ZuBOSheetItem *> &items = m_sheet->items();
-    for (int i = 0; i < items.size() && i < rows.size(); ++i) {
-        ZuSC_AttributeItem *row = rows.at(i);
-        const QString name = items.at(i)->bindVarName();
-        if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
-            continue;
-        if (row->getItemText().isEmpty())
-            row->setItemText(items.at(i)->displayText(variables.value(name)));
-        row->setPlaceholderText(QString());
-    }
+    ZuBSavedValueRows::show(rows, items, variables,
+                            [](const ZuBOSheetItem &item, const QString &value) { return item.displayText(value); });
 }
 
 std::function<QString()> ZuBWebView::katakanaCallback(const ZuBOSheetItem &item)

@@ -3,6 +3,7 @@
 #include "ZuBrowser.h"
 #include "ZuBAddress.h"
 #include "ZuBConfigName.h"
+#include "ZuBSavedValueRows.h"
 #include "ZuBSecretKeyState.h"
 #include "ZuBShowImage.h"
 #include "ZuBWebView.h"
@@ -174,15 +175,8 @@ void ZuBrowser::showSavedValues()
     if (m_userInfoTable) {
         const QList<ZuSC_AttributeItem *> rows = m_userInfoTable->getAttributeItems();
         const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
-        for (int i = 0; i < items.size() && i < rows.size(); ++i) {
-            ZuSC_AttributeItem *row = rows.at(i);
-            const QString name = items.at(i)->bindVarName();
-            if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
-                continue;
-            if (row->getItemText().isEmpty())
-                row->setItemText(variables.value(name));
-            row->setPlaceholderText(QString());
-        }
+        ZuBSavedValueRows::show(rows, items, variables,
+                                [](const ZuBOUserInfoItem &, const QString &value) { return value; });
     }
     for (ZuBWebView *view : qAsConst(m_views))
         view->showSavedValues();

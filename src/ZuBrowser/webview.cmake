@@ -7,6 +7,7 @@ list(APPEND ZUBROWSER_SOURCES
   ZuBFillScript.h ZuBFillScript.cpp
   ZuBWebTransTool.h ZuBWebTransTool.cpp
   TransUsername.h TransUsername.cpp
+  ZuBSavedValueRows.h
   ZuBWebView.h ZuBWebView.cpp)
 list(APPEND ZUBROWSER_LINKS ZuBrowserBase ZuQtUI Qt5::Network Qt5::Widgets Qt5::QuickWidgets
   Qt5::WebKit Qt5::WebKitWidgets)

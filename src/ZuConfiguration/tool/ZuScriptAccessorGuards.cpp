@@ -86,14 +86,6 @@ bool addSetterWhereNeeded(QScriptEngine *engine, const ZuScriptGuardKit &kit, co
     return true;
 }
 
-QScriptValueList argumentsOf(QScriptContext *context)
-{
-    QScriptValueList arguments;
-    for (int i = 0; i < context->argumentCount(); ++i)
-        arguments << context->argument(i);
-    return arguments;
-}
-
 // Object.defineProperty(object, name, descriptor).
 QScriptValue defineProperty(QScriptContext *context, QScriptEngine *engine)
 {
@@ -103,7 +95,7 @@ QScriptValue defineProperty(QScriptContext *context, QScriptEngine *engine)
     QScriptValue original = context->callee().data();
     const QScriptValue object = context->argument(0);
     if (!object.isObject())
-        return original.call(QScriptValue(), argumentsOf(context));
+        return original.call(QScriptValue(), ZuScriptGuards::ArgumentsOf(context));
     const QString name = context->argument(1).toString();
     if (engine->hasUncaughtException())
         return engine->uncaughtException();
@@ -158,7 +150,7 @@ QScriptValue defineProperties(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue object = context->argument(0);
     const QScriptValue properties = context->argument(1);
     if (!object.isObject() || !properties.isObject())
-        return original.call(QScriptValue(), argumentsOf(context));
+        return original.call(QScriptValue(), ZuScriptGuards::ArgumentsOf(context));
     QScriptValue copies;
     if (!copyDescriptors(engine, kit, object, properties, copies))
         return engine->uncaughtException();
@@ -175,7 +167,7 @@ QScriptValue create(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue prototype = context->argument(0);
     const QScriptValue properties = context->argument(1);
     if (!(prototype.isObject() || prototype.isNull()) || !properties.isObject())
-        return original.call(QScriptValue(), argumentsOf(context));
+        return original.call(QScriptValue(), ZuScriptGuards::ArgumentsOf(context));
     QScriptValue copies;
     if (!copyDescriptors(engine, kit, QScriptValue(), properties, copies))
         return engine->uncaughtException();

@@ -40,14 +40,6 @@ bool isArray(const QScriptValue &value, const QScriptValue &arrayPrototype)
     return value.isArray() && !value.strictlyEquals(arrayPrototype);
 }
 
-QScriptValueList argumentsOf(QScriptContext *context)
-{
-    QScriptValueList arguments;
-    for (int i = 0; i < context->argumentCount(); ++i)
-        arguments << context->argument(i);
-    return arguments;
-}
-
 QScriptValue check(QScriptContext *, QScriptEngine *)
 {
     ZuScriptTimeLimit::CheckCurrent();
@@ -103,10 +95,18 @@ QScriptValue guardedWalk(QScriptContext *context, QScriptEngine *engine)
         return engine->uncaughtException();
     if (!refusal.isEmpty())
         return context->throwError(QScriptContext::RangeError, refusal);
-    return data.property(0).call(receiver, argumentsOf(context));
+    return data.property(0).call(receiver, ZuScriptGuards::ArgumentsOf(context));
 }
 
 } // namespace
+
+QScriptValueList ZuScriptGuards::ArgumentsOf(QScriptContext *context)
+{
+    QScriptValueList arguments;
+    for (int i = 0; i < context->argumentCount(); ++i)
+        arguments << context->argument(i);
+    return arguments;
+}
 
 QString ZuScriptGuards::LengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit,
                                       quint64 &total)

@@ -60,6 +60,9 @@ public:
     // methods walk as any object).
     static QString LengthRefusal(const QScriptValue &value, const QScriptValue &arrayPrototype, quint32 limit,
                                  quint64 &total);
+
+    // The arguments a native was called with, to hand on to the one it stands for.
+    static QScriptValueList ArgumentsOf(QScriptContext *context);
 };
 
 } // namespace zuconfiguration

@@ -95,10 +95,7 @@ QScriptValue guardedJoin(QScriptContext *context, QScriptEngine *engine)
         receiver = engine->toObject(receiver);
     if (kind != Join && !receiver.isArray()) {
         // The native's TypeError.
-        QScriptValueList arguments;
-        for (int i = 0; i < context->argumentCount(); ++i)
-            arguments << context->argument(i);
-        return data.property(0).call(receiver, arguments);
+        return data.property(0).call(receiver, ZuScriptGuards::ArgumentsOf(context));
     }
     const Receiver self{engine, receiver.objectId()};
     if (t_receivers.contains(self))

@@ -19,14 +19,6 @@ namespace {
 // The longest gap the native indents by.
 constexpr int kMaxGap = 10;
 
-QScriptValueList argumentsOf(QScriptContext *context)
-{
-    QScriptValueList arguments;
-    for (int i = 0; i < context->argumentCount(); ++i)
-        arguments << context->argument(i);
-    return arguments;
-}
-
 int lengthOf(QScriptEngine *engine, const ZuScriptGuardKit &kit, const QScriptValue &text)
 {
     // Read from the String object, without copying the characters out of the engine.
@@ -123,7 +115,7 @@ QScriptValue checkedValue(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue data = context->callee().data();
     QScriptValue replacer = data.property(0);
     if (replacer.isFunction()) {
-        value = replacer.call(context->thisObject(), argumentsOf(context));
+        value = replacer.call(context->thisObject(), ZuScriptGuards::ArgumentsOf(context));
         if (engine->hasUncaughtException())
             return value;
     }
@@ -175,7 +167,7 @@ QScriptValue guardedStringify(QScriptContext *context, QScriptEngine *engine)
     const QScriptValue replacer = context->argument(1);
     if (replacer.isArray())
         return context->throwError(QScriptContext::TypeError, QStringLiteral("JSON.stringify不接受名字列表"));
-    QScriptValueList arguments = argumentsOf(context);
+    QScriptValueList arguments = ZuScriptGuards::ArgumentsOf(context);
     while (arguments.size() < 3)
         arguments << QScriptValue(QScriptValue::UndefinedValue);
     const int gap = gapOf(engine, arguments[2]);

@@ -43,10 +43,7 @@ QScriptValue guardedListing(QScriptContext *context, QScriptEngine *engine)
                 return context->throwError(QScriptContext::RangeError, refusal);
         }
     }
-    QScriptValueList arguments;
-    for (int i = 0; i < context->argumentCount(); ++i)
-        arguments << context->argument(i);
-    return data.property(0).call(context->thisObject(), arguments);
+    return data.property(0).call(context->thisObject(), ZuScriptGuards::ArgumentsOf(context));
 }
 
 } // namespace

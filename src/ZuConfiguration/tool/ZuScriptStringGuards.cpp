@@ -22,14 +22,6 @@ namespace {
 // Pieces pushed between two checks of the limit.
 constexpr int kPiecesPerCheck = 4096;
 
-QScriptValueList argumentsOf(QScriptContext *context)
-{
-    QScriptValueList arguments;
-    for (int i = 0; i < context->argumentCount(); ++i)
-        arguments << context->argument(i);
-    return arguments;
-}
-
 // value made a text as the natives take their arguments: the engine's String, which runs an
 // object's toString. False when that threw; value is then what it threw.
 bool takeText(QScriptEngine *engine, const ZuScriptGuardKit &kit, QScriptValue &value)
@@ -441,7 +433,7 @@ QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit
             return QScriptValue(engine, piece);
         }
         // Called as the native calls it; its answer is made a text, as the native makes it.
-        QScriptValue piece = kit.CallAsTheEngineCalls(replacement, scriptFunction, argumentsOf(match));
+        QScriptValue piece = kit.CallAsTheEngineCalls(replacement, scriptFunction, ZuScriptGuards::ArgumentsOf(match));
         if (engine->hasUncaughtException() || !takeText(engine, kit, piece))
             return piece;
         grown += lengthOf(engine, kit, piece) - lengthOf(engine, kit, match->argument(0));
