@@ -38,20 +38,30 @@ class ZuBoundsSweeper;
 //
 // The budget, charged when committed (ZuBoundedConnection): all connections together hold at most
 // serverBytes, those never served (strangers, until Ice hands over a message of theirs)
-// strangerBytes of it. A charge that does not fit makes room by cutting others, strangers first,
-// then the served that are not working (ZuBoundedConnection::Standing: slow to let go of what they
-// hold, or holding more answers than their peers ever took), those that take longest to let go
-// first: for a served connection, every stranger; for a stranger, the strangers whose messages
-// stood still longer than its own. A served connection that is working, from an address whose
-// connections did not go for the budget lately (ChurnCuts in a second or two: a peer that opens
-// connections again as fast as they go looks like a reader on each new one, as its socket's
-// buffers take its first answers), is never cut for another's room; one that asks for room
-// passes the budget by overdraftBytes at most while those cut go. What they hold counts as on its way out until they are gone, cuttingBytes at most;
-// strangers cut for another stranger's room take half of it at most, a quarter when that one comes
-// from an address whose connections went for the budget lately (ChurnCuts in a second or two), so
-// that a crowd opening connections again as fast as they go leaves room for the others. Without
-// room enough the one that asks loses its own connection. So the server holds at most serverBytes + cuttingBytes for its peers, whatever they
-// do, and a connection being served and taking its answers never goes for one that is not.
+// strangerBytes of it, and the served always leave strangerRoomBytes for the strangers' first
+// messages. A charge that does not fit makes room by cutting others, in this order:
+// - for a stranger: strangers whose messages stood still longer than its own, then served
+//   connections that are not working;
+// - for a served connection that is working (ZuBoundedConnection::Standing: it lets go of what it
+//   holds in less than SlowSeconds, owes no more answers than its peer took, has taken a byte
+//   within StallMs and comes from an address whose connections did not go for the budget lately):
+//   strangers stalled for StallMs, then served connections not working, those slowest to let go
+//   first, then working ones holding a message's worth more than it does; it also cuts until
+//   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go;
+// - a served connection that is not working makes room for nobody, and leaves workRoomBytes for
+//   those that are: without room it loses its own connection.
+// What those cut for the budget hold counts as on its way out until Ice is done with them: half
+// of cuttingBytes for strangers, half for the served, so that a crowd of strangers being cut never
+// keeps the served from room. Strangers cut for a stranger take a quarter only when that one comes
+// from an address whose connections went for the budget within ChurnMs or so (a peer opening
+// connections again as fast as they go). An address whose served connections went for the budget
+// lately has its new ones taken as not working (a crowd that reads its first answers looks like
+// readers at first). Without room enough the one that asks loses its own connection.
+//
+// So the server holds at most tableBytes for the connections themselves, serverBytes plus
+// overdraftBytes for what they make it hold and cuttingBytes for those on their way out, whatever
+// its peers do, and a connection being served and taking its answers never goes for one that is
+// not.
 //
 // Time, judged by the sweep (ZuBoundsSweeper, every SweepMs): a connection whose message has been
 // arriving for longer than the idle bound, whose TLS handshake has not ended within it, that has
