@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -198,10 +199,11 @@ void TestServerCaps::servedConnectionsNeverMakeRoom()
     QVERIFY(crowd.Closed() > 0);
 }
 
-// The file server runs with a descriptor limit of 1,024. Strangers from 100 addresses open 1,000
+// The file server runs with a descriptor limit of 1,024. Strangers from 100 addresses open 1,500
 // TCP connections to its SSL port and send nothing, opened again as soon as they are closed: they
 // count from the beginning of their handshakes, so the server keeps descriptors for others, and
-// its TCP port serves the file client's reads all the while.
+// its TCP port serves the file client's reads all the while (three seconds of them once the
+// strangers are all in).
 void TestServerCaps::silentTlsSocketsKeepTheTcpPortOpen()
 {
     ZuBoundsTestServer server;
@@ -209,23 +211,27 @@ void TestServerCaps::silentTlsSocketsKeepTheTcpPortOpen()
     QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, 1024), qPrintable(error));
     ZuBoundsTestCrowd::Plan plan;
     plan.port = server.SslPort();
-    plan.peers = 1000;
+    plan.peers = 1500;
     plan.addresses = 100;
     plan.reopen = true;
     ZuBoundsTestCrowd crowd(plan);
     crowd.Start();
     QVERIFY(crowd.WaitUntilAllOpened(60000));
     QStringList failures;
-    for (int call = 0; call < 5; ++call) {
+    int most = 0;
+    QElapsedTimer calling;
+    calling.start();
+    while (calling.elapsed() < 3000) {
         const QString failed = m_fixture->HonestCall(Kind::File, server);
         if (!failed.isEmpty())
-            failures << failed;
+            failures << QStringLiteral("%1 ms: %2").arg(calling.elapsed()).arg(failed);
+        most = std::max(most, ZuBoundsTestProbe::Descriptors(server.Pid()));
+        QTest::qWait(500);
     }
-    const int descriptors = ZuBoundsTestProbe::Descriptors(server.Pid());
-    qInfo("%d strangers' connections opened, %d closed by the server; the server holds %d descriptors",
-          crowd.Opened(), crowd.Closed(), descriptors);
+    qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
+          crowd.Opened(), crowd.Closed(), most);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
-    QVERIFY2(descriptors < 1024 - 16, qPrintable(QStringLiteral("%1 descriptors").arg(descriptors)));
+    QVERIFY2(most < 1024 - 16, qPrintable(QStringLiteral("%1 descriptors").arg(most)));
 }
 
 // A TLS handshake whose client hello comes a byte every three quarters of the server's bound,
