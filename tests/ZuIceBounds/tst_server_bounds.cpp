@@ -126,7 +126,7 @@ void TestServerBounds::unreadAnswersStayBounded_data()
     // while it waits: what they cost beyond their bytes is counted too, so the connection is
     // closed before they hold much more than the bound.
     QTest::newRow("file server, 180,000 reads of one byte")
-        << Kind::File << "read" << 1 << 64 << 180000 << (qint64(32) << 20);
+        << Kind::File << "read" << 1 << 64 << 180000 << (qint64(16) << 20);
     // Texts about as large as what the browser's client sends in a whole request at most (250
     // pieces of up to 100 characters). Up to twenty texts are translated at once (the server's
     // threads), each held several times over meanwhile (as UTF-8 and UTF-16, in the request and in
