@@ -14,6 +14,15 @@
 //   The ratio channel / raw is what the library costs over the line itself; milliseconds an
 //   exchange are the medians' inverses.
 //
+// Table 1b, exchanges per second through the channel with a device that keeps to the line's
+// speed, at 1200 and 9600 baud (8N1, a character every 8.3 and 1.04 ms): its reply starts a
+// 5 ms turnaround after the request has come over the line (two characters), and its five bytes
+// take five characters.
+//   whole  - the device sends the reply at once when its last byte would have come;
+//   pieces - one byte at a time, each when it would have come, as an adapter at a low speed
+//            hands them on.
+//   pieces / whole is what a reply in pieces costs over the same reply whole.
+//
 // Table 2, microseconds per clock pass over 10, 100 and 1000 clock IOs, beside a bare loop that
 // pushes the same read tasks onto the same channel (which takes none): what the pass adds.
 //
@@ -24,6 +33,7 @@
 // Contenders of a row run in turn; each figure is min / median / max over the rounds, with the
 // load average when the row was measured. Run: bench_channel [round trips per round]  (needs socat)
 #include "ZuBytePackage.h"
+#include "ZuLineState.h"
 #include "ZuReadTask.h"
 #include "ZuSerialTestSite.h"
 #include "ZuSingleProgramControl.h"
@@ -181,7 +191,7 @@ void roundTrips(QTextStream &out, int trips)
             }
         };
         // Sets the line up, and runs the requests a new line waits for quiet before.
-        for (int i = 0; i <= ZuAComChannel::QuietRequestsAfterSetUp; ++i) {
+        for (int i = 0; i <= ZuLineState::RequestsAfterSetUp; ++i) {
             const int before = *counter;
             runOnce();
             waitFor(before + 1);
@@ -219,6 +229,31 @@ void roundTrips(QTextStream &out, int trips)
         return trips * 1e9 / timer.nsecsElapsed();
     };
 
+    // Table 1b: the device keeps to the line's speed.
+    const auto atLineSpeed = [&](long baudRate, bool pieces) {
+        line.device.SetReply(ReadRequest(1), [counter, baudRate, pieces](const QByteArray &) {
+            const QByteArray reply = ValueReply(1, ++*counter % 30000);
+            const double characterMs = 10000.0 / baudRate;
+            const double firstAt = 5 + 2 * characterMs;
+            if (!pieces)
+                return QList<ZuFakeSerialDevice::Chunk>{{qRound(firstAt + reply.size() * characterMs), reply}};
+            QList<ZuFakeSerialDevice::Chunk> chunks;
+            int sentAt = 0;
+            for (int i = 0; i < reply.size(); ++i) {
+                const int at = qRound(firstAt + (i + 1) * characterMs);
+                chunks.append({at - sentAt, reply.mid(i, 1)});
+                sentAt = at;
+            }
+            return chunks;
+        });
+        const double rate = channel(trailingTrips, baudRate);
+        answer(QByteArray());
+        return rate;
+    };
+    const QVector<QVector<double>> speeds = zubench::Interleave(
+        kRounds, {[&] { return atLineSpeed(1200, false); }, [&] { return atLineSpeed(1200, true); },
+                  [&] { return atLineSpeed(9600, false); }, [&] { return atLineSpeed(9600, true); }});
+
     const QVector<QVector<double>> figures = zubench::Interleave(
         kRounds, {clean, raw, [&] { return trailing(1200); }, [&] { return trailing(9600); }});
     const zubench::Stats channelStats = zubench::StatsOf(figures.at(0));
@@ -233,6 +268,15 @@ void roundTrips(QTextStream &out, int trips)
         << QString::number(1000 / rawStats.median, 'f', 2) << ", " << QString::number(1000 / channelStats.median, 'f', 2)
         << ", " << QString::number(1000 / slowStats.median, 'f', 2) << ", "
         << QString::number(1000 / fastStats.median, 'f', 2) << "\n";
+    out << "a device at the line's speed, " << trailingTrips
+        << " exchanges a round: whole | in pieces | pieces / whole (median) | load\n";
+    for (int row = 0; row < 2; ++row) {
+        const zubench::Stats whole = zubench::StatsOf(speeds.at(2 * row));
+        const zubench::Stats pieces = zubench::StatsOf(speeds.at(2 * row + 1));
+        out << (row == 0 ? "1200 baud: " : "9600 baud: ") << zubench::Format(whole, 1) << " | "
+            << zubench::Format(pieces, 1) << " | " << QString::number(pieces.median / whole.median, 'f', 2) << " | "
+            << zubench::LoadAverage() << "\n";
+    }
     out.flush();
 }
 

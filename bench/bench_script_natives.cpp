@@ -2,7 +2,8 @@
 // ordinary data, beside a bare engine running the same text.
 //
 // One table, microseconds per operation: each row is a script that does one operation 20000 times
-// in a loop (a search, a split, a replace, a parse, a for ... in over a small object);
+// in a loop (a search, a split, a replace, a parse, a for ... in over a small object; a for ... in
+// over an array of 100,000 elements 10 times, the array made first);
 //   guarded - ZuScript::Run of the script: rewritten, instrumented, guarded, in an engine of the
 //             thread's pool (so the figure holds the run's own cost too, spread over the 20000,
 //             and the check of the limit in each turn of the loop);
@@ -12,7 +13,8 @@
 //             object, the arguments as they came): what any native standing in for one costs
 //             in QtScript, the floor of a guard.
 // Contenders of a row run in turn, 5 rounds; each figure is min / median / max, with the load
-// average when the row was measured. Run: bench_script_natives
+// average when the row was measured. Run: bench_script_natives [text], which runs only the rows
+// whose name holds the text.
 #include "ZuScript.h"
 #include "configuration_rounds.h"
 
@@ -36,6 +38,8 @@ struct Row
 {
     const char *name;
     const char *operation; // one operation; "s" is a short text, "o" a small object
+    int operations = kOperations;
+    const char *setup = ""; // run once before the loop
 };
 
 const Row kRows[] = {
@@ -50,8 +54,19 @@ const Row kRows[] = {
     {"match, global", "n += s.match(/\\d+/g).length"},
     {"search", "n += s.search('t=')"},
     {"JSON.parse", "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}').a.length"},
+    {"JSON.parse with a reviver",
+     "n += JSON.parse('{\"a\":[1,2,{\"b\":\"c\"}],\"d\":true}', function (k, v) { return v; }).a.length"},
     {"for ... in", "for (var k in o) n += o[k]"},
     {"for ... in over {a: 1}", "for (var k in {a: 1}) n++"},
+    {"for ... in over 100,000 elements (10 a run)", "for (var k in big) n++", 10,
+     "var big = []; for (var j = 0; j < 100000; j++) big.push(j);\n"},
+    {"object literal with a getter", "var g = {get a() { return i; }}; n += g.a"},
+    {"Object.defineProperty with a getter",
+     "Object.defineProperty(d, 'x', {get: function () { return 1; }, configurable: true}); n += d.x", kOperations,
+     "var d = {};\n"},
+    {"__defineGetter__", "d.__defineGetter__('x', f); n += d.x", kOperations,
+     "var d = {}, f = function () { return 1; };\n"},
+    {"new RegExp of a text", "n += new RegExp('k=(\\\\d+)').exec(s)[1].length"},
 };
 
 const QString kPrelude = QStringLiteral(
@@ -59,18 +74,18 @@ const QString kPrelude = QStringLiteral(
 
 QString scriptOf(const Row &row)
 {
-    return kPrelude
+    return kPrelude + QString::fromLatin1(row.setup)
         + QStringLiteral("for (var i = 0; i < %1; i++) { %2; }\nreturn n;")
-              .arg(kOperations)
+              .arg(row.operations)
               .arg(QString::fromLatin1(row.operation));
 }
 
-double microsecondsPerOperation(const std::function<QString()> &run, const QString &expected)
+double microsecondsPerOperation(const std::function<QString()> &run, const QString &expected, int operations)
 {
     QElapsedTimer timer;
     timer.start();
     const QString answer = run();
-    const double us = timer.nsecsElapsed() / 1000.0 / kOperations;
+    const double us = timer.nsecsElapsed() / 1000.0 / operations;
     if (answer != expected)
         qFatal("the runs disagree: %s, %s", qPrintable(answer), qPrintable(expected));
     return us;
@@ -116,9 +131,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out << "one operation, microseconds (min / median / max of " << kRounds << " rounds; " << kOperations
-        << " operations a run)\n";
+        << " operations a run unless the row says)\n";
     out << "operation | guarded | bare | handed on | guarded / bare | handed on / bare (medians) | load\n";
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const Row &row : kRows) {
+        if (!QString::fromLatin1(row.name).contains(only))
+            continue;
         const QString source = scriptOf(row);
         QScriptEngine bare;
         QScriptValue function = compiled(bare, source, row.name);
@@ -134,11 +152,15 @@ int main(int argc, char **argv)
                                   ZuScript script(nullptr, nullptr, false, false);
                                   return script.Run(source).toString();
                               },
-                              expected);
+                              expected, row.operations);
                       },
-                      [&] { return microsecondsPerOperation([&] { return function.call().toString(); }, expected); },
                       [&] {
-                          return microsecondsPerOperation([&] { return handedOnFunction.call().toString(); }, expected);
+                          return microsecondsPerOperation([&] { return function.call().toString(); }, expected,
+                                                          row.operations);
+                      },
+                      [&] {
+                          return microsecondsPerOperation([&] { return handedOnFunction.call().toString(); },
+                                                          expected, row.operations);
                       }});
         const zubench::Stats guarded = zubench::StatsOf(figures.at(0));
         const zubench::Stats plain = zubench::StatsOf(figures.at(1));

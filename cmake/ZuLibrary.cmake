@@ -54,6 +54,9 @@ function(zu_add_library name)
     set(_priv ${ZU_PRIVATE_LINKS})
     if(NOT _target STREQUAL name)
       target_compile_definitions(${_target} PUBLIC ZU_UPDATER_BUILD)
+      # ZU_UPDATER_BUILD takes whole classes out of some headers, of which moc would then note that
+      # they hold none. Every source is also built without it, where such a note still shows.
+      set_property(TARGET ${_target} APPEND PROPERTY AUTOMOC_MOC_OPTIONS --no-notes)
       zu_map_to_twins(_pub ${_pub})
       zu_map_to_twins(_priv ${_priv})
     endif()

@@ -4,15 +4,20 @@
     scripts/set-ini-value.py <file> <section> <key> <value>
 
 Only that key's line changes: every other byte of the file stays as it was (other sections and
-keys, comments, their order, line ends). Every line of the key in the section is set; a missing
-key is added as the section's first line, a missing section at the end of the file, and a missing
-file is made. The value is written escaped as Qt writes it, so it reads back exactly. The new
-text goes to a file beside the old one and is then renamed over it, so a failed write leaves the
-old file whole.
+keys, comments, their order, line ends, a UTF-8 byte order mark). Every line of the key in the
+section is set (with the lines a "\\" at their end joins to it); a missing key is added as the
+section's first line, a missing section at the end of the file, and a missing file is made. What
+is added ends its lines as the file does (LF, CR LF or a lone CR, as its first line end; LF in a
+file without one). A section is found as the reader finds it: a line that begins with "[" names
+the section up to its "]", spaces around the name and anything after the "]" not counting. The
+value is written escaped as Qt writes it, so it reads back exactly. The new text goes to a file
+beside the old one and is then renamed over it, so a failed write leaves the old file whole.
 """
 import os
 import re
 import sys
+
+BOM = b"\xef\xbb\xbf"
 
 
 def escaped(text):
@@ -50,37 +55,59 @@ def escaped(text):
     return value.encode("ascii")
 
 
+def line_end(data):
+    """The file's line end: that of its first line, LF when it has none."""
+    match = re.search(rb"\r\n|\r|\n", data)
+    return match.group(0) if match else b"\n"
+
+
+def continues(body):
+    """Whether a line (without its end) ends in an odd run of backslashes, which joins the next
+    line to it."""
+    run = len(body) - len(body.rstrip(b"\\"))
+    return run % 2 == 1
+
+
 def with_value(data, section, key, value):
     """The text data with every line of key in section set to value (bytes in, bytes out)."""
-    lines = data.splitlines(keepends=True)
+    bom = BOM if data.startswith(BOM) else b""
+    lines = data[len(bom):].splitlines(keepends=True)
+    newline = line_end(data)
     line = key.encode() + b"=" + escaped(value)
     key_line = re.compile(rb"\s*" + re.escape(key.encode()) + rb"\s*=")
     current = None
     first_header = None
     found = False
-    for i, text in enumerate(lines):
+    joined = False  # the line at hand belongs to the key's line before it
+    kept = []
+    for text in lines:
         body = text.rstrip(b"\r\n")
+        if joined:
+            joined = continues(body)
+            continue
         stripped = body.strip()
-        if stripped.startswith(b"[") and stripped.endswith(b"]"):
-            current = stripped[1:-1].strip()
+        if stripped.startswith(b"["):
+            end = stripped.find(b"]")
+            current = (stripped[1:end] if end >= 0 else stripped[1:]).strip()
             if current == section.encode() and first_header is None:
-                first_header = i
+                first_header = len(kept)
         elif current == section.encode() and key_line.match(body):
-            lines[i] = line + (text[len(body):] or b"\n")
+            joined = continues(body)
+            text = line + text[len(body):]
             found = True
+        kept.append(text)
+    lines = kept
     if not found:
         if first_header is not None:
             header = lines[first_header]
-            newline = b"\r\n" if header.endswith(b"\r\n") else b"\n"
             if not header.endswith((b"\n", b"\r")):
                 lines[first_header] = header + newline
             lines.insert(first_header + 1, line + newline)
         else:
-            newline = b"\r\n" if data.endswith(b"\r\n") else b"\n"
             if lines and not lines[-1].endswith((b"\n", b"\r")):
                 lines[-1] += newline
             lines.append(b"[" + section.encode() + b"]" + newline + line + newline)
-    return b"".join(lines)
+    return bom + b"".join(lines)
 
 
 def main():

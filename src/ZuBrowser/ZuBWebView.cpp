@@ -327,13 +327,35 @@ void ZuBWebView::fillSheetTable()
         const QString name = item->bindVarName();
         const bool bound = m_option && m_option->varSheet().contains(name);
         const QString value = bound ? m_option->varSheet().value(name) : item->value();
+        // A value the user's file holds sealed stays masked, also once the item is no longer
+        // marked secret.
+        const bool secret = item->isEncryption() || (bound && m_option->isSecretVariable(name));
         auto *row = new ZuSC_AttributeItem(item->title(), item->displayText(value), !item->editEnable(),
-                                           item->isEncryption(), 0, item->isChoice(), item->choiceTitles(),
+                                           secret, 0, item->isChoice(), item->choiceTitles(),
                                            item->isKatakana(), item->buttonTitle(), katakanaCallback(*item),
                                            item->keyGuid());
         if (bound)
             row->setPlaceholderText(m_option->varSheet().placeholderFor(name));
         table->addAttributeItems(row);
+    }
+}
+
+void ZuBWebView::showSavedValues()
+{
+    ZuSC_AttributeTable *table = sheetTable();
+    if (!table || !m_sheet || !m_option)
+        return;
+    const ZuBOVarSheet &variables = m_option->varSheet();
+    const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
+    const QList<ZuBOSheetItem *> &items = m_sheet->items();
+    for (int i = 0; i < items.size() && i < rows.size(); ++i) {
+        ZuSC_AttributeItem *row = rows.at(i);
+        const QString name = items.at(i)->bindVarName();
+        if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
+            continue;
+        if (row->getItemText().isEmpty())
+            row->setItemText(items.at(i)->displayText(variables.value(name)));
+        row->setPlaceholderText(QString());
     }
 }
 

@@ -86,6 +86,10 @@ public:
     // be translated ("翻译失败：" and the reason) are told; a warning box unless replaced (the
     // translation's does not wait for the user, it comes with an answer).
     void setErrorReporter(ErrorReporter reporter);
+    // Rows of the form panel that stood for a value stored but unreadable, whose variable a save
+    // has since written anew, show it (a row typed in keeps its text) and say no more that it
+    // cannot be read.
+    void showSavedValues();
 
 signals:
     void beginLoad(ZuBWebView *view);

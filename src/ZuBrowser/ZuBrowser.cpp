@@ -270,10 +270,13 @@ bool ZuBrowser::_saveUserData()
     return writeUserData(nullptr);
 }
 
-bool ZuBrowser::writeUserData(QStringList *unsealed)
+bool ZuBrowser::writeUserData(QStringList *unsealed, ZuBSecretKeyState *keyState)
 {
     const QString path = ZuBOOption::userFilePath();
-    return m_unreadableUserFile.keepAsideBeforeWrite(path) && m_option.saveToFile(path, unsealed);
+    if (!m_unreadableUserFile.keepAsideBeforeWrite(path) || !m_option.saveToFile(path, unsealed, keyState))
+        return false;
+    showSavedValues();
+    return true;
 }
 
 void ZuBrowser::_loadUserData()

@@ -165,8 +165,10 @@ public slots:
     void _insertBackWebView(int index, QUrl url);
     // Writes the option model to "user.config"; false when it could not be written.
     bool _saveUserData();
-    // The same; unsealed gets the secrets whose new value could not be protected (not saved).
-    bool writeUserData(QStringList *unsealed);
+    // The same; unsealed gets the secrets whose new value could not be protected (not saved),
+    // keyState why. After a save, rows that stood for a value stored but unreadable show the
+    // value saved in its place, in the drawer and in every tab's form panel.
+    bool writeUserData(QStringList *unsealed, ZuBSecretKeyState *keyState = nullptr);
     void _loadUserData();
     void _addUserlink(QString url, QString title);
     void _showLeftWebList();
@@ -186,6 +188,22 @@ private:
     void layOut();
     void fillUserInfoTable();
     QStringList rowTitles(const QStringList &names) const;
+    // The titles of rowTitles, quoted and joined for a box.
+    QString rowNames(const QStringList &names) const;
+    // The form panel's commit (a view's saveOption): saves the user's file, and tells the user
+    // only of a secret it could not save.
+    void saveCommittedForm();
+    // Saves the user's file and tells the user of a secret that could not be protected, and why,
+    // offering once to give up the secrets protected before (then saving again); tellOutcome:
+    // also of a success or a failed write. saveButton names the button that saves again.
+    void saveAndTell(const QString &saveButton, bool tellOutcome);
+    // The box for secrets a save could not protect; true when the user chose, in it, to give up
+    // the secrets protected before (offered only when mayGiveUp and the key allows it).
+    bool tellUnsealed(const QStringList &unsealed, const ZuBSecretKeyState &key, const QString &saveButton,
+                      bool mayGiveUp);
+    // The drawer's and the form panels' rows that stood for a value stored but unreadable, whose
+    // variable a save has since written anew.
+    void showSavedValues();
     void reopenTabs();
     // A control of the title bar or of the left drawer by name; null (and a log line) when the
     // screen lacks it.

@@ -3,8 +3,9 @@
 #include "ZuBrowser.h"
 #include "ZuBAddress.h"
 #include "ZuBConfigName.h"
-#include "ZuBSecretBox.h"
+#include "ZuBSecretKeyState.h"
 #include "ZuBShowImage.h"
+#include "ZuBWebView.h"
 
 #include "ZuLog.h"
 #include "ZuPopDialog.h"
@@ -22,6 +23,8 @@
 #include "ZuSC_WebStepList.h"
 
 #include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDir>
 #include <QQmlContext>
 #include <QTabWidget>
@@ -46,7 +49,8 @@ void ZuBrowser::fillUserInfoTable()
 {
     if (!m_userInfoTable)
         return;
-    // A row bound to a secret (a variable an isEncryption item binds) is shown masked.
+    // A row bound to a secret (a variable an isEncryption item binds, or one the user's file holds
+    // sealed) is shown masked.
     const QSet<QString> secrets = m_option.secretVariableNames();
     const ZuBOVarSheet &variables = m_option.varSheet();
     for (const ZuBOUserInfoItem *item : m_option.userInfo().items()) {
@@ -61,19 +65,26 @@ void ZuBrowser::fillUserInfoTable()
     }
 }
 
-// For each variable of names, the caption of the first row bound to it, or its name.
+// For each variable of names, the caption of the first user row bound to it, else of the first
+// sheet item bound to it, else its name.
 QStringList ZuBrowser::rowTitles(const QStringList &names) const
 {
     QStringList titles;
     for (const QString &name : names) {
-        QString title = name;
+        QString title;
         for (const ZuBOUserInfoItem *item : m_option.userInfo().items()) {
             if (item->bindVarName() == name) {
                 title = item->itemTitle();
                 break;
             }
         }
-        titles << title;
+        for (const ZuBORegexSheet *sheet : m_option.sheets()) {
+            for (const ZuBOSheetItem *item : sheet->items()) {
+                if (title.isEmpty() && item->bindVarName() == name)
+                    title = item->title();
+            }
+        }
+        titles << (title.isEmpty() ? name : title);
     }
     return titles;
 }
@@ -86,20 +97,95 @@ void ZuBrowser::saveUserInfo()
     const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
     for (int i = 0; i < items.size() && i < rows.size(); ++i)
         m_option.varSheet().setIfExists(items.at(i)->bindVarName(), rows.at(i)->qml_GetItemText());
-    QStringList unsealed;
-    if (!writeUserData(&unsealed)) {
-        showMessage(false, QStringLiteral("保存失败"), QStringLiteral("个人信息保存失败！"));
-    } else if (!unsealed.isEmpty()) {
-        // Saved but for the secrets: the file keeps what it held for them.
-        const QString names = QStringLiteral("“%1”").arg(rowTitles(unsealed).join(QStringLiteral("”、“")));
-        showMessage(false, QStringLiteral("保存未完成"),
-                    QStringLiteral("%1没有保存：密钥文件 %2 不能使用，文件中原来保存的%1保持不变，其余个人信息已保存。\n"
-                                   "请把原来的密钥文件放回该处后再点“保存信息”；如果没有原来的密钥文件，请删除该文件后再点"
-                                   "“保存信息”，浏览器会生成新的密钥（用原来的密钥保存的内容将无法再读出）。")
-                        .arg(names, ZuBSecretBox::defaultKeyFile()));
-    } else {
-        showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
+    saveAndTell(QStringLiteral("保存信息"), true);
+}
+
+void ZuBrowser::saveCommittedForm()
+{
+    saveAndTell(QStringLiteral("提交表单"), false);
+}
+
+void ZuBrowser::saveAndTell(const QString &saveButton, bool tellOutcome)
+{
+    // The old secrets are given up at most once a save: the box that may follow offers it no
+    // more, so no box comes back for ever.
+    bool mayGiveUp = true;
+    for (;;) {
+        QStringList unsealed;
+        ZuBSecretKeyState key;
+        if (!writeUserData(&unsealed, &key)) {
+            if (tellOutcome)
+                showMessage(false, QStringLiteral("保存失败"), QStringLiteral("个人信息保存失败！"));
+            return;
+        }
+        if (unsealed.isEmpty()) {
+            if (tellOutcome || !mayGiveUp)
+                showMessage(true, QStringLiteral("保存成功"), QStringLiteral("个人信息保存成功！"));
+            return;
+        }
+        if (!tellUnsealed(unsealed, key, saveButton, mayGiveUp))
+            return;
+        // The user gave the secrets protected before up: the save is made again without them.
+        mayGiveUp = false;
+        QString keptAside;
+        ZuBSecretKeyState why;
+        if (!m_option.giveUpProtectedSecrets(&keptAside, &why)) {
+            showMessage(false, QStringLiteral("保存未完成"),
+                        QStringLiteral("原来的保密信息没有放弃，%1没有保存：%2。\n%3")
+                            .arg(rowNames(unsealed), why.userText(), why.advice(saveButton)));
+            return;
+        }
     }
+}
+
+QString ZuBrowser::rowNames(const QStringList &names) const
+{
+    return QStringLiteral("“%1”").arg(rowTitles(names).join(QStringLiteral("”、“")));
+}
+
+bool ZuBrowser::tellUnsealed(const QStringList &unsealed, const ZuBSecretKeyState &key, const QString &saveButton,
+                             bool mayGiveUp)
+{
+    // Saved but for the secrets: the file keeps what it held for them, if anything.
+    const QString names = rowNames(unsealed);
+    bool held = false;
+    for (const QString &name : unsealed)
+        held = held || !m_option.varSheet().storedText(name).isEmpty();
+    const QString kept = held ? QStringLiteral("文件中原来保存的%1保持不变，").arg(names) : QString();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("保存未完成"),
+                    QStringLiteral("%1没有保存：%2。%3其余个人信息已保存。\n%4")
+                        .arg(names, key.userText(), kept, key.advice(saveButton)),
+                    QMessageBox::Ok, this);
+    // Giving the old secrets up is offered only for a key that is missing or was read and found
+    // unusable or not confirmed, and never by default.
+    QPushButton *giveUp = nullptr;
+    if (mayGiveUp && key.allowsGivingUp()) {
+        giveUp = box.addButton(QStringLiteral("放弃原来的保密信息"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    runDialog(box, nullptr);
+    return giveUp && box.clickedButton() == giveUp;
+}
+
+void ZuBrowser::showSavedValues()
+{
+    const ZuBOVarSheet &variables = m_option.varSheet();
+    if (m_userInfoTable) {
+        const QList<ZuSC_AttributeItem *> rows = m_userInfoTable->getAttributeItems();
+        const QList<ZuBOUserInfoItem *> &items = m_option.userInfo().items();
+        for (int i = 0; i < items.size() && i < rows.size(); ++i) {
+            ZuSC_AttributeItem *row = rows.at(i);
+            const QString name = items.at(i)->bindVarName();
+            if (row->qml_GetPlaceholderText().isEmpty() || !variables.contains(name) || variables.isUnread(name))
+                continue;
+            if (row->getItemText().isEmpty())
+                row->setItemText(variables.value(name));
+            row->setPlaceholderText(QString());
+        }
+    }
+    for (ZuBWebView *view : qAsConst(m_views))
+        view->showSavedValues();
 }
 
 void ZuBrowser::_showLeftWebList()

@@ -61,7 +61,8 @@ void ZuBrowser::_insertBackWebView(int index, QUrl url)
     ZU_LOG(zulog::KindInfo, "2__insertBackWebView");
 
     connect(view, &ZuBWebView::colorNeedChange, this, &ZuBrowser::textColorChanged);
-    connect(view, &ZuBWebView::saveOption, this, &ZuBrowser::_saveUserData);
+    // The commit's save, which tells the user of a secret it could not save.
+    connect(view, &ZuBWebView::saveOption, this, &ZuBrowser::saveCommittedForm);
     connect(view, qOverload<ZuBWebView *>(&ZuBWebView::beginLoad), this, &ZuBrowser::beginLoad);
     connect(view, qOverload<ZuBWebView *>(&ZuBWebView::endLoad), this, &ZuBrowser::endLoad);
     // A load's end names the tab; later the translation switches its title with the page.

@@ -5,6 +5,8 @@ list(APPEND ZUBROWSER_SOURCES
   OptionClass/ZuBRecordList.h
   OptionClass/ZuBOReferenceField.h OptionClass/ZuBOReferenceField.cpp
   OptionClass/ZuBSecretBox.h OptionClass/ZuBSecretBox.cpp
+  OptionClass/ZuBSecretKeyFile.h OptionClass/ZuBSecretKeyFile.cpp
+  OptionClass/ZuBSecretKeyState.h OptionClass/ZuBSecretKeyState.cpp
   OptionClass/ZuBUnreadableFile.h OptionClass/ZuBUnreadableFile.cpp
   OptionClass/ZuBOOption.h OptionClass/ZuBOOption.cpp
   OptionClass/ZuBOWeb.h OptionClass/ZuBOWeb.cpp

@@ -42,21 +42,33 @@ struct ValueTrouble
 {
     bool escape = false;  // a "\" that begins an escape other than "\\", "\"" and "\x" with hex digits
     bool joined = false;  // a "\" at the end of a line: the next line belongs to the value
-    bool comment = false; // a ";" outside double quotes: the rest of the line is a comment
+    bool comment = false; // a ";" outside double quotes right after a character of the value: the
+                          // rest of the line is a comment (one after a space, a tab or the double
+                          // quote that ends a quoted value is the comment its writer meant)
+    bool cut = false;     // a lone CR outside double quotes: the reader ends the line there
 
-    bool Any() const { return escape || joined || comment; }
+    bool Any() const { return escape || joined || comment || cut; }
 };
 
 ValueTrouble TroubleOf(const QByteArray &written)
 {
     ValueTrouble trouble;
     bool quoted = false;
+    int closed = -1; // where the last quoted part ended
     for (int i = 0; i < written.size(); ++i) {
         const char c = written.at(i);
         if (c == '"') {
             quoted = !quoted;
+            if (!quoted)
+                closed = i;
         } else if (c == ';' && !quoted) {
-            trouble.comment = true;
+            const char before = i > 0 ? written.at(i - 1) : ' ';
+            trouble.comment = before != ' ' && before != '\t' && before != '\n' && closed != i - 1;
+            // The comment ends at a lone CR too, and what follows is read as lines of its own.
+            trouble.cut = written.indexOf('\r', i) >= 0;
+            return trouble;
+        } else if (c == '\r' && !quoted) {
+            trouble.cut = true;
             return trouble;
         } else if (c == '\\') {
             const char next = i + 1 < written.size() ? written.at(i + 1) : '\n';
@@ -96,18 +108,58 @@ bool Continues(const QByteArray &line)
     return run % 2 == 1;
 }
 
+// A line as the reader takes it: it ends a line at "\n", "\r\n" or a lone "\r".
+struct ReaderLine
+{
+    QByteArray text;
+    // In a file whose lines end with "\n" (or "\r\n"), a lone "\r" is no line end its writer
+    // meant: what it cuts off this line, up to the line's end, when that is more than spaces.
+    QByteArray cutOff;
+    // The line as its writer wrote it (counted from 0) that this one is, or is a piece of.
+    int written = 0;
+};
+
+QList<ReaderLine> ReaderLines(const QByteArray &text)
+{
+    QList<ReaderLine> lines;
+    if (!text.contains('\n')) {
+        // Lone "\r" line ends throughout (or a single line).
+        const QList<QByteArray> pieces = text.split('\r');
+        for (const QByteArray &piece : pieces)
+            lines.append({piece, QByteArray(), lines.size()});
+        return lines;
+    }
+    const QList<QByteArray> written = text.split('\n');
+    for (int n = 0; n < written.size(); ++n) {
+        QByteArray line = written.at(n);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        int start = 0;
+        for (int end = line.indexOf('\r'); end >= 0; end = line.indexOf('\r', start)) {
+            QByteArray rest = line.mid(end + 1);
+            if (rest.trimmed().isEmpty())
+                rest.clear();
+            lines.append({line.mid(start, end - start), rest, n});
+            start = end + 1;
+        }
+        lines.append({line.mid(start), QByteArray(), n});
+    }
+    return lines;
+}
+
 // Every key of the ini text (named as QSettings names it) whose value as written has a
-// ValueTrouble, with that value; a key written twice counts by its last line.
+// ValueTrouble, with that value; a key written twice counts by its last line, but for a value cut
+// by a lone CR: the rest of its line, which the reader takes as lines of their own, may set the
+// key again, and the cut value keeps its trouble (the key reads as that rest sets it, not as the
+// line was written).
 QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
 {
     QHash<QString, QByteArray> troubled;
-    // Lines end as the reader ends them: at "\n", "\r\n" or a lone "\r".
-    QByteArray unified = text;
-    unified.replace("\r\n", "\n").replace('\r', '\n');
-    const QList<QByteArray> lines = unified.split('\n');
+    QHash<QString, int> cutIn; // the written line in which a key's value was cut
+    const QList<ReaderLine> lines = ReaderLines(text);
     QString section;
     for (int i = 0; i < lines.size(); ++i) {
-        const QByteArray trimmed = lines.at(i).trimmed();
+        const QByteArray trimmed = lines.at(i).text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(';'))
             continue;
         if (trimmed.startsWith('[')) {
@@ -121,14 +173,25 @@ QHash<QString, QByteArray> TroubledValues(const QByteArray &text)
         if (equals <= 0)
             continue;
         const QString key = QString::fromUtf8(trimmed.left(equals)).trimmed();
+        const int writtenLine = lines.at(i).written;
         QByteArray written = trimmed.mid(equals + 1).trimmed();
         while (Continues(written) && i + 1 < lines.size())
-            written += '\n' + lines.at(++i).trimmed();
+            written += '\n' + lines.at(++i).text.trimmed();
+        // The rest of the line as it stands in the file; the reader takes it as lines of its own.
+        const bool cut = !lines.at(i).cutOff.isEmpty();
+        if (cut)
+            written += '\r' + lines.at(i).cutOff.trimmed();
         const QString name = section.isEmpty() ? key : section + QLatin1Char('/') + key;
-        if (TroubleOf(written).Any())
+        if (cutIn.value(name, -1) == writtenLine)
+            continue;
+        cutIn.remove(name);
+        const ValueTrouble trouble = TroubleOf(written);
+        if (trouble.Any())
             troubled.insert(name, written);
         else
             troubled.remove(name);
+        if (trouble.cut)
+            cutIn.insert(name, lines.at(i).written);
     }
     return troubled;
 }
@@ -143,6 +206,9 @@ QString ChangeNote(const QString &key, const QByteArray &written, const QString 
         how << QStringLiteral("a \\ begins an escape: write \\\\ for each \\");
     if (trouble.comment)
         how << QStringLiteral("a ; outside double quotes begins a comment: put the value in double quotes");
+    if (trouble.cut)
+        how << QStringLiteral("a lone CR (carriage return) ends the line, and what follows it is not part of "
+                              "the value: take the CR out, or write \\r for one in the value");
     return QStringLiteral("%1 is read as \"%2\", not as written (%3): %4")
         .arg(key, Shown(read), Shown(QString::fromUtf8(written)), how.join(QLatin1String("; ")));
 }

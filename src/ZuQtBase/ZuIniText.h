@@ -30,8 +30,11 @@ public:
     QString Problem() const { return m_problem; }
     // One note for each value that reads otherwise than it stands in the file because of a "\"
     // (an escape other than "\\", "\"" and "\x" with hex digits, or the line joined to the next
-    // one) or of a ";" outside double quotes (the rest of the line is a comment): the key, the
-    // value as read and as written, and how to write it.
+    // one), of a ";" outside double quotes right after a character of the value (the rest of the
+    // line is a comment; a ";" after a space, a tab or the double quote that ends a quoted value
+    // is a plain comment and draws no note) or of a lone CR in a file whose lines end with LF (the
+    // reader ends the line there, also when the rest of the line sets the same key again): the
+    // key, the value as read and as written, and how to write it.
     QStringList ChangedValues() const { return m_changed; }
     // At most this many notes, in key order; one more then counts the values left out.
     static constexpr int MostChangedNotes = 20;

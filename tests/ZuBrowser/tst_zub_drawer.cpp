@@ -20,6 +20,7 @@
 #include "ZuSC_WebStepItem.h"
 #include "ZuSC_WebStepList.h"
 #include "ZuTestChild.h"
+#include "ZuTestModesHold.h"
 #include "ZuTestSupport.h"
 
 #include <QGuiApplication>
@@ -29,9 +30,11 @@
 #include <QRandomGenerator>
 #include <QMessageBox>
 #include <QDomDocument>
+#include <QAbstractButton>
 #include <QtTest>
 
 #include <memory>
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +89,74 @@ QStringList rowTitles(ZuSC_AttributeTable *table)
     return titles;
 }
 
+// What "user.config" holds for each variable, name to text.
+QMap<QString, QString> storedVariables()
+{
+    QMap<QString, QString> variables;
+    QFile file(ZuBOOption::userFilePath());
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return variables;
+    const QDomElement sheet = document.documentElement().firstChildElement(QStringLiteral("VarSheet"));
+    for (int i = 0; i < sheet.attribute(QStringLiteral("VarListSize")).toInt(); ++i)
+        variables.insert(sheet.attribute(QStringLiteral("VarListKey%1").arg(i)),
+                         sheet.attribute(QStringLiteral("VarListValue%1").arg(i)));
+    return variables;
+}
+
+QString storedPassword()
+{
+    return storedVariables().value(QStringLiteral("password"));
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    for (char &byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// Where a link in place of the key file leads: a file on a disk that is not there.
+QString missingLinkTarget(const QString &keyFile)
+{
+    return QFileInfo(keyFile).absolutePath() + QStringLiteral("/../usb/secret.key");
+}
+
+// What the user's key file may have come to since it sealed the password: "noise" (ten random
+// bytes), "another" (32 other bytes: a key, but not this file's), "gone", "file 000" (the file
+// kept but unreadable), "folder 000" (its folder unreadable) or "link" (a link to a missing file in
+// its place).
+bool spoilKey(const QString &damage, const QString &keyFile)
+{
+    if (damage == QLatin1String("noise"))
+        return ZuBTestFolder::write(keyFile, randomBytes(10));
+    if (damage == QLatin1String("another"))
+        return ZuBTestFolder::write(keyFile, randomBytes(32));
+    if (damage == QLatin1String("gone"))
+        return QFile::remove(keyFile);
+    if (damage == QLatin1String("file 000"))
+        return QFile::setPermissions(keyFile, {});
+    if (damage == QLatin1String("folder 000"))
+        return QFile::setPermissions(QFileInfo(keyFile).absolutePath(), {});
+    if (damage == QLatin1String("link"))
+        return QFile::remove(keyFile) && QFile::link(missingLinkTarget(keyFile), keyFile);
+    return false;
+}
+
+// Puts the key that sealed the password back, the way a user would.
+bool restoreKey(const QString &damage, const QString &keyFile, const QByteArray &key)
+{
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    if (damage == QLatin1String("folder 000"))
+        return QFile::setPermissions(QFileInfo(keyFile).absolutePath(), owner | QFile::ExeOwner);
+    if (damage == QLatin1String("file 000"))
+        return QFile::setPermissions(keyFile, owner);
+    if (damage == QLatin1String("link") && !QFile::remove(keyFile))
+        return false;
+    return ZuBTestFolder::write(keyFile, key);
+}
+
 } // namespace
 
 // The left drawer: the user data table and its save, the favourite sites and their removal, the
@@ -101,7 +172,20 @@ private slots:
     void userDataTable();
     void saveUserData();
     void failedSaveSaysSo();
-    void damagedKeyKeepsTheStoredPassword();
+    void unusableKeyKeepsTheStoredPassword_data();
+    void unusableKeyKeepsTheStoredPassword();
+    void givingUpTheOldSecrets_data();
+    void givingUpTheOldSecrets();
+    void noKeyCanBeMadeSaysWhy_data();
+    void noKeyCanBeMadeSaysWhy();
+    void changedSealedTextWithTheRightKey_data();
+    void changedSealedTextWithTheRightKey();
+    void formPanelCommitTellsAnUnsavedSecret_data();
+    void formPanelCommitTellsAnUnsavedSecret();
+    void savedSecretShowsEverywhere_data();
+    void savedSecretShowsEverywhere();
+    void startWithoutPublishedOptionsKeepsUserVariables();
+    void sealedPasswordStaysSealedWhenNoLongerMarked();
     void sitesOpenAndGo();
     void guides_data();
     void guides();
@@ -208,25 +292,36 @@ void TestZuBDrawer::failedSaveSaysSo()
     QFile::setPermissions(ZuBOOption::userFilePath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// With its key file damaged (ten random bytes), a stored password shows as stored but unreadable,
-// not as an empty row. A new one typed there cannot be sealed: 保存信息 saves the other rows, keeps
-// the stored password as it was, shows no success, and its box names the key file and what to do.
-void TestZuBDrawer::damagedKeyKeepsTheStoredPassword()
+
+// A browser whose key cannot seal: the row of a stored password says it is stored but cannot be
+// read, and a new one typed there is not saved: 保存信息 saves the other rows, keeps the sealed
+// password byte for byte, shows no success, and its box says why the key cannot be used and what
+// to fix; only a key that was read offers to give the old secrets up. Once the key is back, the
+// old password reads again.
+void TestZuBDrawer::unusableKeyKeepsTheStoredPassword_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("why");    // what the box says of the key
+    QTest::addColumn<bool>("folder");    // the box names the key's folder to fix, not the key file
+    QTest::addColumn<bool>("giveUp");    // the box offers to give the old secrets up
+    const QString denied = qt_error_string(EACCES);
+    QTest::newRow("ten random bytes") << "noise" << "已损坏" << false << true;
+    // The file holds one sealed text: a key that does not open it may be another's, or the text
+    // may have been changed.
+    QTest::newRow("another key of the right size") << "another" << "可能这不是保存它时用的密钥" << false << true;
+    QTest::newRow("no key file") << "gone" << "不存在" << false << true;
+    QTest::newRow("key file of mode 000") << "file 000" << denied << false << false;
+    QTest::newRow("key folder of mode 000") << "folder 000" << denied << true << false;
+    QTest::newRow("a link to a missing file") << "link" << "是一个链接" << false << false;
+}
+
+void TestZuBDrawer::unusableKeyKeepsTheStoredPassword()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, why);
+    QFETCH(bool, folder);
+    QFETCH(bool, giveUp);
     const QString path = ZuBOOption::userFilePath();
-    // The text "user.config" holds for the variable "password".
-    auto storedPassword = [&path]() -> QString {
-        QFile file(path);
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-            return QString();
-        const QDomElement sheet = document.documentElement().firstChildElement(QStringLiteral("VarSheet"));
-        for (int i = 0; i < sheet.attribute(QStringLiteral("VarListSize")).toInt(); ++i) {
-            if (sheet.attribute(QStringLiteral("VarListKey%1").arg(i)) == QLatin1String("password"))
-                return sheet.attribute(QStringLiteral("VarListValue%1").arg(i));
-        }
-        return QString();
-    };
     {
         std::unique_ptr<ZuBrowser> window = makeWindow();
         auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
@@ -236,37 +331,450 @@ void TestZuBDrawer::damagedKeyKeepsTheStoredPassword()
     const QString sealed = storedPassword();
     QVERIFY(sealed.startsWith(QStringLiteral("zuenc:v1:")));
     const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
-    QByteArray noise(10, '\0');
-    for (char &byte : noise)
-        byte = char(QRandomGenerator::global()->bounded(256));
-    QVERIFY(ZuBTestFolder::write(keyFile, noise));
+    const QByteArray key = ZuBTestFolder::read(keyFile);
+    QVERIFY(spoilKey(damage, keyFile));
+    const QByteArray spoilt = ZuBTestFolder::read(keyFile);
     m_kit->shown.clear();
     QString said;
-    m_kit->answer = [&said](QDialog &dialog, QObject *) {
-        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+    bool offered = false;
+    m_kit->answer = [&said, &offered](QDialog &dialog, QObject *) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
             said = box->text();
+            for (QAbstractButton *button : box->buttons())
+                offered = offered || button->text() == QStringLiteral("放弃原来的保密信息");
+        }
+        return int(QDialog::Accepted);
+    };
+
+    {
+        // As an ordinary user meets them: the modes hold also for root.
+        zutest::ZuTestModesHold modes;
+        QVERIFY(modes.isHeld());
+        if (damage.endsWith(QLatin1String("000")))
+            QVERIFY(!QFile(keyFile).open(QIODevice::ReadOnly));
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
+        const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
+        QCOMPARE(rows.at(2)->qml_GetItemText(), QString());
+        QVERIFY(!rows.at(2)->qml_GetPlaceholderText().isEmpty());
+        QCOMPARE(rows.at(0)->qml_GetPlaceholderText(), QString());
+        rows.at(0)->qml_SetItemText("新的名字");
+        rows.at(2)->qml_SetItemText("新密码");
+        window->saveUserInfo();
+        QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
+        const QString fix = folder ? QFileInfo(keyFile).absolutePath() : keyFile;
+        QVERIFY2(said.contains(fix) && said.contains(why) && said.contains(QStringLiteral("“密码”")), qPrintable(said));
+        QCOMPARE(offered, giveUp);
+        // Deleting is no advice for a key nobody could read.
+        if (!giveUp)
+            QVERIFY2(!said.contains(QStringLiteral("删除")), qPrintable(said));
+        // Still stored, still unreadable.
+        QVERIFY(!rows.at(2)->qml_GetPlaceholderText().isEmpty());
+    }
+    QCOMPARE(storedPassword(), sealed);
+    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    QCOMPARE(storedVariables().value("name"), QStringLiteral("新的名字"));
+    // The key file is left as it was: no key is made in place of a missing one, a damaged or
+    // another key stays, nothing is written through a link.
+    QCOMPARE(QFileInfo::exists(keyFile) || QFileInfo(keyFile).isSymLink(), damage != QLatin1String("gone"));
+    QVERIFY(!QFileInfo::exists(missingLinkTarget(keyFile)));
+    if (damage == QLatin1String("noise") || damage == QLatin1String("another"))
+        QCOMPARE(ZuBTestFolder::read(keyFile), spoilt);
+
+    QVERIFY(restoreKey(damage, keyFile, key));
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(path));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("s3cret-value"));
+    QCOMPARE(saved.varSheet().value("name"), QStringLiteral("新的名字"));
+}
+
+void TestZuBDrawer::givingUpTheOldSecrets_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("ten random bytes") << "noise";
+    QTest::newRow("another key of the right size") << "another";
+    QTest::newRow("no key file") << "gone";
+}
+
+// The old secrets are given up only on the user's word: "放弃原来的保密信息" in the box. Then the
+// new password is sealed and saved (the box says so), with the key at hand when it is a key,
+// else with a new one; a damaged key file is kept aside, never deleted.
+void TestZuBDrawer::givingUpTheOldSecrets()
+{
+    QFETCH(QString, damage);
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QString sealed = storedPassword();
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    QVERIFY(spoilKey(damage, keyFile));
+    const QByteArray spoilt = ZuBTestFolder::read(keyFile);
+    m_kit->shown.clear();
+    m_kit->answer = [](QDialog &dialog, QObject *) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QStringLiteral("放弃原来的保密信息"))
+                    button->click();
+            }
+        }
         return int(QDialog::Accepted);
     };
 
     std::unique_ptr<ZuBrowser> window = makeWindow();
-    auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
-    const QList<ZuSC_AttributeItem *> rows = table->getAttributeItems();
-    QCOMPARE(rows.at(2)->qml_GetItemText(), QString());
-    rows.at(0)->qml_SetItemText("新的名字");
-    rows.at(2)->qml_SetItemText("新密码");
+    leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("新密码");
     window->saveUserInfo();
-    QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
-    QVERIFY2(said.contains(keyFile) && said.contains(QStringLiteral("“密码”")), qPrintable(said));
-    QCOMPARE(storedPassword(), sealed);
-    QVERIFY(!ZuBTestFolder::read(path).contains("新密码"));
+    QCOMPARE(m_kit->shown, (QStringList{"QMessageBox:保存未完成", "QMessageBox:保存成功"}));
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")) && storedPassword() != sealed);
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("新密码"));
     ZuBOOption saved;
-    QVERIFY(saved.loadFromFile(path));
-    QCOMPARE(saved.varSheet().value("name"), QStringLiteral("新的名字"));
-    QCOMPARE(ZuBTestFolder::read(keyFile), noise);
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("新密码"));
+    QCOMPARE(QFileInfo(keyFile).size(), 32);
+    if (damage == QLatin1String("another"))
+        QCOMPARE(ZuBTestFolder::read(keyFile), spoilt);
+    const QStringList aside = QDir(QFileInfo(keyFile).absolutePath()).entryList({"secret.key.*"}, QDir::Files);
+    if (damage == QLatin1String("noise")) {
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(ZuBTestFolder::read(QFileInfo(keyFile).absolutePath() + QLatin1Char('/') + aside.first()), spoilt);
+    } else {
+        QCOMPARE(aside, QStringList());
+    }
+    QVERIFY(!window->option().varSheet().isUnread("password"));
+}
 
-    // The row said what it held: stored, unreadable; the others have nothing to say.
-    QVERIFY(!rows.at(2)->qml_GetPlaceholderText().isEmpty());
-    QCOMPARE(rows.at(0)->qml_GetPlaceholderText(), QString());
+void TestZuBDrawer::noKeyCanBeMadeSaysWhy_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("inFolder"); // the box names the key's folder, else the file the link names
+    QTest::newRow("key folder not writable") << "folder 500" << qt_error_string(EACCES) << true;
+    QTest::newRow("a link to a missing file") << "link" << "是一个链接" << false;
+}
+
+// user.config holds no sealed text and no key can be made: "保存信息" says so once, with the
+// system's reason and the folder or file to fix; it does not call the key missing from a file it
+// sealed, offers no giving up (which could not help), and comes back no more however the user
+// answers. The password held in clear by an older file stays as it was.
+void TestZuBDrawer::noKeyCanBeMadeSaysWhy()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, why);
+    QFETCH(bool, inFolder);
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    const QString keyFolder = QFileInfo(keyFile).absolutePath();
+    QVERIFY(QDir().mkpath(keyFolder));
+    if (way == QLatin1String("link"))
+        QVERIFY(QFile::link(missingLinkTarget(keyFile), keyFile));
+    else
+        QVERIFY(QFile::setPermissions(keyFolder, QFile::ReadOwner | QFile::ExeOwner));
+    QString said;
+    int gaveUp = 0;
+    m_kit->answer = [&said, &gaveUp](QDialog &dialog, QObject *) {
+        auto *box = qobject_cast<QMessageBox *>(&dialog);
+        if (!box)
+            return int(QDialog::Rejected);
+        said += box->text();
+        // Give up whenever offered, a few times at most.
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QStringLiteral("放弃原来的保密信息") && gaveUp++ < 3)
+                button->click();
+        }
+        return int(QDialog::Accepted);
+    };
+
+    {
+        // As an ordinary user meets them: the modes hold also for root.
+        zutest::ZuTestModesHold modes;
+        QVERIFY(modes.isHeld());
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        auto *table = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute");
+        table->getAttributeItems().at(2)->qml_SetItemText("新密码");
+        window->saveUserInfo();
+    }
+    QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
+    QCOMPARE(gaveUp, 0);
+    const QString fix = inFolder ? keyFolder : QFileInfo(missingLinkTarget(keyFile)).absoluteFilePath();
+    QVERIFY2(said.contains(fix) && said.contains(why) && said.contains(QStringLiteral("“密码”")), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("原来的密钥保存的")), qPrintable(said));
+    QCOMPARE(storedPassword(), QStringLiteral("older clear secret"));
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("新密码"));
+    QVERIFY(QFile::setPermissions(keyFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!QFileInfo::exists(missingLinkTarget(keyFile)));
+}
+
+void TestZuBDrawer::changedSealedTextWithTheRightKey_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("kept") << false;
+    QTest::newRow("given up") << true;
+}
+
+// The key that sealed the password is in place, but one character of the sealed text was changed:
+// the box does not call the key another's, says that the key or the text may be at fault and
+// offers to give the text up; then the new password is sealed with that key.
+void TestZuBDrawer::changedSealedTextWithTheRightKey()
+{
+    QFETCH(bool, giveUp);
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    QString sealed = storedPassword();
+    const int at = sealed.size() / 2;
+    sealed[at] = sealed.at(at) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    QByteArray file = ZuBTestFolder::read(ZuBOOption::userFilePath());
+    file.replace(storedPassword().toLatin1(), sealed.toLatin1());
+    QVERIFY(ZuBTestFolder::write(ZuBOOption::userFilePath(), file));
+    QCOMPARE(storedPassword(), sealed);
+    m_kit->shown.clear();
+    QString said;
+    m_kit->answer = [&said, giveUp](QDialog &dialog, QObject *) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            said += box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (giveUp && button->text() == QStringLiteral("放弃原来的保密信息"))
+                    button->click();
+            }
+        }
+        return int(QDialog::Accepted);
+    };
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    ZuSC_AttributeItem *row = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2);
+    QVERIFY(!row->qml_GetPlaceholderText().isEmpty());
+    row->qml_SetItemText("新密码");
+    window->saveUserInfo();
+    QVERIFY2(!said.contains(QStringLiteral("不是保存它们时用的密钥")) && said.contains(QStringLiteral("已被改动")),
+             qPrintable(said));
+    if (!giveUp) {
+        QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
+        QCOMPARE(storedPassword(), sealed);
+        return;
+    }
+    QCOMPARE(m_kit->shown, (QStringList{"QMessageBox:保存未完成", "QMessageBox:保存成功"}));
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("新密码"));
+    QCOMPARE(QDir(QFileInfo(m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key")).absolutePath())
+                 .entryList(QDir::Files),
+             QStringList{"secret.key"});
+}
+
+void TestZuBDrawer::formPanelCommitTellsAnUnsavedSecret_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("another key of the right size") << "another" << false;
+    QTest::newRow("no key file") << "gone" << false;
+    QTest::newRow("key file of mode 000") << "file 000" << false;
+    QTest::newRow("another key, given up") << "another" << true;
+}
+
+// A password typed in a tab's form panel and committed while the key cannot seal is not dropped
+// without a word: the commit's save says which row was not saved and why (the success of a
+// commit's save says nothing), the sealed password stays byte for byte, and the user may give it
+// up there too. The saves that follow page loads say nothing.
+void TestZuBDrawer::formPanelCommitTellsAnUnsavedSecret()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, giveUp);
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QString sealed = storedPassword();
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    const QByteArray key = ZuBTestFolder::read(keyFile);
+    QVERIFY(spoilKey(damage, keyFile));
+    m_kit->shown.clear();
+    QString said;
+    m_kit->answer = [&said, giveUp](QDialog &dialog, QObject *) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            said += box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (giveUp && button->text() == QStringLiteral("放弃原来的保密信息"))
+                    button->click();
+            }
+        }
+        return int(QDialog::Accepted);
+    };
+
+    {
+        zutest::ZuTestModesHold modes;
+        QVERIFY(modes.isHeld());
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        ZuBWebView *view = window->views().last();
+        view->_matchForm(QStringLiteral("https://shop.example/login"));
+        auto *sheet = qobject_cast<ZuSC_AttributeTable *>(
+            view->formPanel()->getCoreObejct()->findControlByName(QStringLiteral("webSheetAttribute")));
+        QVERIFY(sheet);
+        sheet->getAttributeItems().at(1)->qml_SetItemText("PANELPW");
+        view->commitClicked();
+        if (giveUp) {
+            QCOMPARE(m_kit->shown, (QStringList{"QMessageBox:保存未完成", "QMessageBox:保存成功"}));
+        } else {
+            QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存未完成"});
+            QVERIFY2(said.contains(QStringLiteral("“密码”没有保存")) && said.contains(keyFile)
+                         && said.contains(QStringLiteral("“提交表单”")),
+                     qPrintable(said));
+        }
+        QVERIFY(window->_saveUserData());
+        QCOMPARE(m_kit->shown.size(), giveUp ? 2 : 1);
+    }
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("PANELPW"));
+    if (giveUp) {
+        ZuBOOption saved;
+        QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+        QCOMPARE(saved.varSheet().value("password"), QStringLiteral("PANELPW"));
+        return;
+    }
+    QCOMPARE(storedPassword(), sealed);
+    QVERIFY(restoreKey(damage, keyFile, key));
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("s3cret-value"));
+}
+
+void TestZuBDrawer::savedSecretShowsEverywhere_data()
+{
+    QTest::addColumn<bool>("inDrawer"); // typed in the drawer and saved there, else committed in the form panel
+    QTest::newRow("saved in the drawer") << true;
+    QTest::newRow("committed in the form panel") << false;
+}
+
+// A password stored but unreadable (its key was away at start) shows as such in the drawer and
+// in a tab's form panel. Once the key is back and a new password is saved in one of them, the
+// other shows it too, no longer as unreadable, and a save from there keeps it.
+void TestZuBDrawer::savedSecretShowsEverywhere()
+{
+    QFETCH(bool, inDrawer);
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QString keyFile = m_folder->configFolder() + QStringLiteral("/ZuBrowser/secret.key");
+    const QByteArray key = ZuBTestFolder::read(keyFile);
+    QVERIFY(QFile::remove(keyFile));
+    m_kit->shown.clear();
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    ZuBWebView *view = window->views().last();
+    view->_matchForm(QStringLiteral("https://shop.example/login"));
+    auto *sheet = qobject_cast<ZuSC_AttributeTable *>(
+        view->formPanel()->getCoreObejct()->findControlByName(QStringLiteral("webSheetAttribute")));
+    QVERIFY(sheet);
+    ZuSC_AttributeItem *sheetRow = sheet->getAttributeItems().at(1);
+    ZuSC_AttributeItem *drawerRow = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2);
+    QVERIFY(!sheetRow->qml_GetPlaceholderText().isEmpty());
+    QVERIFY(!drawerRow->qml_GetPlaceholderText().isEmpty());
+
+    QVERIFY(ZuBTestFolder::write(keyFile, key));
+    ZuSC_AttributeItem *typed = inDrawer ? drawerRow : sheetRow;
+    ZuSC_AttributeItem *other = inDrawer ? sheetRow : drawerRow;
+    typed->qml_SetItemText("新密码");
+    if (inDrawer) {
+        window->saveUserInfo();
+        QCOMPARE(m_kit->shown, QStringList{"QMessageBox:保存成功"});
+    } else {
+        view->commitClicked();
+    }
+    QCOMPARE(window->option().varSheet().value("password"), QStringLiteral("新密码"));
+    QCOMPARE(other->qml_GetPlaceholderText(), QString());
+    QCOMPARE(typed->qml_GetPlaceholderText(), QString());
+    QCOMPARE(other->qml_GetItemText(), QStringLiteral("新密码"));
+
+    // A save from the other side keeps what was just saved.
+    if (inDrawer)
+        view->commitClicked();
+    else
+        window->saveUserInfo();
+    ZuBOOption saved;
+    QVERIFY(saved.loadFromFile(ZuBOOption::userFilePath()));
+    QCOMPARE(saved.varSheet().value("password"), QStringLiteral("新密码"));
+}
+
+// With no "browser.xml" at hand (the configuration server unreachable, no copy left), no variable
+// is declared and none of "user.config" is taken over; yet a save keeps each of them as the file
+// held it, the sealed password byte for byte, so that they come back with "browser.xml".
+void TestZuBDrawer::startWithoutPublishedOptionsKeepsUserVariables()
+{
+    // Each variable of "user.config" as "name=text".
+    auto stored = [] {
+        QStringList pairs;
+        const QMap<QString, QString> variables = storedVariables();
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            pairs << it.key() + QLatin1Char('=') + it.value();
+        return pairs;
+    };
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        const QList<ZuSC_AttributeItem *> rows = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems();
+        rows.at(1)->qml_SetItemText("東京都 1-2");
+        rows.at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    const QStringList before = stored();
+    QVERIFY(storedVariables().value("password").startsWith(QStringLiteral("zuenc:v1:")));
+
+    const QByteArray published = ZuBTestFolder::read(m_folder->workFile("browser.xml"));
+    QVERIFY(QFile::remove(m_folder->workFile("browser.xml")));
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        QCOMPARE(window->option().varSheet().count(), 0);
+        QVERIFY(window->_saveUserData());
+        QCOMPARE(stored(), before);
+    }
+
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("browser.xml"), published));
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    const ZuBOVarSheet &variables = window->option().varSheet();
+    QCOMPARE(variables.value("name"), QStringLiteral("山田 太郎"));
+    QCOMPARE(variables.value("address"), QStringLiteral("東京都 1-2"));
+    QCOMPARE(variables.value("password"), QStringLiteral("s3cret-value"));
+    // One that "browser.xml" does not declare either is kept, not taken over.
+    QVERIFY(!variables.contains("age"));
+    QVERIFY(window->_saveUserData());
+    QCOMPARE(storedVariables().value("age"), QStringLiteral("42"));
+}
+
+// "browser.xml" no longer marks the password's item secret: the stored password, sealed, is shown
+// masked in the drawer and in the form panel, and the save that follows a page load writes it
+// sealed again, never in clear.
+void TestZuBDrawer::sealedPasswordStaysSealedWhenNoLongerMarked()
+{
+    {
+        std::unique_ptr<ZuBrowser> window = makeWindow();
+        leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2)->qml_SetItemText("s3cret-value");
+        window->saveUserInfo();
+    }
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    QByteArray published = ZuBTestFolder::read(m_folder->workFile("browser.xml"));
+    QVERIFY(published.contains("isEncryption=\"1\""));
+    published.replace("isEncryption=\"1\"", "isEncryption=\"0\"");
+    QVERIFY(ZuBTestFolder::write(m_folder->workFile("browser.xml"), published));
+    m_kit->shown.clear();
+
+    std::unique_ptr<ZuBrowser> window = makeWindow();
+    ZuSC_AttributeItem *drawerRow = leftControl<ZuSC_AttributeTable>(*window, "userInfoAttribute")->getAttributeItems().at(2);
+    QCOMPARE(drawerRow->qml_GetItemText(), QStringLiteral("s3cret-value"));
+    QVERIFY(drawerRow->qml_IsEncryption());
+    ZuBWebView *view = window->views().last();
+    view->_matchForm(QStringLiteral("https://shop.example/login"));
+    auto *sheet = qobject_cast<ZuSC_AttributeTable *>(
+        view->formPanel()->getCoreObejct()->findControlByName(QStringLiteral("webSheetAttribute")));
+    QVERIFY(sheet);
+    QVERIFY(sheet->getAttributeItems().at(1)->qml_IsEncryption());
+    QVERIFY(!sheet->getAttributeItems().at(0)->qml_IsEncryption());
+
+    QVERIFY(window->_saveUserData());
+    QVERIFY(storedPassword().startsWith(QStringLiteral("zuenc:v1:")));
+    QVERIFY(!ZuBTestFolder::read(ZuBOOption::userFilePath()).contains("s3cret-value"));
+    QCOMPARE(m_kit->shown, QStringList());
 }
 
 // The drawer shows the groups with their sites; a site opens a tab; removing a site removes

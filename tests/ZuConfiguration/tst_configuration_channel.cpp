@@ -8,6 +8,7 @@
 #include "ZuCom485Channel.h"
 #include "ZuConfigTestSite.h"
 #include "ZuException.h"
+#include "ZuLineState.h"
 #include "ZuMemoryLineChannel.h"
 #include "ZuMultiProgramControl.h"
 #include "ZuReadTask.h"
@@ -194,6 +195,10 @@ private slots:
     void channelDocument();
     void conversionTable_data();
     void conversionTable();
+    void lineStateFollowsWhatTheLineShowed_data();
+    void lineStateFollowsWhatTheLineShowed();
+    void replyInDoubt_data();
+    void replyInDoubt();
     void clockFollowsTheCycle();
     void clockKeepsToItsGridWhenWokenLate();
     void clockStartsOnceAndRestarts();
@@ -410,6 +415,127 @@ void TestConfigurationChannel::conversionTable()
     QCOMPARE(QByteArray::number(arguments.baudRate) + ' ' + arguments.parity + ' ' + QByteArray::number(arguments.dataBits)
                  + ' ' + QByteArray::number(arguments.stopBits),
              expected);
+}
+
+void TestConfigurationChannel::lineStateFollowsWhatTheLineShowed_data()
+{
+    // What a line at baud showed, one letter an event: U set up, R a request left, s a byte came
+    // outside a reply, 2 a second reply came, a a reply stood, and a read failed: f (its IO
+    // usually answers in 150 ms, its time-out 200 ms), n (no answer time known yet, 300 ms), l (400
+    // ms, 300 ms). Then the line's state, and the quiet the next request waits for.
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("quietMs");
+    const QString inStep = QStringLiteral("URRRR");
+    QTest::newRow("just set up") << 9600 << "U" << int(ZuLineState::Talking) << 20;
+    QTest::newRow("just set up, 1200 baud: three characters") << 1200 << "U" << int(ZuLineState::Talking) << 25;
+    QTest::newRow("four requests later") << 9600 << inStep << int(ZuLineState::InStep) << 0;
+    QTest::newRow("a byte outside a reply") << 9600 << inStep + "s" << int(ZuLineState::Talking) << 20;
+    QTest::newRow("more bytes than fit in the quiet") << 1200 << inStep + QString(4, QLatin1Char('s'))
+                                                       << int(ZuLineState::Talking) << 50;
+    QTest::newRow("a byte within 16 requests of a second reply")
+        << 9600 << inStep + "2Rs" << int(ZuLineState::Talking) << 50;
+    QTest::newRow("16 requests after a byte") << 9600 << inStep + "s" + QString(16, QLatin1Char('R'))
+                                              << int(ZuLineState::Talking) << 20;
+    QTest::newRow("16 quiet requests after a byte") << 9600 << inStep + "s" + QString(17, QLatin1Char('R'))
+                                                    << int(ZuLineState::InStep) << 0;
+    QTest::newRow("a read failed") << 9600 << inStep + "f" << int(ZuLineState::OutOfStep) << 170;
+    QTest::newRow("a read failed, no answer time known") << 9600 << inStep + "n" << int(ZuLineState::OutOfStep) << 300;
+    QTest::newRow("a read failed, its answer time past its time-out")
+        << 9600 << inStep + "l" << int(ZuLineState::OutOfStep) << 300;
+    QTest::newRow("a read failed, the next request left") << 9600 << inStep + "fR" << int(ZuLineState::OutOfStep) << 20;
+    QTest::newRow("a read failed, then a reply stood") << 9600 << inStep + "fRa" << int(ZuLineState::InStep) << 0;
+    QTest::newRow("a read failed, a byte came, then a reply stood")
+        << 9600 << inStep + "fsRa" << int(ZuLineState::Talking) << 20;
+}
+
+void TestConfigurationChannel::lineStateFollowsWhatTheLineShowed()
+{
+    QFETCH(int, baud);
+    QFETCH(QString, events);
+    QFETCH(int, state);
+    QFETCH(int, quietMs);
+    ComPortSettings settings;
+    settings.baudRate = baud;
+    ZuLineState line;
+    for (const QChar event : events) {
+        switch (event.toLatin1()) {
+        case 'U': line.SetUp(ComBridgeLoader::Convert(settings)); break;
+        case 'R': line.RequestSent(); break;
+        case 's': line.Stray(1); break;
+        case '2': line.SecondReply(); break;
+        case 'a': line.ReplyStood(); break;
+        case 'f': line.ReadFailed(1000, 150, 200); break;
+        case 'n': line.ReadFailed(1000, -1, 300); break;
+        case 'l': line.ReadFailed(1000, 400, 300); break;
+        default: QFAIL("unknown event");
+        }
+    }
+    QCOMPARE(int(line.Current()), state);
+    QCOMPARE(line.QuietBeforeRequestMs(false), qint64(quietMs));
+    // Past the write's limit only the short quiet is asked.
+    QCOMPARE(line.QuietBeforeRequestMs(true), qint64(qMin(quietMs, baud < 9600 ? 25 : 20)));
+}
+
+void TestConfigurationChannel::replyInDoubt_data()
+{
+    // A reply on a line at baud that is in step: answerMs after the request, its IO usually
+    // answering in usualMs (-1: not known yet); whole (gapMs -1) or with its last piece of
+    // pieceBytes bytes gapMs after the one before, its IO's replies usually in pieces or not.
+    // Then whether it is in doubt.
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("answerMs");
+    QTest::addColumn<int>("usualMs");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<bool>("usuallyInPieces");
+    QTest::addColumn<bool>("inDoubt");
+    QTest::newRow("whole, at its usual time") << 9600 << 150 << 150 << -1 << 0 << false << false;
+    QTest::newRow("whole, no usual time yet") << 9600 << 2 << -1 << -1 << 0 << false << false;
+    QTest::newRow("whole, in less than half its usual time") << 9600 << 74 << 150 << -1 << 0 << false << true;
+    QTest::newRow("whole, in half its usual time") << 9600 << 75 << 150 << -1 << 0 << false << false;
+    QTest::newRow("whole, sooner by no more than 2 ms") << 9600 << 0 << 2 << -1 << 0 << false << false;
+    QTest::newRow("whole, a fast device, sooner by more") << 9600 << 0 << 3 << -1 << 0 << false << true;
+    QTest::newRow("whole, 1200 baud, in less than half its usual time") << 1200 << 12 << 25 << -1 << 0 << false
+                                                                         << true;
+    QTest::newRow("a byte at a time, 9600 baud") << 9600 << 150 << 150 << 1 << 1 << true << false;
+    QTest::newRow("a byte at a time, 1200 baud") << 1200 << 150 << 150 << 8 << 1 << true << false;
+    QTest::newRow("a byte a character late, 1200 baud") << 1200 << 150 << 150 << 16 << 1 << true << false;
+    QTest::newRow("16 bytes an adapter interval apart") << 9600 << 150 << 150 << 16 << 16 << true << false;
+    QTest::newRow("a byte at a time from an IO whose replies come whole") << 9600 << 150 << 150 << 1 << 1 << false
+                                                                          << true;
+    QTest::newRow("a byte after a pause, 9600 baud") << 9600 << 150 << 150 << 7 << 1 << true << true;
+    QTest::newRow("four bytes after a pause, 9600 baud") << 9600 << 150 << 150 << 10 << 4 << true << true;
+    QTest::newRow("a byte after a pause, 1200 baud") << 1200 << 150 << 150 << 34 << 1 << true << true;
+}
+
+void TestConfigurationChannel::replyInDoubt()
+{
+    QFETCH(int, baud);
+    QFETCH(int, answerMs);
+    QFETCH(int, usualMs);
+    QFETCH(int, gapMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(bool, usuallyInPieces);
+    QFETCH(bool, inDoubt);
+    ComPortSettings settings;
+    settings.baudRate = baud;
+    ZuLineState line;
+    line.SetUp(ComBridgeLoader::Convert(settings));
+    for (int i = 0; i < ZuLineState::RequestsAfterSetUp; ++i)
+        line.RequestSent();
+    QCOMPARE(line.Current(), ZuLineState::InStep);
+    ZuLineState::Arrival reply;
+    reply.earliestAnswerMs = answerMs;
+    reply.usualAnswerMs = usualMs;
+    reply.inPieces = gapMs >= 0;
+    reply.atLineSpeed = gapMs < 0 || line.AtLineSpeed(gapMs, pieceBytes);
+    reply.usuallyInPieces = usuallyInPieces;
+    QCOMPARE(line.InDoubt(reply), inDoubt);
+    // On a line that is not in step every reply is.
+    line.Stray(1);
+    QVERIFY(line.InDoubt(reply));
 }
 
 void TestConfigurationChannel::clockFollowsTheCycle()

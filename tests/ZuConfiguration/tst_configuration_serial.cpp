@@ -4,6 +4,7 @@
 #include "ZuBytePackage.h"
 #include "ZuComTimeoutException.h"
 #include "ZuFloodingSerialDevice.h"
+#include "ZuLineState.h"
 #include "ZuPassNotingSite.h"
 #include "ZuReadTask.h"
 #include "ZuSerialTestSite.h"
@@ -184,13 +185,107 @@ int errorsContaining(const ZuTestLogCapture &log, const QString &text)
     return count;
 }
 
-// A clock-read IO that counts the packages of its reads that do not begin as a reply of the test
-// protocol does ("V"): what its accept script is shown until it takes a reply, not what the channel
-// shows it afterwards of the bytes that came after that reply, looking for a second one. It counts
-// the exchanges it hands to its channel too.
-class StartNotingIO : public ZuClockReadPropertyIO
+// A COM channel that counts the requests of the test protocol ("R i") it sent whole, per IO, and
+// the reads that failed.
+class RequestCountingChannel : public ZuCom232Channel
 {
 public:
+    ~RequestCountingChannel() override { EndAndFinish(); }
+
+    QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override
+    {
+        try {
+            return ZuCom232Channel::Read(ioId);
+        } catch (...) {
+            ++failedReads;
+            throw;
+        }
+    }
+
+    bool Write(const QSharedPointer<ZuIPackage> &package) const override
+    {
+        const bool sent = ZuCom232Channel::Write(package);
+        const QByteArray bytes = sent ? package->ToByteArray() : QByteArray();
+        if (bytes.size() >= 2 && bytes.at(0) == 'R') {
+            QMutexLocker locker(&m_mutex);
+            ++m_sent[bytes.at(1)];
+        }
+        return sent;
+    }
+
+    // How many requests for IO i went out.
+    int Sent(int i) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_sent.value(i);
+    }
+
+    // How many requests went out in all.
+    int Sent() const
+    {
+        QMutexLocker locker(&m_mutex);
+        int sent = 0;
+        for (const int count : m_sent)
+            sent += count;
+        return sent;
+    }
+
+    std::atomic<int> failedReads{0};
+
+private:
+    mutable QMutex m_mutex;
+    mutable QMap<int, int> m_sent;
+};
+
+// What the test device answered, and what the IOs stored of it.
+struct ExchangeLog
+{
+    struct Stored
+    {
+        int io;
+        // The number of the request (of its IO) the value was stored for.
+        int request;
+        bool right;
+    };
+
+    QMutex mutex;
+    // The value of the device's reply to each request of IO i, in the order heard.
+    QMap<int, QList<int>> answers;
+    int replies = 0;
+    int statuses = 0;
+    // Every value stored, in order; the wrong ones also as "v<i>=<stored>/<answer>" (a status
+    // frame's value shows as 23130).
+    QList<Stored> stored;
+    QStringList wrong;
+
+    // Notes the device's reply to the next request of IO i: its value, 1000 and the number of
+    // replies so far.
+    int Answer(int i)
+    {
+        const int value = 1000 + ++replies;
+        answers[i].append(value);
+        return value;
+    }
+};
+
+// A clock-read IO of the test protocol (IO index) that checks each value it stores against the
+// device's reply to the request its channel sent last for it: a value stored for a request it
+// does not answer is wrong, whether it came before the request or not. It counts the exchanges it
+// hands to its channel, and the packages of its reads that do not begin as a reply does ("V"):
+// what its accept script is shown until it takes a reply, not what the channel shows it
+// afterwards of the bytes that came after that reply, looking for a second one.
+class CheckedReadIO : public ZuClockReadPropertyIO
+{
+public:
+    void Check(const QSharedPointer<RequestCountingChannel> &channel, const QSharedPointer<ExchangeLog> &log, int index)
+    {
+        m_channel = channel;
+        m_log = log;
+        m_index = index;
+    }
+    // Storing a value takes ms more, as when slots run on it.
+    void SetStoreMs(int ms) { m_storeMs = ms; }
+
     bool PushTaskToChannel(ZuIChannel &channel, const QSharedPointer<ZuIProgramControl> &control) const override
     {
         const bool pushed = ZuClockReadPropertyIO::PushTaskToChannel(channel, control);
@@ -200,14 +295,21 @@ public:
 
     bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
     {
-        if (!checkOnly) {
-            m_taken = false;
-            return ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
-        }
-        if (!m_taken && package.Size() > 0 && package.ToByteArray().at(0) != 'V')
+        if (checkOnly && !m_taken && package.Size() > 0 && package.ToByteArray().at(0) != 'V')
             ++wrongStarts;
         const bool accepted = ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
-        m_taken = m_taken || accepted;
+        m_taken = checkOnly && (m_taken || accepted);
+        if (accepted && !checkOnly && m_storeMs > 0)
+            QThread::msleep(m_storeMs);
+        if (accepted && !checkOnly && m_log) {
+            const int value = GetDevice()->FindProperty(GetPropertys().first())->GetValueString().toInt();
+            const int request = m_channel->Sent(m_index);
+            QMutexLocker locker(&m_log->mutex);
+            const int answer = m_log->answers.value(m_index).value(request - 1, -1);
+            m_log->stored.append({m_index, request, value == answer});
+            if (value != answer)
+                m_log->wrong.append(QStringLiteral("v%1=%2/%3").arg(m_index).arg(value).arg(answer));
+        }
         return accepted;
     }
 
@@ -215,55 +317,54 @@ public:
     mutable std::atomic<int> pushes{0};
 
 private:
-    // The channel's thread only.
+    QSharedPointer<RequestCountingChannel> m_channel;
+    QSharedPointer<ExchangeLog> m_log;
+    int m_index = 0;
+    int m_storeMs = 0;
+    // The channel's thread only: the read has been taken (until the value is stored).
     bool m_taken = false;
 };
 
 // Adds to site channel and, on it, a device (its time-out timeoutMs) polled by ios clock-read IOs
-// as AddPolledDevice does, each IO noting the packages it was shown.
-QList<QSharedPointer<StartNotingIO>> addNotingDevice(ZuAWorkSite &site, const QSharedPointer<ZuIChannel> &channel,
-                                                     int ios, long timeoutMs)
+// as AddPolledDevice does, each IO checking what it stores against log.
+QList<QSharedPointer<CheckedReadIO>> addCheckedDevice(ZuAWorkSite &site,
+                                                      const QSharedPointer<RequestCountingChannel> &channel, int ios,
+                                                      long timeoutMs, const QSharedPointer<ExchangeLog> &log)
 {
-    QList<QSharedPointer<StartNotingIO>> reads;
-    AddPolledDeviceOf<StartNotingIO>(site, channel, ios, timeoutMs, &reads);
+    QList<QSharedPointer<CheckedReadIO>> reads;
+    AddPolledDeviceOf<CheckedReadIO>(site, channel, ios, timeoutMs, &reads);
+    for (int i = 1; i <= ios; ++i)
+        reads.at(i - 1)->Check(channel, log, i);
     return reads;
 }
 
-// What a trailing device sent: the value of its last reply to each IO.
-struct SentValues
-{
-    QMutex mutex;
-    QMap<int, int> last;
-    int count = 0;
-};
-
 // The fake device answers "R i" for ios IOs, each reply with a new value, and from its request
 // number trailFrom on follows every reply gapMs later with trailer.
-QSharedPointer<SentValues> trailReplies(ZuFakeSerialDevice &device, int ios, const QByteArray &trailer, int gapMs,
-                                        int trailFrom)
+QSharedPointer<ExchangeLog> trailReplies(ZuFakeSerialDevice &device, int ios, const QByteArray &trailer, int gapMs,
+                                         int trailFrom)
 {
-    const auto sent = QSharedPointer<SentValues>::create();
+    const auto log = QSharedPointer<ExchangeLog>::create();
     for (int i = 1; i <= ios; ++i) {
-        device.SetReply(ReadRequest(i), [sent, i, trailer, gapMs, trailFrom](const QByteArray &) {
-            QMutexLocker locker(&sent->mutex);
-            const int value = 1000 + ++sent->count;
-            sent->last[i] = value;
-            QList<ZuFakeSerialDevice::Chunk> reply{{0, ValueReply(i, value)}};
-            if (sent->count >= trailFrom)
+        device.SetReply(ReadRequest(i), [log, i, trailer, gapMs, trailFrom](const QByteArray &) {
+            QMutexLocker locker(&log->mutex);
+            QList<ZuFakeSerialDevice::Chunk> reply{{0, ValueReply(i, log->Answer(i))}};
+            if (log->replies >= trailFrom)
                 reply.append({gapMs, trailer});
             return reply;
         });
     }
-    return sent;
+    return log;
 }
 
 // A COM channel "COM1" on port at baudRate with the write time-out writeTimeoutMs (0: the
-// default). The pty passes bytes on at no speed of its own; the line's speed sets the quiet a
-// request waits for (20 ms, three characters at 1200 baud: 25 ms).
-QSharedPointer<ZuCom232Channel> makeComChannelAt(const QString &port, int baudRate, int writeTimeoutMs)
+// default), counting its requests. The pty passes bytes on at no speed of its own; the line's
+// speed sets the quiet a request waits for (20 ms, three characters at 1200 baud: 25 ms).
+QSharedPointer<RequestCountingChannel> makeComChannelAt(const QString &port, int baudRate, int writeTimeoutMs)
 {
-    const QSharedPointer<ZuCom232Channel> channel = MakeComChannel(1, port);
-    ComPortSettings settings = channel->GetSettings();
+    const QSharedPointer<RequestCountingChannel> channel(new RequestCountingChannel);
+    channel->SetIdentify(QStringLiteral("COM1"));
+    ComPortSettings settings;
+    settings.portName = port;
     settings.baudRate = baudRate;
     settings.timeout = writeTimeoutMs;
     channel->SetSettings(settings);
@@ -278,57 +379,35 @@ int heardOf(const ZuFakeSerialDevice &device, int ios)
     return heard;
 }
 
-// The IOs whose property does not hold the value last sent for it, as "v<i>=<held>/<sent>".
-QString staleValues(ZuWorkSite &site, SentValues &sent)
+// Checks that the reads channel lost are reported and few: every error logged is one of the texts
+// allowed, and at most one exchange in eight of those that went out was lost (at least three may
+// be). A channel that lost a read to every stray byte would lose most of them.
+QString lostReads(const RequestCountingChannel &channel, const ZuTestLogCapture &log, const QStringList &allowed)
 {
-    QStringList stale;
-    QMutexLocker locker(&sent.mutex);
-    for (auto it = sent.last.cbegin(); it != sent.last.cend(); ++it) {
-        const QString held = site.FindProperty(ZuIdentify(QStringLiteral(".COM1.v%1").arg(it.key())))->GetValueString();
-        if (held.toInt() != it.value())
-            stale.append(QStringLiteral("v%1=%2/%3").arg(it.key()).arg(held).arg(it.value()));
+    const QList<QString> errors = log.messages(zulog::KindError);
+    const int lost = channel.failedReads;
+    const int sent = channel.Sent();
+    if (lost > qMax(3, sent / 8) || (lost > 0 && errors.isEmpty()))
+        return QStringLiteral("%1 of %2 reads lost: %3").arg(lost).arg(sent).arg(errors.join(QLatin1Char('\n')));
+    for (const QString &error : errors) {
+        const bool known = std::any_of(allowed.begin(), allowed.end(), [&error](const QString &text) {
+            return error.contains(text);
+        });
+        if (!known)
+            return error;
     }
-    return stale.join(QLatin1Char(' '));
+    return QString();
+}
+
+// The values stored for a request they do not answer, as "v<i>=<stored>/<answer>".
+QString wrongValues(ExchangeLog &log)
+{
+    QMutexLocker locker(&log.mutex);
+    return log.wrong.join(QLatin1Char(' '));
 }
 
 // The value of the status frames a device sends unasked: never one of its replies.
 constexpr int kStatusValue = 0x5A5A;
-
-// What a device that follows its replies with a status frame sent, and what the IOs stored.
-struct StatusTrail
-{
-    QMutex mutex;
-    // The value of the last reply to each IO.
-    QMap<int, int> last;
-    int replies = 0;
-    int statuses = 0;
-    // Values stored that were not the reply to the request they were stored for, as
-    // "v<i>=<stored>/<reply>" (a status frame's value shows as 23130).
-    QStringList wrong;
-    int stored = 0;
-};
-
-// A clock-read IO of the test protocol that checks each value it stores against the reply the
-// device sent to its request.
-class ReplyCheckingIO : public ZuClockReadPropertyIO
-{
-public:
-    bool AcceptResultPackage(const ZuIPackage &package, bool checkOnly) override
-    {
-        const bool accepted = ZuClockReadPropertyIO::AcceptResultPackage(package, checkOnly);
-        if (accepted && !checkOnly && trail) {
-            const int value = GetDevice()->FindProperty(GetPropertys().first())->GetValueString().toInt();
-            QMutexLocker locker(&trail->mutex);
-            ++trail->stored;
-            if (value != trail->last.value(index))
-                trail->wrong.append(QStringLiteral("v%1=%2/%3").arg(index).arg(value).arg(trail->last.value(index)));
-        }
-        return accepted;
-    }
-
-    QSharedPointer<StatusTrail> trail;
-    int index = 0;
-};
 
 // The accept script of IO i that takes the first whole reply "V i hi lo ;" wherever it starts in
 // what came, as a script that skips noise before a frame does.
@@ -344,23 +423,26 @@ QString scanningAcceptScript(int i)
         .arg(i);
 }
 
+// What an accept script that refuses garbage the usual way puts before its checks: a throw on a
+// wrong first byte.
+const QString kRefuseBadStart =
+    QStringLiteral("if (Package.GetSize() > 0 && Package.Get(0) != 86) throw 'bad start byte';\n");
+
 // The device answers "R i" for ios IOs replyMs after the request, each reply with a new value,
 // and from its reply number statusFrom on follows each reply with a status frame that reads as a
 // reply to the next IO (value kStatusValue), sent in two pieces as a USB adapter hands a frame
 // on: its first 1 to 4 bytes (in turn) 2 ms after the reply, the rest gapMs later. With leader,
 // the frame is as many bytes of a leader and then the whole reply-shaped frame.
-QSharedPointer<StatusTrail> statusAfterReplies(ZuFakeSerialDevice &device, int ios, int replyMs, int gapMs, bool leader,
+QSharedPointer<ExchangeLog> statusAfterReplies(ZuFakeSerialDevice &device, int ios, int replyMs, int gapMs, bool leader,
                                                int statusFrom)
 {
-    const auto trail = QSharedPointer<StatusTrail>::create();
+    const auto log = QSharedPointer<ExchangeLog>::create();
     for (int i = 1; i <= ios; ++i) {
-        device.SetReply(ReadRequest(i), [trail, i, ios, replyMs, gapMs, leader, statusFrom](const QByteArray &) {
-            QMutexLocker locker(&trail->mutex);
-            const int value = 1000 + ++trail->replies;
-            trail->last[i] = value;
-            QList<ZuFakeSerialDevice::Chunk> reply{{replyMs, ValueReply(i, value)}};
-            if (trail->replies >= statusFrom) {
-                const int first = trail->statuses++ % 4 + 1;
+        device.SetReply(ReadRequest(i), [log, i, ios, replyMs, gapMs, leader, statusFrom](const QByteArray &) {
+            QMutexLocker locker(&log->mutex);
+            QList<ZuFakeSerialDevice::Chunk> reply{{replyMs, ValueReply(i, log->Answer(i))}};
+            if (log->replies >= statusFrom) {
+                const int first = log->statuses++ % 4 + 1;
                 const QByteArray frame = ValueReply(i % ios + 1, kStatusValue);
                 const QByteArray status = leader ? QByteArray(first, '#') + frame : frame;
                 reply.append({2, status.left(first), true});
@@ -369,7 +451,7 @@ QSharedPointer<StatusTrail> statusAfterReplies(ZuFakeSerialDevice &device, int i
             return reply;
         });
     }
-    return trail;
+    return log;
 }
 
 } // namespace
@@ -393,6 +475,8 @@ private slots:
     void strayBytesCostNoExchange();
     void strayBytesOnATrustedLineCostOneExchange_data();
     void strayBytesOnATrustedLineCostOneExchange();
+    void oneSlipCostsAtMostOneValue_data();
+    void oneSlipCostsAtMostOneValue();
     void statusFrameIsNeverAReply_data();
     void statusFrameIsNeverAReply();
     void bytesAfterAReply_data();
@@ -639,25 +723,28 @@ void TestConfigurationSerial::endlessFloodIsReportedOnce()
 void TestConfigurationSerial::strayBytesCostNoExchange_data()
 {
     // A device that sends trailer gapMs after each reply from the first on, polled through ios IOs
-    // on a 320 ms cycle (50 ms an exchange cannot keep up with 8 IOs); the line's speed and the
-    // channel's write time-out (0: the default).
+    // on a 320 ms cycle (50 ms an exchange cannot keep up with 8 IOs); the line's speed, the
+    // channel's write time-out (0: the default), and whether the accept scripts throw on a wrong
+    // first byte, which the trailer is.
     QTest::addColumn<QByteArray>("trailer");
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<int>("baudRate");
     QTest::addColumn<int>("writeTimeoutMs");
     QTest::addColumn<int>("ios");
+    QTest::addColumn<bool>("refuseBadStart");
     for (const int baudRate : {1200, 9600}) {
         const auto row = [baudRate](const char *name) -> QTestData & {
             return QTest::addRow("%s, %d baud", name, baudRate);
         };
-        row("a byte") << QByteArray("\n") << 2 << baudRate << 0 << 8;
-        row("a byte, 30 ms write time-out") << QByteArray("\n") << 2 << baudRate << 30 << 8;
+        row("a byte") << QByteArray("\n") << 2 << baudRate << 0 << 8 << false;
+        row("a byte, a script that throws on a bad first byte") << QByteArray("\n") << 2 << baudRate << 0 << 8 << true;
+        row("a byte, 30 ms write time-out") << QByteArray("\n") << 2 << baudRate << 30 << 8 << false;
         // Late enough that the next request would have gone out before it: a new line waits for
         // quiet before its first requests.
-        row("a byte 10 ms later") << QByteArray("\n") << 10 << baudRate << 0 << 4;
+        row("a byte 10 ms later") << QByteArray("\n") << 10 << baudRate << 0 << 4 << false;
         // More than a stray at 1200 baud: the line is given longer to go quiet, but not beyond
         // the time-out.
-        row("16 bytes, 30 ms write time-out") << QByteArray(16, '#') << 2 << baudRate << 30 << 3;
+        row("16 bytes, 30 ms write time-out") << QByteArray(16, '#') << 2 << baudRate << 30 << 3 << false;
     }
 }
 
@@ -668,13 +755,18 @@ void TestConfigurationSerial::strayBytesCostNoExchange()
     QFETCH(int, baudRate);
     QFETCH(int, writeTimeoutMs);
     QFETCH(int, ios);
+    QFETCH(bool, refuseBadStart);
     ZuTestLogCapture log;
     ZuSerialLine &line = Line();
-    const QSharedPointer<SentValues> sent = trailReplies(line.device, ios, trailer, gapMs, 1);
+    const QSharedPointer<ExchangeLog> exchanges = trailReplies(line.device, ios, trailer, gapMs, 1);
     ZuPassNotingSite site;
     site.SetCycle(320);
-    const QList<QSharedPointer<StartNotingIO>> reads =
-        addNotingDevice(site, makeComChannelAt(line.Port(), baudRate, writeTimeoutMs), ios, 1000);
+    const QSharedPointer<RequestCountingChannel> channel = makeComChannelAt(line.Port(), baudRate, writeTimeoutMs);
+    const QList<QSharedPointer<CheckedReadIO>> reads = addCheckedDevice(site, channel, ios, 1000, exchanges);
+    if (refuseBadStart) {
+        for (const QSharedPointer<CheckedReadIO> &io : reads)
+            io->SetAcceptScript(kRefuseBadStart + io->GetAcceptScript());
+    }
     const auto reports = qScopeGuard([&log] {
         if (QTest::currentTestFailed())
             qWarning() << log.messages(zulog::KindError);
@@ -687,23 +779,24 @@ void TestConfigurationSerial::strayBytesCostNoExchange()
     // which a busy machine makes happen now and then; a line that waited for quiet up to the
     // write's time-out before each request would have most of them skipped.
     int pushed = 0;
-    for (const QSharedPointer<StartNotingIO> &io : reads)
+    for (const QSharedPointer<CheckedReadIO> &io : reads)
         pushed += io->pushes;
     QTRY_COMPARE(heardOf(line.device, ios), pushed);
     const int passes = site.Starts().size();
     QVERIFY2(pushed * 2 >= passes * ios, qPrintable(QStringLiteral("%1 of %2 exchanges").arg(pushed).arg(passes * ios)));
-    QTRY_COMPARE(staleValues(site, *sent), QString());
+    // No value is stored for a request it does not answer.
+    QCOMPARE(wrongValues(*exchanges), QString());
     // A busy machine may now and then hold the device's byte past the quiet the channel waits
-    // for: the read it then falls into is lost and reported, never given a wrong value. A channel
-    // that lost reads to the bytes would lose dozens.
-    const QList<QString> errors = log.messages(zulog::KindError);
-    QVERIFY2(errors.size() <= 2, qPrintable(errors.join(QLatin1Char('\n'))));
-    for (const QString &error : errors)
-        QVERIFY2(error.endsWith(QStringLiteral("读取Com超时")), qPrintable(error));
+    // for: the read it then falls into is lost and reported (as a time-out, or as what the script
+    // threw on that byte). The script's throw on the byte after a reply fails no read.
+    QStringList allowed{QStringLiteral("读取Com超时")};
+    if (refuseBadStart)
+        allowed.append(QStringLiteral("bad start byte"));
+    QCOMPARE(lostReads(*channel, log, allowed), QString());
     int wrongStarts = 0;
-    for (const QSharedPointer<StartNotingIO> &io : reads)
+    for (const QSharedPointer<CheckedReadIO> &io : reads)
         wrongStarts += io->wrongStarts > 0;
-    QVERIFY(wrongStarts <= errors.size());
+    QVERIFY(wrongStarts <= log.messages(zulog::KindError).size());
 }
 
 void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange_data()
@@ -724,12 +817,12 @@ void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
     ZuTestLogCapture log;
     ZuSerialLine &line = Line();
     // Half-way through a pass, so that the next request follows at once.
-    const int trailFrom = 2 * ZuAComChannel::QuietRequestsAfterStray + ios / 2;
-    const QSharedPointer<SentValues> sent = trailReplies(line.device, ios, QByteArray("\n"), 10, trailFrom);
+    const int trailFrom = 2 * ZuLineState::RequestsAfterStray + ios / 2;
+    const QSharedPointer<ExchangeLog> exchanges = trailReplies(line.device, ios, QByteArray("\n"), 10, trailFrom);
     ZuPassNotingSite site;
     site.SetCycle(320);
-    const QList<QSharedPointer<StartNotingIO>> reads =
-        addNotingDevice(site, makeComChannelAt(line.Port(), baudRate, 0), ios, 300);
+    const QSharedPointer<RequestCountingChannel> channel = makeComChannelAt(line.Port(), baudRate, 0);
+    const QList<QSharedPointer<CheckedReadIO>> reads = addCheckedDevice(site, channel, ios, 300, exchanges);
     const auto reports = qScopeGuard([&log] {
         if (QTest::currentTestFailed())
             qWarning() << log.messages(zulog::KindError);
@@ -738,18 +831,92 @@ void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
     QVERIFY(site.StartClock());
     QTRY_VERIFY_WITH_TIMEOUT(heardOf(line.device, ios) >= trailFrom + 8 * ios, 20000);
     QVERIFY(site.EndClock());
-    QTRY_COMPARE(staleValues(site, *sent), QString());
-    // At most one read is lost by design. A busy machine may now and then hold the device's byte
-    // past the quiet the channel waits for, and that read is lost too; a channel that lost a read
-    // to every byte would lose the 64 reads or more that follow one.
-    const QList<QString> errors = log.messages(zulog::KindError);
-    QVERIFY2(errors.size() <= 3, qPrintable(errors.join(QLatin1Char('\n'))));
-    for (const QString &error : errors)
-        QVERIFY2(error.endsWith(QStringLiteral("读取Com超时")), qPrintable(error));
+    // No value is stored for a request it does not answer.
+    QCOMPARE(wrongValues(*exchanges), QString());
+    // Lost reads are reported, and few: one by design. A busy machine may now and then hold the
+    // device's byte, or a reply, past what the channel waits for, and that read is lost too; a
+    // channel that lost a read to every byte would lose most of the 64 reads or more that follow.
+    QCOMPARE(lostReads(*channel, log, {QStringLiteral("读取Com超时")}), QString());
+    // Every read that was shown the byte first is one of them.
     int wrongStarts = 0;
-    for (const QSharedPointer<StartNotingIO> &io : reads)
+    for (const QSharedPointer<CheckedReadIO> &io : reads)
         wrongStarts += io->wrongStarts > 0;
-    QCOMPARE(wrongStarts, errors.size());
+    QVERIFY2(wrongStarts <= log.messages(zulog::KindError).size(),
+             qPrintable(QStringLiteral("%1 IOs read the byte first").arg(wrongStarts)));
+}
+
+void TestConfigurationSerial::oneSlipCostsAtMostOneValue_data()
+{
+    // A device (its time-out 200 ms) that answers each request 150 ms after it, but once, well
+    // after the line is in step: its reply comes lateMs after the request, past the time-out, when
+    // the next request would have gone out; or a frame shaped as its reply, but not its reply,
+    // comes whole frameMs after the request, before the reply. Then how many values may be stored
+    // for a request they do not answer: a late reply is dropped, or refused with the next; only a
+    // frame that comes on a line in step, as a reply would, can be taken for one.
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("frameMs");
+    QTest::addColumn<int>("wrongAllowed");
+    QTest::newRow("a late reply") << 260 << 0 << 0;
+    QTest::newRow("a reply later, past half the next one's time") << 300 << 0 << 0;
+    QTest::newRow("a frame early in a read") << 0 << 20 << 1;
+    QTest::newRow("a frame late in a read") << 0 << 100 << 1;
+}
+
+void TestConfigurationSerial::oneSlipCostsAtMostOneValue()
+{
+    QFETCH(int, lateMs);
+    QFETCH(int, frameMs);
+    QFETCH(int, wrongAllowed);
+    constexpr int answerMs = 150;
+    constexpr int slipAt = 12;
+    constexpr int clean = 42;
+    ZuTestLogCapture log;
+    ZuSerialLine &line = Line();
+    const auto exchanges = QSharedPointer<ExchangeLog>::create();
+    // Each reply is timed from its own request: the device listens on meanwhile.
+    line.device.SetReply(ReadRequest(1), [exchanges, lateMs, frameMs](const QByteArray &) {
+        QMutexLocker locker(&exchanges->mutex);
+        const QByteArray reply = ValueReply(1, exchanges->Answer(1));
+        if (exchanges->replies != slipAt)
+            return QList<ZuFakeSerialDevice::Chunk>{{answerMs, reply, true}};
+        if (frameMs > 0)
+            return QList<ZuFakeSerialDevice::Chunk>{{frameMs, ValueReply(1, kStatusValue), true},
+                                                    {answerMs - frameMs, reply, true}};
+        return QList<ZuFakeSerialDevice::Chunk>{{lateMs, reply, true}};
+    });
+    ZuWorkSite site;
+    site.SetCycle(10);
+    const QSharedPointer<RequestCountingChannel> channel = makeComChannelAt(line.Port(), 9600, 0);
+    // The next request leaves a while after the last reply came, as when slots run on its value.
+    addCheckedDevice(site, channel, 1, 200, exchanges).first()->SetStoreMs(2);
+    const auto reports = qScopeGuard([&log] {
+        if (QTest::currentTestFailed())
+            qWarning() << log.messages(zulog::KindError);
+    });
+
+    QVERIFY(site.StartClock());
+    QTRY_VERIFY_WITH_TIMEOUT(line.device.Heard(ReadRequest(1)) >= slipAt + clean, 60000);
+    QVERIFY(site.EndClock());
+    QMutexLocker locker(&exchanges->mutex);
+    const QList<ExchangeLog::Stored> &stored = exchanges->stored;
+    // At most the frame is stored, and no chain of values follows it.
+    QVERIFY2(exchanges->wrong.size() <= wrongAllowed, qPrintable(QStringLiteral("%1 of %2 values wrong: %3")
+                                                         .arg(exchanges->wrong.size())
+                                                         .arg(stored.size())
+                                                         .arg(exchanges->wrong.join(QLatin1Char(' ')))));
+    QVERIFY(stored.size() >= 20);
+    for (int i = stored.size() - 20; i < stored.size(); ++i)
+        QVERIFY2(stored.at(i).right, qPrintable(QStringLiteral("value %1 of %2").arg(i + 1).arg(stored.size())));
+    // Lost reads are reported, and few: the exchanges after the slip are served.
+    int storedAfter = 0;
+    for (const ExchangeLog::Stored &value : stored)
+        storedAfter += value.request > slipAt;
+    QVERIFY2(storedAfter >= clean - 6, qPrintable(QStringLiteral("%1 values stored after the slip").arg(storedAfter)));
+    for (const QString &error : log.messages(zulog::KindError)) {
+        QVERIFY2(error.endsWith(QStringLiteral("读取Com超时"))
+                     || error.endsWith(QStringLiteral("收到多个应答，无法确定本次请求的应答")),
+                 qPrintable(error));
+    }
 }
 
 void TestConfigurationSerial::statusFrameIsNeverAReply_data()
@@ -779,17 +946,14 @@ void TestConfigurationSerial::statusFrameIsNeverAReply()
     constexpr int ios = 2;
     ZuTestLogCapture log;
     ZuSerialLine &line = Line();
-    const int statusFrom = trusted ? 2 * ZuAComChannel::QuietRequestsAfterStray + 1 : 1;
-    const QSharedPointer<StatusTrail> trail = statusAfterReplies(line.device, ios, 20, gapMs, leader, statusFrom);
+    const int statusFrom = trusted ? 2 * ZuLineState::RequestsAfterStray + 1 : 1;
+    const QSharedPointer<ExchangeLog> exchanges = statusAfterReplies(line.device, ios, 20, gapMs, leader, statusFrom);
     ZuWorkSite site;
     site.SetCycle(10);
-    QList<QSharedPointer<ReplyCheckingIO>> reads;
-    AddPolledDeviceOf<ReplyCheckingIO>(site, makeComChannelAt(line.Port(), 9600, 0), ios, 1000, &reads);
-    for (int i = 1; i <= ios; ++i) {
-        reads.at(i - 1)->trail = trail;
-        reads.at(i - 1)->index = i;
+    const QList<QSharedPointer<CheckedReadIO>> reads =
+        addCheckedDevice(site, makeComChannelAt(line.Port(), 9600, 0), ios, 1000, exchanges);
+    for (int i = 1; i <= ios; ++i)
         reads.at(i - 1)->SetAcceptScript(scanningAcceptScript(i));
-    }
     const auto reports = qScopeGuard([&log] {
         if (QTest::currentTestFailed())
             qWarning() << log.messages(zulog::KindError);
@@ -797,47 +961,64 @@ void TestConfigurationSerial::statusFrameIsNeverAReply()
 
     // 20 passes over both IOs after the statuses began.
     QVERIFY(site.StartClock());
-    const auto statuses = [&trail] {
-        QMutexLocker locker(&trail->mutex);
-        return trail->statuses;
+    const auto statuses = [&exchanges] {
+        QMutexLocker locker(&exchanges->mutex);
+        return exchanges->statuses;
     };
     QTRY_VERIFY_WITH_TIMEOUT(statuses() >= 20 * ios, 60000);
     QVERIFY(site.EndClock());
-    QMutexLocker locker(&trail->mutex);
-    QCOMPARE(trail->wrong.join(QLatin1Char(' ')), QString());
+    QMutexLocker locker(&exchanges->mutex);
+    QCOMPARE(exchanges->wrong.join(QLatin1Char(' ')), QString());
     // What is refused is refused as two replies to one request.
     for (const QString &error : log.messages(zulog::KindError))
         QVERIFY2(error.endsWith(QStringLiteral("收到多个应答，无法确定本次请求的应答")), qPrintable(error));
     // A frame whose pieces come closer than the quiet costs the device nothing; one whose pieces
     // come closer than the longer quiet after a second reply costs it the first exchange or two,
     // as the line then waits that long before each request.
-    if (gapMs < ZuAComChannel::QuietAfterTalkMs)
-        QVERIFY2(trail->stored >= trail->replies / 2,
-                 qPrintable(QStringLiteral("%1 of %2").arg(trail->stored).arg(trail->replies)));
+    if (gapMs < ZuLineState::QuietAfterTalkMs)
+        QVERIFY2(exchanges->stored.size() >= exchanges->replies / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(exchanges->stored.size()).arg(exchanges->replies)));
 }
 
 void TestConfigurationSerial::bytesAfterAReply_data()
 {
     // What the device sends for one read on a new line, whose replies are watched for a second
-    // one; the value then stored (-1: none) and the error logged (empty: none).
+    // one, and whether the accept script throws on a wrong first byte; the value then stored (-1:
+    // none) and the error logged (empty: none).
     QTest::addColumn<QList<ZuFakeSerialDevice::Chunk>>("reply");
+    QTest::addColumn<bool>("refuseBadStart");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("error");
     QTest::newRow("the reply in five pieces")
         << QList<ZuFakeSerialDevice::Chunk>{{0, "V"}, {20, "\x01"}, {20, QByteArray(1, '\0')}, {20, "\x07"}, {20, ";"}}
-        << QStringLiteral("7") << QString();
+        << false << QStringLiteral("7") << QString();
     QTest::newRow("the reply and a line end")
-        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, "\r\n"}} << QStringLiteral("7") << QString();
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, "\r\n"}} << false << QStringLiteral("7") << QString();
+    // The script is shown what came after the reply, to look for a second one: its throw there
+    // says no reply is there.
+    QTest::newRow("the reply and a line end, a script that throws on a bad first byte")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, "\r\n"}} << true << QStringLiteral("7") << QString();
+    QTest::newRow("the reply and a line end in one piece, a script that throws on a bad first byte")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7) + "\r\n"}} << true << QStringLiteral("7") << QString();
     QTest::newRow("the reply twice") << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {5, ValueReply(1, 8)}}
-                                     << QStringLiteral("-1") << QStringLiteral("收到多个应答，无法确定本次请求的应答");
+                                     << false << QStringLiteral("-1")
+                                     << QStringLiteral("收到多个应答，无法确定本次请求的应答");
+    // A second reply need not start a piece of its own.
+    QTest::newRow("the reply twice, a line end between, in one piece")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7) + "\r\n" + ValueReply(1, 8)}} << false
+        << QStringLiteral("-1") << QStringLiteral("收到多个应答，无法确定本次请求的应答");
+    QTest::newRow("the reply twice, a line end between, a script that throws on a bad first byte")
+        << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, "\r\n"}, {5, ValueReply(1, 8)}} << true
+        << QStringLiteral("-1") << QStringLiteral("收到多个应答，无法确定本次请求的应答");
     QTest::newRow("the reply and a flood")
         << QList<ZuFakeSerialDevice::Chunk>{{0, ValueReply(1, 7)}, {2, QByteArray(1024 * 1024, 'x')}}
-        << QStringLiteral("-1") << QStringLiteral("接收数据过长");
+        << false << QStringLiteral("-1") << QStringLiteral("接收数据过长");
 }
 
 void TestConfigurationSerial::bytesAfterAReply()
 {
     QFETCH(QList<ZuFakeSerialDevice::Chunk>, reply);
+    QFETCH(bool, refuseBadStart);
     QFETCH(QString, value);
     QFETCH(QString, error);
     ZuTestLogCapture log;
@@ -845,9 +1026,22 @@ void TestConfigurationSerial::bytesAfterAReply()
     ZuWorkSite site;
     const QSharedPointer<StepCountingChannel> channel(new StepCountingChannel(line.Port(), 0));
     AddSerialDevice(site, channel, 1, 300);
-    line.device.SetReply(ReadRequest(1), reply);
+    if (refuseBadStart) {
+        const auto io = site.FindIO(ZuIdentify(QStringLiteral(".COM1.read"))).dynamicCast<ZuAPropertyIO>();
+        io->SetAcceptScript(kRefuseBadStart + io->GetAcceptScript());
+    }
+    // One exchange first, its reply 100 ms after the request: a reply of the IO is then watched
+    // that long after it, besides the quiet, which a busy machine's delays of the device stay
+    // within. The line is still new.
+    line.device.SetReply(ReadRequest(1), QList<ZuFakeSerialDevice::Chunk>{{100, ValueReply(1, 1)}});
     runOnce(site, QStringLiteral(".COM1.read"));
     QTRY_COMPARE(channel->steps.load(), 1);
+    QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), QStringLiteral("1"));
+    QVERIFY(site.SetPropertyValue(ZuIdentify(QStringLiteral(".COM1.value")), QStringLiteral("-1")));
+
+    line.device.SetReply(ReadRequest(1), reply);
+    runOnce(site, QStringLiteral(".COM1.read"));
+    QTRY_COMPARE(channel->steps.load(), 2);
     QCOMPARE(valueOf(site, QStringLiteral(".COM1.value")), value);
     const QList<QString> expected = error.isEmpty() ? QList<QString>()
                                                     : QList<QString>{QStringLiteral("信道（.COM1）执行失败（.COM1.read）：") + error};

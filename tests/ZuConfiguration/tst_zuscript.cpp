@@ -6,6 +6,7 @@
 #include "ZuScriptRewriter.h"
 #include "ZuScriptSharedUse.h"
 #include "ZuScript.h"
+#include "ZuTestChild.h"
 #include "ZuTestLogCapture.h"
 
 #include <QScriptEngine>
@@ -157,11 +158,20 @@ private slots:
     void codeMadeAtRunTimeWorksAsInABareEngine();
     void textMethodsWorkAsInABareEngine_data();
     void textMethodsWorkAsInABareEngine();
+    void reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data();
+    void reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm();
     void nativeWorkEndsAtTheLimit_data();
     void nativeWorkEndsAtTheLimit();
     void forInWorksAsInABareEngine_data();
     void forInWorksAsInABareEngine();
-    void forInWhoseLeftSideTakesNoKeyIsRefused();
+    void forInLeftSideAsInABareEngine_data();
+    void forInLeftSideAsInABareEngine();
+    void scriptsThatCrashABareEngineEndWithoutHarm_data();
+    void scriptsThatCrashABareEngineEndWithoutHarm();
+    void nestingBoundHoldsOnASmallStack();
+    void guardsAreNamedAsTheNatives();
+    void loopStateCannotBeTakenOver_data();
+    void loopStateCannotBeTakenOver();
     void forInKeepsItsPlaceInEveryStatement_data();
     void forInKeepsItsPlaceInEveryStatement();
     void guardedWorkEndsSoonAfterTheLimit_data();
@@ -495,7 +505,7 @@ void TestZuScript::checksGoIn_data()
     QTest::newRow("catch and finally") << "try { x(); } catch (e) { y(); } finally { z(); }"
                                        << "try { x(); } catch (e) {@E y(); } finally {@E z(); }";
     QTest::newRow("accessors") << "var o = { get v() { return 1; }, set v(n) {}, 'get': 2 };"
-                               << "var o = { get v() {@E return 1; }, set v(n) {@E}, 'get': 2 };";
+                               << "var o = (\"\".$zuAccessors({ get v() {@E return 1; }, set v(n) {@E}, 'get': 2 }));";
     QTest::newRow("in a string") << "var s = \"function f() {\"; var t = 'catch (e) {';"
                                  << "var s = \"function f() {\"; var t = 'catch (e) {';";
     QTest::newRow("escaped quote") << "var s = \"\\\" function f() {\";" << "var s = \"\\\" function f() {\";";
@@ -921,7 +931,8 @@ void TestZuScript::limitShapesEndAtTheLimit_data()
     QTest::newRow("shadowing escaped") << "var \\u0024zuCheck = Math.abs; " + fib + " return r(60);"
                                        << "执行脚本失败：脚本不能使用保留的名字$zuCheck";
     QTest::newRow("shadowing through eval")
-        << "eval('var $zu' + 'Check = Math.abs;'); " + fib + " return r(60);" << timedOut;
+        << "eval('var $zu' + 'Check = Math.abs;'); " + fib + " return r(60);"
+        << "执行脚本失败：SyntaxError: 脚本不能使用保留的名字$zuCheck...";
     QTest::newRow("recursion in eval text run through a value")
         << "var e = eval; e('" + fib + "'); return r(60);" << timedOut;
     QTest::newRow("recursion in eval text by an eval of the script's own")
@@ -1091,6 +1102,15 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "    s.lastIndexOf('hello'), s.lastIndexOf('hello', 12), s.lastIndexOf('o', -5), s.lastIndexOf('', 4),\n"
            "    s.indexOf('o', 1.5), s.lastIndexOf('l', NaN), s.indexOf({toString: function () { return 'world'; }}),\n"
            "    s.indexOf('hello', {valueOf: function () { return 2; }}), s.indexOf(), 'undefined'.indexOf()].join();";
+    QTest::newRow("indexOf and lastIndexOf from every kind of position")
+        << "var texts = ['', 'a', 'abc', 'abcabc', 'a\\ud83d\\ude00b'], patterns = ['', 'a', 'ab', 'abc', 'abcd', 'c', 'x', '\\ude00'];\n"
+           "var positions = [-Infinity, -1, -0.5, 0, 1, 2.9, 3, 4, 5, 6, 99, 1e20, Infinity, NaN, '2', ' 3 ', '', true, null, undefined];\n"
+           "var out = [];\n"
+           "for (var t = 0; t < texts.length; t++) for (var p = 0; p < patterns.length; p++) {\n"
+           "  out.push(texts[t].indexOf(patterns[p]), texts[t].lastIndexOf(patterns[p]));\n"
+           "  for (var q = 0; q < positions.length; q++)\n"
+           "    out.push(texts[t].indexOf(patterns[p], positions[q]), texts[t].lastIndexOf(patterns[p], positions[q])); }\n"
+           "return out.join();";
     QTest::newRow("indexOf and lastIndexOf over a long text")
         << longTexts + "var t = big + pat + 'c' + big;\n"
            "return [t.indexOf(pat + 'c'), t.lastIndexOf(pat + 'c'), t.indexOf(pat + 'c', 1048577), t.indexOf(pat + 'c', -7),\n"
@@ -1146,6 +1166,13 @@ void TestZuScript::textMethodsWorkAsInABareEngine_data()
            "return [big.replace(/a/g, '$&$&').length, t.replace(/b/g, '[$`]').length, t.replace(/a/g, \"$'\").slice(-9),\n"
            "    big.replace(/b/g, function (m) { return m + m; }).length, u.replace(/a/g, '$`').length, u.replace(/b/g, \"<$'>\").slice(0, 20),\n"
            "    big.replace(/(a)(b)/g, '$2$1').slice(0, 6), u.split(/(a)(b)/).length, u.match(/ab/g).length].join();";
+    // 299 matches of 60,000 characters, 17.9 Mi in all, each replaced by a text as long: the
+    // text does not grow.
+    QTest::newRow("global replaces of long matches by texts as long")
+        << "var lit = 'x'; while (lit.length < 60000) lit += lit; lit = lit.slice(0, 60000);\n"
+           "var t = ''; for (var i = 0; i < 299; i++) t += lit + '-'; var re = new RegExp(lit, 'g');\n"
+           "var r1 = t.replace(re, '$&'), r2 = t.replace(re, function (m) { return m.toUpperCase(); }), r3 = t.replace(re, lit.slice(1));\n"
+           "return [r1 === t, r2.length, r2.slice(59990, 60010), r3.length, t.replace(re, String.prototype.toUpperCase).length].join();";
     QTest::newRow("match and search")
         << "var s = 'x1y22z333', re = /\\d+/g; re.lastIndex = 5;\n"
            "var m1 = s.match(re), li = re.lastIndex, st1 = [RegExp.lastMatch, RegExp.leftContext, RegExp.rightContext];\n"
@@ -1232,6 +1259,83 @@ void TestZuScript::textMethodsWorkAsInABareEngine()
     runsAsInABareEngine(source);
 }
 
+void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm_data()
+{
+    // A reviver that turns a member of its holder into an accessor before the walk reaches that
+    // member. The engine's own walk takes the process down at such a member, so there is no
+    // engine to compare with: what is expected is what the engine's reads and writes of the
+    // member do (as holder[k] and holder[k] = v in a script: read through the getter, the
+    // answer stored through the setter, a getter without a setter replaced by the answer, an
+    // answer of undefined deleting the member). Each row runs in a child process of its own, so that a
+    // crash fails the row instead of ending the test program. "short" texts go to the engine's
+    // parser, "long" ones (70,000 numbers more) are parsed in runs. expected: the answer, or "!"
+    // and the start of the failure.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString prelude = QStringLiteral(
+        "var log = [];\n"
+        "function text(long) { var t = '{\"a\":1,\"b\":2';\n"
+        "  if (long) { var pad = '0,'; while (pad.length < 140000) pad += pad; t += ',\"pad\":[' + pad.slice(0, 139999) + ']'; }\n"
+        "  return t + '}'; }\n"
+        "function digest(r) { var d = Object.getOwnPropertyDescriptor(r, 'b');\n"
+        "  return [JSON.stringify({a: r.a, b: r.b}), d ? (d.get ? 'get' : '') + (d.set ? 'set' : '') + ('value' in d ? 'value' : '') : 'none',\n"
+        "    log.join()].join(' | '); }\n");
+    const struct
+    {
+        const char *name;
+        const char *accessor; // run on the holder when the walk is at "a"
+        const char *expected;
+    } shapes[] = {
+        {"__defineGetter__", "this.__defineGetter__('b', function () { return 'G'; })", "{\"a\":1,\"b\":\"G\"} | value | "},
+        {"__defineSetter__", "this.__defineSetter__('b', function (x) { log.push('set ' + x); })", "{\"a\":1} | none | "},
+        {"Object.defineProperty with get and set",
+         "Object.defineProperty(this, 'b', {get: function () { return 'G'; }, set: function (x) { log.push('set ' + x); },\n"
+         "  enumerable: true, configurable: true})",
+         "{\"a\":1,\"b\":\"G\"} | getset | set G"},
+        {"a getter that throws", "this.__defineGetter__('b', function () { throw new Error('no b'); })",
+         "!执行脚本失败：Error: no b"},
+    };
+    for (const auto &shape : shapes) {
+        for (const bool longText : {false, true}) {
+            const QString source = prelude
+                + QStringLiteral("return digest(JSON.parse(text(%1), function (k, v) { if (k === 'a') %2; return v; }));")
+                      .arg(longText ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(shape.accessor));
+            QTest::addRow("%s, %s text", shape.name, longText ? "long" : "short")
+                << source << QString::fromUtf8(shape.expected);
+        }
+    }
+    QTest::newRow("the accessor put on an array holder")
+        << prelude
+               + "var r = JSON.parse('[1,2,3]', function (k, v) { if (k === '0') Object.defineProperty(this, '1', {get: function () {\n"
+                 "  return 'G'; }, set: function (x) { log.push('set ' + x); }, enumerable: true, configurable: true}); return v; });\n"
+                 "return [JSON.stringify(r), log.join()].join(' | ');"
+        << "[1,\"G\",3] | ";
+}
+
+void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const char *const inChild = "ZU_TEST_REVIVER_CHILD";
+    if (!qEnvironmentVariableIsSet(inChild)) {
+        const ZuTestChildOutcome child = RunTestFunctionInChild(
+            QStringLiteral("reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm:") + QString::fromUtf8(QTest::currentDataTag()),
+            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
+        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down: ") + child.output));
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
+    }
+}
+
 void TestZuScript::nativeWorkEndsAtTheLimit_data()
 {
     // Each row is one native call (or loop) that an engine without guards runs for 15 s or more
@@ -1242,9 +1346,6 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("!执行脚本失败：运行超过1000毫秒");
-    // A replacement by a native that passes 16 Mi characters in all is refused, after about 1.2 s
-    // here: a fast machine gets there before the limit.
-    const QString timedOutOrTooLong = timedOut + QStringLiteral("|执行脚本失败：RangeError: replace替换的文本超过16777216个字符");
     // s: 32 Mi a; t: 64 Ki a and a b, compared almost whole at each position of s.
     const QString longPattern = QStringLiteral(
         "var s = 'a'; for (var i = 0; i < 25; i++) s += s;\n"
@@ -1265,11 +1366,11 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     QTest::newRow("split into many pieces by an expression") << longPattern + "return s.split(/a/).length;" << timedOut;
     QTest::newRow("replace of every character") << longPattern + "return s.replace(/a/g, '$&$&').length;" << timedOut;
     QTest::newRow("replace of every character by a native")
-        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOutOrTooLong;
+        << longPattern + "return s.replace(/a/g, String.prototype.toUpperCase).length;" << timedOut;
     QTest::newRow("replace of every character by a native that tells another text")
         << longPattern + "var f = String.prototype.toUpperCase; f.toString = function () { return 'function () {}'; };\n"
                          "return s.replace(/a/g, f).length;"
-        << timedOutOrTooLong;
+        << timedOut;
     QTest::newRow("match of slow matches") << slowMatches + "return s.match(/(a|a)*b|c/g).length;" << timedOut;
     QTest::newRow("replace of slow matches") << slowMatches + "return s.replace(/(a|a)*b|c/g, '-').length;" << timedOut;
     QTest::newRow("split by slow matches") << slowMatches + "return s.split(/(a|a)*b|c/).length;" << timedOut;
@@ -1290,17 +1391,22 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
         << "var src = '(a)'; for (var i = 1; i < 100000; i++) src += '(x)?';\n"
            "var s = ''; while (s.length < 250) s += 'a'; return s.split(new RegExp(src)).length;"
         << timedOut;
-    // 4 Mi elements or characters, whose keys the engine lists (about 2 us each) before the loop.
+    // 4 Mi elements, 16 Mi characters, whose keys the engine lists (about 2 us each) before the
+    // loop: the engine is not left to list them in the time the run has left.
+    const QString notListed = QStringLiteral("!执行脚本失败：RangeError: for ... in要列出的键约有");
     QTest::newRow("for in over a parsed array")
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
            "var n = 0; for (var k in a) n++; return n;"
-        << timedOut;
-    // 16 Mi characters: the guarded walk hands the keys on a window at a time, and a loop over 4 Mi
-    // of them took about 1 s whole, no longer sure to meet the limit.
+        << timedOut + "|" + notListed.mid(1);
     const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 24; i++) s += s; var o = new String(s);\n");
-    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << timedOut;
+    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << notListed;
     QTest::newRow("for in over a String object left at once")
-        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << "10";
+        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << notListed;
+    // A text has no keys of its own but its indices: they are handed on a window at a time, and a
+    // loop over 4 Mi of them took about 1 s whole, no longer sure to meet the limit.
+    QTest::newRow("for in over a text") << longString + "var n = 0; for (var k in s) n++; return n;" << timedOut;
+    QTest::newRow("for in over a text left at once")
+        << longString + "var n = 0; for (var k in s) { n++; break; } return n + k;" << "10";
     // 8 Mi empty objects in 24 Mi characters.
     const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
     QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
@@ -1380,6 +1486,22 @@ void TestZuScript::forInWorksAsInABareEngine_data()
         << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; var o = new String(s), n = 0, c = '';\n"
            "for (var k in o) { n++; if (n < 4 || n > 131070) c += k + o[k]; }\n"
            "var p = Object.create(o), m = 0; p.own = 1; p[5] = 'x'; for (var j in p) { m++; if (m < 4) c += j; } return n + c + m;";
+    // Longer than the 64 Ki the natives walk: an index added where there was none, named
+    // properties of their own, deleted and added on the way.
+    QTest::newRow("a long array whose holes are filled on the way")
+        << "var a = []; for (var i = 0; i < 70000; i++) a.push(i); delete a[69999]; delete a[5];\n"
+           "var n = 0, s = 0; for (var k in a) { n++; s += +k; if (n === 1) { a[69999] = 1; a[5] = 1; } } return [n, s].join();";
+    QTest::newRow("a long array with named properties")
+        << "var a = []; for (var i = 0; i < 70000; i++) a.push(i); a.x = 1; a.y = 2;\n"
+           "var n = 0, named = ''; for (var k in a) { n++; if (isNaN(k)) named += k;\n"
+           "  if (n === 1) { delete a.y; a.z = 3; a[70000] = 1; } } return [n, named].join();";
+    QTest::newRow("a long String object with named properties")
+        << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; var o = new String(s); o.extra = 1; o.gone = 2;\n"
+           "var n = 0, named = ''; for (var k in o) { n++; if (isNaN(k)) named += k; if (n === 1) { delete o.gone; o.late = 3; } }\n"
+           "return [n, named].join();";
+    QTest::newRow("a long text, String.prototype with keys")
+        << "var s = 'ab'; for (var i = 0; i < 16; i++) s += s; String.prototype.extra = 1; String.prototype[3] = 'x';\n"
+           "var n = 0, named = ''; for (var k in s) { n++; if (isNaN(k)) named += k; } return [n, named].join();";
     QTest::newRow("a sparse array of a great length")
         << "var a = []; a[4000000000] = 1; a[7] = 2; a[123456789] = 3; a[65] = 4; var s = []; for (var k in a) s.push(k); return s.join();";
     QTest::newRow("accessors on the prototypes named like the loop's own parts")
@@ -1400,15 +1522,226 @@ void TestZuScript::forInWorksAsInABareEngine()
     runsAsInABareEngine(source);
 }
 
-void TestZuScript::forInWhoseLeftSideTakesNoKeyIsRefused()
+void TestZuScript::forInLeftSideAsInABareEngine_data()
 {
-    // The engine throws at such a loop only when it reaches it; its keys could not be taken one
-    // by one, so the script does not run.
+    // Left sides of for ... in: a name or member takes the keys (on literals too); any other
+    // expression throws the engine's ReferenceError where the loop is reached, before the object
+    // is read (also in a branch that never runs, or in eval text); what the engine's grammar does
+    // not take is a SyntaxError of the whole text, as there.
+    QTest::addColumn<QString>("source");
+    const QString start = QStringLiteral("var o = {a: 1, b: 2}, r = '', n = 0;\n"
+                                         "function f() { r += 'f'; return {}; }\n"
+                                         "function obj() { r += 'o'; return o; }\n");
+    const auto caught = [&](const QString &loop) { return start + "try { " + loop + " } catch (e) { r += e; } return r;"; };
+    QTest::newRow("member of a string") << start + "for ('abc'.p in o) r += 'x'; return r;";
+    QTest::newRow("member of a double-quoted string") << start + "for (\"abc\".p in o) r += 'x'; return r;";
+    QTest::newRow("member of a number") << start + "for (1..p in o) r += 'x'; return r;";
+    QTest::newRow("member of a regular expression") << start + "for (/x/.p in o) r += 'x'; return r;";
+    QTest::newRow("index of a string") << start + "for ('s'[0] in o) r += 'x'; return r;";
+    QTest::newRow("member of new") << start + "function F() {} for (new F().k in o) r += 'x'; return r;";
+    QTest::newRow("name in parentheses") << start + "var k; for ((k) in o) r += k; return r;";
+    QTest::newRow("call") << caught("for (f() in obj()) r += 'b';");
+    QTest::newRow("call in parentheses") << caught("for ((f()) in {}) r += 'b';");
+    QTest::newRow("this") << caught("for (this in obj()) r += 'b';");
+    QTest::newRow("number") << caught("for (1 in obj()) r += 'b';");
+    QTest::newRow("new without arguments") << caught("for (new Object in obj()) r += 'b';");
+    QTest::newRow("array literal") << caught("for ([] in obj()) r += 'b';");
+    QTest::newRow("in a branch that never runs") << start + "if (n) for (f() in o) ; return 'ran';";
+    QTest::newRow("in eval text") << caught("eval('for (this in obj()) ;');");
+    QTest::newRow("in eval text, in a branch that never runs") << start + "eval('if (n) for (1 in o) ;'); return 'ran';";
+    QTest::newRow("var with two names") << start + "for (var a, b in o) ; return 1;";
+    QTest::newRow("var with a value and two names") << start + "for (var a = 1, b in o) ; return 1;";
+    QTest::newRow("two names") << start + "for (a, b in o) ; return 1;";
+    QTest::newRow("an assignment") << start + "for (a = 1 in o) ; return 1;";
+    QTest::newRow("a sum") << start + "for (a + b in o) ; return 1;";
+    QTest::newRow("var with two names in eval text") << caught("eval('for (var a, b in o) ;');");
+}
+
+void TestZuScript::forInLeftSideAsInABareEngine()
+{
+    QFETCH(QString, source);
+    QString bareError;
+    const QString expected = bareEngineResult(source, bareError);
     ZuScript script(nullptr, nullptr, false, false);
-    QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var n = 0; for (f() in {a: 1}) n++; return n;")); }),
-             QStringLiteral("执行脚本失败：for ... in的左边只能是名字或成员"));
-    QVERIFY(ZuScriptInstrumenter::Instrument(QStringLiteral("for (a + b in o) ;")).unsure);
-    QVERIFY(!ZuScriptInstrumenter::Instrument(QStringLiteral("for (new F().k in o) ;")).unsure);
+    QString result;
+    const QString failure = FailureOf([&] { result = script.Run(source).toString(); });
+    if (bareError.isEmpty()) {
+        QCOMPARE(failure, QString());
+        QCOMPARE(result, expected);
+    } else {
+        QVERIFY2(bareError.startsWith(QLatin1String("SyntaxError")), qPrintable(bareError));
+        QVERIFY2(failure.startsWith(QStringLiteral("执行脚本失败：SyntaxError")), qPrintable(failure));
+    }
+}
+
+void TestZuScript::scriptsThatCrashABareEngineEndWithoutHarm_data()
+{
+    // Each row takes a bare engine's process down: a getter-only accessor written twice, written
+    // and then described or redefined (made by a literal, __defineGetter__, defineProperty,
+    // defineProperties or create, on an ordinary object, an array, a Date, the global object,
+    // also in eval text), and regular expressions whose groups nest 20,000 deep (a literal, the
+    // RegExp constructor, compile, search and match of a text). Each runs in a child process,
+    // so that a crash fails the row. expected: the answer, or "!" and the start of the failure.
+    // The last rows are the longest honest uses: a script's own setter, and 256 levels.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString getter = QStringLiteral("function () { return 'G'; }");
+    QTest::newRow("literal, two writes") << "var o = {get a() { return 'G'; }}; o.a = 2; o.a = 3; return o.a;" << "G";
+    QTest::newRow("literal, a write in a loop")
+        << "var o = {get a() { return 'G'; }}; for (var i = 0; i < 3; i++) o.a = i; return o.a;" << "G";
+    QTest::newRow("literal, a write, then the descriptor")
+        << "var o = {get a() { return 'G'; }}; o.a = 2; var d = Object.getOwnPropertyDescriptor(o, 'a');\n"
+           "return [typeof d.get, typeof d.set, d.enumerable, d.configurable, o.a].join();"
+        << "function,function,true,true,G";
+    QTest::newRow("literal, a write, then a redefinition")
+        << "var o = {get a() { return 'G'; }}; o.a = 2; Object.defineProperty(o, 'a', {value: 5}); o.a = 6; return o.a;"
+        << "6";
+    QTest::newRow("__defineGetter__ on the global object")
+        << "this.__defineGetter__('gg', " + getter + "); gg = 2; gg = 3; return gg;" << "G";
+    QTest::newRow("defineProperty on an array")
+        << "var o = [1]; Object.defineProperty(o, 'a', {get: " + getter + "}); o.a = 1; o.a = 2;\n"
+           "return o.a + Object.getOwnPropertyDescriptor(o, 'a').configurable;"
+        << "Gfalse";
+    QTest::newRow("defineProperties, then the setter taken away")
+        << "var o = {}; Object.defineProperties(o, {a: {get: " + getter + ", set: function (v) {}, configurable: true}});\n"
+           "Object.defineProperty(o, 'a', {set: undefined}); o.a = 2; o.a = 3; return o.a;"
+        << "G";
+    QTest::newRow("create on a Date") << "var o = Object.create(new Date(0), {a: {get: " + getter + "}}); o.a = 1; o.a = 2; return o.a;"
+                                      << "G";
+    QTest::newRow("inherited") << "var p = {get a() { return 'G'; }}, c = Object.create(p); c.a = 1; c.a = 2;\n"
+                                  "return c.a + c.hasOwnProperty('a');"
+                               << "Gfalse";
+    QTest::newRow("in eval text") << "return eval('var o = {get a() { return 1; }}; o.a = 2; o.a = 3; o.a');" << "1";
+    QTest::newRow("a descriptor read once, in the engine's order")
+        << "var log = [], d = {}; ['enumerable', 'configurable', 'value', 'writable', 'get', 'set'].forEach(function (k) {\n"
+           "  if (k !== 'value' && k !== 'writable') d.__defineGetter__(k, function () { log.push(k); return k === 'get' ? function () { return 'G'; } : k === 'set' ? undefined : true; }); });\n"
+           "var o = {}; Object.defineProperty(o, 'a', d); o.a = 1; o.a = 2; return log.join() + '|' + o.a;"
+        << "enumerable,configurable,get,set|G";
+    QTest::newRow("the script's own setter stays")
+        << "var log = [], o = {get a() { return 'G'; }, set a(v) { log.push(v); }}; o.a = 1; o.a = 2;\n"
+           "Object.defineProperty(o, 'b', {get: " + getter + ", set: function (v) { log.push('b' + v); }}); o.b = 3;\n"
+           "return log.join() + '|' + o.a + o.b;"
+        << "1,2,b3|GG";
+
+    const QString deep = QString(20000, QLatin1Char('(')) + QLatin1Char('a') + QString(20000, QLatin1Char(')'));
+    const QString make = QStringLiteral("var s = ''; for (var i = 0; i < %1; i++) s += '('; s += 'a'; for (var i = 0; i < %1; i++) s += ')';\n");
+    const QString refused = QStringLiteral("!执行脚本失败：SyntaxError: 正则表达式的分组嵌套超过256层");
+    QTest::newRow("regular expression literal") << "return /" + deep + "/.test('a');" << "!执行脚本失败：正则表达式的分组嵌套超过256层";
+    QTest::newRow("regular expression literal in eval text") << "return eval('/" + deep + "/.test(1)');" << refused;
+    QTest::newRow("RegExp") << make.arg(20000) + "return new RegExp(s).test('a');" << refused;
+    QTest::newRow("RegExp called") << make.arg(20000) + "return RegExp(s).test('a');" << refused;
+    QTest::newRow("compile") << make.arg(20000) + "return /a/.compile(s);" << refused;
+    QTest::newRow("search") << make.arg(30000) + "return 'a'.search(s);" << refused;
+    QTest::newRow("match") << make.arg(20000) + "return 'a'.match(s);" << refused;
+    QTest::newRow("256 levels") << make.arg(256) + "var r = /b/; r.compile(s); return [new RegExp(s).test('a'), 'a'.search(s), r.test('a'),\n"
+                                                   "  /" + QString(256, QLatin1Char('(')) + "a" + QString(256, QLatin1Char(')')) + "/.test('a')].join();"
+                                << "true,0,true,true";
+}
+
+void TestZuScript::scriptsThatCrashABareEngineEndWithoutHarm()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const char *const inChild = "ZU_TEST_CRASH_CHILD";
+    if (!qEnvironmentVariableIsSet(inChild)) {
+        const ZuTestChildOutcome child = RunTestFunctionInChild(
+            QStringLiteral("scriptsThatCrashABareEngineEndWithoutHarm:") + QString::fromUtf8(QTest::currentDataTag()),
+            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
+        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down: ") + child.output));
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
+    }
+}
+
+void TestZuScript::nestingBoundHoldsOnASmallStack()
+{
+    // Patterns nested as deeply as a script may nest them compile on a thread of 256 KiB, where
+    // 1,000 levels take a bare engine's process down.
+    QString answer;
+    QString failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        failure = FailureOf([&] {
+            answer = script.Run(QStringLiteral("var s = ''; for (var i = 0; i < 256; i++) s = '(?:' + s + 'a)';\n"
+                                               "return [new RegExp(s).test('a'), 'a'.search(s)].join();"))
+                         .toString();
+        });
+    }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    QCOMPARE(failure, QString());
+    QCOMPARE(answer, QStringLiteral("false,-1"));
+}
+
+void TestZuScript::guardsAreNamedAsTheNatives()
+{
+    runsAsInABareEngine(QStringLiteral(
+        "var f = [String.prototype.indexOf, String.prototype.replace, Array.prototype.join, JSON.stringify,\n"
+        "  Object.defineProperty, Object.prototype.__defineGetter__, RegExp, RegExp.prototype.compile];\n"
+        "return f.map(function (g) { return g.name + ':' + g.length + ':' + /^function (\\w*)/.exec(String(g))[1]; }).join();"));
+}
+
+void TestZuScript::loopStateCannotBeTakenOver_data()
+{
+    // A for ... in loop's state put in place by the script (through eval, through a name read
+    // from the function's own text, through a with statement's object, through eval text in a
+    // with) never keeps the loop turning past the limit: each row ran until killed. The longest
+    // honest use: a for ... in inside with and in eval text, over many keys, ends with its
+    // answer.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("failure");
+    const QString state = QStringLiteral("var A = {0: {}, 2: 7, 3: 0, 4: false, 6: 'x'};\n"
+                                         "Object.defineProperty(A, '1', {value: 6, writable: false});\n");
+    const QString nameOfState = QStringLiteral(
+        "var src = arguments.callee.toString(), at = src.indexOf('$' + 'zuKeys'), name = '$' + 'zuKeys';\n"
+        "for (var i = at + 7; src.charAt(i) >= '0' && src.charAt(i) <= '9'; i++) name += src.charAt(i);\n");
+    const QString reserved = QStringLiteral("执行脚本失败：SyntaxError: 脚本不能使用保留的名字$zuKeys...");
+    const QString timedOut = QStringLiteral("执行脚本失败：运行超过500毫秒");
+    QTest::newRow("eval of a guessed name") << state + "for (var k in {a: 1}) eval('$zuKeys1 = A');" << reserved;
+    QTest::newRow("eval of the name in the function's text") << nameOfState + state + "for (var k in {a: 1}) eval(name + ' = A');"
+                                                             << reserved;
+    QTest::newRow("Function of the name") << nameOfState + state + "for (var k in {a: 1}) Function(name + ' = 1')();"
+                                          << reserved;
+    QTest::newRow("with, the name read only on its object")
+        << nameOfState + state + "var o = {}; Object.defineProperty(o, name, {value: A, writable: false});\n"
+                                 "with (o) { for (var k in {}) ; } return 'done';"
+        << timedOut;
+    QTest::newRow("with, the name a getter on its object")
+        << nameOfState + state + "var o = {}; o.__defineGetter__(name, function () { return A; });\n"
+                                 "with (o) { for (var k in {}) ; } return 'done';"
+        << timedOut;
+    QTest::newRow("honest: with and eval text")
+        << "var o = {}, n = 0; for (var i = 0; i < 5000; i++) o['k' + i] = i;\n"
+           "with ({x: 1}) { for (var k in o) n++; }\n"
+           "eval('for (var k in o) n++;'); return n;"
+        << "=10000";
+}
+
+void TestZuScript::loopStateCannotBeTakenOver()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, failure);
+    const int limitMs = 500;
+    const TimedRun run = runTimed(limitMs, source);
+    QVERIFY2(run.elapsedMs < limitMs + 1500, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
+    if (failure.startsWith(QLatin1Char('='))) {
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, failure.mid(1));
+    } else if (failure.endsWith(QLatin1String("..."))) {
+        QVERIFY2(run.failure.startsWith(failure.chopped(3)), qPrintable(run.failure));
+    } else {
+        QCOMPARE(run.failure, failure);
+    }
 }
 
 void TestZuScript::forInKeepsItsPlaceInEveryStatement_data()
@@ -1509,6 +1842,26 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
     QTest::newRow("JSON.parse of objects with a reviver")
         << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
         << timedOut(200);
+    // 299 replacements of 60,000 characters for one: the text would grow by 17.9 Mi characters.
+    QTest::newRow("a global replace that grows the text by more than 16 Mi")
+        << 1000
+        << "var lit = 'x'; while (lit.length < 60000) lit += lit; lit = lit.slice(0, 60000);\n"
+           "var t = ''; for (var i = 0; i < 299; i++) t += lit + '-'; return t.replace(/-/g, lit).length;"
+        << "执行脚本失败：RangeError: replace替换后的文本比原文多出超过16777216个字符";
+    // The engine lists the keys of 512 Ki elements (0.5 to 1 s) before its loop starts; 300 ms
+    // before the limit, the loop is refused instead.
+    QTest::newRow("for in over a long array shortly before the limit")
+        << 1000
+        << "var t = Date.now(), a = []; for (var i = 0; i < 524288; i++) a.push(i); while (Date.now() - t < 700) ;\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << "执行脚本失败：RangeError: for ... in要列出的键约有524288个";
+    // 4 Mi elements but none at the 64 places that split the array evenly: the engine would list
+    // them for 5 s or more.
+    QTest::newRow("for in over a long array with its elements away from even places")
+        << 3000
+        << "var a = []; for (var i = 0; i < 4194304; i++) a.push(i); for (var j = 0; j < 64; j++) delete a[j * 65536];\n"
+           "var n = 0; for (var k in a) n++; return n;"
+        << "执行脚本失败：RangeError: for ... in要列出的键约有";
 }
 
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit()

@@ -154,10 +154,10 @@ void TestZuIniText::valuesChangedInReading_data()
                                  << QStringList{QStringLiteral("/srv/pub;b"), comment};
     QTest::newRow("a session id") << QByteArray("[S]\nk=http://shop/a;jsessionid=12?x=1\n") << QStringLiteral("http://shop/a")
                                   << QStringList{QStringLiteral("http://shop/a;jsessionid=12?x=1"), comment};
-    QTest::newRow("a comment after a space") << QByteArray("[S]\n k = a ; old value\n") << QStringLiteral("a")
-                                             << QStringList{comment};
-    QTest::newRow("a semicolon after a quoted part") << QByteArray("[S]\nk=\"a\";b\n") << QStringLiteral("a")
-                                                     << QStringList{comment};
+    QTest::newRow("a semicolon after a character beyond a quoted part") << QByteArray("[S]\nk=\"a\"b;c\n")
+                                                                       << QStringLiteral("ab") << QStringList{comment};
+    QTest::newRow("a semicolon after an escaped quote") << QByteArray("[S]\nk=a\\\";b\n") << QStringLiteral("a\"")
+                                                        << QStringList{comment};
     QTest::newRow("a backslash at the line's end")
         << QByteArray("[S]\nk=C:\\pub\\\nj=2\n") << QStringLiteral("C:ubj=2")
         << QStringList{QStringLiteral("joins the next line"), escape};
@@ -173,6 +173,24 @@ void TestZuIniText::valuesChangedInReading_data()
     QTest::newRow("a backslash at the file's end") << QByteArray("[S]\nk=a\\") << QStringLiteral("a")
                                                    << QStringList{QStringLiteral("joins the next line")};
     QTest::newRow("lone CR line ends") << QByteArray("[S]\rk=a;b\r") << QStringLiteral("a") << QStringList{comment};
+    // A lone CR in a file of LF (or CRLF) lines ends the line for the reader.
+    const QString cut = QStringLiteral("a lone CR (carriage return) ends the line");
+    QTest::newRow("a lone CR in a value") << QByteArray("[S]\nk=/srv/pub\rlished\n") << QStringLiteral("/srv/pub")
+                                          << QStringList{QStringLiteral("(/srv/pub\\rlished)"), cut};
+    QTest::newRow("a lone CR before a setting") << QByteArray("[S]\nk=a\rj=2\n") << QStringLiteral("a")
+                                                << QStringList{QStringLiteral("(a\\rj=2)"), cut};
+    QTest::newRow("a lone CR in CRLF lines") << QByteArray("[S]\r\nk=a b\r c\r\nj=2\r\n") << QStringLiteral("a b")
+                                             << QStringList{QStringLiteral("(a b\\rc)"), cut};
+    QTest::newRow("a lone CR after a comment") << QByteArray("[S]\nk=a;b\rc\n") << QStringLiteral("a")
+                                               << QStringList{comment};
+    // The rest of the line after a lone CR, read as a line of its own, sets the key again.
+    QTest::newRow("a lone CR before the same key") << QByteArray("[S]\nk=false\rk=true\n") << QStringLiteral("true")
+                                                   << QStringList{QStringLiteral("S/k is read as \"true\""),
+                                                                  QStringLiteral("(false\\rk=true)"), cut};
+    QTest::newRow("a lone CR before the same key, in CRLF lines")
+        << QByteArray("[S]\r\nk=/a\rk=/b\r\nj=2\r\n") << QStringLiteral("/b") << QStringList{QStringLiteral("(/a\\rk=/b)"), cut};
+    QTest::newRow("a lone CR after a comment, before the same key")
+        << QByteArray("[S]\nk=a ; old\rk=b\n") << QStringLiteral("b") << QStringList{cut};
     QTest::newRow("an unclosed quote") << QByteArray("[S]\nk=\"a;b\n") << QStringLiteral("a;b\n") << QStringList();
     QTest::newRow("a long line") << QByteArray("[S]\nk=") + QByteArray(1 << 20, 'a') + QByteArray("\\q\n")
                                  << QString(1 << 20, QLatin1Char('a')) << QStringList{escape};
@@ -184,6 +202,20 @@ void TestZuIniText::valuesChangedInReading_data()
     QTest::newRow("Qt's escapes") << QByteArray("[S]\nk=\"/srv/\\x53d1\\x5e03,v2 \\\"x\\\"\"\n")
                                   << QStringLiteral("/srv/发布,v2 \"x\"") << QStringList();
     QTest::newRow("a comment line") << QByteArray("; C:\\pub;x\n[S]\nk=a\n") << QStringLiteral("a") << QStringList();
+    QTest::newRow("a comment after a space") << QByteArray("[S]\n k = a ; old value\n") << QStringLiteral("a")
+                                             << QStringList();
+    QTest::newRow("a comment after a tab") << QByteArray("[S]\nk=/srv/pub\t;b\n") << QStringLiteral("/srv/pub")
+                                           << QStringList();
+    QTest::newRow("a comment right after a quoted value") << QByteArray("[S]\nk=\"/srv/pub\";c\n") << QStringLiteral("/srv/pub")
+                                                          << QStringList();
+    QTest::newRow("the same key on a later line than a cut value")
+        << QByteArray("[S]\nk=/a\rx\nk=/b\n") << QStringLiteral("/b") << QStringList();
+    QTest::newRow("a comment in place of the value") << QByteArray("[S]\nk= ; none yet\n") << QString()
+                                                     << QStringList();
+    QTest::newRow("a lone CR in double quotes") << QByteArray("[S]\nk=\"a\rb\"\n") << QStringLiteral("a\rb")
+                                                << QStringList();
+    QTest::newRow("a CR and spaces before the line end") << QByteArray("[S]\nk=a\r  \n") << QStringLiteral("a")
+                                                         << QStringList();
     QTest::newRow("a semicolon in another key") << QByteArray("[S]\nj=a;b\nk=a\n") << QStringLiteral("a") << QStringList();
     QTest::newRow("a key of the section General") << QByteArray("[General]\nk=a;b\n[S]\nk=c\n") << QStringLiteral("c")
                                                   << QStringList();

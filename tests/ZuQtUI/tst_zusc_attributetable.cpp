@@ -44,6 +44,7 @@ private slots:
     void rowsAndCaptions();
     void editRowsInQml_data();
     void editRowsInQml();
+    void programsChangesShowAtOnce();
     void clearAllShowsOnlyNewRows();
     void collapsedTableShowsNothing();
 };
@@ -130,6 +131,34 @@ void TestZuSCAttributeTable::editRowsInQml()
         QCOMPARE(field->property("text").toString(), stored);
     }
     QCOMPARE(item->qml_GetItemText(), stored);
+    QCOMPARE(test.warnings(), QStringList());
+}
+
+// A text and a placeholder the program sets after the row is shown reach its field at once; the
+// user's typing goes on from there.
+void TestZuSCAttributeTable::programsChangesShowAtOnce()
+{
+    ZuQmlTestHost test;
+    QVERIFY(test.load(kTableDocument));
+    auto *table = test.control<ZuSC_AttributeTable>("sheet");
+    ZuSC_AttributeItem *item = new ZuSC_AttributeItem("密码", QString(), false, true, 2, false, {}, false, {}, {}, {});
+    item->setPlaceholderText("已保存");
+    table->addAttributeItems(item);
+    test.frame();
+    QQuickItem *field = test.find("valueField", test.find("attributeRow_0"));
+    QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("已保存"));
+    QSignalSpy texts(item, &ZuSC_AttributeItem::itemTextChanged);
+
+    item->setItemText("新的");
+    item->setPlaceholderText(QString());
+    QCOMPARE(texts.count(), 1);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("新的"));
+    QCOMPARE(field->property("placeholderText").toString(), QString());
+    test.click(field);
+    test.key(Qt::Key_End);
+    test.keyClicks("x");
+    QCOMPARE(item->qml_GetItemText(), QStringLiteral("新的x"));
+    QCOMPARE(texts.count(), 1); // what QML stores is not announced back
     QCOMPARE(test.warnings(), QStringList());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,15 +238,28 @@ QString listDifference(const QStringList &readme, const QStringList &script)
         .arg(script.size());
 }
 
+// A piece of a stand-in's shell text: when ZU_TEST_HOLD_AT names point, it marks that it got there
+// ("$ZU_TEST_HOLD.in") and waits until the test lets it go on ("$ZU_TEST_HOLD.go"), at most 120 s.
+QByteArray holdAt(const char *point)
+{
+    return QByteArray("if [ \"${ZU_TEST_HOLD_AT:-}\" = ") + point
+           + " ]; then\n"
+             "  : > \"$ZU_TEST_HOLD.in\"; n=0\n"
+             "  while [ ! -e \"$ZU_TEST_HOLD.go\" ] && [ $n -lt 2400 ]; do sleep 0.05; n=$((n + 1)); done\n"
+             "fi\n";
+}
+
 // The stand-in for the suite's updater. It notes where it ran, and logs the lines of
 // ZU_TEST_LOGGED (one per line; "<kind>:" before a line names its log kind, 0 unless given) as the
 // real one logs: into log/zulog_<kind>_<day>.log of its folder, or of $ZU_LOG_DIR, stamped with
 // the time now or with ZU_TEST_STAMP. Asked for a report (ZU_UPDATER_REPORT), it copies each line
 // there in the order it logs them and writes the outcome of a line that ends the road well, as
-// the real one does. It ends with ZU_TEST_EXIT, 3 (as the real one does) when unset.
+// the real one does. It ends with ZU_TEST_EXIT, 3 (as the real one does) when unset, or by the
+// signal ZU_TEST_EXIT names (KILL, TERM). It holds at "updater" (holdAt) once it has started.
 const QByteArray StandInUpdater =
     "#!/bin/sh\n"
-    "echo \"ran in $(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
+    "printf 'ran in %s\\n' \"$(pwd)\" >> \"$ZU_TEST_RUNS\"\n"
+    + holdAt("updater") +
     "stamp=${ZU_TEST_STAMP:-$(date '+%Y-%m-%d %H:%M:%S.000')}\n"
     "day=$(printf '%s' \"$stamp\" | cut -c1-10 | tr -d -)\n"
     "printf '%s\\n' \"${ZU_TEST_LOGGED:-}\" | while IFS= read -r message; do\n"
@@ -263,6 +279,7 @@ const QByteArray StandInUpdater =
     "  只运行一个实例，该进程退出) echo busy > \"$ZU_UPDATER_REPORT/outcome\" ;;\n"
     "  esac\n"
     "done\n"
+    "case ${ZU_TEST_EXIT:-3} in [A-Z]*) kill -\"$ZU_TEST_EXIT\" $$ ;; esac\n"
     "exit \"${ZU_TEST_EXIT:-3}\"\n";
 
 // Makes file executable by everyone, as an installed program is.
@@ -319,6 +336,95 @@ bool interruptingEnvironment(const QString &folder, const QString &tool, int cal
     return true;
 }
 
+// Writes the stand-in for tool (python3) first in PATH of env, in folder/tools: it holds at
+// point (holdAt) and then runs the real tool. False when it cannot be made.
+bool holdingTool(const QString &folder, const QString &tool, const char *point, QProcessEnvironment *env)
+{
+    const QString tools = QDir(folder).filePath(QStringLiteral("tools"));
+    const QString standIn = QDir(tools).filePath(tool);
+    const QString real = QStandardPaths::findExecutable(tool);
+    if (real.isEmpty()
+        || !writeFile(standIn, "#!/bin/sh\n" + holdAt(point) + "exec \"" + real.toUtf8() + "\" \"$@\"\n")
+        || !makeExecutable(standIn))
+        return false;
+    env->insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + env->value(QStringLiteral("PATH")));
+    return true;
+}
+
+// A source tree in folder that stands for the suite's, for scripts/run-updater.sh without
+// ZU_SUITE: its scripts/ are copies of the suite's run-updater.sh and the scripts it calls, and its
+// CMakeLists.txt builds a program ZuUpdater from updater.cpp (source) and installs the stand-in
+// updater as bin/ZuUpdater, with lib/libZuUpdate_Stand.so when libFile is true (else the
+// installation fails), as the install set "updater". A step of its configuration holds at
+// "configure", a step of its build notes each build in $ZU_TEST_BUILDS and holds at "build"
+// (holdAt). False when it cannot be made.
+bool makeStandInTree(const QString &folder, const QByteArray &source, bool libFile)
+{
+    const QDir tree(folder);
+    for (const char *script : {"run-updater.sh", "build.sh", "install-set.sh", "set-ini-value.py", "make-certs.sh"}) {
+        const QString copy = tree.filePath(QStringLiteral("scripts/") + QLatin1String(script));
+        if (!writeFile(copy, readFile(sourcePath(QStringLiteral("scripts/") + QLatin1String(script))))
+            || !makeExecutable(copy))
+            return false;
+    }
+    const QByteArray cmake =
+        "cmake_minimum_required(VERSION 3.16)\n"
+        "project(StandInSuite CXX)\n"
+        "execute_process(COMMAND sh ${CMAKE_SOURCE_DIR}/configure.sh)\n"
+        "add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/step.cpp\n"
+        "  COMMAND sh ${CMAKE_SOURCE_DIR}/step.sh ${CMAKE_BINARY_DIR}/step.cpp)\n"
+        "add_executable(ZuUpdater updater.cpp ${CMAKE_BINARY_DIR}/step.cpp)\n"
+        "install(PROGRAMS standin.sh DESTINATION bin RENAME ZuUpdater COMPONENT ZuUpdater)\n"
+        "install(FILES ${CMAKE_SOURCE_DIR}/libZuUpdate_Stand.so DESTINATION lib COMPONENT ZuUpdater)\n"
+        "file(WRITE ${CMAKE_BINARY_DIR}/install-sets/updater.txt \"ZuUpdater\\n\")\n";
+    const QByteArray step = "#!/bin/sh\n"
+                            "[ -z \"${ZU_TEST_BUILDS:-}\" ] || echo \"$ZU_TEST_BUILDER\" >> \"$ZU_TEST_BUILDS\"\n"
+                            + holdAt("build") + "echo 'int step() { return 0; }' > \"$1\"\n";
+    return writeFile(tree.filePath(QStringLiteral("CMakeLists.txt")), cmake)
+           && writeFile(tree.filePath(QStringLiteral("configure.sh")), "#!/bin/sh\n" + holdAt("configure"))
+           && writeFile(tree.filePath(QStringLiteral("updater.cpp")), source)
+           && writeFile(tree.filePath(QStringLiteral("step.sh")), step)
+           && writeFile(tree.filePath(QStringLiteral("standin.sh")), StandInUpdater)
+           && (!libFile || writeFile(tree.filePath(QStringLiteral("libZuUpdate_Stand.so")), "a library\n"));
+}
+
+// A process that leads a process group of its own, as a command started from a terminal does:
+// a Ctrl-C there signals the whole group.
+class GroupLeader : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
+// The stand-in for the suite's updater that fetches the publication as the demo's configuration
+// names it and as the HTTP transfer asks for it (web_config.xml at the url of config.xml plus
+// "/demo/web_config.xml.xml", with the publisher's authority of certs/), and logs that the update
+// was made when it got version 2, that the fetch failed otherwise; it then goes on as the
+// stand-in that logs does, and notes a start of the program.
+const QByteArray FetchingUpdater =
+    "#!/bin/sh\n"
+    "url=$(sed -n 's/.*url=\"\\([^\"]*\\)\".*/\\1/p' config.xml)\n"
+    "if python3 -c '\n"
+    "import ssl, sys, urllib.request\n"
+    "context = ssl.create_default_context(cafile=\"certs/publisher_cacert.pem\")\n"
+    "data = urllib.request.urlopen(sys.argv[1], context=context, timeout=60).read()\n"
+    "sys.exit(0 if b\"configversion=\\\"2\\\"\" in data else 1)\n"
+    "' \"$url/demo/web_config.xml.xml\"; then\n"
+    "  ZU_TEST_LOGGED='更新完成！'\n"
+    "else\n"
+    "  ZU_TEST_LOGGED='web配置文件下载失败，结束更新'\n"
+    "fi\n"
+    "export ZU_TEST_LOGGED\n"
+    "echo 'app version 2 started' >> seen.txt\n"
+    + StandInUpdater.mid(int(qstrlen("#!/bin/sh\n")));
+
+// Writes the file that lets a held stand-in go on (holdAt) when it goes.
+struct HoldRelease
+{
+    QString hold;
+    ~HoldRelease() { writeFile(hold + QStringLiteral(".go"), QByteArray()); }
+};
+
 } // namespace
 
 class TestScripts : public QObject
@@ -336,6 +442,8 @@ private slots:
     void makeCertsInterruptedKeepsOneWholeSet();
     void makeCertsClearsWhatAKilledRunLeft_data();
     void makeCertsClearsWhatAKilledRunLeft();
+    void makeCertsOneRunAtATime_data();
+    void makeCertsOneRunAtATime();
 
     void runUpdaterChecksPublishedFolderFirst_data();
     void runUpdaterChecksPublishedFolderFirst();
@@ -351,6 +459,17 @@ private slots:
     void runUpdaterReplacesOnlyItsOwnCopy();
     void runUpdaterOnABusyFolder_data();
     void runUpdaterOnABusyFolder();
+    void runUpdaterHoldsTheFolderUntilItsUpdaterEnds_data();
+    void runUpdaterHoldsTheFolderUntilItsUpdaterEnds();
+    void runUpdaterStopsWhenTheBuildFails_data();
+    void runUpdaterStopsWhenTheBuildFails();
+    void runUpdaterBuildsOneRunAtATime();
+    void runUpdaterStopsWhenInterrupted_data();
+    void runUpdaterStopsWhenInterrupted();
+    void runUpdaterDemoServesAnyFolderName_data();
+    void runUpdaterDemoServesAnyFolderName();
+    void runUpdaterFirstStartedWins_data();
+    void runUpdaterFirstStartedWins();
 
     void readmePackagesAreInstallDepsPackages();
 
@@ -494,38 +613,54 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet_data()
     QTest::addColumn<int>("call");        // the call of the tool during which the script is interrupted
     QTest::addColumn<QString>("signal");  // what interrupts it
     QTest::addColumn<bool>("holdsSet");   // the folder holds a set, replaced with --replace
+    QTest::addColumn<QString>("folderName"); // in the row's folder; with a "/": none of it there yet
+    QTest::addColumn<QStringList>("tells");   // what the output says besides
 
     const QString mv = QStringLiteral("mv");
     const QString openssl = QStringLiteral("openssl");
-    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true;
-    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true;
-    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true;
-    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false;
-    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true;
-    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true;
-    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true;
-    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false;
-    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false;
+    const QString certs = QStringLiteral("certs");
+    QTest::newRow("TERM at the first move over a set") << mv << 1 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("TERM halfway over a set") << mv << 5 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("TERM at the last move over a set") << mv << 10 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("INT halfway over a set") << mv << 5 << QStringLiteral("INT") << true << certs << QStringList();
+    QTest::newRow("HUP halfway over a set") << mv << 5 << QStringLiteral("HUP") << true << certs << QStringList();
+    QTest::newRow("TERM halfway into a folder without a set") << mv << 5 << QStringLiteral("TERM") << false << certs << QStringList();
+    QTest::newRow("KILL halfway over a set") << mv << 5 << QStringLiteral("KILL") << true << certs << QStringList();
+    QTest::newRow("KILL halfway into a folder without a set") << mv << 5 << QStringLiteral("KILL") << false << certs << QStringList();
+    QTest::newRow("INT at the first key") << openssl << 1 << QStringLiteral("INT") << true << certs << QStringList();
+    QTest::newRow("TERM at the third key") << openssl << 3 << QStringLiteral("TERM") << true << certs << QStringList();
+    QTest::newRow("INT at the last certificate, no set yet") << openssl << 10 << QStringLiteral("INT") << false << certs << QStringList();
+    QTest::newRow("HUP at the second key, no set yet") << openssl << 2 << QStringLiteral("HUP") << false << certs << QStringList();
+    QTest::newRow("INT at the first key, folder and its parent not there yet")
+        << openssl << 1 << QStringLiteral("INT") << false << QStringLiteral("new/certs") << QStringList();
+    // Signal 0 signals nothing: the tool fails. The second call is the first in a function.
+    QTest::newRow("a key that cannot be made")
+        << openssl << 2 << QStringLiteral("0") << true << certs
+        << QStringList{QStringLiteral("failed while it made the new set (at line "),
+                       QStringLiteral(": openssl req -newkey rsa:2048")};
 }
 
 // Interrupted while the new set goes in (an mv first in PATH signals the script during one
-// move), the folder holds its old set again, whole, and nothing is left beside it. Killed
-// outright, when nothing can be put back, the old set lies whole in a folder beside it.
-// Interrupted while it makes the keys (an openssl first in PATH signals it), the folder has not
-// changed, and the script says so.
+// move), the folder holds its old set again, whole, and nothing is left beside it. Failing, it
+// names the command that failed and its line, also in a function. Killed
+// outright, when nothing can be put back, the old set lies whole in a folder beside it, and the
+// next run says what the folder holds, names that folder (an empty one as no set to go back to)
+// and leaves no key of the killed run's authority anywhere. Interrupted while it makes the keys
+// (an openssl first in PATH signals it), the folder has not changed, and the script says so.
 void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
 {
     QFETCH(QString, tool);
     QFETCH(int, call);
     QFETCH(QString, signal);
     QFETCH(bool, holdsSet);
+    QFETCH(QString, folderName);
+    QFETCH(QStringList, tells);
 
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
-    const QString folder = row.filePath(QStringLiteral("certs"));
-    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("readme.txt")), "kept\n"));
+    const QString folder = row.filePath(folderName);
+    if (!folderName.contains(QLatin1Char('/')))
+        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("readme.txt")), "kept\n"));
     if (holdsSet) {
         QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
         QVERIFY(copySet(m_referenceSet, folder, setFiles()));
@@ -533,6 +668,12 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     const QStringList before = listing(folder);
     QProcessEnvironment env;
     QVERIFY(interruptingEnvironment(row.path(), tool, call, signal, &env));
+    const QStringList besideBefore =
+        QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    // The system's temporary folder, where a key the script made must not stay either.
+    QTemporaryDir temporary;
+    QVERIFY2(temporary.isValid(), qPrintable(temporary.errorString()));
+    env.insert(QStringLiteral("TMPDIR"), temporary.path());
 
     ProgramRun run;
     const bool ended =
@@ -548,11 +689,15 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
         QVERIFY2(run.output.contains(said),
                  qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
     }
+    for (const QString &part : qAsConst(tells)) {
+        QVERIFY2(run.output.contains(part),
+                 qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(part, run.output)));
+    }
 
     const QStringList beside = QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     if (signal != QLatin1String("KILL")) {
         QCOMPARE(listing(folder), before);
-        QCOMPARE(beside, (QStringList{QStringLiteral("certs"), QStringLiteral("tools")}));
+        QCOMPARE(beside, besideBefore);
         return;
     }
     // Killed: a folder beside holds the old set, whole, as it was.
@@ -564,6 +709,30 @@ void TestScripts::makeCertsInterruptedKeepsOneWholeSet()
     }
     QVERIFY2(holding.size() == 1, qPrintable(QStringLiteral("no folder beside holds the old set whole: ")
                                              + beside.join(QLatin1String(", "))));
+
+    // The next run, refused, says what the folder holds and how to go on, and changes nothing in it.
+    const QStringList mixed = listing(folder);
+    QProcessEnvironment nextEnv = scriptEnvironment();
+    nextEnv.insert(QStringLiteral("TMPDIR"), temporary.path());
+    ProgramRun next;
+    QVERIFY2(runScript(QStringLiteral("make-certs.sh"), {folder}, row.path(), nextEnv, next), qPrintable(next.failure));
+    QVERIFY2(next.exitCode != 0, qPrintable(next.output));
+    const QString said = holdsSet ? folder + QStringLiteral(" holds a mixed set, left by a run killed while it replaced")
+                                  : folder + QStringLiteral(" holds part of a set, left by a run killed");
+    QVERIFY2(next.output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, next.output)));
+    QCOMPARE(listing(folder), mixed);
+    if (holdsSet) {
+        const QString copyBack = QStringLiteral("copy it back from ") + row.filePath(holding.first());
+        QVERIFY2(next.output.contains(copyBack), qPrintable(next.output));
+    } else {
+        QVERIFY2(!next.output.contains(QLatin1String("the set that run replaced")), qPrintable(next.output));
+        QVERIFY2(next.output.contains(QLatin1String("the folder held no set before that run")), qPrintable(next.output));
+    }
+    // No key of the killed run's authority is left, beside the folder or in the temporary folder.
+    for (const QString &place : {row.path(), temporary.path()}) {
+        QDirIterator keys(place, {QStringLiteral("ca.key")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!keys.hasNext(), qPrintable(QStringLiteral("the authority's key is left: ") + keys.next()));
+    }
 }
 
 bool TestScripts::makeInstallFolder(const QString &folder, bool withIni, const QByteArray &ini)
@@ -667,6 +836,26 @@ void TestScripts::runUpdaterSetsOnlyFileServerHost_data()
         << true << QByteArray("[FileServer]\n;host=a comment\n  host = old \n[Security]\nhost=not this one\n")
         << QByteArray("[FileServer]\n;host=a comment\nhost={host}\n[Security]\nhost=not this one\n") << published
         << host << false;
+    QTest::newRow("CR line ends kept, section added")
+        << true << QByteArray("[Security]\rallowPlainHttp=false\r")
+        << QByteArray("[Security]\rallowPlainHttp=false\r[FileServer]\rhost={host}\r") << published << host << false;
+    QTest::newRow("CR line ends kept, key set")
+        << true << QByteArray("[FileServer]\rhost=old\rport=7\r") << QByteArray("[FileServer]\rhost={host}\rport=7\r")
+        << published << host << false;
+    QTest::newRow("CRLF line ends kept, key added")
+        << true << QByteArray("[FileServer]\r\nport=7\r\n") << QByteArray("[FileServer]\r\nhost={host}\r\nport=7\r\n")
+        << published << host << false;
+    QTest::newRow("a byte order mark before the section")
+        << true << QByteArray("\xef\xbb\xbf[FileServer]\nhost=old\n") << QByteArray("\xef\xbb\xbf[FileServer]\nhost={host}\n")
+        << published << host << false;
+    QTest::newRow("a comment after the section's name")
+        << true << QByteArray("[FileServer] ; the publication\nport=7\n")
+        << QByteArray("[FileServer] ; the publication\nhost={host}\nport=7\n") << published << host << false;
+    QTest::newRow("a value continued on the next line")
+        << true << QByteArray("[FileServer]\nhost=/old\\\n/more\nport=7\n") << QByteArray("[FileServer]\nhost={host}\nport=7\n")
+        << published << host << false;
+    QTest::newRow("the key on a last line without its end")
+        << true << QByteArray("[FileServer]\nhost=old") << QByteArray("[FileServer]\nhost={host}") << published << host << false;
     QTest::newRow("no settings file") << false << QByteArray() << QByteArray("[FileServer]\nhost={host}\n")
                                       << published << host << false;
     // Quoted for the comma, the other characters as \x escapes of their UTF-16 codes.
@@ -794,33 +983,46 @@ void TestScripts::runUpdaterKeepsInstallationsOwnUpdater()
 
 void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed_data()
 {
-    QTest::addColumn<QString>("logged");   // what the stand-in logs; empty: nothing
-    QTest::addColumn<int>("updaterExit");  // the stand-in's exit code
+    QTest::addColumn<QString>("logged");      // what the stand-in logs; empty: nothing
+    QTest::addColumn<QString>("updaterEnd");  // the stand-in's exit code, or the signal that ends it
     QTest::addColumn<bool>("earlierSuccess"); // the log holds a successful run before this one
-    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("said");        // what the script says of a run that did not end well
 
-    QTest::newRow("updated") << QStringLiteral("更新完成！") << 3 << false << false;
-    QTest::newRow("nothing newer") << QStringLiteral("配置版本一致，无需更新") << 3 << false << false;
+    const QString three = QStringLiteral("3");
+    const QString failed = QStringLiteral("the update failed");
+    QTest::newRow("updated") << QStringLiteral("更新完成！") << three << false << QString();
+    QTest::newRow("nothing newer") << QStringLiteral("配置版本一致，无需更新") << three << false << QString();
     QTest::newRow("paused by the publisher")
-        << QStringLiteral("发布端暂停了更新，等待新版本，取消此次更新") << 3 << false << false;
-    QTest::newRow("declined by the user") << QStringLiteral("用户选择不更新！") << 3 << false << false;
-    QTest::newRow("publication not read") << QStringLiteral("web配置下载失败！") << 3 << false << true;
-    QTest::newRow("publication not fetched") << QStringLiteral("web配置文件下载失败，结束更新") << 3 << false << true;
-    QTest::newRow("files not fetched") << QStringLiteral("更新文件下载失败！") << 3 << false << true;
-    QTest::newRow("files not replaced") << QStringLiteral("更新文件替换失败！") << 3 << false << true;
-    QTest::newRow("nothing logged") << QString() << 3 << false << true;
-    QTest::newRow("failed after an earlier run's update") << QStringLiteral("web配置下载失败！") << 3 << true << true;
-    QTest::newRow("crashed after updating") << QStringLiteral("更新完成！") << 134 << false << true;
+        << QStringLiteral("发布端暂停了更新，等待新版本，取消此次更新") << three << false << QString();
+    QTest::newRow("declined by the user") << QStringLiteral("用户选择不更新！") << three << false << QString();
+    QTest::newRow("publication not read") << QStringLiteral("web配置下载失败！") << three << false << failed;
+    QTest::newRow("publication not fetched") << QStringLiteral("web配置文件下载失败，结束更新") << three << false << failed;
+    QTest::newRow("files not fetched") << QStringLiteral("更新文件下载失败！") << three << false << failed;
+    QTest::newRow("files not replaced") << QStringLiteral("更新文件替换失败！") << three << false << failed;
+    QTest::newRow("nothing logged") << QString() << three << false << failed;
+    QTest::newRow("failed after an earlier run's update") << QStringLiteral("web配置下载失败！") << three << true << failed;
+    QTest::newRow("killed after updating")
+        << QStringLiteral("更新完成！") << QStringLiteral("KILL") << false
+        << QStringLiteral("ZuUpdater was killed by signal KILL after it reported the update as made (\"更新完成！\"): "
+                          "the new files and config.xml of the new version are in place");
+    QTest::newRow("crashed after updating")
+        << QStringLiteral("更新完成！") << QStringLiteral("134") << false
+        << QStringLiteral("ZuUpdater was killed by signal ABRT after it reported the update as made");
+    QTest::newRow("ended otherwise after finding nothing newer")
+        << QStringLiteral("配置版本一致，无需更新") << QStringLiteral("0") << false
+        << QStringLiteral("ZuUpdater ended with exit code 0 after it reported that nothing newer was published");
+    QTest::newRow("killed after failing") << QStringLiteral("更新文件替换失败！") << QStringLiteral("KILL") << false << failed;
 }
 
 // run ends with 0 only when the updater ended as it does (3) and logged, in this run, that the
-// road ended as it should; otherwise with 1 and a line saying the update failed.
+// road ended as it should; otherwise with 1 and a line saying the update failed, or, when the
+// road had ended well, how the program ended after it and what that leaves.
 void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed()
 {
     QFETCH(QString, logged);
-    QFETCH(int, updaterExit);
+    QFETCH(QString, updaterEnd);
     QFETCH(bool, earlierSuccess);
-    QFETCH(bool, failed);
+    QFETCH(QString, said);
 
     QTemporaryDir row;
     QVERIFY2(row.isValid(), qPrintable(row.errorString()));
@@ -833,18 +1035,21 @@ void TestScripts::runUpdaterEndsNonZeroWhenUpdateFailed()
     const QString runs = row.filePath(QStringLiteral("runs.txt"));
     QProcessEnvironment env = updaterEnvironment(runs);
     env.insert(QStringLiteral("ZU_TEST_LOGGED"), logged);
-    env.insert(QStringLiteral("ZU_TEST_EXIT"), QString::number(updaterExit));
+    env.insert(QStringLiteral("ZU_TEST_EXIT"), updaterEnd);
 
     ProgramRun run;
     QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install}, QStringLiteral("/"), env, run),
              qPrintable(run.failure));
     QVERIFY2(QFile::exists(runs), qPrintable(QStringLiteral("the updater did not run: ") + run.output));
-    if (!failed) {
+    if (said.isEmpty()) {
         QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
         return;
     }
     QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
-    QVERIFY2(run.output.contains(QLatin1String("the update failed")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    // A road that ended well is not called a failed update.
+    const QString failed = QStringLiteral("the update failed");
+    QCOMPARE(run.output.contains(failed), said == failed);
 }
 
 void TestScripts::runUpdaterTellsThisRunOnly_data()
@@ -852,35 +1057,43 @@ void TestScripts::runUpdaterTellsThisRunOnly_data()
     QTest::addColumn<QByteArray>("earlier");  // a line an earlier run left in today's log; {today}: the date
     QTest::addColumn<QString>("stamp");       // this run's time stamps; {today}, {yesterday}; empty: now
     QTest::addColumn<QString>("logged");      // what this run logs (ZU_TEST_LOGGED)
-    QTest::addColumn<bool>("logFolder");      // ZU_LOG_DIR names a folder beside the installation
+    QTest::addColumn<QString>("logFolder");   // ZU_LOG_DIR, in the row's folder; "a file/": below a file
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("shown");   // what the script shows of the run, in this order
 
     const QByteArray laterUpdate = "{today} 23:59:59.000 [1] x.cpp:1 更新完成！\n";
     QTest::newRow("a later-stamped good line of another run")
-        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("1:更新文件下载失败！") << false
+        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("1:更新文件下载失败！") << QString()
         << 1 << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 更新文件下载失败！")};
     QTest::newRow("a later-stamped failed line of another run")
         << QByteArray("{today} 23:59:59.000 [1] x.cpp:1 web配置下载失败！\n") << QStringLiteral("{today} 00:00:01.000")
-        << QStringLiteral("配置版本一致，无需更新") << false << 0
+        << QStringLiteral("配置版本一致，无需更新") << QString() << 0
         << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 配置版本一致，无需更新")};
     QTest::newRow("a clock set back a day")
-        << laterUpdate << QStringLiteral("{yesterday} 10:00:00.000") << QStringLiteral("web配置下载失败！") << false
+        << laterUpdate << QStringLiteral("{yesterday} 10:00:00.000") << QStringLiteral("web配置下载失败！") << QString()
         << 1 << QStringList{QStringLiteral("10:00:00.000 UpdateThread.cpp:230 web配置下载失败！")};
     QTest::newRow("a reason and its failure in one millisecond")
         << QByteArray() << QStringLiteral("{today} 12:00:00.000")
-        << QStringLiteral("2:a.txt: MD5 mismatch\n1:更新文件下载失败！") << false << 1
+        << QStringLiteral("2:a.txt: MD5 mismatch\n1:更新文件下载失败！") << QString() << 1
         << QStringList{QStringLiteral("12:00:00.000 UpdateThread.cpp:230 a.txt: MD5 mismatch"),
                        QStringLiteral("12:00:00.000 UpdateThread.cpp:230 更新文件下载失败！")};
     QTest::newRow("the log in ZU_LOG_DIR")
-        << QByteArray() << QString() << QStringLiteral("配置版本一致，无需更新") << true << 0
+        << QByteArray() << QString() << QStringLiteral("配置版本一致，无需更新") << QStringLiteral("logs") << 0
         << QStringList{QStringLiteral("UpdateThread.cpp:230 配置版本一致，无需更新")};
     QTest::newRow("the log in ZU_LOG_DIR, failed")
-        << QByteArray() << QString() << QStringLiteral("更新文件替换失败！") << true << 1
+        << QByteArray() << QString() << QStringLiteral("更新文件替换失败！") << QStringLiteral("logs") << 1
         << QStringList{QStringLiteral("UpdateThread.cpp:230 更新文件替换失败！")};
     QTest::newRow("another instance found by the updater")
-        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("只运行一个实例，该进程退出") << false
+        << laterUpdate << QStringLiteral("{today} 00:00:01.000") << QStringLiteral("只运行一个实例，该进程退出") << QString()
         << 1 << QStringList{QStringLiteral("00:00:01.000 UpdateThread.cpp:230 只运行一个实例，该进程退出")};
+    QTest::newRow("a log folder that cannot be written")
+        << QByteArray() << QString() << QStringLiteral("配置版本一致，无需更新") << QStringLiteral("a file/logs") << 0
+        << QStringList{QStringLiteral("UpdateThread.cpp:230 配置版本一致，无需更新")};
+    QTest::newRow("a log folder that cannot be written, failed")
+        << QByteArray() << QStringLiteral("{today} 12:00:00.000") << QStringLiteral("2:a.txt: MD5 mismatch\n1:更新文件下载失败！")
+        << QStringLiteral("a file/logs") << 1
+        << QStringList{QStringLiteral("12:00:00.000 UpdateThread.cpp:230 a.txt: MD5 mismatch"),
+                       QStringLiteral("12:00:00.000 UpdateThread.cpp:230 更新文件下载失败！")};
 }
 
 // What run shows and how it ends come from what this run logged, whatever other lines the log
@@ -890,7 +1103,7 @@ void TestScripts::runUpdaterTellsThisRunOnly()
     QFETCH(QByteArray, earlier);
     QFETCH(QString, stamp);
     QFETCH(QString, logged);
-    QFETCH(bool, logFolder);
+    QFETCH(QString, logFolder);
     QFETCH(int, exitCode);
     QFETCH(QStringList, shown);
 
@@ -912,8 +1125,11 @@ void TestScripts::runUpdaterTellsThisRunOnly()
                    stamp.replace(QLatin1String("{today}"), date)
                        .replace(QLatin1String("{yesterday}"), today.addDays(-1).toString(Qt::ISODate)));
     }
-    const QString logs = row.filePath(QStringLiteral("logs"));
-    if (logFolder)
+    const QString logs = row.filePath(logFolder);
+    const bool logLost = logFolder.startsWith(QLatin1String("a file/"));
+    if (logLost)
+        QVERIFY(writeFile(row.filePath(QStringLiteral("a file")), "not a folder\n"));
+    if (!logFolder.isEmpty())
         env.insert(QStringLiteral("ZU_LOG_DIR"), logs);
 
     ProgramRun run;
@@ -937,10 +1153,14 @@ void TestScripts::runUpdaterTellsThisRunOnly()
                              ? QStringLiteral("another instance is running in ") + install
                              : QStringLiteral("the update failed");
     QCOMPARE(run.output.contains(said), exitCode != 0);
-    if (logFolder) {
+    if (!logFolder.isEmpty()) {
         QVERIFY2(run.output.contains(logs), qPrintable(QStringLiteral("the log folder is not named: ") + run.output));
         QVERIFY(!QFileInfo::exists(QDir(install).filePath(QStringLiteral("log"))));
     }
+    // A log that did not get this run's lines is named as such, every time it is named.
+    const QString lost = QStringLiteral("could not be written: none of this run's %1 lines are there").arg(shown.size());
+    QCOMPARE(run.output.count(lost), logLost ? (exitCode != 0 ? 2 : 1) : 0);
+    QVERIFY2(!run.output.contains(QStringLiteral("its log: ") + logs) || !logLost, qPrintable(run.output));
 }
 
 void TestScripts::runUpdaterReplacesOnlyItsOwnCopy_data()
@@ -957,7 +1177,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy_data()
 // The first run puts the suite's updater into an installation that has none. What the second run
 // finds there is the suite's copy of the first run, replaced by the suite's updater of now without
 // a copy kept aside, unless the installation put an updater of its own there meanwhile, which is
-// kept. A copy the same as the suite's is not written again.
+// kept. A copy the same as the suite's is not written again. A copy not yet in place that a run
+// killed outright left is cleared.
 void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
 {
     QFETCH(QString, between);
@@ -993,6 +1214,10 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
         QFile file(updater);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
     }
+    // The copy a run killed while it put the updater in place left, and a file not of its name.
+    const QString leftCopy = QDir(install).filePath(QStringLiteral(".ZuUpdater.Xy12Zw"));
+    const QString otherFile = QDir(install).filePath(QStringLiteral(".ZuUpdater.kept"));
+    QVERIFY(writeFile(leftCopy, StandInUpdater) && writeFile(otherFile, "not a copy\n"));
     const QStringList before = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     ProgramRun second;
@@ -1000,6 +1225,8 @@ void TestScripts::runUpdaterReplacesOnlyItsOwnCopy()
              qPrintable(second.failure));
     QVERIFY2(second.exitCode == 0, qPrintable(second.output));
     QCOMPARE(readFile(updater), expected);
+    QVERIFY2(!QFileInfo::exists(leftCopy), "the copy a killed run left is still there");
+    QCOMPARE(readFile(otherFile), QByteArray("not a copy\n"));
     QStringList added = QDir(install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : before)
         added.removeAll(name);
@@ -1070,6 +1297,423 @@ void TestScripts::runUpdaterOnABusyFolder()
     QCOMPARE(running.state(), QProcess::Running);
 }
 
+void TestScripts::runUpdaterHoldsTheFolderUntilItsUpdaterEnds_data()
+{
+    QTest::addColumn<QString>("holdAt");        // where the first run stands while the second runs
+    QTest::addColumn<QString>("firstLogged");   // what the first run's updater logs
+    QTest::addColumn<int>("firstExit");
+    QTest::addColumn<QString>("secondLogged");  // what the second run's updater would log
+
+    // Setting the host comes after the check for a running updater, before the updater starts.
+    QTest::newRow("the second starts while the first sets the host, first broken")
+        << QStringLiteral("settings") << QStringLiteral("web配置下载失败！") << 1 << QStringLiteral("更新完成！");
+    QTest::newRow("the second starts while the first's updater runs, first good")
+        << QStringLiteral("updater") << QStringLiteral("更新完成！") << 0 << QStringLiteral("web配置下载失败！");
+}
+
+// Two runs for one install folder, each with a publication of its own: the second starts while the
+// first stands between its check for a running updater and the end of its updater. The first
+// runs to its own end and tells its own outcome; the second changes nothing (the settings keep
+// the first one's host), starts no updater and says that another instance is running there.
+void TestScripts::runUpdaterHoldsTheFolderUntilItsUpdaterEnds()
+{
+    QFETCH(QString, holdAt);
+    QFETCH(QString, firstLogged);
+    QFETCH(int, firstExit);
+    QFETCH(QString, secondLogged);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString install = row.filePath(QStringLiteral("install"));
+    const QString ini = QDir(install).filePath(QStringLiteral("ZuUpdater.ini"));
+    QVERIFY(makeInstallFolder(install, true, Settings));
+    const QString firstPublished = row.filePath(QStringLiteral("first"));
+    const QString secondPublished = row.filePath(QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(firstPublished) && QDir().mkpath(secondPublished));
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    QVERIFY(holdingTool(row.path(), QStringLiteral("python3"), "settings", &env));
+
+    QProcessEnvironment firstEnv = env;
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), holdAt);
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    firstEnv.insert(QStringLiteral("ZU_TEST_LOGGED"), firstLogged);
+    QProcess first;
+    first.setProgram(QStringLiteral("bash"));
+    first.setArguments({sourcePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), install, firstPublished});
+    first.setProcessEnvironment(firstEnv);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start();
+    QVERIFY(first.waitForStarted(10000));
+    const ProcessEnder ender{first};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || first.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run ended first: ") + QString::fromUtf8(first.readAll())));
+
+    QProcessEnvironment secondEnv = env;
+    secondEnv.insert(QStringLiteral("ZU_TEST_LOGGED"), secondLogged);
+    ProgramRun second;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("run"), install, secondPublished},
+                       QStringLiteral("/"), secondEnv, second),
+             qPrintable(second.failure));
+    QVERIFY2(second.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(second.exitCode) + second.output));
+    const QString said = QStringLiteral("another instance is running in ") + install;
+    QVERIFY2(second.output.contains(said) && second.output.contains(QLatin1String("nothing was changed or run")),
+             qPrintable(QStringLiteral("the second run does not say \"%1\": %2").arg(said, second.output)));
+    QVERIFY2(!second.output.contains(QLatin1String("What it logged")), qPrintable(second.output));
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(first.waitForFinished(ProcessLimitMs));
+    const QString firstOutput = QString::fromUtf8(first.readAll());
+    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == firstExit,
+             qPrintable(QStringLiteral("the first run's exit code %1: ").arg(first.exitCode()) + firstOutput));
+    QVERIFY2(firstOutput.contains(QStringLiteral("UpdateThread.cpp:230 ") + firstLogged), qPrintable(firstOutput));
+    QVERIFY2(!firstOutput.contains(secondLogged), qPrintable(firstOutput));
+    QCOMPARE(firstOutput.contains(QLatin1String("the update failed")), firstExit != 0);
+    // One updater ran, with the first run's settings.
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
+    QByteArray expected = Settings;
+    QCOMPARE(readFile(ini), expected.replace("host=10.0.0.5", "host=" + firstPublished.toUtf8()));
+}
+
+void TestScripts::runUpdaterStopsWhenTheBuildFails_data()
+{
+    QTest::addColumn<QString>("mode");         // run or demo
+    QTest::addColumn<QByteArray>("source");    // of the stand-in tree's program
+    QTest::addColumn<bool>("libFile");         // its installation finds everything it installs
+    QTest::addColumn<QString>("said");         // empty: the run works
+
+    const QByteArray good = "int main() { return 0; }\n";
+    const QByteArray broken = "int main() { return }\n";
+    const QString buildFailed = QStringLiteral("the build of the updater failed (see above): nothing was changed or run");
+    QTest::newRow("a source that does not compile") << QStringLiteral("run") << broken << true << buildFailed;
+    QTest::newRow("an installation that fails")
+        << QStringLiteral("run") << good << false
+        << QStringLiteral("the updater set could not be installed into {tree}/build/updater-suite (see above): "
+                          "nothing was changed or run");
+    QTest::newRow("a source that does not compile, demo") << QStringLiteral("demo") << broken << true << buildFailed;
+    QTest::newRow("a build that works") << QStringLiteral("run") << good << true << QString();
+}
+
+// Without ZU_SUITE the script builds the updater set and installs it into build/updater-suite,
+// which holds an updater of an earlier build. A build or installation that fails ends the script
+// with 1 and says so: no updater runs, the earlier one least of all, and nothing is changed. A
+// build that works runs the updater it installed, and clears the links to the updater set that no
+// run holds (a killed run's, whatever process now has the id in their name).
+void TestScripts::runUpdaterStopsWhenTheBuildFails()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, source);
+    QFETCH(bool, libFile);
+    QFETCH(QString, said);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, source, libFile));
+    // The earlier build's updater, which notes itself apart.
+    QByteArray earlier = StandInUpdater;
+    earlier.replace("ran in", "the earlier build ran in");
+    const QString earlierUpdater = QDir(tree).filePath(QStringLiteral("build/updater-suite/bin/ZuUpdater"));
+    QVERIFY(makeSuite(QDir(tree).filePath(QStringLiteral("build/updater-suite")), earlier));
+    {
+        QFile file(earlierUpdater);
+        QVERIFY(file.open(QIODevice::ReadWrite)
+                && file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    const QString install = row.filePath(QStringLiteral("install"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    const QStringList before = listing(install);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.remove(QStringLiteral("ZU_SUITE"));
+    const QString demo = row.filePath(QStringLiteral("demo"));
+    // Links to the updater set a run killed outright left, named with an id a process of now has,
+    // and the links of a run that goes on (it holds them).
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder aliveEnder{alive};
+    const QString leftLinks = QDir(tree).filePath(QStringLiteral("build/.updater-suite.run.%1.Ab12Cd").arg(alive.processId()));
+    const QString heldLinks = QDir(tree).filePath(QStringLiteral("build/.updater-suite.run.1.Ef34Gh"));
+    QVERIFY(writeFile(QDir(leftLinks).filePath(QStringLiteral("bin/ZuUpdater")), earlier));
+    QVERIFY(writeFile(QDir(heldLinks).filePath(QStringLiteral("bin/ZuUpdater")), earlier));
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    QVERIFY2(!flock.isEmpty(), "no flock program");
+    QProcess holder;
+    holder.start(flock, {heldLinks, QStandardPaths::findExecutable(QStringLiteral("sleep")), QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted(10000));
+    const ProcessEnder holderEnder{holder};
+    QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(flock, {QStringLiteral("-n"), heldLinks, QStringLiteral("true")}) == 1,
+                             ProcessLimitMs);
+
+    ProgramRun run;
+    QVERIFY2(runProgram(QStringLiteral("bash"),
+                        {QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), mode,
+                         mode == QLatin1String("demo") ? demo : install},
+                        QStringLiteral("/"), env, run),
+             qPrintable(run.failure));
+    if (said.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+        QCOMPARE(readFile(runs), QByteArray("ran in ") + install.toUtf8() + '\n');
+        QVERIFY2(!QFileInfo::exists(leftLinks), "the links a killed run left are still there");
+        QVERIFY2(QFileInfo::exists(heldLinks), "the links of a run that goes on are gone");
+        return;
+    }
+    QVERIFY2(run.exitCode == 1, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    said.replace(QLatin1String("{tree}"), tree);
+    QVERIFY2(run.output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, run.output)));
+    QVERIFY2(!QFile::exists(runs), qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+    QCOMPARE(listing(install), before);
+    QVERIFY(!QFileInfo::exists(demo));
+}
+
+// Two runs without ZU_SUITE, for two install folders, started while the first builds: the second
+// says that it waits and builds nothing until the first has built and installed; then both run
+// their updater.
+void TestScripts::runUpdaterBuildsOneRunAtATime()
+{
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString builds = row.filePath(QStringLiteral("builds.txt"));
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.remove(QStringLiteral("ZU_SUITE"));
+    env.insert(QStringLiteral("ZU_TEST_BUILDS"), builds);
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    QProcess runs2[2];
+    const QString installs[2] = {row.filePath(QStringLiteral("first")), row.filePath(QStringLiteral("second"))};
+    QStringList outputs{QString(), QString()};
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(makeInstallFolder(installs[k], false, QByteArray()));
+        QProcessEnvironment own = env;
+        own.insert(QStringLiteral("ZU_TEST_BUILDER"), QString::number(k + 1));
+        if (k == 0) {
+            own.insert(QStringLiteral("ZU_TEST_HOLD_AT"), QStringLiteral("build"));
+            own.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+        }
+        runs2[k].setProgram(QStringLiteral("bash"));
+        runs2[k].setArguments({QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), installs[k]});
+        runs2[k].setProcessEnvironment(own);
+        runs2[k].setProcessChannelMode(QProcess::MergedChannels);
+    }
+    runs2[0].start();
+    QVERIFY(runs2[0].waitForStarted(10000));
+    const ProcessEnder firstEnder{runs2[0]};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || runs2[0].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run did not build: ") + QString::fromUtf8(runs2[0].readAll())));
+    runs2[1].start();
+    QVERIFY(runs2[1].waitForStarted(10000));
+    const ProcessEnder secondEnder{runs2[1]};
+    // The second one waits, or builds beside the first.
+    const QString waits = QStringLiteral("another run is building or installing the updater set in ") + tree
+                          + QStringLiteral("/build/updater-suite: waiting for it to end");
+    QTRY_VERIFY_WITH_TIMEOUT((outputs[1] += QString::fromUtf8(runs2[1].readAll())).contains(waits)
+                                 || readFile(builds).count('\n') > 1 || runs2[1].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(outputs[1].contains(waits), qPrintable(QStringLiteral("the second run did not wait: ") + outputs[1]));
+    QCOMPARE(readFile(builds), QByteArray("1\n"));
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(runs2[k].waitForFinished(ProcessLimitMs));
+        outputs[k] += QString::fromUtf8(runs2[k].readAll());
+        QVERIFY2(runs2[k].exitStatus() == QProcess::NormalExit && runs2[k].exitCode() == 0,
+                 qPrintable(QStringLiteral("run %1, exit code %2: ").arg(k + 1).arg(runs2[k].exitCode()) + outputs[k]));
+    }
+    // The second found the first one's build done.
+    QCOMPARE(readFile(builds), QByteArray("1\n"));
+    const QByteArray ran = readFile(runs);
+    for (const QString &install : installs)
+        QVERIFY2(ran.contains("ran in " + install.toUtf8() + '\n'), ran.constData());
+}
+
+void TestScripts::runUpdaterStopsWhenInterrupted_data()
+{
+    QTest::addColumn<QString>("holdAt");    // configure or build
+    QTest::addColumn<bool>("wholeGroup");   // the signal goes to the whole process group (Ctrl-C)
+    QTest::addColumn<QString>("when");      // what the script says it was doing
+
+    const QString building = QStringLiteral("while it built the updater");
+    QTest::newRow("Ctrl-C while it builds") << QStringLiteral("build") << true << building;
+    QTest::newRow("Ctrl-C while cmake configures") << QStringLiteral("configure") << true << building;
+    QTest::newRow("INT to the script alone while cmake configures") << QStringLiteral("configure") << false << building;
+}
+
+// Without ZU_SUITE, a SIGINT while the updater set is built (the stand-in tree holds its
+// configuration or its build): to the whole process group, as a Ctrl-C sends it, it stops the
+// build; to the script alone, the build runs on. Either way the script then says that it was
+// interrupted, not that the build failed, ends with 130, runs no updater and changes nothing.
+void TestScripts::runUpdaterStopsWhenInterrupted()
+{
+    QFETCH(QString, holdAt);
+    QFETCH(bool, wholeGroup);
+    QFETCH(QString, when);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString install = row.filePath(QStringLiteral("install"));
+    QVERIFY(makeInstallFolder(install, false, QByteArray()));
+    const QStringList before = listing(install);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.remove(QStringLiteral("ZU_SUITE"));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    env.insert(QStringLiteral("ZU_TEST_HOLD_AT"), holdAt);
+    env.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+
+    GroupLeader script;
+    script.setProgram(QStringLiteral("bash"));
+    script.setArguments({QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), install});
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start();
+    QVERIFY(script.waitForStarted(10000));
+    const ProcessEnder ender{script};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || script.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the script did not get there: ") + QString::fromUtf8(script.readAll())));
+    const pid_t pid = pid_t(script.processId());
+    QCOMPARE(::getpgid(pid), pid);
+    QCOMPARE(::kill(wholeGroup ? -pid : pid, SIGINT), 0);
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(script.waitForFinished(ProcessLimitMs));
+    const QString output = QString::fromUtf8(script.readAll());
+
+    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 130,
+             qPrintable(QStringLiteral("exit code %1: ").arg(script.exitCode()) + output));
+    const QString said = QStringLiteral("run-updater.sh: interrupted (INT) ") + when + QStringLiteral(": nothing was changed or run");
+    QVERIFY2(output.contains(said), qPrintable(QStringLiteral("the output does not say \"%1\": %2").arg(said, output)));
+    QVERIFY2(!output.contains(QLatin1String("failed")), qPrintable(output));
+    QVERIFY2(!QFile::exists(runs), qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+    QCOMPARE(listing(install), before);
+}
+
+void TestScripts::runUpdaterDemoServesAnyFolderName_data()
+{
+    QTest::addColumn<QString>("folderName");
+
+    QTest::newRow("a space") << QStringLiteral("demo space");
+    QTest::newRow("quotes and a backslash") << QStringLiteral("demo \"q\" 'q' \\b");
+    QTest::newRow("a semicolon and braces") << QStringLiteral("demo;{b}");
+    QTest::newRow("a dollar sign") << QStringLiteral("demo$x ${y}");
+}
+
+// demo serves its publication with nginx whatever characters the folder's name holds that
+// nginx's configuration could not carry as they stand: the updater (a stand-in that fetches the
+// publication as the configuration names it, with the publisher's authority) gets version 2.
+void TestScripts::runUpdaterDemoServesAnyFolderName()
+{
+    QFETCH(QString, folderName);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString suite = row.filePath(QStringLiteral("suite"));
+    QVERIFY(makeSuite(suite, FetchingUpdater));
+    QVERIFY(writeFile(QDir(suite).filePath(QStringLiteral("lib/libZuUpdate_Stand.so")), "a library\n"));
+    const QString folder = row.filePath(folderName);
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_SUITE"), suite);
+
+    ProgramRun run;
+    QVERIFY2(runScript(QStringLiteral("run-updater.sh"), {QStringLiteral("demo"), folder}, row.path(), env, run),
+             qPrintable(run.failure));
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode) + run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("UpdateThread.cpp:230 更新完成！")), qPrintable(run.output));
+    const QString bin = QDir(folder).filePath(QStringLiteral("install/bin"));
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + bin.toUtf8() + '\n');
+}
+
+void TestScripts::runUpdaterFirstStartedWins_data()
+{
+    QTest::addColumn<bool>("demoFirst");
+
+    QTest::newRow("a demo, then a run for its install/bin") << true;
+    QTest::newRow("a run for a demo's install/bin, then the demo") << false;
+}
+
+// A demo (building its updater set: the stand-in tree holds its build) and a run for the demo's
+// install/bin (with an installed suite; its updater holds once started): the one started first
+// goes on to its end, the other says that another instance is running there, changes nothing and
+// builds and runs nothing.
+void TestScripts::runUpdaterFirstStartedWins()
+{
+    QFETCH(bool, demoFirst);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    const QString tree = row.filePath(QStringLiteral("tree"));
+    QVERIFY(makeStandInTree(tree, "int main() { return 0; }\n", true));
+    const QString demo = row.filePath(QStringLiteral("demo"));
+    const QString bin = QDir(demo).filePath(QStringLiteral("install/bin"));
+    // A demo that ran before: its install/bin holds a config.xml, as run asks, and its publication.
+    QVERIFY(makeInstallFolder(bin, false, QByteArray()));
+    QVERIFY(writeFile(QDir(demo).filePath(QStringLiteral("published/web_config.xml")),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConfigInfo configversion=\"1\"/>\n"));
+    const QString runs = row.filePath(QStringLiteral("runs.txt"));
+    const QString builds = row.filePath(QStringLiteral("builds.txt"));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    QProcessEnvironment env = updaterEnvironment(runs);
+    env.insert(QStringLiteral("ZU_TEST_BUILDS"), builds);
+    env.insert(QStringLiteral("ZU_TEST_BUILDER"), QStringLiteral("demo"));
+    QProcessEnvironment demoEnv = env;
+    demoEnv.remove(QStringLiteral("ZU_SUITE"));
+    QProcessEnvironment firstEnv = demoFirst ? demoEnv : env;
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), demoFirst ? QStringLiteral("build") : QStringLiteral("updater"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    const QStringList demoArguments{QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("demo"), demo};
+    const QStringList runArguments{QDir(tree).filePath(QStringLiteral("scripts/run-updater.sh")), QStringLiteral("run"), bin};
+
+    QProcess first;
+    first.setProgram(QStringLiteral("bash"));
+    first.setArguments(demoFirst ? demoArguments : runArguments);
+    first.setProcessEnvironment(firstEnv);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start();
+    QVERIFY(first.waitForStarted(10000));
+    const ProcessEnder ender{first};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || first.state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run ended first: ") + QString::fromUtf8(first.readAll())));
+    const QStringList before = listing(bin);
+
+    ProgramRun second;
+    QVERIFY2(runProgram(QStringLiteral("bash"), demoFirst ? runArguments : demoArguments, QStringLiteral("/"),
+                        demoFirst ? env : demoEnv, second),
+             qPrintable(second.failure));
+    QVERIFY2(second.exitCode == 1, qPrintable(QStringLiteral("the second run's exit code %1: ").arg(second.exitCode) + second.output));
+    const QString said = QStringLiteral("another instance is running in ") + bin;
+    QVERIFY2(second.output.contains(said) && second.output.contains(QLatin1String("nothing was changed or run")),
+             qPrintable(QStringLiteral("the second run does not say \"%1\": %2").arg(said, second.output)));
+    QCOMPARE(listing(bin), before);
+    QVERIFY2(!QFile::exists(runs) || demoFirst == false,
+             qPrintable(QStringLiteral("an updater ran: ") + QString::fromUtf8(readFile(runs))));
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    QVERIFY(first.waitForFinished(ProcessLimitMs));
+    const QString firstOutput = QString::fromUtf8(first.readAll());
+    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0,
+             qPrintable(QStringLiteral("the first run's exit code %1: ").arg(first.exitCode()) + firstOutput));
+    // One updater ran, the first run's; only a demo that goes on builds.
+    QCOMPARE(readFile(runs), QByteArray("ran in ") + bin.toUtf8() + '\n');
+    QCOMPARE(readFile(builds), demoFirst ? QByteArray("demo\n") : QByteArray());
+}
+
 void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
 {
     QTest::addColumn<bool>("replace");
@@ -1078,10 +1722,14 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft_data()
     QTest::newRow("the next run is refused") << false;
 }
 
-// A run killed outright while it replaced the set leaves its staged new set and the old set
-// beside the folder. The next run names them: one that replaces the set clears them once the new
-// set is in, one that is refused leaves them (and everything else) as they are. Folders of a run
-// that is still going are left alone.
+// A run killed outright while it replaced the set leaves its staged new set, the old set and the
+// folder it made its keys in beside the folder (earlier versions named the first two without the
+// process). The next run names them and clears the keys at once: one that replaces the set clears
+// the rest once the new set is in, one that is refused leaves the rest (and everything else) as
+// they are, and calls the whole set in the folder a set. The process named in a folder's name
+// plays no part: here it is one that lives, as when its id has been given to another process (a
+// run that lives holds the folder's lock). The side folders of folders named like a side folder of
+// this one ("certs.old", "certs.work") are theirs: neither named nor touched.
 void TestScripts::makeCertsClearsWhatAKilledRunLeft()
 {
     QFETCH(bool, replace);
@@ -1091,18 +1739,31 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     const QString folder = row.filePath(QStringLiteral("certs"));
     QVERIFY2(makeReferenceSet(), qPrintable(m_referenceSetFailure));
     QVERIFY(copySet(m_referenceSet, folder, setFiles()));
+    QProcess alive;
+    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    QVERIFY(alive.waitForStarted(10000));
+    const ProcessEnder ender{alive};
+    const QString pid = QString::number(alive.processId());
     // What the killed run left: the new files not yet moved in, the old set whole.
     const QString staged = row.filePath(QStringLiteral(".certs.new.Ab12Cd"));
     const QString aside = row.filePath(QStringLiteral(".certs.old.Ef34Gh"));
     QVERIFY(copySet(m_referenceSet, staged, setFiles().mid(5)));
     QVERIFY(copySet(m_referenceSet, aside, setFiles()));
-    // A run that is still going (a process that lives) keeps its folders.
-    QProcess alive;
-    alive.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
-    QVERIFY(alive.waitForStarted(10000));
-    const ProcessEnder ender{alive};
-    const QString going = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()));
-    QVERIFY(copySet(m_referenceSet, going, {QStringLiteral("cacert.pem")}));
+    const QString stagedToo = row.filePath(QStringLiteral(".certs.new.%1.Ij56Kl").arg(pid));
+    QVERIFY(copySet(m_referenceSet, stagedToo, {QStringLiteral("cacert.pem")}));
+    // The folder in which it made its keys, with its authority's key.
+    const QString work = row.filePath(QStringLiteral(".certs.work.%1.Mn78Op").arg(pid));
+    QVERIFY(writeFile(QDir(work).filePath(QStringLiteral("ca.key")), "the authority's key\n"));
+    // What runs for certs.old and certs.work left beside them: the set certs.old had, its keys.
+    QStringList others;
+    for (const QString &other : {QStringLiteral(".certs.old.old.%1.Uv12Wx"), QStringLiteral(".certs.old.work.%1.Qr90St"),
+                                 QStringLiteral(".certs.work.new.%1.Yz34Ab"), QStringLiteral(".certs.work.work.%1.Cd56Ef")}) {
+        others << other.arg(pid);
+        QVERIFY(copySet(m_referenceSet, row.filePath(others.last()), setFiles()));
+    }
+    QList<QStringList> othersBefore;
+    for (const QString &other : qAsConst(others))
+        othersBefore << listing(row.filePath(other));
     const QStringList before = listing(folder);
 
     QStringList arguments;
@@ -1112,24 +1773,119 @@ void TestScripts::makeCertsClearsWhatAKilledRunLeft()
     ProgramRun run;
     QVERIFY2(runScript(QStringLiteral("make-certs.sh"), arguments, row.path(), scriptEnvironment(), run),
              qPrintable(run.failure));
-    for (const QString &left : {staged, aside}) {
+    for (const QString &left : {staged, aside, stagedToo, work}) {
         QVERIFY2(run.output.contains(left),
                  qPrintable(QStringLiteral("the output does not name %1: %2").arg(left, run.output)));
     }
-    QVERIFY(QFileInfo::exists(going));
+    for (int i = 0; i < others.size(); ++i) {
+        QVERIFY2(!run.output.contains(others.at(i)),
+                 qPrintable(QStringLiteral("the output names %1: %2").arg(others.at(i), run.output)));
+        QCOMPARE(listing(row.filePath(others.at(i))), othersBefore.at(i));
+    }
+    // A key of an authority is cleared whatever else the run does.
+    QVERIFY(!QFileInfo::exists(work));
     if (!replace) {
+        QVERIFY2(run.output.contains(folder + QStringLiteral(" already holds a set")), qPrintable(run.output));
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
         QCOMPARE(listing(folder), before);
-        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside));
+        QVERIFY(QFileInfo::exists(staged) && QFileInfo::exists(aside) && QFileInfo::exists(stagedToo));
         return;
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QStringList faults = wholeSetFaults(folder);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
-    QVERIFY(!QFileInfo::exists(staged));
-    QVERIFY(!QFileInfo::exists(aside));
-    QCOMPARE(QDir(row.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{QStringLiteral(".certs.new.%1.Ij56Kl").arg(alive.processId()), QStringLiteral("certs")}));
+    QStringList left = others;
+    left << QStringLiteral("certs");
+    left.sort();
+    QCOMPARE(QDir(row.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+}
+
+void TestScripts::makeCertsOneRunAtATime_data()
+{
+    QTest::addColumn<QString>("firstName"); // the first run's folder; the second's is "certs"
+
+    QTest::newRow("two runs for one folder") << QStringLiteral("certs");
+    QTest::newRow("a run for a folder named like one's side folder") << QStringLiteral("certs.work");
+}
+
+// A second run starts while the first makes its keys (an openssl first in PATH holds the first).
+// For the same folder, the second says that it waits for the first one, and does; then it finds
+// the first one's set and is refused. For a folder of its own, whose side folders' names begin as
+// the first one's do, it makes its set meanwhile and leaves the first one's alone. Each set is
+// whole, and nothing is left beside the folders.
+void TestScripts::makeCertsOneRunAtATime()
+{
+    QFETCH(QString, firstName);
+
+    QTemporaryDir row;
+    QVERIFY2(row.isValid(), qPrintable(row.errorString()));
+    QProcessEnvironment env = scriptEnvironment();
+    QVERIFY(holdingTool(row.path(), QStringLiteral("openssl"), "keys", &env));
+    const QString hold = row.filePath(QStringLiteral("hold"));
+    const QString folders = row.filePath(QStringLiteral("folders"));
+    QVERIFY(QDir().mkpath(folders));
+    const QString firstFolder = QDir(folders).filePath(firstName);
+    const QString secondFolder = QDir(folders).filePath(QStringLiteral("certs"));
+
+    QProcessEnvironment firstEnv = env;
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD_AT"), QStringLiteral("keys"));
+    firstEnv.insert(QStringLiteral("ZU_TEST_HOLD"), hold);
+    QProcess runs[2];
+    for (int k = 0; k < 2; ++k) {
+        runs[k].setProgram(QStringLiteral("bash"));
+        runs[k].setArguments({sourcePath(QStringLiteral("scripts/make-certs.sh")), k == 0 ? firstFolder : secondFolder});
+        runs[k].setProcessEnvironment(k == 0 ? firstEnv : env);
+        runs[k].setProcessChannelMode(QProcess::MergedChannels);
+    }
+    runs[0].start();
+    QVERIFY(runs[0].waitForStarted(10000));
+    const ProcessEnder firstEnder{runs[0]};
+    const HoldRelease release{hold};
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hold + QStringLiteral(".in")) || runs[0].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    QVERIFY2(QFile::exists(hold + QStringLiteral(".in")),
+             qPrintable(QStringLiteral("the first run made no key: ") + QString::fromUtf8(runs[0].readAll())));
+    runs[1].start();
+    QVERIFY(runs[1].waitForStarted(10000));
+    const ProcessEnder secondEnder{runs[1]};
+    QString outputs[2];
+    const QString waits = QStringLiteral("another run is making or replacing the set in ");
+    QTRY_VERIFY_WITH_TIMEOUT((outputs[1] += QString::fromUtf8(runs[1].readAll())).contains(waits)
+                                 || runs[1].state() == QProcess::NotRunning,
+                             ProcessLimitMs);
+    outputs[1] += QString::fromUtf8(runs[1].readAll());
+    const bool sameFolder = firstFolder == secondFolder;
+    if (sameFolder) {
+        QVERIFY2(outputs[1].contains(waits + secondFolder + QStringLiteral(": waiting for it to end")),
+                 qPrintable(QStringLiteral("the second run did not wait (exit code %1): ").arg(runs[1].exitCode())
+                            + outputs[1]));
+    } else {
+        QVERIFY2(runs[1].state() == QProcess::NotRunning && !outputs[1].contains(waits),
+                 qPrintable(QStringLiteral("the second run waited: ") + outputs[1]));
+    }
+
+    QVERIFY(writeFile(hold + QStringLiteral(".go"), QByteArray()));
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(runs[k].state() == QProcess::NotRunning || runs[k].waitForFinished(ProcessLimitMs));
+        outputs[k] += QString::fromUtf8(runs[k].readAll());
+    }
+    QVERIFY2(runs[0].exitStatus() == QProcess::NormalExit && runs[0].exitCode() == 0,
+             qPrintable(QStringLiteral("the first run, exit code %1: ").arg(runs[0].exitCode()) + outputs[0]));
+    QStringList faults = wholeSetFaults(firstFolder);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    if (sameFolder) {
+        QVERIFY2(runs[1].exitCode() == 1 && outputs[1].contains(secondFolder + QStringLiteral(" already holds a set")),
+                 qPrintable(QStringLiteral("the second run, exit code %1: ").arg(runs[1].exitCode()) + outputs[1]));
+    } else {
+        QVERIFY2(runs[1].exitCode() == 0,
+                 qPrintable(QStringLiteral("the second run, exit code %1: ").arg(runs[1].exitCode()) + outputs[1]));
+        faults = wholeSetFaults(secondFolder);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    }
+    QStringList expected{firstName, QStringLiteral("certs")};
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(QDir(folders).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
 
 // The README's package list for a build without the scripts is scripts/install-deps.sh's, in the

@@ -17,13 +17,14 @@ const QString &rootName()
     return name;
 }
 
-// Writes an options object as the user's file: the object's own XML, then the value of each
-// secret variable replaced by its protected form. A variable that still stands for a protected
-// text it could not be read from is written with that text as it was, so that its value comes
-// back with its key. A secret that cannot be protected (no usable key) is never written in clear
-// anew, and never empties what the file held: the text it was read from or last saved as (an
-// older file's clear value stays as it was) is written again; only a secret that has none is
-// written empty.
+// Writes an options object as the user's file: the object's own XML, then the variables again,
+// each secret one in its protected form. A variable that still stands for a text it could not be
+// read from is written with that text as it was, so that its value comes back with its key. A
+// secret that cannot be protected (no usable key, or a key that opens none of the protected texts
+// the file holds) is never written in clear anew, and never empties what the file held: the text
+// it was read from or last saved as (an older file's clear value stays as it was) is written
+// again; only a secret that has none is written empty. Variables the options do not declare are
+// written as the file held them.
 class ProtectedOptionsWriter : public ZuFieldsObject
 {
 public:
@@ -39,48 +40,54 @@ public:
         m_options.ToXml(element);
         const QSet<QString> secrets = m_options.secretVariableNames();
         const ZuBOVarSheet &sheet = m_options.varSheet();
-        const ZuBSecretBox box;
-        ZuBOVarSheet sealed;
-        bool rewrite = false;
+        ZuBSecretBox box;
+        ZuBOVarSheet written;
         const QStringList names = sheet.keys();
         for (const QString &name : names) {
-            QString stored = sheet.value(name);
-            if (stored.isEmpty() && sheet.isUnread(name)) {
-                stored = sheet.unreadText(name);
-                rewrite = true;
-            } else if (!stored.isEmpty() && secrets.contains(name)) {
-                if (box.protect(name, sheet.value(name), &stored)) {
-                    m_protected.insert(name, stored);
-                } else {
+            const QString value = sheet.value(name);
+            QString text = value;
+            if (value.isEmpty() && sheet.isUnread(name)) {
+                text = sheet.unreadText(name);
+            } else if (!value.isEmpty() && secrets.contains(name)) {
+                m_keyState = box.sealingState(sheet.protectedTexts());
+                if (!m_keyState.isUsable() || !box.protect(name, value, &text)) {
                     const QString before = sheet.storedText(name);
-                    ZU_LOG(zulog::KindError, "no usable key in %s: the new value of secret variable %s is not saved; %s",
-                           box.keyFile().toUtf8().constData(), name.toUtf8().constData(),
-                           before.isEmpty() ? "it is saved empty" : "the value saved before is kept");
-                    stored = before;
+                    ZU_LOG(zulog::KindError, "the new value of secret variable %s is not saved (%s): %s",
+                           name.toUtf8().constData(),
+                           before.isEmpty() ? "it is saved empty" : "the value saved before is kept",
+                           m_keyState.logText().toUtf8().constData());
+                    text = before;
                     m_unsealed << name;
+                } else {
+                    m_settled.insert(name, text);
                 }
-                rewrite = true;
+            } else {
+                m_settled.insert(name, text);
             }
-            sealed.insert(name, stored);
+            written.insert(name, text);
         }
-        if (!rewrite)
-            return true;
-        // The sheet writes itself again, with the protected values.
-        const QDomElement written = element.firstChildElement(QStringLiteral("VarSheet"));
-        QDomElement replacement = element.ownerDocument().createElement(written.tagName());
-        sealed.ToXml(replacement);
-        element.replaceChild(replacement, written);
+        const QMap<QString, QString> &undeclared = sheet.undeclared();
+        for (auto it = undeclared.cbegin(); it != undeclared.cend(); ++it)
+            written.insert(it.key(), it.value());
+        // The sheet writes itself again, with the texts for the file.
+        const QDomElement before = element.firstChildElement(QStringLiteral("VarSheet"));
+        QDomElement replacement = element.ownerDocument().createElement(before.tagName());
+        written.ToXml(replacement);
+        element.replaceChild(replacement, before);
         return true;
     }
 
-    // What the last ToXml protected anew (name to text), and the secrets it could not protect.
-    const QMap<QString, QString> &protectedTexts() const { return m_protected; }
+    // What the last ToXml wrote anew for variables (name to text), the secrets it could not
+    // protect, and why.
+    const QMap<QString, QString> &settled() const { return m_settled; }
     const QStringList &unsealed() const { return m_unsealed; }
+    const ZuBSecretKeyState &keyState() const { return m_keyState; }
 
 private:
     const ZuBOOption &m_options;
-    mutable QMap<QString, QString> m_protected;
+    mutable QMap<QString, QString> m_settled;
     mutable QStringList m_unsealed;
+    mutable ZuBSecretKeyState m_keyState;
 };
 
 } // namespace
@@ -139,7 +146,7 @@ bool ZuBOOption::FromXml(const QDomElement &element)
 
 void ZuBOOption::revealSecrets()
 {
-    const ZuBSecretBox box;
+    ZuBSecretBox box;
     const QStringList names = m_varSheet.keys();
     for (const QString &name : names) {
         const QString stored = m_varSheet.value(name);
@@ -152,8 +159,11 @@ void ZuBOOption::revealSecrets()
         }
         QString value;
         if (!box.reveal(name, stored, &value)) {
-            ZU_LOG(zulog::KindError, "secret variable %s cannot be read with the key in %s; it reads as empty",
-                   name.toUtf8().constData(), box.keyFile().toUtf8().constData());
+            const ZuBSecretKeyState key = box.keyState();
+            const QString why = key.isUsable() ? QStringLiteral("the key in %1 does not open it").arg(box.keyFile())
+                                               : key.logText();
+            ZU_LOG(zulog::KindError, "secret variable %s cannot be read (%s); it reads as empty",
+                   name.toUtf8().constData(), why.toUtf8().constData());
             // Kept as read, to be written back: the key may come back (a home mounted again).
             m_varSheet.keepUnread(name, stored);
             continue;
@@ -168,10 +178,12 @@ bool ZuBOOption::loadFromFile(const QString &path)
     return ZuFieldObjXml::loadFromXml(path, *this, rootName());
 }
 
-bool ZuBOOption::saveToFile(const QString &path, QStringList *unsealed) const
+bool ZuBOOption::saveToFile(const QString &path, QStringList *unsealed, ZuBSecretKeyState *keyState) const
 {
     if (unsealed)
         unsealed->clear();
+    if (keyState)
+        *keyState = ZuBSecretKeyState();
     // A new file is made readable by the user only before anything is written; the atomic save
     // keeps the permissions of the file it replaces.
     const bool existed = QFileInfo::exists(path);
@@ -188,11 +200,13 @@ bool ZuBOOption::saveToFile(const QString &path, QStringList *unsealed) const
         return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    const QMap<QString, QString> &written = writer.protectedTexts();
+    const QMap<QString, QString> &written = writer.settled();
     for (auto it = written.cbegin(); it != written.cend(); ++it)
-        m_varSheet.keepStored(it.key(), it.value());
+        m_varSheet.settle(it.key(), it.value());
     if (unsealed)
         *unsealed = writer.unsealed();
+    if (keyState)
+        *keyState = writer.keyState();
     return true;
 }
 
@@ -203,15 +217,24 @@ bool ZuBOOption::savePublishedFile(const QString &path) const
 
 void ZuBOOption::mergeUserData(const ZuBOOption &user)
 {
-    const QStringList names = user.varSheet().keys();
+    const ZuBOVarSheet &theirs = user.varSheet();
+    const QStringList names = theirs.keys();
     for (const QString &name : names) {
-        m_varSheet.setIfExists(name, user.varSheet().value(name));
-        const QString stored = user.varSheet().storedText(name);
-        if (user.varSheet().isUnread(name))
+        const QString stored = theirs.storedText(name);
+        if (!m_varSheet.contains(name)) {
+            // Not taken over; kept as the file held it, for options that declare it again.
+            m_varSheet.keepUndeclared(name, stored.isEmpty() ? theirs.value(name) : stored);
+            continue;
+        }
+        m_varSheet.setIfExists(name, theirs.value(name));
+        if (theirs.isUnread(name))
             m_varSheet.keepUnread(name, stored);
         else if (!stored.isEmpty())
             m_varSheet.keepStored(name, stored);
     }
+    const QMap<QString, QString> &undeclared = theirs.undeclared();
+    for (auto it = undeclared.cbegin(); it != undeclared.cend(); ++it)
+        m_varSheet.keepUndeclared(it.key(), it.value());
 
     for (const ZuBOWebItem *item : user.web().items()) {
         if (!item->isUserCreat())
@@ -234,6 +257,35 @@ bool ZuBOOption::mergeUserFile(const QString &path)
     return ok;
 }
 
+bool ZuBOOption::giveUpProtectedSecrets(QString *keptAside, ZuBSecretKeyState *why)
+{
+    ZuBSecretBox box;
+    ZuBSecretKeyState key = box.keyState();
+    if (key.kind() == ZuBSecretKeyState::Damaged) {
+        int error = 0;
+        if (!box.keepKeyAside(keptAside, &error))
+            key = ZuBSecretKeyState::unwritable(box.keyFile(), error, QFileInfo(box.keyFile()).absolutePath());
+        else
+            key = box.keyState();
+    }
+    // A missing key is made before anything is forgotten: when none can be, giving up would only
+    // lose what the file holds.
+    if (key.kind() == ZuBSecretKeyState::Missing)
+        key = box.sealingState({});
+    if (!key.isUsable()) {
+        ZU_LOG(zulog::KindError, "the secrets sealed before are not given up: %s", key.logText().toUtf8().constData());
+        if (why)
+            *why = key;
+        return false;
+    }
+    const int forgotten = m_varSheet.forgetProtectedTexts();
+    ZU_LOG(zulog::KindError, "the user gave up %d secrets sealed before; the next save seals with the key in %s",
+           forgotten, box.keyFile().toUtf8().constData());
+    if (why)
+        *why = key;
+    return true;
+}
+
 QSet<QString> ZuBOOption::secretVariableNames() const
 {
     QSet<QString> names;
@@ -243,7 +295,25 @@ QSet<QString> ZuBOOption::secretVariableNames() const
                 names.insert(item->bindVarName());
         }
     }
+    const QStringList variables = m_varSheet.keys();
+    for (const QString &name : variables) {
+        if (m_varSheet.wasSealed(name))
+            names.insert(name);
+    }
     return names;
+}
+
+bool ZuBOOption::isSecretVariable(const QString &name) const
+{
+    if (m_varSheet.wasSealed(name))
+        return true;
+    for (const ZuBORegexSheet *sheet : m_sheets.items()) {
+        for (const ZuBOSheetItem *item : sheet->items()) {
+            if (item->isEncryption() && item->bindVarName() == name)
+                return true;
+        }
+    }
+    return false;
 }
 
 ZuBORegexSheet *ZuBOOption::_findRegexSheet(const QString &url) const

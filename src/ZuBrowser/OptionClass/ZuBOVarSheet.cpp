@@ -1,5 +1,7 @@
 #include "ZuBOVarSheet.h"
 
+#include "ZuBSecretBox.h"
+
 #include <QDomNamedNodeMap>
 
 ZuBOVarSheet::ZuBOVarSheet() = default;
@@ -32,6 +34,7 @@ void ZuBOVarSheet::LoopFields(FieldsLooper &looper) const
         if (m_readLimit >= 0) {
             self->m_unread.remove(name);
             m_stored.remove(name);
+            m_sealed.remove(name);
         }
         vars.insert(name, value);
     }
@@ -50,7 +53,6 @@ bool ZuBOVarSheet::FromXml(const QDomElement &element)
 
 void ZuBOVarSheet::insert(const QString &name, const QString &value)
 {
-    valueChanging(name, value);
     m_vars.insert(name, value);
 }
 
@@ -58,6 +60,7 @@ int ZuBOVarSheet::remove(const QString &name)
 {
     m_unread.remove(name);
     m_stored.remove(name);
+    m_sealed.remove(name);
     return m_vars.remove(name);
 }
 
@@ -66,7 +69,6 @@ void ZuBOVarSheet::setIfExists(const QString &name, const QString &value)
     const auto it = m_vars.find(name);
     if (it == m_vars.end())
         return;
-    valueChanging(name, value);
     it.value() = value;
 }
 
@@ -78,6 +80,7 @@ void ZuBOVarSheet::keepUnread(const QString &name, const QString &stored)
     it.value().clear();
     m_stored.insert(name, stored);
     m_unread.insert(name);
+    noteSealed(name, stored);
 }
 
 QString ZuBOVarSheet::placeholderFor(const QString &name) const
@@ -87,14 +90,63 @@ QString ZuBOVarSheet::placeholderFor(const QString &name) const
 
 void ZuBOVarSheet::keepStored(const QString &name, const QString &stored) const
 {
-    if (m_vars.contains(name))
-        m_stored.insert(name, stored);
+    if (!m_vars.contains(name))
+        return;
+    m_stored.insert(name, stored);
+    noteSealed(name, stored);
 }
 
-// The empty value of an unread variable stands for the kept text: setting it again (a panel
-// saving every row as shown) keeps it unread.
-void ZuBOVarSheet::valueChanging(const QString &name, const QString &value)
+void ZuBOVarSheet::settle(const QString &name, const QString &text) const
 {
-    if (!value.isEmpty())
-        m_unread.remove(name);
+    if (!m_vars.contains(name))
+        return;
+    if (text.isEmpty())
+        m_stored.remove(name);
+    else
+        m_stored.insert(name, text);
+    m_unread.remove(name);
+    noteSealed(name, text);
+}
+
+void ZuBOVarSheet::noteSealed(const QString &name, const QString &text) const
+{
+    if (ZuBSecretBox::isProtected(text))
+        m_sealed.insert(name);
+}
+
+void ZuBOVarSheet::keepUndeclared(const QString &name, const QString &text)
+{
+    if (!m_vars.contains(name))
+        m_undeclared.insert(name, text);
+}
+
+QMap<QString, QString> ZuBOVarSheet::protectedTexts() const
+{
+    QMap<QString, QString> found;
+    const QMap<QString, QString> *const kept[] = {&m_undeclared, &m_stored};
+    for (const QMap<QString, QString> *texts : kept) {
+        for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+            if (ZuBSecretBox::isProtected(it.value()))
+                found.insert(it.key(), it.value());
+        }
+    }
+    return found;
+}
+
+int ZuBOVarSheet::forgetProtectedTexts()
+{
+    int forgotten = 0;
+    QMap<QString, QString> *const kept[] = {&m_undeclared, &m_stored};
+    for (QMap<QString, QString> *texts : kept) {
+        for (auto it = texts->begin(); it != texts->end();) {
+            if (ZuBSecretBox::isProtected(it.value())) {
+                m_unread.remove(it.key());
+                it = texts->erase(it);
+                ++forgotten;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return forgotten;
 }

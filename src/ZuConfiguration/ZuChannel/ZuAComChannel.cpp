@@ -10,7 +10,9 @@
 
 #include <QSerialPort>
 
-#include <cmath>
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
 
 namespace zuconfiguration {
 
@@ -27,11 +29,16 @@ QSerialPort::FlowControl flowControlOf(int setting)
     }
 }
 
-// Milliseconds one character takes on the line: start bit, data, parity and stop bits.
-double characterMsAt(const ComBridgeArguments &line)
+// The IO's accept script run as a check on bytes that may be no reply at all (what came after a
+// reply, a reply cut short): it sets no value and starts no IO, and whatever fails in it means
+// the bytes hold no reply.
+bool takenOnTrial(ZuIIO &io, const QByteArray &bytes)
 {
-    const int bits = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
-    return bits * 1000.0 / line.baudRate;
+    try {
+        return io.AcceptResultPackage(ZuBytePackage(bytes), true);
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -39,12 +46,19 @@ double characterMsAt(const ComBridgeArguments &line)
 ZuAComChannel::ZuAComChannel()
     : m_bridge(new SerialComBridge)
 {
+    m_clock.start();
 }
 
 ZuAComChannel::ZuAComChannel(const ZuIWorkSite *workSite)
     : ZuAReadWriteChannel(workSite)
     , m_bridge(new SerialComBridge)
 {
+    m_clock.start();
+}
+
+qint64 ZuAComChannel::Now() const
+{
+    return m_clock.elapsed();
 }
 
 ZuAComChannel::~ZuAComChannel()
@@ -152,12 +166,9 @@ void ZuAComChannel::Init()
         throw ZuComIOException(QStringLiteral("打开串口失败！错误码：") + QString::number(int(port->error())));
     m_portError = 0;
     m_port = std::move(port);
-    m_lastByte.start();
+    m_lastByteAt = Now();
     m_requestSent = false;
-    m_straysSinceRequest = 0;
-    m_talkingRequestsLeft = 0;
-    // Whatever the device sent before is still on its way: the first requests wait for quiet.
-    m_quietRequestsLeft = QuietRequestsAfterSetUp;
+    m_line.SetUp(ComBridgeLoader::Convert(settings));
     ZuMutexLocker locker(m_receivedMutex);
     m_received.clear();
     m_overflow = false;
@@ -188,7 +199,7 @@ void ZuAComChannel::ReadyToReadCom()
         return;
     const QByteArray bytes = m_port->readAll();
     if (!bytes.isEmpty())
-        m_lastByte.start();
+        m_lastByteAt = Now();
     ZuMutexLocker locker(m_receivedMutex);
     const int room = MaxReceivedBytes - m_received.size();
     if (bytes.size() > room) {
@@ -215,8 +226,28 @@ QByteArray ZuAComChannel::PickData()
 void ZuAComChannel::PollPort(int ms)
 {
     ThrowIfPortFailed();
+    m_pickedLate = !NothingWaits();
+    if (!m_pickedLate)
+        m_nothingWaitedAt = Now();
     m_port->waitForReadyRead(ms);
     ThrowIfPortFailed();
+}
+
+bool ZuAComChannel::NothingWaits()
+{
+    {
+        ZuMutexLocker locker(m_receivedMutex);
+        if (!m_received.isEmpty())
+            return false;
+    }
+    if (m_port->bytesAvailable() > 0)
+        return false;
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    return ::ioctl(int(m_port->handle()), FIONREAD, &queued) == 0 && queued == 0;
+#else
+    return true;
+#endif
 }
 
 int ZuAComChannel::DropPending()
@@ -227,6 +258,7 @@ int ZuAComChannel::DropPending()
         m_port->clear(QSerialPort::Input);
         m_port->readAll();
     }
+    m_nothingWaitedAt = Now();
     ZuMutexLocker locker(m_receivedMutex);
     dropped += m_overflow ? MaxReceivedBytes : m_received.size();
     m_received.clear();
@@ -234,69 +266,47 @@ int ZuAComChannel::DropPending()
     return int(qMin<qint64>(dropped, MaxReceivedBytes));
 }
 
-void ZuAComChannel::NoteStray(int bytes)
+bool ZuAComChannel::DropUntilQuiet(long limitMs)
 {
-    m_quietRequestsLeft = QuietRequestsAfterStray;
-    m_straysSinceRequest = qMin(m_straysSinceRequest + qMax(bytes, 1), int(MaxReceivedBytes));
-}
-
-bool ZuAComChannel::DropUntilQuiet(long limitMs, const ComBridgeArguments &line)
-{
-    QElapsedTimer waited;
-    waited.start();
+    const qint64 start = Now();
     ThrowIfPortFailed();
     // Nothing is read between steps: bytes that wait now came outside a reply. Flushing alone
     // would hide them.
     m_port->waitForReadyRead(0);
     const int dropped = DropPending();
     if (dropped > 0)
-        NoteStray(dropped);
-    if (m_straysSinceRequest == 0 && m_quietRequestsLeft == 0)
-        return true;
-
-    const double characterMs = characterMsAt(line);
-    const long quietMs = qMax<long>(QuietMs, long(std::ceil(3 * characterMs)));
+        m_line.Stray(dropped);
+    // A read that failed leaves its settle time to wait besides the write's own.
+    const qint64 limit = limitMs + m_line.SettleMs();
     // When nothing waits, the line has been quiet since the last byte taken; bytes that wait may
     // have come just now.
-    qint64 quietSince = dropped > 0 ? 0 : -m_lastByte.elapsed();
+    qint64 quietSince = dropped > 0 ? start : m_line.QuietSince(m_lastByteAt);
     for (;;) {
-        const qint64 now = waited.elapsed();
-        const bool pastLimit = now >= limitMs;
-        // More bytes outside a reply since the last request than fit in the quiet on the line, or
-        // any on a line that gave a second reply lately, are a device talking, given longer, up to
-        // the limit: a line quiet by then is not refused.
-        const bool talking = m_straysSinceRequest * characterMs > quietMs
-            || (m_straysSinceRequest > 0 && m_talkingRequestsLeft > 0);
-        const qint64 needed = talking && !pastLimit ? qMax<long>(quietMs, QuietAfterTalkMs) : quietMs;
-        const qint64 left = needed - (now - quietSince);
-        if (left <= 0) {
-            if (m_straysSinceRequest == 0)
-                --m_quietRequestsLeft;
-            m_talkingRequestsLeft = qMax(m_talkingRequestsLeft - 1, 0);
+        const qint64 now = Now();
+        const bool pastLimit = now - start >= limit;
+        const qint64 left = m_line.QuietBeforeRequestMs(pastLimit) - (now - quietSince);
+        if (left <= 0)
             return true;
-        }
         if (_IsEnd())
             return false;
         ThrowIfPortFailed();
         // The kernel's queue is flushed at every turn: a flood costs no copying. Past the limit
-        // the line has only the quiet left to show.
-        const qint64 wait = pastLimit ? left : qMin<qint64>(left, limitMs - now);
+        // the line has only the short quiet left to show.
+        const qint64 wait = pastLimit ? left : qMin<qint64>(left, limit - (now - start));
         const bool came = m_port->waitForReadyRead(int(wait));
         const int more = DropPending();
         if (more > 0 || came) {
-            NoteStray(more);
+            m_line.Stray(more);
             if (pastLimit)
                 return false;
-            quietSince = waited.elapsed();
+            quietSince = Now();
         }
     }
 }
 
 int ZuAComChannel::ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArray &bytes, int from) const
 {
-    const auto takes = [&io, &bytes](int length) {
-        return io.AcceptResultPackage(ZuBytePackage(bytes.left(length)), true);
-    };
+    const auto takes = [&io, &bytes](int length) { return takenOnTrial(io, bytes.left(length)); };
     int longest = bytes.size();
     if (longest <= qMax(from, m_replies.ShortestLength(ioId)) || !takes(longest - 1))
         return longest;
@@ -313,47 +323,50 @@ int ZuAComChannel::ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArr
     return longest;
 }
 
-void ZuAComChannel::WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after,
-                                        long limitMs)
+void ZuAComChannel::WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, char lead,
+                                        QByteArray after, long limitMs)
 {
-    const double characterMs = characterMsAt(ComBridgeLoader::Convert(GetSettings()));
-    const long gapMs = qMax<long>(ReplyGapMs, long(std::ceil(3 * characterMs)));
-    // The device may have sent the first reply before it took the request up: its own comes its
-    // usual answer time after that at the latest, handed on up to an adapter interval late. (The
-    // line's first reply followed a quiet line: the quiet alone.)
-    const qint64 usualMs = qMax<qint64>(m_replies.UsualAnswerMs(ioId), 0);
-    const qint64 watchMs = qMin<qint64>(answerMs + usualMs + QuietMs, limitMs);
-    // A second reply starts with a chunk of its own, or right after the first reply; it may come
-    // in a few chunks.
+    const qint64 gapMs = m_line.ReplyGap();
+    const qint64 watchMs = m_line.WatchUntilMs(answerMs, m_replies.UsualAnswerMs(ioId), limitMs);
+    // A second reply starts with a chunk of its own, or where a byte it may start with is: the
+    // byte the first one started with (after a line end in the same chunk, say). It may come in a
+    // few chunks: the latest places it may start at are looked at again as bytes come.
     QList<int> starts;
+    const auto addStarts = [&after, &starts, lead](int from) {
+        for (int at = from; at < after.size(); ++at) {
+            if (at == from || after.at(at) == lead)
+                starts.append(at);
+        }
+        if (starts.size() > SecondReplyStarts)
+            starts.erase(starts.begin(), starts.end() - SecondReplyStarts);
+    };
     const auto holdsReply = [&io, &after, &starts] {
-        for (int i = qMax(0, starts.size() - 4); i < starts.size(); ++i) {
-            if (io.AcceptResultPackage(ZuBytePackage(after.mid(starts.at(i))), true))
+        for (const int start : starts) {
+            if (takenOnTrial(io, after.mid(start)))
                 return true;
         }
         return false;
     };
-    if (!after.isEmpty())
-        starts.append(0);
+    addStarts(0);
     for (;;) {
         if (holdsReply()) {
-            m_talkingRequestsLeft = QuietRequestsAfterStray;
+            m_line.SecondReply();
             throw ZuComIOException(QStringLiteral("收到多个应答，无法确定本次请求的应答"));
         }
         QByteArray bytes;
         while (bytes.isEmpty()) {
-            const qint64 since = m_sinceRequest.elapsed();
-            const qint64 sinceByte = m_lastByte.elapsed();
+            const qint64 since = Now() - m_requestAt;
+            const qint64 sinceByte = Now() - m_lastByteAt;
             if ((since >= watchMs && sinceByte >= gapMs) || since >= limitMs || _IsEnd())
                 return;
             PollPort(int(qBound<qint64>(1, qMax(watchMs - since, gapMs - sinceByte), PollMs)));
             bytes = PickData();
         }
-        NoteStray(bytes.size());
+        m_line.Stray(bytes.size());
         if (after.size() + bytes.size() > MaxReceivedBytes)
             throw ZuComIOException(QStringLiteral("接收数据过长"));
-        starts.append(after.size());
         after.append(bytes);
+        addStarts(after.size() - bytes.size());
     }
 }
 
@@ -367,15 +380,15 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
         throw ZuComIOException(QStringLiteral("IO类型不匹配"));
     const ZuIDevice *device = io->GetDevice();
     const long limit = device ? device->GetTimeout() : 0;
+    const qint64 start = Now();
     // A read of its own (no request before it) counts from now.
     if (!m_requestSent)
-        m_sinceRequest.start();
+        m_requestAt = start;
     m_requestSent = false;
 
-    QElapsedTimer timer;
-    timer.start();
     const QSharedPointer<ZuIPackage> package(new ZuBytePackage);
-    int chunks = 0;
+    ZuLineState::Arrival arrival;
+    qint64 lastPieceAt = 0;
     try {
         for (;;) {
             if (_IsEnd())
@@ -385,31 +398,44 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
             if (package->Size() + bytes.size() > MaxReceivedBytes)
                 throw ZuComIOException(QStringLiteral("接收数据过长"));
             if (!bytes.isEmpty()) {
-                ++chunks;
+                const qint64 pieceAt = Now();
+                if (package->Size() > 0) {
+                    arrival.inPieces = true;
+                    arrival.atLineSpeed = arrival.atLineSpeed && m_line.AtLineSpeed(pieceAt - lastPieceAt, bytes.size());
+                }
+                lastPieceAt = pieceAt;
                 package->AppendByteArray(bytes);
                 if (io->AcceptResultPackage(*package, true)) {
-                    const qint64 answerMs = m_sinceRequest.elapsed();
+                    const qint64 answerMs = pieceAt - m_requestAt;
+                    // Bytes that waited when the poll began (this thread was off the processor
+                    // a while) came at any time since the line was last seen with none.
+                    arrival.earliestAnswerMs =
+                        m_pickedLate ? qBound<qint64>(0, m_nothingWaitedAt - m_requestAt, answerMs) : answerMs;
+                    arrival.usualAnswerMs = m_replies.UsualAnswerMs(ioId);
+                    arrival.usuallyInPieces = m_replies.UsuallyInPieces(ioId);
                     const QByteArray received = package->ToByteArray();
                     const int length = ReplyLength(*io, ioId, received, received.size() - bytes.size() + 1);
                     const QByteArray after = received.mid(length);
                     if (!after.isEmpty())
-                        NoteStray(after.size());
-                    if (m_quietRequestsLeft > 0 || chunks > 1 || !after.isEmpty())
-                        WatchForSecondReply(*io, ioId, answerMs, after, limit);
+                        m_line.Stray(after.size());
+                    if (m_line.InDoubt(arrival))
+                        WatchForSecondReply(*io, ioId, answerMs, received.at(0), after, limit);
                     if (_IsEnd())
                         return QSharedPointer<ZuIPackage>();
-                    m_replies.Note(ioId, answerMs, length);
+                    m_line.ReplyStood();
+                    m_replies.Note(ioId, answerMs, length, arrival.inPieces);
                     return package;
                 }
             }
-            if (timer.elapsed() > limit)
+            if (Now() - start > limit)
                 throw ZuComTimeoutException(QStringLiteral("读取Com超时"));
         }
     } catch (...) {
         // Bytes that made no reply may have been a device's stray bytes taken for the start of
-        // one: the next requests wait for a quiet line again.
-        if (m_lastByte.isValid() && m_lastByte.elapsed() <= timer.elapsed())
-            NoteStray(package->Size());
+        // one; and whatever the read failed on, its reply may still be on its way.
+        if (m_lastByteAt >= start)
+            m_line.Stray(package->Size());
+        m_line.ReadFailed(Now(), m_replies.UsualAnswerMs(ioId), limit);
         throw;
     }
 }
@@ -430,7 +456,7 @@ bool ZuAComChannel::WriteBytes(const QByteArray &bytes)
     const long timeout = settings.WriteTimeout();
     // What arrives now cannot be the reply to this request: a reply held back from an earlier one
     // would be taken for it.
-    if (!DropUntilQuiet(timeout, ComBridgeLoader::Convert(settings))) {
+    if (!DropUntilQuiet(timeout)) {
         ThrowIfPortFailed();
         if (_IsEnd())
             return false;
@@ -450,9 +476,9 @@ bool ZuAComChannel::WriteBytes(const QByteArray &bytes)
         return false;
     }
     // A reply counts from here; what came outside one before belongs to the last request.
-    m_sinceRequest.start();
+    m_requestAt = Now();
     m_requestSent = true;
-    m_straysSinceRequest = 0;
+    m_line.RequestSent();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "zuconfiguration_global.h"
 #include "ComPortSettings.h"
 #include "ZuAReadWriteChannel.h"
+#include "ZuLineState.h"
 #include "ZuReplyHistory.h"
 
 #include <QByteArray>
@@ -18,7 +19,6 @@ namespace zuconfiguration {
 
 class IComBridge;
 class ZuIIO;
-struct ComBridgeArguments;
 
 // A channel over a serial port. The port lives on the channel's thread: its first step sets the
 // line up (Init) and opens the port, which stays open until the thread ends or the port fails; a
@@ -30,19 +30,24 @@ struct ComBridgeArguments;
 // up to 64 KiB.
 //
 // Bytes that reach the line outside a reply (a status a device sends unasked, a late reply,
-// replies held back behind a flood) must never be taken for a reply. Two rules keep them out:
-// - Before each request the line is drained. While it may still carry such bytes (after it is set
-//   up, and for a while after it last did) the request also waits until the line has been quiet
-//   for a while: a device that sends a burst in pieces close together gets no request before its
-//   last piece.
+// replies held back behind a flood) must never be taken for a reply, once or as a chain. The
+// line's state (ZuLineState: in step, out of step, talking) says what they ask:
+// - Before each request the line is drained. On a line that is not in step the request also
+//   waits until the line has been quiet for a while: a device that sends a burst in pieces close
+//   together gets no request before its last piece, and a reply late for a read that failed is
+//   dropped before the next request.
 // - A reply in doubt stands only when no second reply for the same IO follows it within the time
 //   the IO's replies usually take, and the quiet besides: else one of the two was not this
-//   request's, and the read fails. A reply is in doubt while the line may carry bytes outside
-//   replies, when it came in more than one chunk, or when more bytes came in the chunk that
-//   completed it (bytes longer than the IO's shortest reply are offered to the accept script
-//   shorter, to tell where the reply ends).
-// A line that has kept quiet after its replies, whose replies come whole, sends at once and takes
-// its replies at once.
+//   request's, and the read fails. A reply is in doubt on a line that is not in step, when more
+//   bytes came in the chunk that completed it (bytes longer than the IO's shortest reply are
+//   offered to the accept script shorter, to tell where the reply ends), when it came in pieces
+//   (unless they came at the line's speed from an IO whose replies usually come in pieces), or
+//   when it came much sooner than its IO's replies usually do.
+// A line in step sends at once and takes its replies at once.
+//
+// To tell where a reply ends and whether a second one came, the accept script is run on bytes
+// that may be no reply at all, as a check that sets no value and starts no IO: there a throw, or
+// any failure, means "no reply there", never the read's failure.
 //
 // The serial settings are attributes of the channel's document (ComPortSettings).
 class ZUCONFIGURATION_EXPORT ZuAComChannel : public ZuAReadWriteChannel
@@ -56,27 +61,8 @@ public:
     static constexpr int SetUpIntervalMs = 1000;
     // The longest a read waits for bytes at a time.
     static constexpr int PollMs = 10;
-    // How long a line that may carry bytes outside a reply must have been silent before a request
-    // goes out, counted from the last byte that came; never less than three characters at the
-    // line's speed. It is one USB adapter interval and some: an adapter hands bytes on in pieces up
-    // to 16 ms apart, so the rest of a frame a device sends unasked, or a byte it sends after its
-    // reply, comes within it. When more came since the last request than takes that long on the
-    // line, or a second reply came within the last QuietRequestsAfterStray requests (the rest of a
-    // frame sent unasked came after the quiet), the device is talking: the quiet asked for after
-    // bytes outside a reply is then QuietAfterTalkMs, as a talking device may pause between
-    // bursts, but only up to the write time-out; a line quiet by then is not refused.
-    static constexpr int QuietMs = 20;
-    static constexpr int QuietAfterTalkMs = 50;
-    // A reply, or a second one, that is still coming in is whole when the line has been quiet this
-    // long (three characters on slower lines).
-    static constexpr int ReplyGapMs = 5;
-    // How many requests in a row wait for a quiet line once the line is set up (what the device
-    // sent before has gone by, and a device that follows its replies with more has shown it), and
-    // again each time it shows bytes outside a reply: found before a request, coming while it
-    // waits or after a reply, or in a read that made no reply of them. A line that has not shown
-    // any since sends at once.
-    static constexpr int QuietRequestsAfterSetUp = 4;
-    static constexpr int QuietRequestsAfterStray = 16;
+    // How many of the latest places a second reply may start at are looked at as bytes come.
+    static constexpr int SecondReplyStarts = 8;
 
     ZuAComChannel();
     explicit ZuAComChannel(const ZuIWorkSite *workSite);
@@ -93,10 +79,11 @@ public:
     // QSerialPort's error code, and ZuComTimeoutException "读取Com超时" when the device's
     // time-out passed. Answers null when the channel is ending.
     QSharedPointer<ZuIPackage> Read(const ZuIdentify &ioId) override;
-    // Drops what waits and, while the line may carry bytes outside a reply, what keeps coming
-    // until the line is quiet (QuietMs), then sends the package; true only when every byte left
-    // within the settings' time-out. A line that has not gone quiet by that time-out (and stayed
-    // so for the short quiet) sends nothing and throws ZuComIOException
+    // Drops what waits and, while the line is not in step, what keeps coming until the line has
+    // been quiet as long as its state asks (ZuLineState), then sends the package; true only when
+    // every byte left within the settings' time-out. A line that has not gone quiet by that
+    // time-out (and the settle time a failed read left) and then stayed so for the short quiet
+    // sends nothing and throws ZuComIOException
     // "串口持续收到数据，无法发送". An empty package is false. A port that fails is closed and its
     // failure thrown (ZuComIOException "串口错误！错误码：" + QSerialPort's error code), as a read
     // does: sending again cannot help.
@@ -130,44 +117,45 @@ protected slots:
 
 private:
     bool WriteBytes(const QByteArray &bytes);
+    // Waits up to ms for bytes; notes whether some waited already as it began, and when none did.
     void PollPort(int ms);
+    // Nothing that came waits to be picked up, here or at the port.
+    bool NothingWaits();
     // A failed port is closed (set up again at a later step) and its failure thrown.
     void ThrowIfPortFailed();
     // Drops what has arrived; answers how many bytes that was.
     int DropPending();
-    // Drops what waits and, while the line may carry bytes outside a reply, until it has been
-    // quiet long enough at line's speed; false when bytes still came after limitMs (at most the
-    // quiet later), or the channel is ending.
-    bool DropUntilQuiet(long limitMs, const ComBridgeArguments &line);
+    // Drops what waits and, while the line is not in step, until it has been quiet as long as its
+    // state asks; false when bytes still came after limitMs and the settle time (at most the
+    // short quiet later), or the channel is ending.
+    bool DropUntilQuiet(long limitMs);
     // The length of the reply at the start of bytes, which the IO's accept script takes: the
     // shortest part of them it takes, at least from bytes long; bytes no longer than the IO's
     // shortest reply are its reply.
     int ReplyLength(ZuIIO &io, const ZuIdentify &ioId, const QByteArray &bytes, int from) const;
-    // Watches the line after a reply in doubt, which came answerMs after the request, until the
-    // IO's usual answer time (none on a line that has none yet) and the quiet have passed since,
-    // capped by limitMs since the request, and the line is quiet for ReplyGapMs (three characters
-    // on slower lines). after holds what came beyond the reply already. Throws when what comes
-    // holds another reply the IO takes.
-    void WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, QByteArray after, long limitMs);
-    // bytes (0: an unknown number) came outside a reply: the next requests wait for a quiet line,
-    // and the bytes count towards a device talking until the next request leaves.
-    void NoteStray(int bytes = 0);
+    // Watches the line after a reply in doubt, which came answerMs after the request and started
+    // with lead, until ZuLineState::WatchUntilMs since the request and the line is quiet for the
+    // reply gap. after holds what came beyond the reply already. Throws when what comes holds
+    // another reply the IO takes.
+    void WatchForSecondReply(ZuIIO &io, const ZuIdentify &ioId, qint64 answerMs, char lead, QByteArray after,
+                             long limitMs);
+    // Milliseconds on the channel's clock.
+    qint64 Now() const;
     void ClosePort();
 
     // Channel thread only.
     std::unique_ptr<QSerialPort> m_port;
     int m_portError = 0;
     QElapsedTimer m_lastSetUp;
-    // Since the last byte arrived, or the port opened.
-    QElapsedTimer m_lastByte;
-    // Requests that still wait for a quiet line, and for the longer quiet after bytes outside a
-    // reply.
-    int m_quietRequestsLeft = 0;
-    int m_talkingRequestsLeft = 0;
-    // Since the last request left; bytes outside a reply seen since (at least one when any was).
-    QElapsedTimer m_sinceRequest;
+    QElapsedTimer m_clock;
+    // When the last byte arrived, or the port opened; when the last request left; when the line
+    // was last seen with nothing waiting (what is picked up next came after it).
+    qint64 m_lastByteAt = 0;
+    qint64 m_requestAt = 0;
+    qint64 m_nothingWaitedAt = 0;
+    bool m_pickedLate = false;
     bool m_requestSent = false;
-    int m_straysSinceRequest = 0;
+    ZuLineState m_line;
     ZuReplyHistory m_replies;
     std::atomic<bool> m_initialised{false};
 

@@ -21,10 +21,11 @@ qint64 ZuReplyHistory::AnswerTimes::Median() const
     return *middle;
 }
 
-void ZuReplyHistory::Note(const ZuIdentify &io, qint64 answerMs, int length)
+void ZuReplyHistory::Note(const ZuIdentify &io, qint64 answerMs, int length, bool inPieces)
 {
     m_line.Note(answerMs);
     Replies &replies = m_ios[io];
+    replies.inPieces[replies.times.next] = inPieces;
     replies.times.Note(answerMs);
     replies.shortest = replies.shortest < 0 ? length : qMin(replies.shortest, length);
 }
@@ -39,6 +40,16 @@ int ZuReplyHistory::ShortestLength(const ZuIdentify &io) const
 {
     const auto found = m_ios.constFind(io);
     return found != m_ios.constEnd() ? found->shortest : -1;
+}
+
+bool ZuReplyHistory::UsuallyInPieces(const ZuIdentify &io) const
+{
+    const auto found = m_ios.constFind(io);
+    if (found == m_ios.constEnd())
+        return false;
+    const int count = found->times.count;
+    const int inPieces = int(std::count(found->inPieces.begin(), found->inPieces.begin() + count, true));
+    return inPieces * 2 > count;
 }
 
 } // namespace zuconfiguration

@@ -42,12 +42,17 @@ class ZuScriptTimeLimit;
 // and a length given by a getter or by an object. The natives whose work grows with a text keep
 // their answers and check the limit as they go: indexOf, lastIndexOf, split, replace, match and
 // search of String.prototype (ZuScriptStringGuards, which leave small work to the engine and
-// refuse a global replace whose replacements pass 16 Mi characters) and JSON.parse
+// refuse a global replace that would make its text more than 16 Mi characters longer) and JSON.parse
 // (ZuScriptJsonParse). Kept for the run itself and refused in scripts: names
-// beginning with "$zu" (ZuScriptRewriter), eval named other than in a direct call, Function
-// parameters that are not plain names, JSON.stringify with a list of names, a for ... in whose
-// left side is no name or member. One match of a regular expression is the engine's own work,
+// beginning with "$zu" (ZuScriptRewriter; as variables in eval and Function text too), eval named
+// other than in a direct call, Function parameters that are not plain names, JSON.stringify with
+// a list of names. One match of a regular expression is the engine's own work,
 // which nothing cuts: a run inside one ends when it does, and is reported as timed out.
+//
+// Nothing a script does takes the process down where the engine would: an accessor made without
+// a setter gets one that ignores the write (ZuScriptAccessorGuards), and a regular expression
+// whose groups nest deeper than 256 is refused wherever its pattern would reach the engine
+// (ZuScriptRegExpNesting).
 class ZUCONFIGURATION_EXPORT ZuScript : public QObject, protected QScriptable
 {
     Q_OBJECT

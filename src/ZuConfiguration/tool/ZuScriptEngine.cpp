@@ -175,7 +175,7 @@ QScriptValue ZuScriptEngine::Evaluate(const QString &body, QString &refusal)
             m_programs.clear();
         Program program;
         // Every function, catch and finally block and loop of the script checks the time limit.
-        const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(body, kWrapperStart, kWrapperEnd);
+        const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(body, ZuScriptInstrumenter::Code::Function, kWrapperStart, kWrapperEnd);
         switch (checked.use) {
         case ZuScriptInstrumenter::Use::Instrumented:
             // The run's own function checks the limit when it is called, as a recursion of "f" may.

@@ -22,6 +22,7 @@ ZuScriptGuardKit::ZuScriptGuardKit(QScriptEngine &engine)
     number = global.property(QStringLiteral("Number"));
     object = global.property(QStringLiteral("Object"));
     objectKeys = object.property(QStringLiteral("keys"));
+    describeOwn = object.property(QStringLiteral("getOwnPropertyDescriptor"));
     const QScriptValue objectPrototype = object.property(QStringLiteral("prototype"));
     hasOwn = objectPrototype.property(QStringLiteral("hasOwnProperty"));
     classOf = objectPrototype.property(QStringLiteral("toString"));

@@ -9,7 +9,8 @@ class QScriptEngine;
 namespace zuconfiguration {
 
 // What the guards use of an engine as it was made (a run may replace the globals and change the
-// built-ins): the engine's String, Number, Object, Object.keys, Object.prototype.hasOwnProperty
+// built-ins): the engine's String, Number, Object, Object.keys and getOwnPropertyDescriptor,
+// Object.prototype.hasOwnProperty
 // and toString, Function.prototype.apply and toString, RegExp and RegExp.prototype.exec, the
 // String.prototype natives the guards stand for, the global object as the engine's natives give it
 // to a function they call, and the names "length", "source" and "global". Made once per engine by
@@ -42,6 +43,7 @@ public:
     mutable QScriptValue number;
     mutable QScriptValue object;
     mutable QScriptValue objectKeys;
+    mutable QScriptValue describeOwn; // Object.getOwnPropertyDescriptor
     mutable QScriptValue hasOwn;
     mutable QScriptValue classOf;
     mutable QScriptValue apply;
@@ -57,6 +59,8 @@ public:
     // The engine's own global object, as the engine's natives give it to a native they call:
     // a call from C++ without this gives a native the object that stands for it in a run.
     mutable QScriptValue global;
+    // The setter of accessors made without one (ZuScriptAccessorGuards).
+    mutable QScriptValue addedSetter;
     QScriptString length;
     QScriptString source;
     QScriptString globalFlag; // "global"

@@ -1,10 +1,12 @@
 #include "ZuScriptGuards.h"
 
 #include "ZuScript.h"
+#include "ZuScriptAccessorGuards.h"
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptInstrumenter.h"
 #include "ZuScriptJsonParse.h"
 #include "ZuScriptKeyWalk.h"
+#include "ZuScriptRegExpGuards.h"
 #include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
 #include "ZuScriptTokenizer.h"
@@ -89,14 +91,32 @@ QScriptValue refuseCode(QScriptContext *context, const ZuScriptInstrumenter::Pre
                                    : checked.refusal);
 }
 
+// Code made at run time that names what the run keeps for itself: refused as a script's own text
+// is.
+QScriptValue refuseReserved(QScriptContext *context, const QString &name)
+{
+    return context->throwError(QScriptContext::SyntaxError, QStringLiteral("脚本不能使用保留的名字%1").arg(name));
+}
+
 // The text code made at run time runs as: instrumented, or (when the engine rejects it anyway) as
-// it is; a text the scan cannot follow but the engine would take is refused.
+// it is; a text the scan cannot follow but the engine would take is refused, and so is one that
+// names what the run keeps for itself.
 QScriptValue codeToRun(QScriptContext *context, const QString &text)
 {
-    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(text);
+    const QString reserved = ZuScriptInstrumenter::ReservedNameIn(ZuScriptInstrumenter::EngineText(text), true);
+    if (!reserved.isEmpty())
+        return refuseReserved(context, reserved);
+    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(text, ZuScriptInstrumenter::Code::Eval);
     if (checked.use == ZuScriptInstrumenter::Use::Refused)
         return refuseCode(context, checked);
     return QScriptValue(checked.text);
+}
+
+// "".$zuNotReference(): where a for ... in whose left side is no reference is reached.
+QScriptValue notReference(QScriptContext *context, QScriptEngine *)
+{
+    return context->throwError(QScriptContext::ReferenceError,
+                               QStringLiteral("Left side of for-in statement is not a reference."));
 }
 
 // The frame whose next direct eval call may reach the engine's own eval.
@@ -187,6 +207,10 @@ QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
     if (!parameters.trimmed().isEmpty() && nameNext)
         return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
 
+    const QString reserved =
+        ZuScriptInstrumenter::ReservedNameIn(ZuScriptInstrumenter::EngineText(parameters + QLatin1Char('\n') + body), true);
+    if (!reserved.isEmpty())
+        return refuseReserved(context, reserved);
     const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::PrepareFunctionBody(parameters, body);
     if (checked.use == ZuScriptInstrumenter::Use::Refused)
         return refuseCode(context, checked);
@@ -288,6 +312,9 @@ void ZuScriptGuards::Put(QScriptEngine &engine, QScriptValue object, const QStri
     const QScriptValue original = object.property(name);
     QScriptValue function = engine.newFunction(guard, original.property(QStringLiteral("length")).toInt32());
     function.setProperty(QStringLiteral("prototype"), QScriptValue()); // a method makes no objects
+    // Named as the native it stands for (so its text form names it too).
+    function.setProperty(QStringLiteral("name"), name,
+                         QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
     function.setData(data);
     // Undeletable: where the engine keeps a built-in in a table of its class (the Array methods,
     // the String methods, JSON's), deleting what stands in its place would bring back the
@@ -307,6 +334,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
     stringPrototype.setProperty(QStringLiteral("$zuArm"), engine.newFunction(armEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuDisarm"), engine.newFunction(disarmEval, 0), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuCode"), engine.newFunction(evalText, 2), fixed);
+    stringPrototype.setProperty(QStringLiteral("$zuNotReference"), engine.newFunction(notReference, 0), fixed);
     ZuScriptKeyWalk::Install(engine, stringPrototype);
 
     // eval becomes a getter: the engine's own eval for a direct call, else the instrumenting one.
@@ -355,6 +383,8 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
 
     ZuScriptStringGuards::Install(engine);
     ZuScriptJsonParse::Install(engine);
+    ZuScriptAccessorGuards::Install(engine);
+    ZuScriptRegExpGuards::Install(engine);
 }
 
 } // namespace zuconfiguration

@@ -22,6 +22,12 @@ namespace zuconfiguration {
 //   itself, by a computed name, can defeat the check of its eval text; none does so by accident.)
 // - Function (the global name and Function.prototype.constructor) makes its function of the
 //   instrumented body, which starts with the entry check. Its parameters must be plain names.
+//   Neither eval text nor a Function's parameters and body may name a variable beginning with
+//   "$zu" (a for ... in's state is such a variable): a SyntaxError, as in the script's own text.
+// - String.prototype.$zuNotReference throws the engine's ReferenceError for a for ... in whose
+//   left side is no reference (ZuScriptInstrumenter).
+// - The accessor guards (ZuScriptAccessorGuards) and the RegExp guards (ZuScriptRegExpGuards)
+//   keep the engine from the paths that end the process.
 // - The Array.prototype methods that walk their receiver's length, Function.prototype.apply
 //   (its argument list) and JSON.stringify (every array it meets) refuse lengths above
 //   ZuScript::MaxArrayLength, and sort on an object that is no array above
@@ -37,8 +43,10 @@ namespace zuconfiguration {
 // No guard can be deleted (a deleted Array method or JSON.stringify would come back as the
 // engine's own native). Each guard of a length checks the run's limit first (the String guards
 // check it where their work is long). The guards keep the length, and
-// so the arity, of the function they stand for; their name and their text form are those of a
-// native without a name.
+// so the arity, and the name of the function they stand for (their text form names it as the
+// native's does). Unlike the engine's natives, a guard has a "prototype" property (the engine's
+// natives made from C++ keep one, undeletable) and can be called with new (it then does what a
+// call does, where the engine's native throws a TypeError).
 class ZuScriptGuards
 {
 public:

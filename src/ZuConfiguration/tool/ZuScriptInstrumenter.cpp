@@ -1,6 +1,8 @@
 #include "ZuScriptInstrumenter.h"
 
+#include "ZuScriptAccessorGuards.h"
 #include "ZuScriptKeyWalk.h"
+#include "ZuScriptRegExpNesting.h"
 #include "ZuScriptTokenizer.h"
 
 #include <QScriptEngine>
@@ -76,9 +78,8 @@ struct ForHead
     int closeEnd = -1;
     // The name "var" declares, if the left side is a declaration.
     QString declared;
-    // The left side can be assigned to: a name, a member, or such a thing in parentheses (the
-    // engine refuses anything else only once the loop runs).
-    bool assignable = false;
+    // A declaration of more than one name, which the engine's grammar does not take.
+    bool declaresMore = false;
 };
 
 bool isReservedWord(const QStringRef &word)
@@ -105,43 +106,24 @@ ForHead forHead(const ZuScriptTokenizer &tokens)
     const int depth = ahead.Depth();
     int conditionals = 0;
     bool in = false;
-    // The left side, unit by unit: a name, ".", a group in brackets.
-    enum Unit { NoUnit, NameUnit, DotUnit, SquareUnit, CallUnit, ParenthesesUnit, Other };
-    Unit last = NoUnit;
-    Unit beforeGroup = NoUnit;
-    bool lastIsWord = false; // the last name is a reserved word not after "."
     bool declaration = false;
     bool initialised = false;
     bool first = true;
     for (token = ahead.Next(); token.kind != ZuScriptTokenizer::End; token = ahead.Next()) {
         const bool firstToken = first;
         first = false;
+        if (firstToken)
+            head.left = token.start;
         if (ahead.Depth() < depth) {
             if (!in)
                 return ForHead(); // the ")" of "for (x)", which the engine refuses
             head.kind = ForHead::In;
             head.close = token.start;
             head.closeEnd = token.end;
-            if (declaration)
-                head.assignable = !head.declared.isEmpty();
-            else
-                head.assignable = (last == NameUnit && !lastIsWord) || last == SquareUnit || last == ParenthesesUnit;
             return head;
         }
-        if (in)
+        if (in || ahead.Depth() > depth)
             continue;
-        if (ahead.Depth() > depth) {
-            // A "(" or "[" of the left side opens here; what it holds is passed.
-            if (ahead.Depth() == depth + 1 && token.kind == ZuScriptTokenizer::Punctuator
-                && (ahead.Is(token, "(") || ahead.Is(token, "["))) {
-                beforeGroup = last;
-                if (firstToken)
-                    head.left = token.start;
-            }
-            continue;
-        }
-        if (firstToken)
-            head.left = token.start;
         if (token.kind == ZuScriptTokenizer::Punctuator) {
             if (ahead.Is(token, ";")) {
                 const Token next = ahead.Next();
@@ -155,22 +137,10 @@ ForHead forHead(const ZuScriptTokenizer &tokens)
                 ++conditionals;
             else if (ahead.Is(token, ":"))
                 --conditionals;
-            if (declaration) {
-                initialised = initialised || ahead.Is(token, "=");
-            } else if (ahead.Is(token, ".")) {
-                last = (last == NameUnit || last == SquareUnit || last == CallUnit || last == ParenthesesUnit) ? DotUnit
-                                                                                                               : Other;
-            } else if (ahead.Is(token, "]")) {
-                last = beforeGroup == DotUnit || beforeGroup == Other ? Other : SquareUnit;
-            } else if (ahead.Is(token, ")")) {
-                if (beforeGroup == NoUnit)
-                    last = ParenthesesUnit;
-                else
-                    last = beforeGroup == DotUnit || beforeGroup == Other ? Other : CallUnit;
-            } else {
-                last = Other;
-            }
-            lastIsWord = false;
+            else if (declaration && ahead.Is(token, "=") )
+                initialised = true;
+            else if (declaration && conditionals == 0 && ahead.Is(token, ","))
+                head.declaresMore = true;
         } else if (token.kind == ZuScriptTokenizer::Name && !token.afterDot && conditionals == 0
                    && ahead.Is(token, "in")) {
             in = true;
@@ -181,16 +151,123 @@ ForHead forHead(const ZuScriptTokenizer &tokens)
                 head.declared = ahead.Text(token).toString();
         } else if (firstToken && token.kind == ZuScriptTokenizer::Name && ahead.Is(token, "var")) {
             declaration = true;
-        } else if (token.kind == ZuScriptTokenizer::Name && (last == NoUnit || last == DotUnit)) {
-            lastIsWord = !token.afterDot && isReservedWord(ahead.Text(token));
-            // "new" starts the unit that follows it.
-            if (!(last == NoUnit && ahead.Is(token, "new")))
-                last = NameUnit;
-        } else {
-            last = Other;
         }
     }
     return ForHead();
+}
+
+// What the left side of a for ... in that declares nothing is to the engine, which assigns each
+// key to a name or a member (a reference, also in parentheses), throws a ReferenceError when the
+// loop is reached for any other left-hand-side expression, and refuses any other text.
+enum class LeftSide { Reference, NotReference, Malformed };
+
+LeftSide leftSideOf(const QString &text)
+{
+    ZuScriptTokenizer tokens(text);
+    // The units at the left side's own level: a group in brackets is one unit.
+    enum Unit { NameUnit, PrimaryUnit, NewUnit, FunctionUnit, DotUnit, PropertyUnit, ParenthesesUnit, SquareUnit,
+                BraceUnit };
+    struct Part
+    {
+        Unit unit;
+        int from = 0; // a group's content
+        int to = 0;
+    };
+    QVector<Part> parts;
+    int groupStart = -1;
+    for (Token token = tokens.Next(); token.kind != ZuScriptTokenizer::End; token = tokens.Next()) {
+        if (tokens.Depth() > 0 || groupStart >= 0) {
+            if (tokens.Depth() == 1 && groupStart < 0) {
+                groupStart = token.end;
+                const Unit unit = tokens.Is(token, "(") ? ParenthesesUnit : tokens.Is(token, "[") ? SquareUnit : BraceUnit;
+                parts.append(Part{unit, groupStart, groupStart});
+            } else if (tokens.Depth() == 0) {
+                parts.last().to = token.start;
+                groupStart = -1;
+            }
+            continue;
+        }
+        const QStringRef word = tokens.Text(token);
+        if (token.kind == ZuScriptTokenizer::Name && token.afterDot) {
+            parts.append(Part{PropertyUnit});
+        } else if (token.kind == ZuScriptTokenizer::Name && word == QLatin1String("new")) {
+            parts.append(Part{NewUnit});
+        } else if (token.kind == ZuScriptTokenizer::Name && word == QLatin1String("function")) {
+            parts.append(Part{FunctionUnit});
+        } else if (token.kind == ZuScriptTokenizer::Name && (word == QLatin1String("this") || word == QLatin1String("null")
+                                                             || word == QLatin1String("true") || word == QLatin1String("false"))) {
+            parts.append(Part{PrimaryUnit});
+        } else if (token.kind == ZuScriptTokenizer::Name) {
+            if (isReservedWord(word))
+                return LeftSide::Malformed;
+            parts.append(Part{NameUnit});
+        } else if (token.kind == ZuScriptTokenizer::String || token.kind == ZuScriptTokenizer::Number
+                   || token.kind == ZuScriptTokenizer::RegExp) {
+            parts.append(Part{PrimaryUnit});
+        } else if (tokens.Is(token, ".")) {
+            parts.append(Part{DotUnit});
+        } else {
+            return LeftSide::Malformed;
+        }
+    }
+    if (tokens.Unsure() || parts.isEmpty())
+        return LeftSide::Malformed;
+
+    int i = 0;
+    int news = 0;
+    while (i < parts.size() && parts.at(i).unit == NewUnit) {
+        ++news;
+        ++i;
+    }
+    if (i >= parts.size())
+        return LeftSide::Malformed;
+    // The primary expression.
+    const Part primary = parts.at(i++);
+    switch (primary.unit) {
+    case FunctionUnit:
+        if (i < parts.size() && parts.at(i).unit == NameUnit)
+            ++i;
+        if (i + 1 >= parts.size() || parts.at(i).unit != ParenthesesUnit || parts.at(i + 1).unit != BraceUnit)
+            return LeftSide::Malformed;
+        i += 2;
+        break;
+    case NameUnit:
+    case PrimaryUnit:
+    case ParenthesesUnit:
+    case SquareUnit:
+    case BraceUnit:
+        break;
+    default:
+        return LeftSide::Malformed;
+    }
+    if (i == parts.size() && news == 0) {
+        if (primary.unit == NameUnit)
+            return LeftSide::Reference;
+        if (primary.unit == ParenthesesUnit)
+            return leftSideOf(text.mid(primary.from, primary.to - primary.from)) == LeftSide::Reference
+                ? LeftSide::Reference
+                : LeftSide::NotReference;
+        return LeftSide::NotReference;
+    }
+    // Members and calls; each "new" takes the first arguments after its member expression.
+    bool member = false;
+    for (; i < parts.size(); ++i) {
+        const Unit unit = parts.at(i).unit;
+        if (unit == DotUnit) {
+            if (++i >= parts.size() || parts.at(i).unit != PropertyUnit)
+                return LeftSide::Malformed;
+            member = news == 0;
+        } else if (unit == SquareUnit) {
+            member = news == 0;
+        } else if (unit == ParenthesesUnit) {
+            if (news > 0)
+                --news;
+            member = false;
+        } else {
+            return LeftSide::Malformed;
+        }
+    }
+    return member ? LeftSide::Reference : LeftSide::NotReference;
 }
 
 // After a name: the next token is this punctuator.
@@ -263,7 +340,8 @@ QString ZuScriptInstrumenter::NewKeysName()
     return QStringLiteral("$zuKeys%1").arg(++made);
 }
 
-ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys, const QString &declared)
+ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys, const QString &declared,
+                                                             bool checkEveryKey)
 {
     // for (left in object) body becomes, with K the loop's state (ZuScriptKeyWalk::Slot):
     //   for (var K = 0;
@@ -273,12 +351,16 @@ ZuScriptInstrumenter::ForInParts ZuScriptInstrumenter::ForIn(const QString &keys
     // (with "var name": "var name, K = 0" and name): the first turn only reads the object; each
     // later one takes the next key, and runs the body with it when the key is still in the
     // object. The body stands in the else of an if that has one, so an else after the loop
-    // stays with the statement it belongs to.
+    // stays with the statement it belongs to. No script can name K where it is a variable of the
+    // function around the loop (the name is refused in every text a run compiles); where it may be
+    // a property of an object (checkEveryKey), each turn checks the limit first, so that no state
+    // the script puts there can keep the loop turning past it.
     const auto at = [&keys](ZuScriptKeyWalk::Slot slot) { return QStringLiteral("%1[%2]").arg(keys).arg(int(slot)); };
-    const QString taken = QStringLiteral("; %1 === 0 || (%2 < %3 || %4 !== 0 && \"\".$zuMoreKeys(%1)) && ((%5 = (%6 = %1[%2++]) in %7) && ((")
+    const QString taken = QStringLiteral("; %1 === 0 || (%8%2 < %3 || %4 !== 0 && \"\".$zuMoreKeys(%1)) && ((%5 = (%6 = %1[%2++]) in %7) && ((")
                               .arg(keys, at(ZuScriptKeyWalk::NextSlot), at(ZuScriptKeyWalk::EndSlot),
                                    at(ZuScriptKeyWalk::MoreSlot), at(ZuScriptKeyWalk::PresentSlot),
-                                   at(ZuScriptKeyWalk::KeySlot), at(ZuScriptKeyWalk::ObjectSlot));
+                                   at(ZuScriptKeyWalk::KeySlot), at(ZuScriptKeyWalk::ObjectSlot),
+                                   checkEveryKey ? LoopCheck() : QString());
     const QString assigned =
         QStringLiteral(") = %2, true) || true); %1 === 0 && (%1 = \"\".$zuKeys((").arg(keys, at(ZuScriptKeyWalk::KeySlot));
     ForInParts parts;
@@ -318,10 +400,11 @@ QString ZuScriptInstrumenter::EvalEnd()
     return QStringLiteral(")");
 }
 
-ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Prepare(const QString &source, const QString &prefix,
-                                                             const QString &suffix)
+ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Prepare(const QString &source, Code code,
+                                                             const QString &prefix, const QString &suffix)
 {
-    return Decide(EngineText(source), [&](const QString &text) { return engineTakesProgram(prefix + text + suffix); });
+    return Decide(EngineText(source), code,
+                  [&](const QString &text) { return engineTakesProgram(prefix + text + suffix); });
 }
 
 ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::PrepareFunctionBody(const QString &parameters,
@@ -330,20 +413,30 @@ ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::PrepareFunctionBody(const Q
     // The engine takes no body that would end the function, so a body without loops, functions
     // and catch blocks, checked at the call's start, runs to its end or recurses through checked
     // calls only (the engine takes "return (" for "return;").
-    return Decide(EngineText(body), [&](const QString &text) {
+    return Decide(EngineText(body), Code::Function, [&](const QString &text) {
         return mayLoopOrCatch(text) && engineTakesFunctionBody(parameters, text);
     });
 }
 
-ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Decide(const QString &text,
+ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Decide(const QString &text, Code code,
                                                             const std::function<bool(const QString &)> &engineRuns)
 {
-    const Result checked = Instrument(text);
-    if (!checked.unsure)
+    const Result checked = Instrument(text, code);
+    // Nothing the engine could not compile safely goes to its parser: a regular expression nested
+    // too deeply, or (where the scan cannot tell literals from the rest) more "(" than any
+    // expression may nest.
+    if (!checked.refusal.isEmpty())
+        return {QString(), Use::Refused, checked.refusal};
+    if (checked.unsure && text.count(QLatin1Char('(')) > ZuScriptRegExpNesting::MaxDepth)
+        return {QString(), Use::Refused, QString()};
+    if (!checked.unsure) {
+        if (checked.checkWithEngine && !engineRuns(text))
+            return {text, Use::AsIs, QString()};
         return {checked.text, Use::Instrumented, QString()};
+    }
     if (!engineRuns(text))
         return {text, Use::AsIs, QString()};
-    return {QString(), Use::Refused, checked.refusal};
+    return {QString(), Use::Refused, QString()};
 }
 
 QString ZuScriptInstrumenter::EngineText(const QString &source)
@@ -361,7 +454,22 @@ bool ZuScriptInstrumenter::IsReserved(const QString &name)
     return name.startsWith(QLatin1String("$zu"));
 }
 
-ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &source)
+QString ZuScriptInstrumenter::ReservedNameIn(const QString &text, bool variablesOnly)
+{
+    if (!text.contains(QLatin1String("$zu")) && !text.contains(QLatin1Char('\\')))
+        return QString();
+    ZuScriptTokenizer tokens(text);
+    for (Token token = tokens.Next(); token.kind != ZuScriptTokenizer::End; token = tokens.Next()) {
+        if (token.kind != ZuScriptTokenizer::Name || (variablesOnly && token.afterDot))
+            continue;
+        const QString name = tokens.NameOf(token);
+        if (IsReserved(name))
+            return name;
+    }
+    return QString();
+}
+
+ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &source, Code code)
 {
     Result result;
     ZuScriptTokenizer tokens(source);
@@ -378,9 +486,24 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
         if (position >= 0)
             edits.append(Edit{position, 0, text});
     };
-    bool refused = false;
+    // The for ... in loops, rewritten once the whole text is known.
+    struct Loop
+    {
+        ForHead head;
+        LeftSide left;
+    };
+    QVector<Loop> loops;
+    bool malformed = false;
+    bool withStatement = false;
     // The depth inside each direct eval's "(", innermost last.
     QVector<int> evalDepths;
+    // The object literals open, innermost last: where each starts, and whether it makes a getter.
+    struct Literal
+    {
+        int start;
+        bool getter;
+    };
+    QVector<Literal> literals;
     // The last token was "{" or ",": a member of an object literal may start here.
     bool memberStart = true;
     // The last token was "function": a name here is the function's.
@@ -399,24 +522,27 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
                 insertAt(blockNext(tokens), EntryCheck());
             } else if (memberStart && tokens.Innermost() == ZuScriptTokenizer::ObjectLiteral
                        && (name == QLatin1String("get") || name == QLatin1String("set"))) {
-                insertAt(accessorBody(tokens), EntryCheck());
+                const int body = accessorBody(tokens);
+                insertAt(body, EntryCheck());
+                if (body >= 0 && name == QLatin1String("get") && !literals.isEmpty())
+                    literals.last().getter = true;
             } else if (name == QLatin1String("while")) {
                 Token next;
                 if (nextIs(tokens, "(", &next))
                     insertAt(next.end, LoopCheck());
+            } else if (name == QLatin1String("with")) {
+                withStatement = true;
             } else if (name == QLatin1String("for")) {
                 const ForHead head = forHead(tokens);
                 if (head.kind == ForHead::Counting) {
                     insertAt(head.checkAt, head.check);
-                } else if (head.kind == ForHead::In && !head.assignable) {
-                    refused = true;
                 } else if (head.kind == ForHead::In) {
-                    const ForInParts parts = ForIn(NewKeysName(), head.declared);
-                    if (head.declared.isEmpty())
-                        insertAt(head.left, parts.start);
-                    edits.append(Edit{head.inStart, head.inEnd - head.inStart, parts.in});
-                    insertAt(head.close, parts.close);
-                    insertAt(head.closeEnd, parts.body);
+                    const LeftSide left = head.declaresMore ? LeftSide::Malformed
+                        : head.declared.isEmpty()
+                        ? leftSideOf(source.mid(head.left, head.inStart - head.left))
+                        : LeftSide::Reference;
+                    malformed = malformed || left == LeftSide::Malformed;
+                    loops.append(Loop{head, left});
                 }
             } else if (name == QLatin1String("eval") && !functionName && nextIs(tokens, "(")) {
                 // A line break before a call that follows an operand: the "(" put in front must
@@ -429,6 +555,20 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
                 insertAt(open.end, noArguments ? EvalNoArguments() : EvalArgumentsStart());
                 evalDepths.append(tokens.Depth() + 1);
             }
+        } else if (token.kind == ZuScriptTokenizer::RegExp) {
+            if (result.refusal.isEmpty() && ZuScriptRegExpNesting::TooDeep(tokens.Text(token).toString()))
+                result.refusal = ZuScriptRegExpNesting::Refusal();
+        } else if (token.kind == ZuScriptTokenizer::Punctuator && token.bracket == ZuScriptTokenizer::ObjectLiteral) {
+            if (tokens.Is(token, "{")) {
+                literals.append(Literal{token.start, false});
+            } else if (!literals.isEmpty()) {
+                const Literal literal = literals.takeLast();
+                if (literal.getter) {
+                    // Its getters get setters (ZuScriptAccessorGuards).
+                    insertAt(literal.start, ZuScriptAccessorGuards::LiteralStart());
+                    insertAt(token.end, ZuScriptAccessorGuards::LiteralEnd());
+                }
+            }
         } else if (token.kind == ZuScriptTokenizer::Punctuator && tokens.Is(token, ")") && !evalDepths.isEmpty()
                    && tokens.Depth() == evalDepths.last() - 1) {
             insertAt(token.start, EvalEnd());
@@ -438,9 +578,38 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
         memberStart = token.kind == ZuScriptTokenizer::Punctuator && (tokens.Is(token, "{") || tokens.Is(token, ","));
         functionName = token.kind == ZuScriptTokenizer::Name && !token.afterDot && tokens.Is(token, "function");
     }
-    result.unsure = tokens.Unsure() || refused;
-    if (refused && !tokens.Unsure())
-        result.refusal = QStringLiteral("for ... in的左边只能是名字或成员");
+
+    // A loop whose state the script could name (eval code, whose variables may be those of a
+    // with statement's object or of the global object, and code with a with statement, whose
+    // object may have a property of the state's name) checks the limit at every key.
+    const bool checkEveryKey = code == Code::Eval || withStatement;
+    // The text between a "(" and a ")" a loop that only throws leaves out.
+    QVector<QPair<int, int>> removed;
+    for (const Loop &loop : qAsConst(loops)) {
+        const ForHead &head = loop.head;
+        if (loop.left == LeftSide::Malformed)
+            continue;
+        if (loop.left == LeftSide::NotReference) {
+            // for (;"".$zuNotReference();) body: the engine's ReferenceError where it reaches the
+            // loop, before it reads the object. The line breaks of the head stay.
+            QString kept = QStringLiteral(";\"\".$zuNotReference();");
+            for (int i = head.left; i < head.close; ++i) {
+                if (ZuScriptTokenizer::IsLineBreak(source.at(i)))
+                    kept += source.at(i);
+            }
+            edits.append(Edit{head.left, head.close - head.left, kept});
+            removed.append(qMakePair(head.left, head.close));
+            result.checkWithEngine = true;
+            continue;
+        }
+        const ForInParts parts = ForIn(NewKeysName(), head.declared, checkEveryKey);
+        if (head.declared.isEmpty())
+            insertAt(head.left, parts.start);
+        edits.append(Edit{head.inStart, head.inEnd - head.inStart, parts.in});
+        insertAt(head.close, parts.close);
+        insertAt(head.closeEnd, parts.body);
+    }
+    result.unsure = tokens.Unsure() || malformed || !result.refusal.isEmpty();
 
     if (edits.isEmpty()) {
         result.text = source;
@@ -450,6 +619,13 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
     result.text.reserve(source.size() + edits.size() * 16);
     int copied = 0;
     for (const Edit &edit : qAsConst(edits)) {
+        // Nothing goes into text a loop that only throws leaves out.
+        const bool inRemoved = std::any_of(removed.cbegin(), removed.cend(), [&edit](const QPair<int, int> &range) {
+            return edit.position >= range.first && edit.position + edit.removed <= range.second
+                && !(edit.position == range.first && edit.removed == range.second - range.first);
+        });
+        if (inRemoved || edit.position < copied)
+            continue;
         result.text += source.midRef(copied, edit.position - copied);
         result.text += edit.text;
         copied = edit.position + edit.removed;

@@ -288,23 +288,15 @@ bool Assembly::Step()
     return true;
 }
 
-// The reviver a native parse calls: the script's, after a check of the limit.
-QScriptValue checkedReviver(QScriptContext *context, QScriptEngine *)
-{
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    QScriptValueList arguments;
-    for (int i = 0; i < context->argumentCount(); ++i)
-        arguments << context->argument(i);
-    return context->callee().data().call(context->thisObject(), arguments);
-}
-
-// What the native parse does with a reviver once it has made the value, done for a value made
-// here: every member of every object and array, deepest first, is given to the reviver with its
-// holder as this, and replaced by what it answers (deleted for undefined); then the value itself,
-// held by a new object under the name "". As the engine's walk: an array's length is read again
-// before each member (the walk ends where it meets it), an object's names are those it has when
-// the walk comes to it, a member no longer there is undefined, and no more than
+// What the native parse does with a reviver once it has made the value, done here for every
+// value (the native's own walk ends the process when a reviver has put an accessor on a member
+// it has yet to reach): every member of every object and array, deepest first, is given to the
+// reviver with its holder as this, and replaced by what it answers (deleted for undefined); then
+// the value itself, held by a new object under the name "". As the engine's walk: an array's
+// length is read again before each member (the walk ends where it meets it), an object's names
+// are those it has when the walk comes to it, a member no longer there is undefined, a member is
+// read and written as a script reads and writes it (through a getter and a setter the reviver
+// put there, a getter without a setter being replaced by the answer), and no more than
 // ZuScriptJsonParse::MaxRevivedDepth objects and arrays are open at once. The limit is checked
 // before each call of the reviver.
 class Revival
@@ -427,7 +419,7 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
         if (engine->hasUncaughtException())
             return text;
     }
-    QScriptValue reviver = context->argument(1);
+    const QScriptValue reviver = context->argument(1);
     const QString source = text.toString();
     ZuScriptJsonParse::Layout layout;
     if (source.size() > ZuScriptJsonParse::ChunkLength) {
@@ -442,22 +434,15 @@ QScriptValue guardedParse(QScriptContext *context, QScriptEngine *engine)
     }
     const bool direct = source.size() <= ZuScriptJsonParse::ChunkLength
         || (source.size() <= ZuScriptJsonParse::DirectLength && layout.values <= ZuScriptJsonParse::DirectValues);
+    QScriptValue value;
     if (direct) {
-        if (reviver.isFunction()) {
-            QScriptValue checked = engine->newFunction(checkedReviver, 2);
-            checked.setData(reviver);
-            reviver = checked;
-        }
-        return parse.call(QScriptValue(), QScriptValueList() << text << reviver);
-    }
-    if (layout.longEnd.size() > ZuScriptJsonParse::MaxLongContainers) {
+        value = parse.call(QScriptValue(), QScriptValueList() << text);
+    } else if (layout.longEnd.size() > ZuScriptJsonParse::MaxLongContainers) {
         return context->throwError(QScriptContext::RangeError,
                                    QStringLiteral("JSON文本中超过%1个字符的对象和数组多于%2个")
                                        .arg(ZuScriptJsonParse::ChunkLength)
                                        .arg(ZuScriptJsonParse::MaxLongContainers));
-    }
-    QScriptValue value;
-    if (layout.longEnd.contains(layout.value)) {
+    } else if (layout.longEnd.contains(layout.value)) {
         Assembly assembly(engine, parse, source, layout);
         value = assembly.Make();
     } else {

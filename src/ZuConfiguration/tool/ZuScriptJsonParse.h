@@ -16,13 +16,14 @@ namespace zuconfiguration {
 //
 // - leaves a text of at most ChunkLength characters, or of at most DirectLength characters with
 //   at most DirectValues values (numbers, strings, literals, objects and arrays, names of members
-//   counted as strings), to the native (a reviver then goes through a native of ours, which
-//   checks the limit before each call);
+//   counted as strings), to the native, without the reviver;
 // - parses any other text here: a first pass (checked as it goes) finds the objects and arrays
 //   longer than ChunkLength characters; each of them is made here, its members parsed by the
 //   native in runs of at most ChunkLength characters, with a check between two, so the result
-//   is the native's; a reviver is then called here as the native would call it (Revival, with a
-//   check before each call);
+//   is the native's;
+// - calls a reviver here, for a short text as for a long one, as the native would call it
+//   (Revival, with a check before each call): the native's own walk ends the process when the
+//   reviver has put a getter or a setter on a member the walk has yet to reach;
 // - refuses with a RangeError a text with more than MaxLongContainers objects and arrays longer
 //   than ChunkLength (nested that deep).
 //

@@ -4,6 +4,7 @@
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptTimeLimit.h"
 
+#include <QRandomGenerator>
 #include <QScriptContext>
 #include <QScriptEngine>
 
@@ -15,7 +16,7 @@ namespace {
 
 // Keys passed over between two checks of the limit.
 constexpr int kSkipsPerCheck = 1024;
-// Indices of a long array looked at to tell whether its elements are mostly there.
+// Indices of a long array looked at to tell how many of its elements are there.
 constexpr int kSamples = 64;
 
 static_assert(ZuScriptKeyWalk::ObjectSlot == 0 && ZuScriptKeyWalk::NextSlot == 1 && ZuScriptKeyWalk::EndSlot == 2
@@ -26,14 +27,16 @@ static_assert(ZuScriptKeyWalk::ObjectSlot == 0 && ZuScriptKeyWalk::NextSlot == 1
 // "".$zuKeys(value): the state of a loop over value (see ZuScriptKeyWalk::Slot). The engine's own
 // loop lists the keys of an object that start (a native) leaves to it, in script, where it costs
 // what the loop would cost the script; start looks only at an object with a "length" in its
-// chain. Array elements only: no accessor of a prototype takes part.
+// chain, and is told whether the object was made here of a string. Array elements only: no
+// accessor of a prototype takes part.
 const char *const kKeys = R"(
 (function (start, toObject, check, window) {
     return function (value) {
+        var made = typeof value === 'string';
         var object = value === null || value === undefined ? null
             : typeof value === 'object' || typeof value === 'function' ? value : toObject(value);
         if (object !== null && 'length' in object) {
-            var walk = start(object);
+            var walk = start(object, made);
             if (walk !== null)
                 return walk;
         }
@@ -94,11 +97,27 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     if (ZuScriptTimeLimit::CheckCurrent())
         return QScriptValue();
     const QScriptValue object = context->argument(0);
-    bool huge = false;
-    quint32 length = 0;
-    for (QScriptValue part = object; part.isObject() && !huge; part = part.prototype())
-        huge = IsHuge(engine, part, length);
-    if (!huge)
+    const bool madeOfText = context->argument(1).toBool();
+    // The keys of the long objects of the chain the engine would list; a text is walked here.
+    quint64 listed = 0;
+    bool walked = false;
+    for (QScriptValue part = object; part.isObject(); part = part.prototype()) {
+        quint64 keys = 0;
+        if (!IsLong(engine, part, keys))
+            continue;
+        if (madeOfText && part.strictlyEquals(object))
+            walked = true;
+        else
+            listed += keys;
+    }
+    const quint64 listable = ListableKeys();
+    if (listed > listable) {
+        return context->throwError(QScriptContext::RangeError,
+                                   QStringLiteral("for ... in要列出的键约有%1个，多于脚本剩余的时间内能列出的%2个")
+                                       .arg(listed)
+                                       .arg(listable));
+    }
+    if (!walked)
         return QScriptValue(QScriptValue::NullValue);
 
     // The engine owns the walk, which goes with the state that holds it.
@@ -114,6 +133,14 @@ QScriptValue ZuScriptKeyWalk::Start(QScriptContext *context, QScriptEngine *engi
     state.setProperty(PresentSlot, false);
     state.setProperty(KeySlot, QScriptValue(QScriptValue::UndefinedValue));
     return state;
+}
+
+quint64 ZuScriptKeyWalk::ListableKeys()
+{
+    const qint64 remainingMs = ZuScriptTimeLimit::RemainingOfCurrentMs();
+    if (remainingMs < 0)
+        return MaxListedKeys;
+    return std::min<quint64>(MaxListedKeys, quint64(remainingMs) * ListedKeysPerMs);
 }
 
 QScriptValue ZuScriptKeyWalk::MoreKeys(QScriptContext *context, QScriptEngine *)
@@ -155,45 +182,51 @@ QScriptValue ZuScriptKeyWalk::MoreKeys(QScriptContext *context, QScriptEngine *)
 bool ZuScriptKeyWalk::Make()
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(m_engine);
-    for (QScriptValue object = m_object; object.isObject(); object = object.prototype()) {
-        Part part;
-        if (IsHuge(m_engine, object, part.length)) {
-            part.listed = false;
-        } else {
-            part.names = kit.objectKeys.call(QScriptValue(), QScriptValueList() << object);
-            if (m_engine->hasUncaughtException())
-                return false;
-            part.length = part.names.property(kit.length).toUInt32();
-        }
-        m_parts.append(part);
+    Part text;
+    text.listed = false;
+    text.length = m_object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    m_parts.append(text);
+    for (QScriptValue object = m_object.prototype(); object.isObject(); object = object.prototype()) {
         if (ZuScriptTimeLimit::CheckCurrent())
             return true; // the next key ends the loop
+        Part part;
+        part.names = kit.objectKeys.call(QScriptValue(), QScriptValueList() << object);
+        if (m_engine->hasUncaughtException())
+            return false;
+        part.length = part.names.property(kit.length).toUInt32();
+        m_parts.append(part);
     }
     return true;
 }
 
-bool ZuScriptKeyWalk::IsHuge(QScriptEngine *engine, const QScriptValue &object, quint32 &length)
+bool ZuScriptKeyWalk::IsLong(QScriptEngine *engine, const QScriptValue &object, quint64 &keys)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     if (object.isArray()) {
-        length = object.property(kit.length).toUInt32();
+        const quint32 length = object.property(kit.length).toUInt32();
         if (length <= ZuScript::MaxArrayLength)
             return false;
-        // Mostly there: a list of its elements would be long. (A sparse one lists few.)
+        // The elements there (a sparse array lists few), estimated from one index at a random
+        // place in each of kSamples equal stretches, so that no array can hide its elements from
+        // the count.
         int present = 0;
         for (int i = 0; i < kSamples; ++i) {
-            const quint32 index = quint32(quint64(length) * quint64(i) / kSamples);
+            const quint64 start = quint64(length) * quint64(i) / kSamples;
+            const quint64 end = quint64(length) * quint64(i + 1) / kSamples;
+            const quint32 index = quint32(start + QRandomGenerator::global()->bounded(quint32(end - start)));
             if (kit.hasOwn.call(object, QScriptValueList() << QScriptValue(engine, QString::number(index))).toBool())
                 ++present;
         }
-        return present >= kSamples / 8;
+        keys = quint64(length) * quint64(present) / kSamples;
+        return true;
     }
     // A String object's length is its own, read only and no accessor; reading such a length
     // runs nothing, and only then is the object asked what it is.
     const QScriptValue::PropertyFlags flags = object.propertyFlags(kit.length, QScriptValue::ResolveLocal);
     if (!(flags & QScriptValue::ReadOnly) || (flags & (QScriptValue::PropertyGetter | QScriptValue::PropertySetter)))
         return false;
-    length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    const quint32 length = object.property(kit.length, QScriptValue::ResolveLocal).toUInt32();
+    keys = length;
     return length > ZuScript::MaxArrayLength
         && kit.classOf.call(object).toString() == QLatin1String("[object String]");
 }

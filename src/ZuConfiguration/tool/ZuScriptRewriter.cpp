@@ -91,22 +91,6 @@ QString rewritePackageOperations(const QString &text)
     });
 }
 
-// The first name in text that the run keeps for itself ($zu...), its escapes decoded, or nothing.
-QString reservedName(const QString &text)
-{
-    if (!text.contains(QLatin1String("$zu")) && !text.contains(QLatin1Char('\\')))
-        return QString();
-    ZuScriptTokenizer tokens(text);
-    for (ZuScriptTokenizer::Token token = tokens.Next(); token.kind != ZuScriptTokenizer::End; token = tokens.Next()) {
-        if (token.kind != ZuScriptTokenizer::Name)
-            continue;
-        const QString name = tokens.NameOf(token);
-        if (ZuScriptInstrumenter::IsReserved(name))
-            return name;
-    }
-    return QString();
-}
-
 } // namespace
 
 ZuScriptRewriter::ZuScriptRewriter(const IOArguments &arguments, ZuIWorkSite *workSite, ZuIDevice *device,
@@ -120,7 +104,7 @@ ZuScriptRewriter::ZuScriptRewriter(const IOArguments &arguments, ZuIWorkSite *wo
 
 ZuScriptRewriter::Result ZuScriptRewriter::Rewrite(const QString &source)
 {
-    const QString reserved = reservedName(source);
+    const QString reserved = ZuScriptInstrumenter::ReservedNameIn(source);
     if (!reserved.isEmpty())
         throw ZuException(QStringLiteral("执行脚本失败：脚本不能使用保留的名字%1").arg(reserved));
     m_result = Result();

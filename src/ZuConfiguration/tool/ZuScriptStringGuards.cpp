@@ -3,6 +3,7 @@
 #include "ZuScriptGuardKit.h"
 #include "ZuScriptGuards.h"
 #include "ZuScriptRegExpMatcher.h"
+#include "ZuScriptRegExpNesting.h"
 #include "ZuScriptReplacement.h"
 #include "ZuScriptTextSearch.h"
 #include "ZuScriptTimeLimit.h"
@@ -208,9 +209,35 @@ ZuScriptReplacement::Match matchOf(QScriptContext *context)
     return match;
 }
 
+// Where indexOf (fromEnd false) or lastIndexOf (fromEnd true) starts in a text of length
+// characters for the position it was given, as the native reads it: within 0..length, a
+// position that is no number read as 0 (indexOf) or as length (lastIndexOf).
+int searchStart(const QScriptValue &position, int length, bool fromEnd)
+{
+    if (fromEnd) {
+        const double wanted = integerOf(position.toNumber());
+        return std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
+    }
+    const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
+    return std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
+}
+
+// indexOf or lastIndexOf of pattern in a short text from from (within 0..text.size()), as the
+// native answers it.
+int searchShort(const QString &text, const QString &pattern, int from, bool fromEnd)
+{
+    if (!fromEnd)
+        return text.indexOf(pattern, from);
+    if (pattern.size() > text.size())
+        return -1;
+    const int start = std::min(from, text.size() - pattern.size());
+    return pattern.isEmpty() ? start : text.lastIndexOf(pattern, start);
+}
+
 // indexOf (fromEnd false) and lastIndexOf (fromEnd true): the arguments converted in the
-// native's order (what a conversion throws is returned); a short receiver, or a search the
-// native does in little work, goes to the native, a long one to the linear search.
+// native's order (what a conversion throws is returned); a short receiver is searched here at
+// once (a call of the native would cost far more than the search), a search the native does in
+// little work goes to the native, a long one to the linear search.
 QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, bool fromEnd)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
@@ -224,28 +251,15 @@ QScriptValue guardedIndexSearch(QScriptContext *context, QScriptEngine *engine, 
     if (!takeNumber(engine, kit, position))
         return position;
     const Text text(engine, kit, receiver);
-    const auto native = [&] {
-        return (fromEnd ? kit.lastIndexOf : kit.indexOf).call(text.object, QScriptValueList{pattern, position});
-    };
-
     const int length = text.length;
+    const int from = searchStart(position, length, fromEnd);
     if (length <= ZuScriptStringGuards::ShortLength)
-        return native();
+        return QScriptValue(searchShort(receiver.toString(), pattern.toString(), from, fromEnd));
+
     const int patternLength = lengthOf(engine, kit, pattern);
-    int from = 0;
-    int starts = 0;
-    if (fromEnd) {
-        // A position that is no number searches from the end.
-        const double wanted = integerOf(position.toNumber());
-        from = std::isnan(wanted) ? length : int(qBound(0.0, wanted, double(length)));
-        starts = std::min(from, length - patternLength) + 1;
-    } else {
-        const double wanted = position.isUndefined() ? 0 : integerOf(position.toNumber());
-        from = std::isnan(wanted) ? 0 : int(qBound(0.0, wanted, double(length)));
-        starts = length - from - patternLength + 1;
-    }
+    const int starts = fromEnd ? std::min(from, length - patternLength) + 1 : length - from - patternLength + 1;
     if (searchWork(starts, patternLength) <= ZuScriptStringGuards::DirectSearchWork)
-        return native();
+        return (fromEnd ? kit.lastIndexOf : kit.indexOf).call(text.object, QScriptValueList{pattern, position});
     ZuScriptTextSearch search(pattern.toString());
     const QString whole = receiver.toString();
     const int found = fromEnd ? search.LastIndexOf(whole, from) : search.IndexOf(whole, from);
@@ -368,10 +382,10 @@ QScriptValue guardedSplit(QScriptContext *context, QScriptEngine *engine)
     return splitByText(engine, receiver.toString(), separatorText.toString(), limit);
 }
 
-// What a global replace may put in place of its matches in all, beside the text it keeps.
-QString replacedTooLong()
+// What a global replace may add to its text in all.
+QString grownTooLong()
 {
-    return QStringLiteral("replace替换的文本超过%1个字符").arg(ZuScriptStringGuards::MaxReplacedLength);
+    return QStringLiteral("replace替换后的文本比原文多出超过%1个字符").arg(ZuScriptStringGuards::MaxReplaceGrowth);
 }
 
 // replace of a text pattern found by the linear search: the match replaced by the function's
@@ -404,8 +418,10 @@ QScriptValue replaceText(QScriptEngine *engine, const ZuScriptGuardKit &kit, con
 }
 
 // replace with a global regular expression: the native runs the matches, each replaced through
-// a native of ours that checks the limit first and counts what the replacements add up to (the
-// native joins them all once it has run the matches, even after the run is stopped).
+// a native of ours that checks the limit first and counts how much longer than their matches the
+// replacements are in all (the native joins them all once it has run the matches, even after the
+// run is stopped): the answer, and the replacements the native holds, stay within the text and
+// MaxReplaceGrowth characters.
 QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit, const Text &text,
                               const QScriptValue &receiver, const QScriptValue &pattern, const QScriptValue &replacement)
 {
@@ -414,22 +430,23 @@ QScriptValue replaceEachMatch(QScriptEngine *engine, const ZuScriptGuardKit &kit
     if (!replacement.isFunction() && expansion.NeedsSource())
         source = receiver.toString();
     const bool scriptFunction = kit.IsScriptFunction(replacement);
-    qint64 replaced = 0;
+    qint64 grown = 0;
     EachMatchScope scope(engine, [&](QScriptContext *match) -> QScriptValue {
         if (!replacement.isFunction()) {
-            const QString piece = expansion.Expand(matchOf(match), source);
-            replaced += piece.size();
-            if (replaced > ZuScriptStringGuards::MaxReplacedLength)
-                return match->throwError(QScriptContext::RangeError, replacedTooLong());
+            const ZuScriptReplacement::Match matched = matchOf(match);
+            const QString piece = expansion.Expand(matched, source);
+            grown += piece.size() - matched.text.size();
+            if (grown > ZuScriptStringGuards::MaxReplaceGrowth)
+                return match->throwError(QScriptContext::RangeError, grownTooLong());
             return QScriptValue(engine, piece);
         }
         // Called as the native calls it; its answer is made a text, as the native makes it.
         QScriptValue piece = kit.CallAsTheEngineCalls(replacement, scriptFunction, argumentsOf(match));
         if (engine->hasUncaughtException() || !takeText(engine, kit, piece))
             return piece;
-        replaced += lengthOf(engine, kit, piece);
-        if (replaced > ZuScriptStringGuards::MaxReplacedLength)
-            return match->throwError(QScriptContext::RangeError, replacedTooLong());
+        grown += lengthOf(engine, kit, piece) - lengthOf(engine, kit, match->argument(0));
+        if (grown > ZuScriptStringGuards::MaxReplaceGrowth)
+            return match->throwError(QScriptContext::RangeError, grownTooLong());
         return piece;
     });
     return kit.replace.call(text.object, QScriptValueList{pattern, scope.Function()});
@@ -541,6 +558,9 @@ QScriptValue guardedMatch(QScriptContext *context, QScriptEngine *engine)
     QScriptValue patternText = pattern;
     if (!takeText(engine, kit, patternText))
         return patternText;
+    // The native makes an expression of the text.
+    if (ZuScriptRegExpNesting::TooDeep(patternText.toString()))
+        return context->throwError(QScriptContext::SyntaxError, ZuScriptRegExpNesting::Refusal());
     int found = -1;
     switch (findPlainText(engine, kit, text, receiver, patternText, &found)) {
     case PlainSearch::Native:
@@ -568,6 +588,9 @@ QScriptValue guardedSearch(QScriptContext *context, QScriptEngine *engine)
     QScriptValue patternText = pattern;
     if (!takeText(engine, kit, patternText))
         return patternText;
+    // The native makes an expression of the text.
+    if (ZuScriptRegExpNesting::TooDeep(patternText.toString()))
+        return context->throwError(QScriptContext::SyntaxError, ZuScriptRegExpNesting::Refusal());
     int found = -1;
     switch (findPlainText(engine, kit, text, receiver, patternText, &found)) {
     case PlainSearch::Native:

@@ -15,10 +15,13 @@ namespace zuconfiguration {
 //
 // - indexOf, lastIndexOf, and replace, match and search with a text: the engine compares the
 //   pattern at every position, so above ZuScriptStringGuards::DirectSearchWork compared
-//   characters the search is the linear one of ZuScriptTextSearch. match and search take a text
+//   characters the search is the linear one of ZuScriptTextSearch. indexOf and lastIndexOf
+//   search a text of at most ShortLength characters here at once (QString's search, with the
+//   native's answer), which costs less than calling the native again. match and search take a text
 //   as a regular expression; one without special characters is such a search, and the match
 //   found is then matched by the engine at its place, which sets the RegExp statics as the
-//   native does.
+//   native does. A text whose groups nest deeper than ZuScriptRegExpNesting::MaxDepth is refused
+//   with a SyntaxError before the engine compiles it.
 // - split with a text: above DirectSplitLength characters, the pieces are searched and made here.
 // - The search of one match of a regular expression is the engine's own work, which nothing cuts;
 //   a text of at most DirectRegExpLength characters has few matches, whose searches together
@@ -39,9 +42,10 @@ namespace zuconfiguration {
 //   stand for the text before and after each match); otherwise the native replace runs the
 //   matches and calls a native of ours for each, which checks the limit and gives the
 //   replacement (the text expanded as ZuScriptReplacement does, or the function's answer, the
-//   function called as the native calls it), and refuses with a RangeError replacements of more
-//   than MaxReplacedLength characters in all: the native joins every replacement made once it
-//   has run the matches, even those made before the run was stopped.
+//   function called as the native calls it), and refuses with a RangeError a replace whose
+//   replacements come to more than MaxReplaceGrowth characters beyond their matches in all,
+//   whatever they hold (a long literal as much as "$`"): the native joins every replacement made
+//   once it has run the matches, even those made before the run was stopped.
 //
 // QtScript gives a native called on null (a method taken and called as a plain function, or
 // call and apply with null) the object that stands for the global object, as it gives it for the
@@ -67,9 +71,9 @@ public:
     static constexpr double DirectPieces = 64.0 * 1024;
     // The most characters the replacements of a global replace left to the engine come to.
     static constexpr double DirectReplacedLength = 1024.0 * 1024;
-    // The most characters the replacements of one global replace may come to where they are made
-    // by the guard.
-    static constexpr qint64 MaxReplacedLength = 16 * 1024 * 1024;
+    // The most characters the replacements of one global replace may come to beyond their
+    // matches where they are made by the guard: how much it may make its text grow.
+    static constexpr qint64 MaxReplaceGrowth = 16 * 1024 * 1024;
 
     static void Install(QScriptEngine &engine);
 };

@@ -39,6 +39,16 @@ bool ZuScriptTimeLimit::CheckCurrent()
     return run->m_stop != NotStopped;
 }
 
+qint64 ZuScriptTimeLimit::RemainingOfCurrentMs()
+{
+    const ZuScriptTimeLimit *run = t_innermost;
+    if (!run)
+        return -1;
+    if (run->m_stop != NotStopped)
+        return 0;
+    return std::max<qint64>(run->m_deadline.remainingTime(), 0);
+}
+
 void ZuScriptTimeLimit::Finish()
 {
     if (m_stop == NotStopped && m_deadline.hasExpired())

@@ -36,6 +36,9 @@ public:
     // Checks the innermost run of the calling thread, if any; true when that run is stopped (an
     // abort is then pending in its engine).
     static bool CheckCurrent();
+    // The milliseconds the innermost run of the calling thread has left (0 once it is stopped or
+    // past its deadline), or -1 when the thread runs no script.
+    static qint64 RemainingOfCurrentMs();
 
 private:
     void Check();

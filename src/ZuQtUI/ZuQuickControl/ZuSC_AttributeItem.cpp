@@ -32,6 +32,22 @@ QString ZuSC_AttributeItem::qml_OnBtnClicked()
 {
     return m_callback ? m_callback() : QString();
 }
+
+void ZuSC_AttributeItem::setItemText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit itemTextChanged();
+}
+
+void ZuSC_AttributeItem::setPlaceholderText(const QString &text)
+{
+    if (text == m_placeholderText)
+        return;
+    m_placeholderText = text;
+    emit placeholderTextChanged();
+}
 #endif
 
 ZuSC_AttributeItem::~ZuSC_AttributeItem() = default;

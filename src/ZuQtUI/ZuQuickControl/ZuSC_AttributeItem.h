@@ -53,10 +53,15 @@ public:
     Q_INVOKABLE QString qml_OnBtnClicked();
     // What the field shows, greyed, while it is empty (a value that is stored but cannot be shown).
     Q_INVOKABLE QString qml_GetPlaceholderText() const { return m_placeholderText; }
-    void setPlaceholderText(const QString &text) { m_placeholderText = text; }
+    // The program's changes of the text and of the placeholder, shown by the field at once (what
+    // QML stores through qml_SetItemText is not announced).
+    void setItemText(const QString &text);
+    void setPlaceholderText(const QString &text);
 
 signals:
     void comboxItemsChanged();
+    void itemTextChanged();
+    void placeholderTextChanged();
 #endif
 
 private:

@@ -1,5 +1,7 @@
 #include "ZuFakeSerialDevice.h"
 
+#include "ZuSocatPair.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -146,6 +148,7 @@ void ZuFakeSerialDevice::run()
 {
     std::unique_ptr<QSerialPort> port;
     QByteArray pending;
+    RunBeforeOrdinaryThreads();
     m_clock.start();
     // The device's own delay (a reply's time to come): bytes sent unasked still go out at their
     // times meanwhile, and the end of the test wakes it at once.

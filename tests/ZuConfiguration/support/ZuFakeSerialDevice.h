@@ -25,7 +25,8 @@ bool StartUntilOpen(QThread &device, const std::atomic<bool> &open);
 // bytes received contain it, and its reply goes out as chunks, each after its delay. From the
 // first chunk marked unasked on, the chunks are bytes the device sends of its own accord after
 // its reply: they go out at their times while the device listens and answers again. The device
-// can be made silent, and it opens its line again when the line goes (socat restarted).
+// can be made silent, and it opens its line again when the line goes (socat restarted). Its
+// thread runs before ordinary ones where the system allows it (RunBeforeOrdinaryThreads).
 class ZuFakeSerialDevice : public QThread
 {
 public:

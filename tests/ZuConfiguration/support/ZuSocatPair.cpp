@@ -10,10 +10,21 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace zutest {
+
+bool RunBeforeOrdinaryThreads(qint64 pid)
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pid == 0)
+        return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    return sched_setscheduler(pid_t(pid), SCHED_FIFO, &param) == 0;
+}
 
 ZuSocatPair::ZuSocatPair(const QString &folder)
     : m_folder(folder)
@@ -40,6 +51,7 @@ bool ZuSocatPair::Start()
     m_socat.start(QStringLiteral("socat"), {QStringLiteral("-d"), QStringLiteral("-d"), end(PathA()), end(PathB())});
     if (!m_socat.waitForStarted(5000))
         return false;
+    RunBeforeOrdinaryThreads(m_socat.processId());
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 10000) {

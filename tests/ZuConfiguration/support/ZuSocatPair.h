@@ -5,9 +5,16 @@
 
 namespace zutest {
 
+// Where the system allows it (root, or the right to raise priorities), the process pid (0: the
+// calling thread) runs before ordinary threads, at the least real-time priority: a simulated
+// device and its line keep their own time however busy the machine is, as real ones do, while
+// the channel under test shares the processor with everything else. Answers whether it could.
+bool RunBeforeOrdinaryThreads(qint64 pid = 0);
+
 // Two connected pseudo terminals made by socat, reached through the links "<folder>/a" and
 // "<folder>/b": what is written on one arrives on the other. The fixture starts socat, waits for
-// both links, and ends it by its own process id.
+// both links, and ends it by its own process id. socat runs before ordinary threads where the
+// system allows it.
 class ZuSocatPair
 {
 public:

@@ -117,6 +117,17 @@ ZuSC_Object {
                             if (attributeRow.item)
                                 attributeRow.item.qml_SetItemText(text);
                         }
+                        // What the program sets anew shows at once.
+                        Connections {
+                            target: attributeRow.item
+                            function onItemTextChanged() {
+                                if (valueField.text !== attributeRow.item.qml_GetItemText())
+                                    valueField.text = attributeRow.item.qml_GetItemText();
+                            }
+                            function onPlaceholderTextChanged() {
+                                valueField.placeholderText = attributeRow.item.qml_GetPlaceholderText();
+                            }
+                        }
                     }
 
                     ZuSC_AttributeTable_ComboBox {
