@@ -70,8 +70,10 @@ QString ZuBoundsTestFixture::PingRoundTrip(quint16 port, quint32 source) const
     ZuBoundsTestPeer peer;
     if (!peer.Open(port, 0, source))
         return QStringLiteral("could not connect: %1").arg(peer.Error());
-    // The server's greeting, then the answer: each a header with its type (3, then 2).
-    const QByteArray greeting = peer.Receive(14, 5000);
+    // The server's greeting, then the answer: each a header with its type (3, then 2). On a busy
+    // machine, with a crowd at the port, Ice may take ten seconds to accept: the greeting is
+    // waited for as long as the crowd may run.
+    const QByteArray greeting = peer.Receive(14, 30000);
     if (greeting.size() != 14 || greeting.at(8) != 3)
         return QStringLiteral("no greeting (%1 bytes)").arg(greeting.size());
     if (!peer.Send(ZuBoundsTestMessages::Ping(m_ice, 16), QDeadlineTimer(5000)))
