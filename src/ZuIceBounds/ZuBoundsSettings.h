@@ -15,11 +15,11 @@ namespace zuicebounds {
 struct ZuBoundsSettings
 {
     // What one connection may make the server hold: the message it is receiving, the requests
-    // read and not yet answered, the answers made and not yet written. Three times what the
-    // suite's own file client keeps in flight on one connection at most (16 MiB in all, spread
-    // over four connections), so that its full read-ahead never comes near it.
+    // read and not yet answered, the answers made and not yet written. Twice what the suite's own
+    // file client keeps in flight on one connection at most (16 MiB in all, spread over four
+    // connections), so that its full read-ahead never comes near it.
     static constexpr std::int64_t DefaultHeldBytes = std::int64_t(8) << 20;
-    // What all connections together may make it hold of that: three times the file client's full
+    // What all connections together may make it hold of that: twice the file client's full
     // read-ahead (16 MiB for one transfer, whatever its speed).
     static constexpr std::int64_t DefaultServerBytes = std::int64_t(32) << 20;
     // What, of that, connections never served may hold (their messages under way): strangers
