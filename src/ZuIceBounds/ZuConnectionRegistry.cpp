@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zuicebounds {
 
@@ -131,11 +132,21 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
     }
     // The place of one never served, on which nothing moved for longest; else of one served and
     // idle longest (a second at least). Never of one holding, receiving or running anything.
+    // Among those never served, one from an address none of whose connections is served goes
+    // first: a client being served opens its next connections from the same address, and while
+    // strangers come and go by the thousand a second, the newest of them would otherwise be the
+    // one on which nothing moved for longest before its first request is read.
     const IceUtil::Time now = Now();
+    std::unordered_set<std::string> servedAddresses;
+    for (const auto &entry : m_slots) {
+        if (entry.second.inTable && !entry.second.cut && entry.second.connection->served())
+            servedAddresses.insert(entry.second.connection->address());
+    }
     ZuBoundedConnectionPtr stranger;
     ZuBoundedConnectionPtr idle;
     IceUtil::Time strangerSince;
     IceUtil::Time idleSince;
+    bool strangerKnown = false;
     for (const auto &entry : m_slots) {
         const Slot &slot = entry.second;
         if (!slot.inTable || slot.cut)
@@ -147,9 +158,11 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
         if (!connection->tryPlace(&since, &nothing))
             continue;
         if (!connection->served()) {
-            if (!stranger || since < strangerSince) {
+            const bool known = servedAddresses.count(connection->address()) > 0;
+            if (!stranger || (strangerKnown && !known) || (strangerKnown == known && since < strangerSince)) {
                 stranger = connection;
                 strangerSince = since;
+                strangerKnown = known;
             }
         } else if (!stranger && nothing && now - since >= IceUtil::Time::milliSeconds(IdlePlaceMs)
                    && (!idle || since < idleSince)) {
