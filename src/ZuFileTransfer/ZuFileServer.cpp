@@ -50,6 +50,8 @@ bool ZuFileServer::start(IIODevice *device)
         // answers, many of them together), and for how long.
         zuicebounds::ZuServerBounds::install(init);
         _communicator = Ice::initialize(init);
+        // Its TLS connections count from the beginning of their handshakes.
+        zuicebounds::ZuServerBounds::watch(_communicator);
 
         const Ice::ObjectAdapterPtr adapter = _communicator->createObjectAdapter("FileTransfer");
         adapter->add(new ZuFileWriter(_device.get(), _logger), Ice::stringToIdentity("ZuFileWriter"));

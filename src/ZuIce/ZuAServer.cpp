@@ -97,6 +97,8 @@ bool ZuAServer::initialize()
         data.logger = m_log;
         ZuIceRuntime::registerSslPlugin();
         m_communicator = Ice::initialize(data);
+        // Its TLS connections count from the beginning of their handshakes.
+        zuicebounds::ZuServerBounds::watch(m_communicator);
 
         Ice::ObjectAdapterPtr adapter = m_communicator->createObjectAdapter(m_name);
         registerAdapter(adapter, new ZuPingPang, "zupingpang");

@@ -5,16 +5,12 @@
 #include <Ice/Ice.h>
 
 #include <algorithm>
+#include <limits>
+#include <thread>
 
 namespace zuicebounds {
 
 namespace {
-
-// A message's header, which Ice reports on its own once it has read it: a header alone (a
-// heartbeat, a close message) is nothing the server keeps.
-const int HeaderBytes = 14;
-
-std::atomic<std::uint64_t> NextId{1};
 
 // Where the bytes read stood when this thread last read for a connection (by its number).
 struct LastRead
@@ -24,31 +20,13 @@ struct LastRead
 };
 thread_local LastRead t_lastRead;
 
-const Ice::IPConnectionInfo *IpOf(const Ice::ConnectionInfoPtr &info)
-{
-    for (Ice::ConnectionInfoPtr layer = info; layer; layer = layer->underlying) {
-        if (const Ice::IPConnectionInfo *ip = dynamic_cast<const Ice::IPConnectionInfo *>(layer.get()))
-            return ip;
-    }
-    return nullptr;
-}
-
-ZuOwnSockets::Ends EndsOf(const Ice::ConnectionInfoPtr &info)
-{
-    ZuOwnSockets::Ends ends;
-    if (const Ice::IPConnectionInfo *ip = IpOf(info)) {
-        ends.localAddress = ip->localAddress;
-        ends.localPort = ip->localPort;
-        ends.remoteAddress = ip->remoteAddress;
-        ends.remotePort = ip->remotePort;
-    }
-    return ends;
-}
-
 IceUtil::Time Now()
 {
     return IceUtil::Time::now(IceUtil::Time::Monotonic);
 }
+
+// The window over which the pace a peer takes its answers is judged.
+const int TakenWindowMs = 1000;
 
 } // namespace
 
@@ -70,144 +48,328 @@ private:
     const std::int64_t m_through;
 };
 
-ZuBoundedConnection::ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry,
-                                         const Ice::ConnectionInfoPtr &info, std::int64_t heldBytes,
-                                         int lifetimeSeconds)
+ZuBoundedConnection::ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry, std::uint64_t id,
+                                         const ZuOwnSockets::Ends &ends, const std::string &peer,
+                                         const std::string &address, bool tls, std::int64_t fixedBytes,
+                                         const Limits &limits)
     : m_registry(registry)
-    , m_id(NextId++)
-    , m_peer(IpOf(info) ? IpOf(info)->remoteAddress + ":" + std::to_string(IpOf(info)->remotePort) : std::string())
-    , m_address(IpOf(info) ? IpOf(info)->remoteAddress : std::string())
-    , m_adapterName(info->adapterName)
-    , m_ends(EndsOf(info))
-    , m_bound(heldBytes)
-    , m_plain(Ice::TCPConnectionInfoPtr::dynamicCast(info))
+    , m_id(id)
+    , m_ends(ends)
+    , m_peer(peer)
+    , m_address(address)
+    , m_tls(tls)
+    , m_fixedBytes(fixedBytes)
+    , m_limits(limits)
     , m_opened(Now())
-    , m_lives(lifetimeSeconds > 0)
-    , m_end(m_opened + IceUtil::Time::seconds(lifetimeSeconds))
     , m_lastActivity(m_opened)
 {
 }
 
 void ZuBoundedConnection::detach()
 {
-    std::int64_t held = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_closing = true;
-        m_connection = nullptr;
-        held = m_held.exchange(0);
+        releaseLocked();
     }
     if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock())
-        registry->remove(this, held);
+        registry->remove(*this);
+}
+
+void ZuBoundedConnection::releaseLocked()
+{
+    m_closing = true;
+    m_connection = nullptr;
+    m_answers.clear();
+    m_unanswered = 0;
+    m_handed = 0;
+    m_messageCharge = 0;
+    tellLocked(-m_held.load());
+}
+
+void ZuBoundedConnection::observed(const std::string &adapterName, int lifetimeSeconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observed = true;
+    m_handshakeDone = true;
+    m_adapterName = adapterName;
+    m_lives = lifetimeSeconds > 0;
+    m_end = m_opened + IceUtil::Time::seconds(std::max(0, lifetimeSeconds));
+    m_lastActivity = Now();
+}
+
+bool ZuBoundedConnection::isObserved() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_observed;
 }
 
 void ZuBoundedConnection::stateChanged(Ice::Instrumentation::ConnectionState state)
 {
     if (state != Ice::Instrumentation::ConnectionStateClosing && state != Ice::Instrumentation::ConnectionStateClosed)
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+        if (state == Ice::Instrumentation::ConnectionStateClosed)
+            m_connection = nullptr;
+    }
+    // Ice has closed its socket: it keeps nobody out any more. What it holds stays counted until
+    // Ice is done with it (detach): Ice frees its messages as it finishes it, which may come tens
+    // of milliseconds later on a busy server.
+    if (state == Ice::Instrumentation::ConnectionStateClosed) {
+        if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock())
+            registry->leaveTable(*this);
+    }
+}
+
+void ZuBoundedConnection::finishedByIce()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closing = true;
-    if (state == Ice::Instrumentation::ConnectionStateClosed)
-        m_connection = nullptr;
+    m_connection = nullptr;
+    m_answers.clear();
+    const std::int64_t freed = m_unanswered + m_messageCharge;
+    m_unanswered = 0;
+    m_messageCharge = 0;
+    tellLocked(-freed);
+}
+
+void ZuBoundedConnection::handshakeMoved(bool done)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastActivity = Now();
+    m_handshakeDone = m_handshakeDone || done;
+}
+
+Ice::ConnectionPtr ZuBoundedConnection::handle() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connection;
+}
+
+std::string ZuBoundedConnection::where() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_adapterName.empty())
+        return m_adapterName;
+    return "port " + std::to_string(m_ends.local.port);
 }
 
 void ZuBoundedConnection::failIfTimeIsUp() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_lives && Now() >= m_end)
         throw Ice::ConnectionTimeoutException(__FILE__, __LINE__);
 }
 
-std::int64_t ZuBoundedConnection::heldLocked() const
+void ZuBoundedConnection::tellLocked(std::int64_t delta)
 {
-    return (m_read - m_readHandedOver) + m_unseen + m_serving + m_unanswered;
+    if (delta == 0)
+        return;
+    std::lock_guard<std::mutex> account(m_accountMutex);
+    m_held += delta;
+    if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock())
+        registry->account(m_pool, delta);
+}
+
+void ZuBoundedConnection::moveAccountLocked(Pool pool)
+{
+    if (pool == m_pool)
+        return;
+    const std::int64_t held = m_held.load();
+    if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock()) {
+        registry->account(m_pool, -held);
+        registry->account(pool, held);
+    }
+    m_pool = pool;
+}
+
+bool ZuBoundedConnection::chargeLocked(std::int64_t amount)
+{
+    if (amount <= 0)
+        return true;
+    const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
+    if (!registry) {
+        m_held += amount;
+        return true;
+    }
+    // One that is on its way out takes nothing more.
+    if (m_cutting || m_closing)
+        return false;
+    const bool served = m_served.load();
+    if (!registry->admit(*this, amount, standingLocked(Now())))
+        return false;
+    // The registry has counted it, with the strangers or the served: where the connection's
+    // counts are, unless it was cut for the budget meanwhile.
+    std::lock_guard<std::mutex> account(m_accountMutex);
+    const Pool counted = served ? Pool::Served : Pool::Stranger;
+    if (m_pool != counted) {
+        registry->account(counted, -amount);
+        registry->account(m_pool, amount);
+    }
+    m_held += amount;
+    return true;
+}
+
+bool ZuBoundedConnection::passesLocked() const
+{
+    return m_held.load() > m_limits.heldBytes;
 }
 
 std::string ZuBoundedConnection::boundPassed() const
 {
-    return "it made the server hold more than " + std::to_string(m_bound >> 20)
-           + " MiB of its requests and of answers it did not take";
-}
-
-bool ZuBoundedConnection::passes()
-{
-    if (m_passed || heldLocked() <= m_bound)
-        return false;
-    m_passed = true;
-    return true;
-}
-
-void ZuBoundedConnection::tell(std::int64_t delta)
-{
-    if (delta == 0)
-        return;
-    m_held += delta;
-    if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock())
-        registry->changeHeld(delta);
+    return "it made the server hold more than " + std::to_string(m_limits.heldBytes >> 20)
+           + " MiB of its messages and of answers it did not take";
 }
 
 void ZuBoundedConnection::receivedBytes(Ice::Int num)
 {
     failIfTimeIsUp();
+    if (num <= 0)
+        return;
+    std::string refused;
     bool passed = false;
-    std::int64_t delta = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastActivity = Now();
-        // A message begins when nothing else is under way (a header, heartbeats' included).
-        if (m_read == m_readHandedOver && m_unseen == 0)
-            m_arrivingSince = m_lastActivity;
-        m_lastReport = m_lastActivity;
-        m_handedOverSinceReport = false;
-        m_reported += std::max<Ice::Int>(0, num);
-        // What was unseen is reported now.
-        const std::int64_t seen = std::min<std::int64_t>(m_unseen, std::max<Ice::Int>(0, num));
-        m_unseen -= seen;
-        delta -= seen;
-        if (num != HeaderBytes && num > 0) {
-            m_read += num;
-            delta += num;
-            passed = passes();
-        }
+        const IceUtil::Time now = Now();
+        m_lastActivity = now;
+        m_lastByte = now;
+        // A message begins when everything read before was handed over: its header. Ice reserves
+        // what the header claims once it has read it, so the most a message may claim is
+        // charged at once, before Ice reads more; the charge stands until Ice hands it over.
+        const bool begins = underWayLocked() == 0;
+        m_read += num;
         t_lastRead.connection = m_id;
         t_lastRead.read = m_read;
+        if (begins)
+            m_arrivingSince = now;
+        const std::int64_t wanted = std::max(m_limits.messageBytes, underWayLocked());
+        if (wanted > m_messageCharge) {
+            if (chargeLocked(wanted - m_messageCharge))
+                m_messageCharge = wanted;
+            else
+                refused = "the server holds what it may for its peers, and those that hold it waited less";
+        }
+        if (refused.empty() && !m_passed && passesLocked()) {
+            m_passed = true;
+            refused = boundPassed();
+            passed = true;
+        }
     }
-    tell(delta);
-    const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
-    if (registry && num == HeaderBytes)
-        registry->messageBegun();
-    if (passed) {
-        if (registry)
-            registry->report(*this, boundPassed());
-        throw Ice::MemoryLimitException(__FILE__, __LINE__, "the peer does not take its answers");
+    if (refused.empty())
+        return;
+    if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock()) {
+        registry->report(ZuCutLog::Reason::Held, *this, refused);
+        if (passed)
+            registry->passedItsBound(*this);
     }
-    if (delta > 0 && registry && !registry->withinBudget(this))
-        throw Ice::MemoryLimitException(__FILE__, __LINE__, "the server holds too much for its peers");
+    // Ice closes the connection before it reserves anything for the message.
+    throw Ice::MemoryLimitException(__FILE__, __LINE__, refused);
 }
 
 void ZuBoundedConnection::sentBytes(Ice::Int num)
 {
     failIfTimeIsUp();
-    std::int64_t delta = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastActivity = Now();
-        const std::int64_t before = m_unanswered;
-        // Bytes written with no answer waiting (a close message, a barrier) count for nothing.
-        std::int64_t left = std::max<Ice::Int>(0, num);
-        while (left > 0 && !m_answers.empty()) {
-            Answer &oldest = m_answers.front();
-            const std::int64_t taken = std::min(left, oldest.left);
-            oldest.left -= taken;
-            left -= taken;
-            m_unanswered -= taken;
-            if (oldest.left == 0) {
-                m_unanswered -= MessageOverheadBytes;
-                m_answers.pop_front();
-            }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const IceUtil::Time now = Now();
+    m_lastActivity = now;
+    const std::int64_t before = m_unanswered;
+    // Bytes written with no answer waiting (a close message, a barrier) count for nothing.
+    std::int64_t left = std::max<Ice::Int>(0, num);
+    while (left > 0 && !m_answers.empty()) {
+        Answer &oldest = m_answers.front();
+        const std::int64_t taken = std::min(left, oldest.left);
+        oldest.left -= taken;
+        left -= taken;
+        m_unanswered -= taken;
+        if (oldest.left == 0) {
+            m_unanswered -= MessageOverheadBytes;
+            m_answers.pop_front();
         }
-        delta = m_unanswered - before;
     }
-    tell(delta);
+    tookLocked(before - m_unanswered, now);
+    tellLocked(m_unanswered - before);
+}
+
+void ZuBoundedConnection::tookLocked(std::int64_t bytes, const IceUtil::Time &now)
+{
+    if (m_takenSince == IceUtil::Time() || now - m_takenSince >= IceUtil::Time::milliSeconds(2 * TakenWindowMs)) {
+        m_takenBefore = 0;
+        m_takenNow = 0;
+        m_takenSince = now;
+    } else if (now - m_takenSince >= IceUtil::Time::milliSeconds(TakenWindowMs)) {
+        m_takenBefore = m_takenNow;
+        m_takenNow = 0;
+        m_takenSince = now;
+    }
+    if (bytes <= 0)
+        return;
+    m_takenNow += bytes;
+    m_takenInAll += bytes;
+    m_waitingSince = now;
+}
+
+ZuBoundedConnection::Standing ZuBoundedConnection::standing(const IceUtil::Time &now) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return standingLocked(now);
+}
+
+bool ZuBoundedConnection::tryStanding(const IceUtil::Time &now, Standing *standing) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    *standing = standingLocked(now);
+    return true;
+}
+
+ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil::Time &now) const
+{
+    Standing standing;
+    standing.suspect = m_suspect.load();
+    if (m_unanswered > 0) {
+        // What the peer took over the current window and the one before it.
+        const IceUtil::Time window = IceUtil::Time::milliSeconds(TakenWindowMs);
+        const std::int64_t taken = now - m_takenSince < window + window ? m_takenNow + m_takenBefore : 0;
+        const double span = std::max(window, now - m_takenSince + window).toSecondsDouble();
+        // Nothing taken lately: as long as its answers have waited since the last byte taken (or
+        // since they began to wait).
+        standing.lettingGo = taken > 0 ? double(m_unanswered) / (double(taken) / span)
+                                       : (now - m_waitingSince).toSecondsDouble();
+        standing.stalled = now - m_waitingSince >= IceUtil::Time::milliSeconds(StallMs);
+        standing.debt = m_unanswered - m_takenInAll;
+        standing.owes = standing.debt > m_limits.heldBytes / 2;
+    }
+    if (underWayLocked() > 0)
+        standing.lettingGo = std::max(standing.lettingGo, (now - m_lastByte).toSecondsDouble());
+    return standing;
+}
+
+bool ZuBoundedConnection::tryPlace(IceUtil::Time *lastActivity, bool *idle) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    *lastActivity = m_lastActivity;
+    *idle = m_calls == 0 && m_held.load() == 0 && underWayLocked() == 0;
+    return true;
+}
+
+bool ZuBoundedConnection::markCutting(bool released)
+{
+    std::unique_lock<std::mutex> account(m_accountMutex, std::defer_lock);
+    // Its counts change for moments only: a few tries find them still.
+    for (int tries = 0; released && !account.try_lock(); ++tries) {
+        if (tries == 64)
+            return false;
+        std::this_thread::yield();
+    }
+    if (m_closing || m_cutting.exchange(true))
+        return false;
+    if (released)
+        moveAccountLocked(m_pool == Pool::Stranger ? Pool::ReleasedStranger : Pool::ReleasedServed);
+    return true;
 }
 
 std::int64_t ZuBoundedConnection::readMark() const
@@ -215,63 +377,73 @@ std::int64_t ZuBoundedConnection::readMark() const
     return t_lastRead.connection == m_id ? t_lastRead.read : -1;
 }
 
-void ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connection)
+std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connection, std::int64_t mark,
+                                             bool *firstTime)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    *firstTime = false;
     ++m_calls;
     m_lastActivity = Now();
-    m_handedOverSinceReport = true;
     if (!m_closing && !m_connection)
         m_connection = connection;
-}
-
-std::int64_t ZuBoundedConnection::serving(std::int64_t mark)
-{
     std::int64_t moved = 0;
-    std::int64_t delta = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (mark > m_readHandedOver) {
-            moved = std::min(mark, m_read) - m_readHandedOver;
-            m_readHandedOver += moved;
-            m_serving += moved + MessageOverheadBytes;
-            delta += MessageOverheadBytes;
+    if (mark > m_readHandedOver) {
+        moved = std::min(mark, m_read) - m_readHandedOver;
+        m_readHandedOver += moved;
+        m_handed += moved + MessageOverheadBytes;
+        std::int64_t delta = moved + MessageOverheadBytes;
+        // The message is read whole: its charge gives way to its bytes. What was read beyond it
+        // (the next message's beginning, read by another thread meanwhile) keeps the charge.
+        if (underWayLocked() == 0) {
+            delta -= m_messageCharge;
+            m_messageCharge = 0;
         }
-        // A whole message was read: nothing of it is unseen any more.
-        delta -= m_unseen;
-        m_unseen = 0;
+        tellLocked(delta);
+        if (!m_served.exchange(true)) {
+            *firstTime = true;
+            std::lock_guard<std::mutex> account(m_accountMutex);
+            if (m_pool == Pool::Stranger)
+                moveAccountLocked(Pool::Served);
+        }
     }
-    tell(delta);
     return moved;
 }
 
-void ZuBoundedConnection::finished(std::int64_t servedBytes)
+void ZuBoundedConnection::finished(std::int64_t handedBytes)
 {
-    std::int64_t delta = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_calls;
-        m_lastActivity = Now();
-        if (servedBytes > 0) {
-            delta = -std::min(m_serving, servedBytes + MessageOverheadBytes);
-            m_serving += delta;
-        }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_calls;
+    m_lastActivity = Now();
+    if (handedBytes > 0) {
+        const std::int64_t delta = -std::min(m_handed, handedBytes + MessageOverheadBytes);
+        m_handed += delta;
+        tellLocked(delta);
     }
-    tell(delta);
 }
 
-bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer)
+bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed)
 {
-    bool passed = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        *answer = m_nextAnswer++;
-        m_answers.push_back(Answer{*answer, wireBytes, false});
-        m_unanswered += wireBytes + MessageOverheadBytes;
-        passed = passes();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *answer = -1;
+    if (m_closing)
+        return true;
+    const std::int64_t cost = wireBytes + MessageOverheadBytes;
+    if (!chargeLocked(cost)) {
+        *why = "the server holds what it may for its peers, and those that hold it take their answers faster";
+        return false;
     }
-    tell(wireBytes + MessageOverheadBytes);
-    return passed;
+    *answer = m_nextAnswer++;
+    if (m_answers.empty())
+        m_waitingSince = Now();
+    m_answers.push_back(Answer{*answer, wireBytes, false});
+    m_unanswered += cost;
+    if (!m_passed && passesLocked()) {
+        m_passed = true;
+        *why = boundPassed();
+        *passed = true;
+        return false;
+    }
+    return true;
 }
 
 void ZuBoundedConnection::queued(std::int64_t answer)
@@ -287,7 +459,7 @@ void ZuBoundedConnection::queued(std::int64_t answer)
     }
 }
 
-std::int64_t ZuBoundedConnection::queuedThrough() const
+std::int64_t ZuBoundedConnection::queuedThroughLocked() const
 {
     std::int64_t through = -1;
     for (const Answer &answer : m_answers) {
@@ -304,9 +476,9 @@ void ZuBoundedConnection::sendBarrierIfDue()
     std::int64_t through = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_barrierUnderWay || m_closing || !m_connection || m_unanswered <= m_bound / 2)
+        if (m_barrierUnderWay || m_closing || !m_connection || m_unanswered <= m_limits.heldBytes / 2)
             return;
-        through = queuedThrough();
+        through = queuedThroughLocked();
         if (through < 0)
             return;
         m_barrierUnderWay = true;
@@ -327,45 +499,22 @@ void ZuBoundedConnection::sendBarrier(std::int64_t through, const Ice::Connectio
 
 void ZuBoundedConnection::barrierPassed(std::int64_t through)
 {
-    std::int64_t delta = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_barrierUnderWay = false;
-        const std::int64_t before = m_unanswered;
-        while (!m_answers.empty() && m_answers.front().number <= through) {
-            m_unanswered -= m_answers.front().left + MessageOverheadBytes;
-            m_answers.pop_front();
-        }
-        delta = m_unanswered - before;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_barrierUnderWay = false;
+    const std::int64_t before = m_unanswered;
+    while (!m_answers.empty() && m_answers.front().number <= through) {
+        m_unanswered -= m_answers.front().left + MessageOverheadBytes;
+        m_answers.pop_front();
     }
-    tell(delta);
+    const IceUtil::Time now = Now();
+    tookLocked(before - m_unanswered, now);
+    tellLocked(m_unanswered - before);
 }
 
 void ZuBoundedConnection::barrierFailed()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_barrierUnderWay = false;
-}
-
-bool ZuBoundedConnection::mayHoldUnseen(const IceUtil::Time &now) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_plain && !m_closing && !m_cutting && !m_handedOverSinceReport
-           && now - m_lastReport > IceUtil::Time::milliSeconds(20);
-}
-
-void ZuBoundedConnection::setReadByOwner(std::int64_t read)
-{
-    std::int64_t delta = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_closing || read < 0)
-            return;
-        const std::int64_t unseen = std::max<std::int64_t>(0, read - m_reported);
-        delta = unseen - m_unseen;
-        m_unseen = unseen;
-    }
-    tell(delta);
 }
 
 ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &now, int idleSeconds) const
@@ -375,38 +524,17 @@ ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &n
         return Verdict::Keep;
     if (m_lives && now >= m_end)
         return Verdict::LifeOver;
+    const IceUtil::Time bound = IceUtil::Time::seconds(idleSeconds);
+    if (m_tls && !m_handshakeDone)
+        return now - m_opened > bound ? Verdict::HandshakeStuck : Verdict::Keep;
     // While a call runs, or waits to run, the connection is neither silent nor stuck.
     if (m_calls > 0)
         return Verdict::Keep;
-    const IceUtil::Time bound = IceUtil::Time::seconds(idleSeconds);
-    if (m_read > m_readHandedOver || m_unseen > 0)
+    if (underWayLocked() > 0)
         return now - m_arrivingSince > bound ? Verdict::MessageStuck : Verdict::Keep;
     if (m_unanswered > 0)
         return Verdict::Keep;
-    return now - m_lastActivity > bound + bound / 2 ? Verdict::Silent : Verdict::Keep;
-}
-
-bool ZuBoundedConnection::beginCut()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closing || m_cutting)
-        return false;
-    m_cutting = true;
-    return true;
-}
-
-bool ZuBoundedConnection::cutting() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_cutting;
-}
-
-std::unique_lock<std::mutex> ZuBoundedConnection::holdOpen()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_closing)
-        lock.unlock();
-    return lock;
+    return now - m_lastActivity > bound + bound ? Verdict::Silent : Verdict::Keep;
 }
 
 } // namespace zuicebounds

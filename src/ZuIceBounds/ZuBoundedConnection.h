@@ -17,19 +17,25 @@ namespace zuicebounds {
 
 class ZuConnectionRegistry;
 
-// The observer of one incoming connection: what the server holds for its peer, and whether its
-// peer keeps to time. Every count is of bytes on the wire, whatever Ice does with them between
-// (decompressing a request, compressing an answer):
-// - requests: the bytes read of the message under way, and of the requests being served (from
-//   the moment Ice hands them over until they are answered), found by where the bytes read stood
-//   when Ice handed a message over, and what Ice has read of a message that stopped half-way
-//   without reporting it (setReadByOwner);
-// - answers: each from the moment it is made until its last byte is written, with what Ice keeps
-//   beside its bytes while it waits. A compressed answer is written in fewer bytes than counted:
-//   a heartbeat sent behind the answers (a barrier), once it has left, shows that all of them have.
+// One incoming connection of a bounded server, from the moment Ice accepts it (a TCP connection:
+// Ice shows it to its observer at once; a TLS one: its handshake begins at once) until it is gone,
+// and the observer Ice gives it. It counts what it makes the server hold, each part charged to
+// the server's budget (ZuConnectionRegistry::admit) when it is committed:
+// - the message under way: from its header on, the largest message Ice takes (messageBytes), since
+//   Ice reserves a message's claimed size once its header is read, whatever follows; the bytes
+//   read belong to it until Ice hands the message over;
+// - what Ice handed over (a request, read whole), in bytes on the wire with what Ice keeps beside
+//   it, until its call has run;
+// - answers, each from the moment it is made until its last byte is written, with what Ice keeps
+//   beside it. A compressed answer is written in fewer bytes than counted: a heartbeat sent behind
+//   the answers (a barrier), once it has left, shows that all of them have.
+// Messages are told apart by what Ice hands over: the bytes read up to where they stood when a
+// message was handed over (a thread-local mark, taken by the thread that read its last bytes)
+// belong to it. Heartbeats are handed over too, once the connection has been served (a heartbeat
+// callback, which does nothing): a header alone is then no message under way.
 //
-// Ice calls the observer under the connection's own lock; the registry is never called with this
-// object's mutex held.
+// Ice calls the observer under the connection's own lock. This object's mutex is taken inside it,
+// and the registry's inside this one (admit); the registry only ever tries this one's.
 class ZuBoundedConnection : public Ice::Instrumentation::ConnectionObserver
 {
 public:
@@ -39,79 +45,138 @@ public:
         LifeOver,
         // A message has been arriving for longer than the idle bound.
         MessageStuck,
-        // Nothing has arrived for longer than the idle bound and a half, and nothing is under way.
+        // A TLS handshake has not ended within the idle bound.
+        HandshakeStuck,
+        // Nothing has arrived for twice the idle bound, and nothing is under way.
         Silent
     };
+    // Which of the server's counts what a connection holds is in: the never served's (strangers,
+    // until Ice hands over a message of theirs), the served's, or what connections cut for the
+    // budget hold until Ice is done with them, strangers and served apart.
+    enum class Pool { Stranger, Served, ReleasedStranger, ReleasedServed };
+    struct Limits
+    {
+        // What the connection may make the server hold at most, and what a message's header is
+        // charged.
+        std::int64_t heldBytes = 0;
+        std::int64_t messageBytes = 0;
+    };
 
-    ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry, const Ice::ConnectionInfoPtr &info,
-                        std::int64_t heldBytes, int lifetimeSeconds);
+    ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry, std::uint64_t id,
+                        const ZuOwnSockets::Ends &ends, const std::string &peer, const std::string &address,
+                        bool tls, std::int64_t fixedBytes, const Limits &limits);
 
     void attach() override {}
-    // Called once, when the connection is gone.
+    // Called once, when Ice is done with the connection (which may be some time after it closed).
     void detach() override;
     void failed(const std::string &) override {}
     // Ice writes and reads under these calls and closes the connection with what they throw.
     void sentBytes(Ice::Int num) override;
     void receivedBytes(Ice::Int num) override;
 
+    // Ice shows the connection to its observer (at once for TCP, once the handshake is done for
+    // TLS): it is bounded as one of adapterName's, living lifetimeSeconds at most (0: no
+    // lifetime).
+    void observed(const std::string &adapterName, int lifetimeSeconds);
+    bool isObserved() const;
     // Ice's view of the connection changed: once closing, nothing is judged or cut any more.
     void stateChanged(Ice::Instrumentation::ConnectionState state);
+    // The TLS handshake moved on, or ended.
+    void handshakeMoved(bool done);
+    // Ice has finished the connection: its message under way and its answers are freed; what was
+    // handed over goes as its calls end.
+    void finishedByIce();
 
     std::uint64_t id() const { return m_id; }
-    // "address:port" of the peer, its address alone, and the adapter it reached.
+    // "address:port" of the peer, its address's key (ZuPeerAddress), and where it connected to
+    // (its adapter, or the port while its TLS handshake is under way).
     const std::string &peer() const { return m_peer; }
     const std::string &address() const { return m_address; }
-    const std::string &adapterName() const { return m_adapterName; }
-    IceUtil::Time opened() const { return m_opened; }
-    // What the connection makes the server hold, in bytes, as last told to the registry.
+    std::string where() const;
+    const ZuOwnSockets::Ends &ends() const { return m_ends; }
+    bool tls() const { return m_tls; }
+    // What the connection itself costs the server, whatever it sends.
+    std::int64_t fixedBytes() const { return m_fixedBytes; }
+    // What it makes the server hold now, in bytes.
     std::int64_t held() const { return m_held.load(); }
+    // Whether Ice has handed over a message of it.
+    bool served() const { return m_served.load(); }
+    bool cutting() const { return m_cutting.load(); }
+    // Marks it as coming from an address whose connections went for the budget lately.
+    void setSuspect() { m_suspect = true; }
+    // Ice's handle of the connection, once Ice has handed something of it over; else null.
+    Ice::ConnectionPtr handle() const;
+    // The socket's descriptor when known (a TLS connection's, or one found before), else -1.
+    int descriptor() const { return m_descriptor.load(); }
+    void setDescriptor(int descriptor) { m_descriptor = descriptor; }
 
-    // Where the bytes read stood when this thread last read for this connection, or -1: taken
-    // when Ice hands over what it has just read (a request is handed over by the thread that read
-    // its last bytes).
+    // How the connection stands when the server needs room:
+    // - lettingGo: how long it takes to let go of what it holds, in seconds: for its answers, what
+    //   it holds of them at the pace its peer took them lately (when it took none, how long they
+    //   have waited); for a message under way, how long its last byte is past;
+    // - owes: whether it holds more answers than its peer has ever taken, and half its bound more
+    //   (a peer that asks and does not read; a reader takes its answers as they come, the suite's
+    //   file client keeping 4 MiB in flight on a connection at most).
+    // A served connection that is neither slow (SlowSeconds) nor owes is working: it never goes
+    // for another's room, and may pass the budget by the overdraft while others go.
+    // - debt: what it holds of answers beyond what its peer has taken in all: among those at
+    //   work, the one that holds much and has been served least.
+    // - stalled: whether its answers have waited StallMs or more without a byte taken;
+    // - suspect: whether it comes from an address whose connections went for the budget lately
+    //   (ZuConnectionRegistry: a peer that opens connections again as fast as they go looks like
+    //   a reader on each new one, as its socket's buffers take its first answers).
+    struct Standing
+    {
+        double lettingGo = 0;
+        bool owes = false;
+        bool stalled = false;
+        bool suspect = false;
+        std::int64_t debt = 0;
+        bool working() const { return lettingGo < SlowSeconds && !owes && !stalled && !suspect; }
+    };
+    Standing standing(const IceUtil::Time &now) const;
+    // The same, unless the connection is busy this moment (false then).
+    bool tryStanding(const IceUtil::Time &now, Standing *standing) const;
+    // For choosing whose place a newcomer takes, unless the connection is busy this moment (false
+    // then): since when nothing of it moved (no byte read or written, nothing handed over or run,
+    // no handshake step), and whether nothing of it is held, under way or running.
+    bool tryPlace(IceUtil::Time *lastActivity, bool *idle) const;
+
+    // Marks the connection as being cut, unless it is closing or cut already; what it holds then
+    // counts as released (on its way out) when released is set, unless its counts are being
+    // changed this moment (then nothing is marked).
+    bool markCutting(bool released);
+    // lettingGo from which a served connection is slow: it would take longer than this to let go
+    // of what it holds (the engine's transfers take milliseconds, a reader of 5 MB/s a second).
+    static constexpr double SlowSeconds = 2;
+    // How long answers may wait without a byte taken before the connection counts as stalled (a
+    // reader takes some every round trip).
+    static const int StallMs = 500;
+
+    // Where the bytes read stood when this thread last read for this connection, or -1 (see above).
     std::int64_t readMark() const;
-    // Ice hands over something of the connection (a request, a callback) with readMark, on
-    // connection; it is not finished before finished(). Keeps the handle for barriers.
-    void handedOver(const Ice::ConnectionPtr &connection);
-    // What was handed over with mark is a request being served: the bytes read up to mark move
-    // from the message under way to the requests served; how many.
-    std::int64_t serving(std::int64_t mark);
-    // What was handed over is finished; servedBytes (from serving) are no longer held.
-    void finished(std::int64_t servedBytes);
+    // Ice hands over something of the connection read up to mark (a request, a heartbeat; -1 for
+    // what was not read: a callback), on connection; it is not finished before finished(). The
+    // bytes read up to mark move from the message under way to what was handed over; how many.
+    // *served is set the first time a message is handed over (the connection then hands over its
+    // heartbeats too).
+    std::int64_t handedOver(const Ice::ConnectionPtr &connection, std::int64_t mark, bool *firstTime);
+    // What was handed over has run; handedBytes (from handedOver) are no longer held.
+    void finished(std::int64_t handedBytes);
 
-    // Counts an answer of wireBytes (header included), made for the peer; its number goes to
-    // *answer. True (once) when the connection now holds more than its bound.
-    bool answered(std::int64_t wireBytes, std::int64_t *answer);
+    // Charges an answer of wireBytes (header included) made for the peer; its number goes to
+    // *answer. False when it does not fit what the server may hold, or the connection's own bound
+    // (*passed): *why says which, the caller then closes the connection and drops the answer.
+    bool answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed);
     // Ice has queued the answer (or written it already).
     void queued(std::int64_t answer);
     // Sends a barrier behind the answers queued so far when more than half the bound is counted
     // for them and no barrier is under way.
     void sendBarrierIfDue();
-    // Why a connection that passed its bound is closed, for the server's log.
-    std::string boundPassed() const;
-
-    // Whether Ice may hold bytes of the connection it has not reported: it reports the bytes of a
-    // message it reads only once the message is whole or more bytes come, so the last it read of
-    // a message that stops half-way stay unseen. True when the last bytes reported came some
-    // milliseconds ago and nothing was handed over since, on a plain TCP connection (what a TLS
-    // connection's socket carries is not what Ice reports; its peer has shown the suite's
-    // certificate to get that far).
-    bool mayHoldUnseen(const IceUtil::Time &now) const;
-    // What the socket's owner has read from it (ZuOwnSockets::readByOwner): what it has not
-    // reported is counted as held until it is.
-    void setReadByOwner(std::int64_t read);
 
     // How the connection fares at now, for an idle bound of idleSeconds.
     Verdict verdict(const IceUtil::Time &now, int idleSeconds) const;
-    // Marks the connection as being cut; false when it is closing already or being cut.
-    bool beginCut();
-    bool cutting() const;
-    // The socket's two ends, to cut it by (ZuOwnSockets).
-    ZuOwnSockets::Ends ends() const { return m_ends; }
-    // A lock that keeps the connection from beginning to close while it is held (Ice tells the
-    // connection it closes, through stateChanged, before it closes its socket), or no lock when it
-    // has begun to close already. For cutting its socket.
-    std::unique_lock<std::mutex> holdOpen();
+
     // What Ice keeps for an answer or a request beside its bytes (its message, its stream, its
     // buffer's spare room), counted with each.
     static const int MessageOverheadBytes = 512;
@@ -127,47 +192,67 @@ private:
     class Barrier;
 
     void failIfTimeIsUp() const;
-    // Whether the connection holds more than the bound for the first time; under m_mutex.
-    bool passes();
-    std::int64_t heldLocked() const;
-    // Tells the registry that what the connection holds changed by delta; without m_mutex.
-    void tell(std::int64_t delta);
+    std::int64_t underWayLocked() const { return m_read - m_readHandedOver; }
+    Standing standingLocked(const IceUtil::Time &now) const;
+    // Changes what the connection holds by delta, in the registry's counts too; under m_mutex.
+    void tellLocked(std::int64_t delta);
+    // Moves what it holds to another of the registry's counts; under m_accountMutex.
+    void moveAccountLocked(Pool pool);
+    // Ice is done with the connection: it holds nothing any more; under m_mutex.
+    void releaseLocked();
+    // Charges amount, if the server admits it; under m_mutex (which admit leaves alone).
+    bool chargeLocked(std::int64_t amount);
+    // Whether the connection holds more than its own bound; under m_mutex.
+    bool passesLocked() const;
     void sendBarrier(std::int64_t through, const Ice::ConnectionPtr &connection);
     // The number of the last answer such that it and every one before it are queued, or -1;
     // under m_mutex.
-    std::int64_t queuedThrough() const;
+    std::int64_t queuedThroughLocked() const;
     void barrierPassed(std::int64_t through);
     void barrierFailed();
+    // Counts answer bytes written, for standing; under m_mutex.
+    void tookLocked(std::int64_t bytes, const IceUtil::Time &now);
+    std::string boundPassed() const;
 
     const std::weak_ptr<ZuConnectionRegistry> m_registry;
     const std::uint64_t m_id;
+    const ZuOwnSockets::Ends m_ends;
     const std::string m_peer;
     const std::string m_address;
-    const std::string m_adapterName;
-    const ZuOwnSockets::Ends m_ends;
-    const std::int64_t m_bound;
-    const bool m_plain;
+    const bool m_tls;
+    const std::int64_t m_fixedBytes;
+    const Limits m_limits;
     const IceUtil::Time m_opened;
-    const bool m_lives;
-    const IceUtil::Time m_end;
 
     std::atomic<std::int64_t> m_held{0};
+    std::atomic<bool> m_served{false};
+    std::atomic<bool> m_cutting{false};
+    std::atomic<bool> m_suspect{false};
+    // Taken for changing what the connection holds together with the registry's count it is in,
+    // or the count itself, and for nothing else: the registry takes it from outside too (try),
+    // never waiting while it holds it.
+    mutable std::mutex m_accountMutex;
+    // The count what it holds is in.
+    Pool m_pool = Pool::Stranger;
+    std::atomic<int> m_descriptor{-1};
+
     mutable std::mutex m_mutex;
-    // Bytes read (a message's header alone left out, as a heartbeat is nothing the server keeps),
-    // and how many of them belong to messages Ice has handed over.
+    std::string m_adapterName;
+    bool m_observed = false;
+    bool m_handshakeDone = false;
+    bool m_lives = false;
+    IceUtil::Time m_end;
+    std::atomic<bool> m_closing{false};
+    // Bytes read (headers too), and how many of them belong to messages handed over.
     std::int64_t m_read = 0;
     std::int64_t m_readHandedOver = 0;
-    // Since when the bytes read and not handed over (seen or not) have been arriving: the first
-    // bytes reported while nothing was under way, a header's included.
+    // The charge of the message under way, since when it has been arriving and when its last
+    // byte came.
+    std::int64_t m_messageCharge = 0;
     IceUtil::Time m_arrivingSince;
-    // Every byte reported (headers too), when the last came, whether anything was handed over
-    // since, and what Ice has read and not reported.
-    std::int64_t m_reported = 0;
-    IceUtil::Time m_lastReport;
-    bool m_handedOverSinceReport = true;
-    std::int64_t m_unseen = 0;
-    // Bytes of requests being served, with what Ice keeps beside each.
-    std::int64_t m_serving = 0;
+    IceUtil::Time m_lastByte;
+    // Bytes handed over and not yet run, with what Ice keeps beside each.
+    std::int64_t m_handed = 0;
     // What was handed over and is not finished.
     int m_calls = 0;
     // Answers not yet written, oldest first, and what they cost.
@@ -175,12 +260,16 @@ private:
     std::int64_t m_unanswered = 0;
     std::int64_t m_nextAnswer = 0;
     bool m_barrierUnderWay = false;
-    std::int64_t m_barrierThrough = -1;
-    // Last bytes read or written, or requests handed over or finished.
+    // Answer bytes the peer took in the current and the previous window, when the current began,
+    // and since when answers have waited without a byte taken.
+    std::int64_t m_takenNow = 0;
+    std::int64_t m_takenBefore = 0;
+    std::int64_t m_takenInAll = 0;
+    IceUtil::Time m_takenSince;
+    IceUtil::Time m_waitingSince;
+    // Last bytes read or written, messages handed over or finished, handshake steps.
     IceUtil::Time m_lastActivity;
     bool m_passed = false;
-    bool m_closing = false;
-    bool m_cutting = false;
     Ice::ConnectionPtr m_connection;
 };
 

@@ -6,54 +6,71 @@
 
 namespace zuicebounds {
 
-// What Ice handed over from a bounded connection, counted until it has run.
+namespace {
+
+// A message's header: what a heartbeat is made of.
+const int HeaderBytes = 14;
+
+// Hears a connection's heartbeats for nothing: that Ice hands them over is what counts.
+class IgnoredHeartbeat : public Ice::HeartbeatCallback
+{
+public:
+    void heartbeat(const Ice::ConnectionPtr &) override {}
+};
+
+// Hears that Ice has finished a connection: its messages and answers are freed by then.
+class FinishedConnection : public Ice::CloseCallback
+{
+public:
+    explicit FinishedConnection(const ZuBoundedConnectionPtr &connection)
+        : m_connection(connection)
+    {
+    }
+
+    void closed(const Ice::ConnectionPtr &) override { m_connection->finishedByIce(); }
+
+private:
+    const ZuBoundedConnectionPtr m_connection;
+};
+
+void Run(const Ice::DispatcherCallPtr &call)
+{
+    try {
+        call->run();
+    } catch (const std::exception &) {
+        // Ice reports what a request throws to its caller; nothing is left to do here.
+    }
+}
+
+} // namespace
+
+// What Ice handed over from a bounded connection, held until it has run.
 class ZuBoundsDispatcher::Call : public Ice::DispatcherCall
 {
 public:
-    Call(const Ice::DispatcherCallPtr &call, const ZuBoundedConnectionPtr &connection, std::int64_t mark)
+    Call(const Ice::DispatcherCallPtr &call, const ZuBoundedConnectionPtr &connection, std::int64_t handedBytes)
         : m_call(call)
         , m_connection(connection)
-        , m_mark(mark)
+        , m_handedBytes(handedBytes)
     {
     }
 
     void run() override
     {
-        Call *const outer = t_running;
-        t_running = this;
         // Ice runs every call it hands over; the connection hears the end of it whatever happens.
         struct Finish
         {
-            Call &call;
-            Call *outer;
-            ~Finish()
-            {
-                t_running = outer;
-                call.m_connection->finished(call.m_served);
-            }
-        } finish{*this, outer};
+            const Call &call;
+            ~Finish() { call.m_connection->finished(call.m_handedBytes); }
+        } finish{*this};
         m_call->run();
     }
-
-    void serving(const ZuBoundedConnection &connection)
-    {
-        if (m_serving || &connection != m_connection.get())
-            return;
-        m_serving = true;
-        m_served = m_mark >= 0 ? m_connection->serving(m_mark) : 0;
-    }
-
-    static thread_local Call *t_running;
 
 private:
     const Ice::DispatcherCallPtr m_call;
     const ZuBoundedConnectionPtr m_connection;
-    const std::int64_t m_mark;
-    bool m_serving = false;
-    std::int64_t m_served = 0;
+    const std::int64_t m_handedBytes;
 };
-
-thread_local ZuBoundsDispatcher::Call *ZuBoundsDispatcher::Call::t_running = nullptr;
 
 ZuBoundsDispatcher::ZuBoundsDispatcher(const std::shared_ptr<ZuConnectionRegistry> &registry,
                                        const Ice::DispatcherPtr &next)
@@ -65,27 +82,26 @@ ZuBoundsDispatcher::ZuBoundsDispatcher(const std::shared_ptr<ZuConnectionRegistr
 void ZuBoundsDispatcher::dispatch(const Ice::DispatcherCallPtr &call, const Ice::ConnectionPtr &connection)
 {
     Ice::DispatcherCallPtr handed = call;
+    bool atOnce = !m_next;
     // Only what comes from an incoming connection that is bounded is counted.
     if (const ZuBoundedConnectionPtr bounded = m_registry->find(connection)) {
-        const std::int64_t mark = bounded->readMark();
-        bounded->handedOver(connection);
-        handed = new Call(call, bounded, mark);
+        bool firstTime = false;
+        const std::int64_t bytes = bounded->handedOver(connection, bounded->readMark(), &firstTime);
+        if (firstTime) {
+            try {
+                connection->setHeartbeatCallback(new IgnoredHeartbeat);
+                connection->setCloseCallback(new FinishedConnection(bounded));
+            } catch (const Ice::LocalException &) {
+                // Closed meanwhile.
+            }
+        }
+        handed = new Call(call, bounded, bytes);
+        atOnce = atOnce || bytes == HeaderBytes;
     }
-    if (m_next) {
+    if (atOnce)
+        Run(handed);
+    else
         m_next->dispatch(handed, connection);
-        return;
-    }
-    try {
-        handed->run();
-    } catch (const std::exception &) {
-        // Ice reports what a request throws to its caller; nothing is left to do here.
-    }
-}
-
-void ZuBoundsDispatcher::serving(const ZuBoundedConnection &connection)
-{
-    if (Call *const running = Call::t_running)
-        running->serving(connection);
 }
 
 } // namespace zuicebounds

@@ -11,20 +11,21 @@ namespace zuicebounds {
 class ZuConnectionRegistry;
 
 // Sits before a server's own dispatcher (or in place of one: then it runs what it gets at once):
-// what Ice hands over from a bounded connection is counted as running until it has run, and
-// carries where the bytes read stood when it was handed over, so that a request's bytes are held
-// from their arrival until it is answered, and a connection that waits for a call is never taken
-// for silent or stuck.
+// what Ice hands over from a bounded connection ends the message under way there (the bytes read
+// up to where they stood when it was read whole) and is held until it has run, so that a request's
+// bytes are held from their arrival until it is answered, and a connection that waits for a call is
+// never taken for silent or stuck. The first time a connection hands something over, it gets a
+// heartbeat callback that does nothing: from then on its heartbeats are handed over too, so that a
+// header alone is no message under way; those, which take nothing to run, run at once. It also
+// gets a close callback, which Ice calls once it has finished the connection and freed its
+// messages and answers (a server's own close callback, set later, takes its place: what the
+// connection holds then goes when Ice is done with it).
 class ZuBoundsDispatcher : public Ice::Dispatcher
 {
 public:
     ZuBoundsDispatcher(const std::shared_ptr<ZuConnectionRegistry> &registry, const Ice::DispatcherPtr &next);
 
     void dispatch(const Ice::DispatcherCallPtr &call, const Ice::ConnectionPtr &connection) override;
-
-    // Within a call this dispatcher handed on, on the thread that runs it: the request it carries
-    // is being served on connection (once per call); its bytes are held until the call has run.
-    static void serving(const ZuBoundedConnection &connection);
 
 private:
     class Call;

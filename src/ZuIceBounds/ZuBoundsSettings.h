@@ -6,18 +6,47 @@
 namespace zuicebounds {
 
 // What one server lets its peers make it hold, and for how long.
+//
+// The whole a crowd can make the server hold is bounded by construction: each connection's own
+// cost (tableBytes for all of them together, and the caps on their number), what they make the
+// server hold in messages, requests and answers (serverBytes, each connection heldBytes at most,
+// overdraftBytes more for those letting go fast), and what the connections being cut for it still
+// hold until Ice is done with them (cuttingBytes).
 struct ZuBoundsSettings
 {
-    // What one connection may make the server hold: requests read and not yet served, answers
-    // made and not yet written. Three times what the suite's own file client keeps in flight on
-    // one connection at most (16 MiB in all, spread over four connections), so that its full
-    // read-ahead never comes near it.
-    static constexpr std::int64_t DefaultHeldBytes = std::int64_t(12) << 20;
-    // What all connections together may make it hold: three times the file client's full
-    // read-ahead (16 MiB for one transfer, whatever its speed), so that with the server's own
-    // share (its threads, their heaps) and what connections being closed hold until Ice has
-    // closed them, it stays within 128 MiB of its idle level.
-    static constexpr std::int64_t DefaultServerBytes = std::int64_t(48) << 20;
+    // What one connection may make the server hold: the message it is receiving, the requests
+    // read and not yet answered, the answers made and not yet written. Twice what the suite's own
+    // file client keeps in flight on one connection at most (16 MiB in all, spread over four
+    // connections), so that its full read-ahead never comes near it.
+    static constexpr std::int64_t DefaultHeldBytes = std::int64_t(8) << 20;
+    // What all connections together may make it hold of that: twice the file client's full
+    // read-ahead (16 MiB for one transfer, whatever its speed).
+    static constexpr std::int64_t DefaultServerBytes = std::int64_t(32) << 20;
+    // What, of that, connections never served may hold (their messages under way): strangers
+    // never keep the other half from those being served.
+    static constexpr std::int64_t DefaultStrangerBytes = std::int64_t(16) << 20;
+    // What the served always leave of the budget for the strangers' first messages, however much
+    // they hold: a newcomer never needs room from those being served.
+    static constexpr std::int64_t DefaultStrangerRoomBytes = std::int64_t(4) << 20;
+    // What the connections being cut for the budget may still hold together, until Ice has
+    // closed them; once that much is on its way out, a connection that needs room loses its own.
+    // Strangers cut for a stranger's room take half of it at most, so that the other half is
+    // always there for the served. Twice what one connection may hold.
+    static constexpr std::int64_t DefaultCuttingBytes = std::int64_t(32) << 20;
+    // How far past serverBytes a served connection that lets go of what it holds fast (in less
+    // than ZuBoundedConnection::SlowSeconds) may go while those cut for room are on their way out,
+    // so that one in the middle of its work never goes for their sake.
+    static constexpr std::int64_t DefaultOverdraftBytes = std::int64_t(8) << 20;
+    // What the served not at work (slow, owing, stalled or suspect: ZuBoundedConnection::Standing)
+    // leave of the budget for those at work.
+    static constexpr std::int64_t DefaultWorkRoomBytes = std::int64_t(16) << 20;
+    // What the connections themselves may cost together, whatever they send: Ice's and OpenSSL's
+    // state of each, its buffers; counted from accept.
+    static constexpr std::int64_t DefaultTableBytes = std::int64_t(32) << 20;
+    // What one connection costs before it sends anything (measured: about 3 KiB for a TCP
+    // connection, 49 KiB for a TLS one, its handshake begun).
+    static constexpr std::int64_t TcpConnectionBytes = std::int64_t(8) << 10;
+    static constexpr std::int64_t TlsConnectionBytes = std::int64_t(64) << 10;
     // The connections one address may keep open at most (fewer when the descriptor limit leaves
     // less): 64 of the engine's transfers at once (four connections each), or 25 browsers (ten
     // each) behind one address.
@@ -25,10 +54,21 @@ struct ZuBoundsSettings
 
     std::int64_t heldBytes = DefaultHeldBytes;
     std::int64_t serverBytes = DefaultServerBytes;
-    // The idle bound in seconds: how long a message may take to arrive, header included, and how
-    // long a connection may stay silent while nothing of it is under way.
+    std::int64_t strangerBytes = DefaultStrangerBytes;
+    std::int64_t strangerRoomBytes = DefaultStrangerRoomBytes;
+    std::int64_t cuttingBytes = DefaultCuttingBytes;
+    std::int64_t overdraftBytes = DefaultOverdraftBytes;
+    std::int64_t workRoomBytes = DefaultWorkRoomBytes;
+    std::int64_t tableBytes = DefaultTableBytes;
+    // The largest message the server's Ice takes (Ice.MessageSizeMax): what a message's header
+    // may make Ice reserve, charged from the header on.
+    std::int64_t messageBytes = std::int64_t(1) << 20;
+    // The idle bound in seconds: how long a message may take to arrive, header included, and a
+    // TLS handshake to end; a connection on which nothing at all arrives for twice as long while
+    // nothing of it is under way is cut.
     int idleSeconds = 10;
-    // The adapter whose connections are bounded; empty: every adapter.
+    // The adapter whose connections are bounded; empty: every adapter. TLS handshakes are counted
+    // on every adapter of the server, since whoever makes them is a stranger until they end.
     std::string adapterName;
     // Above 0: the connections to adapterName live no longer than this, whatever their peers do.
     int lifetimeSeconds = 0;

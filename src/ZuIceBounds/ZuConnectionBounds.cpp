@@ -3,8 +3,10 @@
 #include "ZuBoundedConnection.h"
 #include "ZuBoundsDispatcher.h"
 #include "ZuConnectionRegistry.h"
+#include "ZuTlsHandshakes.h"
 
 #include <Ice/Ice.h>
+#include <IceSSL/ConnectionInfo.h>
 
 namespace zuicebounds {
 
@@ -14,11 +16,20 @@ namespace {
 // and its request id.
 const int AnswerHeaderBytes = 14 + 4;
 
+bool IsTls(const Ice::ConnectionInfoPtr &info)
+{
+    for (Ice::ConnectionInfoPtr layer = info; layer; layer = layer->underlying) {
+        if (IceSSL::ConnectionInfoPtr::dynamicCast(layer))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-// The observer of one request: its answer is held until the peer takes it; the connection is
-// closed when that passes its bound or the server's budget. Once the answer is queued, a barrier
-// follows it when the connection's count has grown to half its bound.
+// The observer of one request: its answer is charged from the moment it is made until the peer
+// takes it; the connection is closed when it does not fit. Once the answer is queued, a barrier
+// follows it when the connection's answers have grown to half its bound.
 class ZuConnectionBounds::Answer : public Ice::Instrumentation::DispatchObserver
 {
 public:
@@ -45,16 +56,17 @@ public:
     // Called with the answer made, before Ice queues it.
     void reply(Ice::Int size) override
     {
-        const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
-        if (!registry)
+        std::string why;
+        bool passed = false;
+        if (m_observer->answered(std::int64_t(size) + AnswerHeaderBytes, &m_answer, &why, &passed))
             return;
-        if (m_observer->answered(std::int64_t(size) + AnswerHeaderBytes, &m_answer)) {
-            // What the connection holds is freed with it; this answer is dropped.
-            m_connection->close(Ice::ConnectionCloseForcefully);
-            registry->report(*m_observer, m_observer->boundPassed());
-        } else if (!registry->withinBudget(m_observer.get())) {
-            m_connection->close(Ice::ConnectionCloseForcefully);
+        // What the connection holds is freed with it; this answer is dropped.
+        if (const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock()) {
+            registry->report(ZuCutLog::Reason::Held, *m_observer, why);
+            if (passed)
+                registry->passedItsBound(*m_observer);
         }
+        m_connection->close(Ice::ConnectionCloseForcefully);
     }
 
 private:
@@ -84,6 +96,11 @@ void ZuConnectionBounds::setLogger(const Ice::LoggerPtr &logger)
 Ice::DispatcherPtr ZuConnectionBounds::dispatcher(const Ice::DispatcherPtr &next) const
 {
     return new ZuBoundsDispatcher(m_registry, next);
+}
+
+bool ZuConnectionBounds::watchHandshakes(const Ice::CommunicatorPtr &communicator) const
+{
+    return ZuTlsHandshakes::watch(communicator, m_registry);
 }
 
 ZuBoundsSettings ZuConnectionBounds::settings() const
@@ -117,12 +134,28 @@ ZuConnectionBounds::getConnectionObserver(const Ice::ConnectionInfoPtr &info, co
             return old;
         }
     }
-    if (!m_registry->bounds(info) || state == Ice::Instrumentation::ConnectionStateClosing
+    if (!info || !info->incoming || state == Ice::Instrumentation::ConnectionStateClosing
         || state == Ice::Instrumentation::ConnectionStateClosed)
         return nullptr;
     if (endpoint && endpoint->getInfo() && endpoint->getInfo()->datagram())
         return nullptr;
-    return m_registry->add(info, m_registry);
+    // Ice shows a connection for the first time once it is set up: a TCP one on the thread that
+    // accepted it, before that thread accepts another; a TLS one once its handshake has ended,
+    // counted since its beginning. What this throws closes the connection (Ice's start of a
+    // connection, and its reading, close it on any local exception), before anything else of it
+    // is read.
+    ZuBoundedConnectionPtr connection;
+    if (IsTls(info)) {
+        bool refused = false;
+        connection = m_registry->handshakeEnded(info, &refused);
+        if (refused)
+            throw Ice::ConnectionRefusedException(__FILE__, __LINE__);
+    } else if (m_registry->bounds(info)) {
+        connection = m_registry->accepted(info);
+        if (!connection)
+            throw Ice::ConnectionRefusedException(__FILE__, __LINE__);
+    }
+    return connection;
 }
 
 Ice::Instrumentation::ThreadObserverPtr
@@ -147,7 +180,6 @@ Ice::Instrumentation::DispatchObserverPtr ZuConnectionBounds::getDispatchObserve
     const ZuBoundedConnectionPtr observer = m_registry->find(current.con);
     if (!observer)
         return nullptr;
-    ZuBoundsDispatcher::serving(*observer);
     return new Answer(m_registry, observer, current.con);
 }
 

@@ -27,13 +27,23 @@ int OpenDescriptors()
 
 } // namespace
 
-int ZuConnectionCaps::total()
+int ZuConnectionCaps::descriptorsLeft()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return INT_MAX / 2;
-    const long long left = static_cast<long long>(limit.rlim_cur) - OpenDescriptors();
-    return int(std::max<long long>(1, std::min<long long>(INT_MAX / 2, left * 3 / 4 - ReservedDescriptors)));
+    return int(std::max<long long>(0, std::min<long long>(INT_MAX / 2, static_cast<long long>(limit.rlim_cur)
+                                                                           - OpenDescriptors())));
+}
+
+int ZuConnectionCaps::total(int descriptorsLeft)
+{
+    return std::max(1, int(static_cast<long long>(descriptorsLeft) * 3 / 4) - ReservedDescriptors);
+}
+
+int ZuConnectionCaps::cuttingAtOnce(int descriptorsLeft)
+{
+    return std::max(1, descriptorsLeft / 4);
 }
 
 int ZuConnectionCaps::perAddress(int total, int wanted)

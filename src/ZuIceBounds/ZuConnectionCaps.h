@@ -7,11 +7,15 @@ namespace zuicebounds {
 class ZuConnectionCaps
 {
 public:
-    // In all: three quarters of the descriptors the process has left now (its soft limit less
-    // those open), less a reserve for what the server opens besides (its listening sockets, Ice's
-    // own, the files its calls open); the last quarter is room for connections on their way out.
-    // At least 1.
-    static int total();
+    // The descriptors the process has left now (its soft limit less those open), or a large
+    // number when there is no limit.
+    static int descriptorsLeft();
+    // In all, for descriptorsLeft left: three quarters of them, less a reserve for what the server
+    // opens besides (its listening sockets, Ice's own, the files its calls open); the last
+    // quarter is room for the connections on their way out (cuttingAtOnce). At least 1.
+    static int total(int descriptorsLeft);
+    // How many connections may be on their way out, cut, at once: the last quarter. At least 1.
+    static int cuttingAtOnce(int descriptorsLeft);
     // From one address: wanted, but never more than half of total, so that one address never
     // keeps the others out. At least 1.
     static int perAddress(int total, int wanted);

@@ -1,45 +1,93 @@
 #include "ZuConnectionRegistry.h"
 
+#include "ZuBoundsSweeper.h"
 #include "ZuConnectionCaps.h"
+#include "ZuPeerAddress.h"
 
 #include <Ice/Ice.h>
+#include <IceSSL/ConnectionInfo.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zuicebounds {
 
 namespace {
+
+IceUtil::Time Now()
+{
+    return IceUtil::Time::now(IceUtil::Time::Monotonic);
+}
 
 std::string MiB(std::int64_t bytes)
 {
     return std::to_string((bytes + (1 << 19)) >> 20) + " MiB";
 }
 
+const Ice::IPConnectionInfo *IpOf(const Ice::ConnectionInfoPtr &info)
+{
+    for (Ice::ConnectionInfoPtr layer = info; layer; layer = layer->underlying) {
+        if (const Ice::IPConnectionInfo *ip = dynamic_cast<const Ice::IPConnectionInfo *>(layer.get()))
+            return ip;
+    }
+    return nullptr;
+}
+
+bool IsTls(const Ice::ConnectionInfoPtr &info)
+{
+    for (Ice::ConnectionInfoPtr layer = info; layer; layer = layer->underlying) {
+        if (IceSSL::ConnectionInfoPtr::dynamicCast(layer))
+            return true;
+    }
+    return false;
+}
+
+ZuOwnSockets::Ends EndsOf(const Ice::IPConnectionInfo &ip)
+{
+    ZuOwnSockets::Ends ends;
+    ends.local.assign(ip.localAddress, ip.localPort);
+    ends.remote.assign(ip.remoteAddress, ip.remotePort);
+    return ends;
+}
+
+// How long a served connection must have been idle to give its place to a newcomer.
+const int IdlePlaceMs = 1000;
+
 } // namespace
+
+std::size_t ZuConnectionRegistry::EndsHash::operator()(const ZuOwnSockets::Ends &ends) const
+{
+    std::size_t hash = 1469598103934665603ULL;
+    for (const ZuOwnSockets::Point *point : {&ends.local, &ends.remote}) {
+        for (unsigned char byte : point->address)
+            hash = (hash ^ byte) * 1099511628211ULL;
+        hash = (hash ^ std::size_t(point->port)) * 1099511628211ULL;
+    }
+    return hash;
+}
 
 ZuConnectionRegistry::ZuConnectionRegistry(const ZuBoundsSettings &settings)
     : m_settings(settings)
 {
     m_settings.idleSeconds = std::max(1, m_settings.idleSeconds);
+    m_settings.heldBytes = std::max<std::int64_t>(1, m_settings.heldBytes);
+    m_settings.messageBytes = std::max<std::int64_t>(1, std::min(m_settings.messageBytes, m_settings.heldBytes));
+    const int left = ZuConnectionCaps::descriptorsLeft();
     if (m_settings.connections <= 0)
-        m_settings.connections = ZuConnectionCaps::total();
+        m_settings.connections = ZuConnectionCaps::total(left);
+    m_cuttingAtOnce = ZuConnectionCaps::cuttingAtOnce(left);
     m_settings.connectionsPerAddress = ZuConnectionCaps::perAddress(
         m_settings.connections, m_settings.connectionsPerAddress > 0 ? m_settings.connectionsPerAddress
                                                                      : ZuBoundsSettings::DefaultConnectionsPerAddress);
-    m_sweeper = std::thread([this] { sweepUntilStopped(); });
+    m_sweeper = std::make_unique<ZuBoundsSweeper>([this] { runCutter(); }, [this] { sweep(); });
 }
 
 ZuConnectionRegistry::~ZuConnectionRegistry()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_sweepMutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_sweeper.get_id() == std::this_thread::get_id())
-        m_sweeper.detach();
-    else
-        m_sweeper.join();
+    m_sweeper.reset();
 }
 
 void ZuConnectionRegistry::narrowTo(const std::string &adapterName, int lifetimeSeconds)
@@ -51,8 +99,7 @@ void ZuConnectionRegistry::narrowTo(const std::string &adapterName, int lifetime
 
 void ZuConnectionRegistry::setLogger(const Ice::LoggerPtr &logger)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_logger = logger;
+    m_log.setLogger(logger);
 }
 
 ZuBoundsSettings ZuConnectionRegistry::settings() const
@@ -67,84 +114,236 @@ bool ZuConnectionRegistry::bounds(const Ice::ConnectionInfoPtr &info) const
     return info && info->incoming && (m_settings.adapterName.empty() || info->adapterName == m_settings.adapterName);
 }
 
-ZuBoundedConnectionPtr ZuConnectionRegistry::add(const Ice::ConnectionInfoPtr &info,
-                                                const std::weak_ptr<ZuConnectionRegistry> &self)
+bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64_t fixedBytes, Victims *victims,
+                                          std::string *why)
 {
+    const Address &from = m_addresses[address];
+    if (from.open - from.cutting >= m_settings.connectionsPerAddress) {
+        *why = "its address keeps " + std::to_string(m_settings.connectionsPerAddress) + " connections open already";
+        return false;
+    }
+    if (m_open - m_cutting < m_settings.connections && m_tableBytes + fixedBytes <= m_settings.tableBytes)
+        return true;
+    const std::string full = "the server keeps " + std::to_string(m_settings.connections)
+                             + " connections open at most, " + MiB(m_settings.tableBytes) + " of them";
+    if (m_cutting >= m_cuttingAtOnce) {
+        *why = full + ", and " + std::to_string(m_cutting) + " are on their way out";
+        return false;
+    }
+    // The place of one never served, on which nothing moved for longest; else of one served and
+    // idle longest (a second at least). Never of one holding, receiving or running anything.
+    // Among those never served, one from an address none of whose connections is served goes
+    // first: a client being served opens its next connections from the same address, and while
+    // strangers come and go by the thousand a second, the newest of them would otherwise be the
+    // one on which nothing moved for longest before its first request is read.
+    const IceUtil::Time now = Now();
+    std::unordered_set<std::string> servedAddresses;
+    for (const auto &entry : m_slots) {
+        if (entry.second.inTable && !entry.second.cut && entry.second.connection->served())
+            servedAddresses.insert(entry.second.connection->address());
+    }
+    ZuBoundedConnectionPtr stranger;
+    ZuBoundedConnectionPtr idle;
+    IceUtil::Time strangerSince;
+    IceUtil::Time idleSince;
+    bool strangerKnown = false;
+    for (const auto &entry : m_slots) {
+        const Slot &slot = entry.second;
+        if (!slot.inTable || slot.cut)
+            continue;
+        const ZuBoundedConnectionPtr &connection = slot.connection;
+        IceUtil::Time since;
+        bool nothing = false;
+        // One busy this moment is neither silent nor idle.
+        if (!connection->tryPlace(&since, &nothing))
+            continue;
+        if (!connection->served()) {
+            const bool known = servedAddresses.count(connection->address()) > 0;
+            if (!stranger || (strangerKnown && !known) || (strangerKnown == known && since < strangerSince)) {
+                stranger = connection;
+                strangerSince = since;
+                strangerKnown = known;
+            }
+        } else if (!stranger && nothing && now - since >= IceUtil::Time::milliSeconds(IdlePlaceMs)
+                   && (!idle || since < idleSince)) {
+            idle = connection;
+            idleSince = since;
+        }
+    }
+    const ZuBoundedConnectionPtr victim = stranger ? stranger : idle;
+    if (!victim || !victim->markCutting(false)) {
+        *why = full + ", and every one of them is being served";
+        return false;
+    }
+    countCutLocked(victim->id());
+    victims->emplace_back(victim, full + ": a newcomer took its place, as it had "
+                                      + (stranger ? std::string("not been served")
+                                                  : "been idle for "
+                                                        + std::to_string((now - idleSince).toMilliSeconds() / 1000)
+                                                        + " s"));
+    return true;
+}
+
+ZuBoundedConnectionPtr ZuConnectionRegistry::addLocked(const ZuOwnSockets::Ends &ends, const std::string &peer,
+                                                      const std::string &address, bool tls, int descriptor)
+{
+    ZuBoundedConnection::Limits limits;
+    limits.heldBytes = m_settings.heldBytes;
+    limits.messageBytes = m_settings.messageBytes;
+    const std::int64_t fixedBytes = tls ? ZuBoundsSettings::TlsConnectionBytes : ZuBoundsSettings::TcpConnectionBytes;
+    const ZuBoundedConnectionPtr connection =
+        new ZuBoundedConnection(weak_from_this(), m_nextId++, ends, peer, address, tls, fixedBytes, limits);
+    connection->setDescriptor(descriptor);
+    if (churningLocked(m_servedChurn, address, Now()))
+        connection->setSuspect();
+    Slot &slot = m_slots[connection->id()];
+    slot.connection = connection;
+    ++m_addresses[address].open;
+    ++m_open;
+    m_tableBytes += fixedBytes;
+    return connection;
+}
+
+ZuBoundedConnectionPtr ZuConnectionRegistry::accepted(const Ice::ConnectionInfoPtr &info)
+{
+    const Ice::IPConnectionInfo *ip = IpOf(info);
+    const ZuOwnSockets::Ends ends = ip ? EndsOf(*ip) : ZuOwnSockets::Ends();
+    const std::string peer = ip ? ip->remoteAddress + ":" + std::to_string(ip->remotePort) : std::string("?");
+    const std::string address = ZuPeerAddress::keyOf(ip ? ip->remoteAddress : std::string());
+    const bool tls = IsTls(info);
     Victims victims;
+    std::string refused;
+    ZuBoundedConnectionPtr connection;
+    int lifetime = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::int64_t fixedBytes =
+            tls ? ZuBoundsSettings::TlsConnectionBytes : ZuBoundsSettings::TcpConnectionBytes;
+        if (makeRoomLocked(address, fixedBytes, &victims, &refused)) {
+            connection = addLocked(ends, peer, address, tls, -1);
+            m_infos[info.get()] = Info{info, connection};
+        }
+        lifetime = m_settings.lifetimeSeconds;
+    }
+    cut(victims, ZuCutLog::Reason::Caps);
+    if (!connection) {
+        m_log.report(ZuCutLog::Reason::Caps, peer, info->adapterName, refused);
+        return nullptr;
+    }
+    connection->observed(info->adapterName, lifetime);
+    return connection;
+}
+
+std::uint64_t ZuConnectionRegistry::handshakeBegun(int descriptor)
+{
+    ZuOwnSockets::Ends ends;
+    sockaddr_storage remote{};
+    socklen_t length = sizeof remote;
+    if (!ZuOwnSockets::endsOf(descriptor, &ends)
+        || ::getpeername(descriptor, reinterpret_cast<sockaddr *>(&remote), &length) != 0)
+        return 0;
+    const std::string address = ZuPeerAddress::keyOf(reinterpret_cast<const sockaddr *>(&remote));
+    char text[64] = {};
+    std::string peer = address;
+    if (remote.ss_family == AF_INET6 || remote.ss_family == AF_INET) {
+        // The peer as Ice writes it: "address:port".
+        const bool v6 = remote.ss_family == AF_INET6;
+        const void *where = v6 ? static_cast<const void *>(&reinterpret_cast<const sockaddr_in6 &>(remote).sin6_addr)
+                               : static_cast<const void *>(&reinterpret_cast<const sockaddr_in &>(remote).sin_addr);
+        if (inet_ntop(remote.ss_family, where, text, sizeof text))
+            peer = std::string(text) + ":" + std::to_string(ends.remote.port);
+    }
+    Victims victims;
+    std::string refused;
     ZuBoundedConnectionPtr connection;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        connection = new ZuBoundedConnection(self, info, m_settings.heldBytes, m_settings.lifetimeSeconds);
-        m_connections[connection->id()] = connection;
-        m_infos[info.get()] = Info{info, connection};
-        Address &address = m_addresses[connection->address()];
-        ++address.open;
-        ++m_open;
-        const int fromAddress = address.open - address.cutting;
-        if (fromAddress > m_settings.connectionsPerAddress) {
-            if (markCut(connection))
-                victims.emplace_back(connection, "its address keeps " + std::to_string(m_settings.connectionsPerAddress)
-                                                     + " connections open already");
-        } else if (m_open - m_cutting > m_settings.connections) {
-            // The newcomer takes the place of the oldest connection of the address that keeps the
-            // most, unless that is its own.
-            const std::map<std::string, Address>::const_iterator most =
-                std::max_element(m_addresses.begin(), m_addresses.end(), [](const auto &a, const auto &b) {
-                    return a.second.open - a.second.cutting < b.second.open - b.second.cutting;
-                });
-            ZuBoundedConnectionPtr oldest;
-            if (most->second.open - most->second.cutting > fromAddress) {
-                for (const auto &entry : m_connections) {
-                    if (entry.second->address() == most->first && !entry.second->cutting()) {
-                        oldest = entry.second;
-                        break;
-                    }
-                }
-            }
-            const ZuBoundedConnectionPtr victim = oldest ? oldest : connection;
-            if (markCut(victim))
-                victims.emplace_back(victim, "the server keeps " + std::to_string(m_settings.connections)
-                                                 + " connections open at most, and its address kept the most");
+        if (makeRoomLocked(address, ZuBoundsSettings::TlsConnectionBytes, &victims, &refused)) {
+            connection = addLocked(ends, peer, address, true, descriptor);
+            m_handshakes[ends] = connection->id();
         }
     }
-    if (!victims.empty()) {
-        for (const auto &victim : victims)
-            reportCaps(*victim.first, victim.second);
-        cut(Victims{{victims.front().first, std::string()}});
+    cut(victims, ZuCutLog::Reason::Caps);
+    if (!connection) {
+        // This thread is in the handshake of that very socket: it is the one to shut down.
+        ::shutdown(descriptor, SHUT_RDWR);
+        m_log.report(ZuCutLog::Reason::Caps, peer, "port " + std::to_string(ends.local.port), refused);
+        return 0;
     }
+    return connection->id();
+}
+
+void ZuConnectionRegistry::handshakeMoved(std::uint64_t id, bool done)
+{
+    ZuBoundedConnectionPtr connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto slot = m_slots.find(id);
+        if (slot == m_slots.end())
+            return;
+        connection = slot->second.connection;
+    }
+    connection->handshakeMoved(done);
+}
+
+void ZuConnectionRegistry::handshakeGone(std::uint64_t id)
+{
+    ZuBoundedConnectionPtr connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto slot = m_slots.find(id);
+        if (slot == m_slots.end())
+            return;
+        connection = slot->second.connection;
+    }
+    // One Ice showed goes when Ice is done with it.
+    if (!connection->isObserved())
+        remove(*connection);
+}
+
+ZuBoundedConnectionPtr ZuConnectionRegistry::handshakeEnded(const Ice::ConnectionInfoPtr &info, bool *refused)
+{
+    *refused = false;
+    const Ice::IPConnectionInfo *ip = IpOf(info);
+    ZuBoundedConnectionPtr connection;
+    int lifetime = 0;
+    bool bounded = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bounded = info->incoming && (m_settings.adapterName.empty() || info->adapterName == m_settings.adapterName);
+        lifetime = m_settings.lifetimeSeconds;
+        if (ip) {
+            const auto handshake = m_handshakes.find(EndsOf(*ip));
+            if (handshake != m_handshakes.end()) {
+                const auto slot = m_slots.find(handshake->second);
+                m_handshakes.erase(handshake);
+                if (slot != m_slots.end())
+                    connection = slot->second.connection;
+            }
+        }
+        if (connection && bounded)
+            m_infos[info.get()] = Info{info, connection};
+    }
+    if (!connection)
+        return bounded ? accepted(info) : nullptr;
+    if (!bounded) {
+        // An adapter left alone (a router's own, which only the router's certificate reaches).
+        remove(*connection);
+        return nullptr;
+    }
+    if (connection->cutting()) {
+        *refused = true;
+        return nullptr;
+    }
+    connection->observed(info->adapterName, lifetime);
     return connection;
 }
 
 void ZuConnectionRegistry::rekey(const Ice::ConnectionInfoPtr &info, const ZuBoundedConnectionPtr &connection)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_connections.count(connection->id()))
+    if (m_slots.count(connection->id()))
         m_infos[info.get()] = Info{info, connection};
-}
-
-void ZuConnectionRegistry::remove(const ZuBoundedConnection *connection, std::int64_t held)
-{
-    m_held -= held;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_connections.erase(connection->id()) == 0)
-        return;
-    for (auto entry = m_infos.begin(); entry != m_infos.end();) {
-        if (entry->second.connection.get() == connection)
-            entry = m_infos.erase(entry);
-        else
-            ++entry;
-    }
-    const auto address = m_addresses.find(connection->address());
-    if (address != m_addresses.end()) {
-        --address->second.open;
-        if (connection->cutting())
-            --address->second.cutting;
-        if (address->second.open <= 0)
-            m_addresses.erase(address);
-    }
-    --m_open;
-    if (connection->cutting())
-        --m_cutting;
 }
 
 ZuBoundedConnectionPtr ZuConnectionRegistry::find(const Ice::ConnectionPtr &connection) const
@@ -163,192 +362,335 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::find(const Ice::ConnectionPtr &conn
     return found == m_infos.end() ? nullptr : found->second.connection;
 }
 
-bool ZuConnectionRegistry::markCut(const ZuBoundedConnectionPtr &connection)
+void ZuConnectionRegistry::passedItsBound(const ZuBoundedConnection &connection)
 {
-    if (!connection->beginCut())
+    std::lock_guard<std::mutex> lock(m_mutex);
+    churnedLocked(m_servedChurn, connection.address(), Now());
+}
+
+void ZuConnectionRegistry::churnedLocked(ChurnMap &churns, const std::string &address, const IceUtil::Time &now)
+{
+    Churn &churn = churns[address];
+    const IceUtil::Time window = IceUtil::Time::milliSeconds(ChurnMs);
+    if (now - churn.since >= window + window) {
+        churn.before = 0;
+        churn.now = 0;
+        churn.since = now;
+    } else if (now - churn.since >= window) {
+        churn.before = churn.now;
+        churn.now = 0;
+        churn.since = now;
+    }
+    ++churn.now;
+}
+
+bool ZuConnectionRegistry::churningLocked(const ChurnMap &churns, const std::string &address,
+                                          const IceUtil::Time &now)
+{
+    const auto churn = churns.find(address);
+    if (churn == churns.end())
         return false;
+    const IceUtil::Time window = IceUtil::Time::milliSeconds(ChurnMs);
+    const int recent = now - churn->second.since >= window + window ? 0
+                       : now - churn->second.since >= window      ? churn->second.now
+                                                                  : churn->second.now + churn->second.before;
+    return recent >= ChurnCuts;
+}
+
+void ZuConnectionRegistry::countCutLocked(std::uint64_t id)
+{
+    const auto found = m_slots.find(id);
+    if (found == m_slots.end())
+        return;
+    Slot &slot = found->second;
+    if (!slot.inTable || slot.cut)
+        return;
+    slot.cut = true;
     ++m_cutting;
-    ++m_addresses[connection->address()].cutting;
+    ++m_addresses[slot.connection->address()].cutting;
+    m_tableBytes -= slot.connection->fixedBytes();
+}
+
+void ZuConnectionRegistry::leaveTableLocked(Slot &slot)
+{
+    if (!slot.inTable)
+        return;
+    slot.inTable = false;
+    const auto address = m_addresses.find(slot.connection->address());
+    if (address != m_addresses.end()) {
+        --address->second.open;
+        if (slot.cut)
+            --address->second.cutting;
+        if (address->second.open <= 0)
+            m_addresses.erase(address);
+    }
+    --m_open;
+    if (slot.cut)
+        --m_cutting;
+    else
+        m_tableBytes -= slot.connection->fixedBytes();
+}
+
+void ZuConnectionRegistry::leaveTable(const ZuBoundedConnection &connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_slots.find(connection.id());
+    if (found != m_slots.end())
+        leaveTableLocked(found->second);
+}
+
+void ZuConnectionRegistry::remove(const ZuBoundedConnection &connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_slots.find(connection.id());
+    if (found == m_slots.end())
+        return;
+    leaveTableLocked(found->second);
+    m_slots.erase(found);
+    m_handshakes.erase(connection.ends());
+    for (auto entry = m_infos.begin(); entry != m_infos.end();) {
+        if (entry->second.connection.get() == &connection)
+            entry = m_infos.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+void ZuConnectionRegistry::account(ZuBoundedConnection::Pool pool, std::int64_t delta)
+{
+    switch (pool) {
+    case ZuBoundedConnection::Pool::Stranger:
+        m_strangers += delta;
+        break;
+    case ZuBoundedConnection::Pool::Served:
+        m_served += delta;
+        break;
+    case ZuBoundedConnection::Pool::ReleasedStranger:
+        m_releasedStrangers += delta;
+        break;
+    case ZuBoundedConnection::Pool::ReleasedServed:
+        m_releasedServed += delta;
+        break;
+    }
+}
+
+bool ZuConnectionRegistry::countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft,
+                                       std::int64_t headroom)
+{
+    std::lock_guard<std::mutex> lock(m_budgetMutex);
+    const std::int64_t strangers = m_strangers.load();
+    const std::int64_t served = m_served.load();
+    if (stranger) {
+        // The served leave the strangers strangerRoomBytes at least, overdraft and all.
+        if (strangers + amount > m_settings.strangerBytes
+            || strangers + served + amount > m_settings.serverBytes + m_settings.overdraftBytes)
+            return false;
+        m_strangers += amount;
+        return true;
+    }
+    // The served leave room for the strangers' first messages, whatever they hold.
+    if (served + amount + std::max(strangers, m_settings.strangerRoomBytes) + headroom
+        > m_settings.serverBytes + overdraft)
+        return false;
+    m_served += amount;
     return true;
 }
 
-bool ZuConnectionRegistry::withinBudget(const ZuBoundedConnection *grown)
+bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amount,
+                                 const ZuBoundedConnection::Standing &chargerStanding)
 {
-    if (m_held.load() <= m_settings.serverBytes)
+    const bool stranger = !charger.served();
+    const bool chargerWorking = !stranger && chargerStanding.working();
+    // The served not at work leave room for those at work.
+    const std::int64_t headroom = stranger || chargerWorking ? 0 : m_settings.workRoomBytes;
+    if (countIfFits(stranger, amount, 0, headroom))
         return true;
+
     Victims victims;
-    bool grownIsOne = false;
-    std::int64_t budget = 0;
+    bool admitted = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        budget = m_settings.serverBytes;
-        // What the connections being cut hold goes with them once Ice has closed them: the others
-        // are weighed alone, so that a crowd being cut does not take with it a caller that holds
-        // an answer on its way; nor is one that holds little ever cut.
-        std::int64_t total = m_held.load();
-        std::vector<std::pair<std::int64_t, ZuBoundedConnectionPtr>> holders;
-        for (const auto &entry : m_connections) {
-            const std::int64_t held = entry.second->held();
-            if (entry.second->cutting())
-                total -= held;
-            else if (held >= LittleBytes)
-                holders.emplace_back(held, entry.second);
-        }
-        if (total <= budget)
-            return true;
-        std::sort(holders.begin(), holders.end(),
-                  [](const auto &a, const auto &b) { return a.first > b.first; });
-        const std::int64_t target = budget - budget / 4;
-        for (const auto &holder : holders) {
-            if (total <= target)
-                break;
-            if (!markCut(holder.second))
+        const IceUtil::Time now = Now();
+        struct Candidate
+        {
+            // 0: a stranger, 1: served and not working, 2: served, working, and holding more.
+            int kind;
+            double lettingGo;
+            std::int64_t held;
+            ZuBoundedConnectionPtr connection;
+        };
+        std::vector<Candidate> candidates;
+        for (const auto &entry : m_slots) {
+            const ZuBoundedConnectionPtr &connection = entry.second.connection;
+            const std::int64_t held = connection->held();
+            if (connection.get() == &charger || held <= 0 || connection->cutting())
                 continue;
-            total -= holder.first;
-            victims.emplace_back(holder.second, "the connections to this server held more than " + MiB(budget)
-                                                    + " in all, and it held " + MiB(holder.first)
-                                                    + ", among the most");
-            grownIsOne = grownIsOne || holder.second.get() == grown;
+            ZuBoundedConnection::Standing standing;
+            // One that is busy this moment is letting go of something.
+            if (!connection->tryStanding(now, &standing))
+                continue;
+            // Strangers whose messages stood still StallMs make room for the served at work, and
+            // strangers for strangers whose messages stood still less long; the served not at
+            // work make room for strangers and for the served
+            // at work; the served at work for others at work that hold a message's worth less
+            // than they do. A served connection not at work makes room for nobody: it loses its
+            // own.
+            int kind = -1;
+            if (!connection->served()) {
+                if (stranger ? standing.lettingGo > chargerStanding.lettingGo
+                             : chargerWorking && standing.lettingGo * 1000 >= ZuBoundedConnection::StallMs)
+                    kind = 0;
+            } else if (!standing.working()) {
+                if (stranger || chargerWorking)
+                    kind = 1;
+            } else if (chargerWorking && held > charger.held() + amount + m_settings.messageBytes) {
+                kind = 2;
+            }
+            if (kind >= 0)
+                candidates.push_back(Candidate{kind, standing.lettingGo, held, connection});
         }
+        // Those of the charger's own kind first (they make the room it is short of), then those
+        // not at work, those that take longest to let go of what they hold first, then those at
+        // work that hold most.
+        std::sort(candidates.begin(), candidates.end(), [stranger](const Candidate &a, const Candidate &b) {
+            const int aRank = a.kind == 0 ? (stranger ? -1 : 0) : a.kind;
+            const int bRank = b.kind == 0 ? (stranger ? -1 : 0) : b.kind;
+            if (aRank != bRank)
+                return aRank < bRank;
+            if (a.kind == 2)
+                return a.held > b.held;
+            return a.lettingGo != b.lettingGo ? a.lettingGo > b.lettingGo : a.held > b.held;
+        });
+        // What of the strangers may be on its way out when a stranger goes for another stranger's
+        // sake.
+        const std::int64_t strangersOnTheirWay =
+            churningLocked(m_strangerChurn, charger.address(), now) ? m_settings.cuttingBytes / 4
+                                                                    : m_settings.cuttingBytes / 2;
+        // A served connection at work makes the work's room again while it is at it: those not at
+        // work that filled it (they were taken for readers at first) go, so that the next charges
+        // of those at work find room without cutting anyone.
+        const auto roomMade = [&] {
+            if (!chargerWorking)
+                return true;
+            std::lock_guard<std::mutex> budget(m_budgetMutex);
+            return m_served.load() + amount + std::max(m_strangers.load(), m_settings.strangerRoomBytes)
+                       + m_settings.workRoomBytes
+                   <= m_settings.serverBytes;
+        };
+        for (const Candidate &candidate : candidates) {
+            if (admitted || countIfFits(stranger, amount, 0, headroom)) {
+                admitted = true;
+                if (roomMade())
+                    break;
+            }
+            // One that would take more than may be on its way out is passed over.
+            const bool itsStranger = candidate.kind == 0;
+            const std::int64_t onItsWay = itsStranger ? m_releasedStrangers.load() : m_releasedServed.load();
+            const std::int64_t allowed = itsStranger && stranger ? strangersOnTheirWay : m_settings.cuttingBytes / 2;
+            if (onItsWay + candidate.held > allowed)
+                continue;
+            if (!candidate.connection->markCutting(true))
+                continue;
+            countCutLocked(candidate.connection->id());
+            churnedLocked(itsStranger ? m_strangerChurn : m_servedChurn, candidate.connection->address(), now);
+            victims.emplace_back(candidate.connection,
+                                 "the connections to this server held " + MiB(m_settings.serverBytes) + ", and it held "
+                                     + MiB(candidate.held)
+                                     + (itsStranger          ? ", never served, its message standing still"
+                                        : candidate.kind == 1 ? " and was the slowest to let go of it"
+                                                              : ", the most"));
+        }
+        admitted = admitted || countIfFits(stranger, amount, 0, headroom);
+        // A served connection at work may pass the budget by the overdraft while those cut for
+        // room go.
+        if (!admitted && chargerWorking)
+            admitted = countIfFits(stranger, amount, m_settings.overdraftBytes, 0);
     }
-    Victims others;
-    for (const auto &victim : victims) {
-        if (victim.first.get() == grown)
-            report(*grown, victim.second);
-        else
-            others.push_back(victim);
-    }
-    cut(others);
-    return !grownIsOne;
+    cut(victims, ZuCutLog::Reason::Held);
+    return admitted;
 }
 
-void ZuConnectionRegistry::cut(const Victims &victims)
+void ZuConnectionRegistry::cut(const Victims &victims, ZuCutLog::Reason reason)
 {
     if (victims.empty())
         return;
-    {
-        std::lock_guard<std::mutex> cutting(m_cutMutex);
-        std::vector<std::unique_lock<std::mutex>> open;
-        std::vector<ZuOwnSockets::Ends> ends;
-        for (const auto &victim : victims) {
-            std::unique_lock<std::mutex> held = victim.first->holdOpen();
-            if (!held.owns_lock())
-                continue;
-            open.push_back(std::move(held));
-            ends.push_back(victim.first->ends());
-        }
-        ZuOwnSockets::cut(ends);
-    }
     for (const auto &victim : victims) {
+        m_cutter.add(victim.first);
         if (!victim.second.empty())
-            report(*victim.first, victim.second);
+            m_log.report(reason, victim.first->peer(), victim.first->where(), victim.second);
     }
+    m_sweeper->wake();
 }
 
-void ZuConnectionRegistry::report(const ZuBoundedConnection &connection, const std::string &why) const
+void ZuConnectionRegistry::report(ZuCutLog::Reason reason, const ZuBoundedConnection &connection,
+                                  const std::string &why)
 {
-    Ice::LoggerPtr logger;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        logger = m_logger;
-    }
-    if (!logger)
-        logger = Ice::getProcessLogger();
-    try {
-        logger->warning("closed the connection from " + connection.peer() + " to " + connection.adapterName() + ": "
-                        + why);
-    } catch (const Ice::LocalException &) {
-        // The communicator is going: nobody reads its log any more.
-    }
+    m_log.report(reason, connection.peer(), connection.where(), why);
 }
 
-void ZuConnectionRegistry::reportCaps(const ZuBoundedConnection &connection, const std::string &why)
+std::vector<ZuBoundedConnectionPtr> ZuConnectionRegistry::withoutDescriptor() const
 {
-    int leftOut = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_capsLogMutex);
-        const IceUtil::Time now = IceUtil::Time::now(IceUtil::Time::Monotonic);
-        if (m_capsLogged != IceUtil::Time() && now - m_capsLogged < IceUtil::Time::seconds(1)) {
-            ++m_capsLeftOut;
-            return;
-        }
-        m_capsLogged = now;
-        leftOut = m_capsLeftOut;
-        m_capsLeftOut = 0;
+    std::vector<ZuBoundedConnectionPtr> unknown;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &entry : m_slots) {
+        if (entry.second.inTable && entry.second.connection->descriptor() < 0)
+            unknown.push_back(entry.second.connection);
     }
-    report(connection, why + (leftOut > 0 ? " (and " + std::to_string(leftOut) + " more closed since)" : ""));
+    return unknown;
 }
 
-void ZuConnectionRegistry::sweepUntilStopped()
+void ZuConnectionRegistry::runCutter()
 {
-    std::unique_lock<std::mutex> lock(m_sweepMutex);
-    while (!m_stopping) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(SweepMs), [this] { return m_stopping || m_nudged; });
-        if (m_stopping)
-            break;
-        m_nudged = false;
-        m_swept = IceUtil::Time::now(IceUtil::Time::Monotonic).toMilliSeconds();
-        lock.unlock();
-        sweep();
-        lock.lock();
-    }
-}
-
-void ZuConnectionRegistry::messageBegun()
-{
-    if (IceUtil::Time::now(IceUtil::Time::Monotonic).toMilliSeconds() - m_swept.load() < NudgeMs)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_sweepMutex);
-        m_nudged = true;
-    }
-    m_wake.notify_one();
+    m_cutter.run([this] { return withoutDescriptor(); });
 }
 
 void ZuConnectionRegistry::sweep()
 {
     std::vector<ZuBoundedConnectionPtr> connections;
     int idleSeconds = 0;
+    std::int64_t tableBytes = 0;
+    const IceUtil::Time now = Now();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         idleSeconds = m_settings.idleSeconds;
-        for (const auto &entry : m_connections)
-            connections.push_back(entry.second);
-    }
-    const IceUtil::Time now = IceUtil::Time::now(IceUtil::Time::Monotonic);
-    // What Ice has read of the messages that stopped half-way, and not reported.
-    std::vector<ZuBoundedConnectionPtr> suspects;
-    std::vector<ZuOwnSockets::Ends> ends;
-    for (const ZuBoundedConnectionPtr &connection : connections) {
-        if (connection->mayHoldUnseen(now)) {
-            suspects.push_back(connection);
-            ends.push_back(connection->ends());
+        tableBytes = m_tableBytes;
+        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn}) {
+            for (auto churn = churns->begin(); churn != churns->end();) {
+                if (now - churn->second.since >= IceUtil::Time::milliSeconds(2 * ChurnMs))
+                    churn = churns->erase(churn);
+                else
+                    ++churn;
+            }
         }
-    }
-    if (!suspects.empty()) {
-        const std::vector<std::int64_t> read = ZuOwnSockets::readByOwner(ends);
-        for (std::size_t s = 0; s < suspects.size(); ++s)
-            suspects[s]->setReadByOwner(read[s]);
-        withinBudget(nullptr);
+        connections.reserve(m_slots.size());
+        for (const auto &entry : m_slots) {
+            if (entry.second.inTable && !entry.second.cut)
+                connections.push_back(entry.second.connection);
+        }
     }
     Victims victims;
     for (const ZuBoundedConnectionPtr &connection : connections) {
         const ZuBoundedConnection::Verdict verdict = connection->verdict(now, idleSeconds);
-        if (verdict == ZuBoundedConnection::Verdict::Keep)
+        if (verdict == ZuBoundedConnection::Verdict::Keep || !connection->markCutting(false))
             continue;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_connections.count(connection->id()) || !markCut(connection))
-                continue;
+            countCutLocked(connection->id());
         }
         // A connection that lived its time, or stayed silent, goes as Ice's idle close would let
         // it go: without a line.
-        victims.emplace_back(connection, verdict == ZuBoundedConnection::Verdict::MessageStuck
-                                             ? "its message was still arriving after " + std::to_string(idleSeconds)
-                                                   + " s"
-                                             : std::string());
+        std::string why;
+        if (verdict == ZuBoundedConnection::Verdict::MessageStuck)
+            why = "its message was still arriving after " + std::to_string(idleSeconds) + " s";
+        else if (verdict == ZuBoundedConnection::Verdict::HandshakeStuck)
+            why = "its TLS handshake had not ended after " + std::to_string(idleSeconds) + " s";
+        victims.emplace_back(connection, why);
     }
-    cut(victims);
+    cut(victims, ZuCutLog::Reason::Time);
+    m_heap.consider(m_strangers.load() + m_served.load() + m_releasedStrangers.load() + m_releasedServed.load()
+                        + tableBytes,
+                    now);
+    m_log.flush();
 }
 
 } // namespace zuicebounds

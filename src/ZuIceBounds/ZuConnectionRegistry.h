@@ -2,39 +2,76 @@
 
 #include "ZuBoundedConnection.h"
 #include "ZuBoundsSettings.h"
+#include "ZuCutLog.h"
+#include "ZuHeapReturn.h"
+#include "ZuSocketCutter.h"
 
 #include <Ice/Connection.h>
 #include <Ice/Logger.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace zuicebounds {
 
-// The connections of one server that are bounded, and what holds for all of them together:
-// - the caps: one address keeps at most connectionsPerAddress open, and all together at most
-//   connections, so that the server never runs out of descriptors; a connection past its
-//   address's cap is cut at once, and one past the total takes the place of the oldest connection
-//   of the address that keeps the most (or is cut itself when that is its own address);
-// - the budget: once all together hold more than serverBytes, those that hold the most (a quarter
-//   of a MiB at least) are cut until the others hold a quarter less;
-// - the sweep, twenty times a second: what Ice has read of a message that stopped half-way and not
-//   reported is counted (ZuOwnSockets::readByOwner); a connection whose lifetime is over, whose message has
-//   been arriving for longer than the idle bound, or on which nothing has arrived for the idle
-//   bound and a half while nothing is under way, is cut, whether its peer sends anything or not
-//   (Ice's own idle close comes first for a connection that is really idle).
-// A cut shuts the connection's socket down (ZuOwnSockets); Ice closes the connection when it
-// reads the end. The server's log (the communicator's logger) gets a line for each connection cut
-// for what it held, for its caps (a line a second at most) or for its message.
-class ZuConnectionRegistry
+class ZuBoundsSweeper;
+
+// The incoming connections of one server, from accept until they are gone, and what holds for
+// all of them together.
+//
+// The table, counted from accept (a TCP connection when Ice first shows it to its observer, which
+// Ice does on the thread that accepted it, before it accepts another; a TLS one when its handshake
+// begins, which Ice begins there too): one address (ZuPeerAddress: an IPv6 one by its /64) keeps
+// at most connectionsPerAddress open, and all together at most connections, costing at most
+// tableBytes (ZuBoundsSettings::TcpConnectionBytes and TlsConnectionBytes each). A newcomer past
+// its address's cap is refused at once. One past the total takes the place of a connection that
+// has never been served (the one on which nothing moved for longest), else of one served but
+// idle for a second or more; never of one with anything held, under way or running. With no such
+// place it is refused. Connections being cut do not count, but at most cuttingAtOnce of them at
+// a time: the rest of the descriptors.
+//
+// The budget, charged when committed (ZuBoundedConnection): all connections together hold at most
+// serverBytes, those never served (strangers, until Ice hands over a message of theirs)
+// strangerBytes of it, and the served always leave strangerRoomBytes for the strangers' first
+// messages. A charge that does not fit makes room by cutting others, in this order:
+// - for a stranger: strangers whose messages stood still longer than its own, then served
+//   connections that are not working;
+// - for a served connection that is working (ZuBoundedConnection::Standing: it lets go of what it
+//   holds in less than SlowSeconds, owes no more answers than its peer took, has taken a byte
+//   within StallMs and comes from an address whose connections did not go for the budget lately):
+//   strangers stalled for StallMs, then served connections not working, those slowest to let go
+//   first, then working ones holding a message's worth more than it does; it also cuts until
+//   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go;
+// - a served connection that is not working makes room for nobody, and leaves workRoomBytes for
+//   those that are: without room it loses its own connection.
+// What those cut for the budget hold counts as on its way out until Ice is done with them: half
+// of cuttingBytes for strangers, half for the served, so that a crowd of strangers being cut never
+// keeps the served from room. Strangers cut for a stranger take a quarter only when that one comes
+// from an address whose connections went for the budget within ChurnMs or so (a peer opening
+// connections again as fast as they go). An address whose served connections went for the budget
+// lately has its new ones taken as not working (a crowd that reads its first answers looks like
+// readers at first). Without room enough the one that asks loses its own connection.
+//
+// So the server holds at most tableBytes for the connections themselves, serverBytes plus
+// overdraftBytes for what they make it hold and cuttingBytes for those on their way out, whatever
+// its peers do, and a connection being served and taking its answers never goes for one that is
+// not.
+//
+// Time, judged by the sweep (ZuBoundsSweeper, every SweepMs): a connection whose message has been
+// arriving for longer than the idle bound, whose TLS handshake has not ended within it, that has
+// lived its lifetime, or on which nothing has arrived for twice the idle bound while nothing is
+// under way, is cut.
+//
+// Cuts shut a connection's socket down (ZuSocketCutter), off Ice's threads. The server's log gets
+// a few lines a second at most about them (ZuCutLog); what a crowd made the server allocate is
+// handed back once it is gone (ZuHeapReturn).
+class ZuConnectionRegistry : public std::enable_shared_from_this<ZuConnectionRegistry>
 {
 public:
     explicit ZuConnectionRegistry(const ZuBoundsSettings &settings);
@@ -48,85 +85,127 @@ public:
     void setLogger(const Ice::LoggerPtr &logger);
     ZuBoundsSettings settings() const;
 
-    // Whether the connection info describes is one to bound.
+    // Whether the connection info describes is an incoming one of a bounded adapter.
     bool bounds(const Ice::ConnectionInfoPtr &info) const;
-    // A new connection, registered (and cut at once, or in another's place, past the caps).
-    ZuBoundedConnectionPtr add(const Ice::ConnectionInfoPtr &info, const std::weak_ptr<ZuConnectionRegistry> &self);
+    // A connection Ice shows for the first time (a TCP one, or a TLS one whose handshake was not
+    // seen to begin): counted, or null when it is refused (the caller throws, and Ice closes it).
+    ZuBoundedConnectionPtr accepted(const Ice::ConnectionInfoPtr &info);
+    // A TLS handshake begins on descriptor, accepted a moment ago: its number, or 0 when it is
+    // refused (its socket is shut down).
+    std::uint64_t handshakeBegun(int descriptor);
+    void handshakeMoved(std::uint64_t id, bool done);
+    // OpenSSL lets go of the connection's TLS state: a connection Ice never showed is gone.
+    void handshakeGone(std::uint64_t id);
+    // Ice shows a TLS connection whose handshake ended: its connection, null when Ice's adapter is
+    // not bounded (the caller then leaves it alone). *refused is set when it is being cut.
+    ZuBoundedConnectionPtr handshakeEnded(const Ice::ConnectionInfoPtr &info, bool *refused);
     // Ice hands out another information object for a known connection.
     void rekey(const Ice::ConnectionInfoPtr &info, const ZuBoundedConnectionPtr &connection);
-    // The connection is gone, with what it held.
-    void remove(const ZuBoundedConnection *connection, std::int64_t held);
     ZuBoundedConnectionPtr find(const Ice::ConnectionPtr &connection) const;
+    // The connection's descriptor is closed: it keeps nobody out any more.
+    void leaveTable(const ZuBoundedConnection &connection);
+    // The connection is gone.
+    void remove(const ZuBoundedConnection &connection);
 
-    // What the connections hold changed by delta.
-    void changeHeld(std::int64_t delta) { m_held += delta; }
-    std::int64_t held() const { return m_held.load(); }
-    // Called when grown holds more (or, with none, when the sweep has found more): past the
-    // budget, those holding the most are cut. False when grown is one of them: its caller closes
-    // it at once.
-    bool withinBudget(const ZuBoundedConnection *grown);
-    // A message has begun on some connection: the sweep comes at once (some milliseconds after
-    // the last), so that messages that stop half-way as fast as peers send them are soon counted.
-    void messageBegun();
-    // Writes "closed the connection from <peer> to <adapter>: <why>" to the server's log.
-    void report(const ZuBoundedConnection &connection, const std::string &why) const;
+    // Charges amount to the budget for charger, whose mutex the caller holds and which stands as
+    // chargerStanding; false when it does not fit.
+    bool admit(ZuBoundedConnection &charger, std::int64_t amount,
+               const ZuBoundedConnection::Standing &chargerStanding);
+    // What a connection holds in pool changed by delta.
+    void account(ZuBoundedConnection::Pool pool, std::int64_t delta);
 
-    // How often the sweep runs: a message that stops half-way is found within this (and the time
-    // Ice takes to read it), so that a crowd of them does not hold much more than the budget
-    // before those that hold the most are cut.
-    static const int SweepMs = 50;
-    // How soon after the last a message's beginning brings the sweep.
-    static const int NudgeMs = 10;
-    // What a connection must hold to be cut for the budget: the honest callers that hold less
-    // than this (a call answered at a time) are never among those cut.
-    static const std::int64_t LittleBytes = 256 * 1024;
+    void report(ZuCutLog::Reason reason, const ZuBoundedConnection &connection, const std::string &why);
+    // The connection made the server hold more than it may: it goes, as one cut for the budget.
+    void passedItsBound(const ZuBoundedConnection &connection);
+
+    // How many of an address's connections going for the budget within ChurnMs or so make it one
+    // that churns.
+    static const int ChurnCuts = 1;
+    static const int ChurnMs = 1000;
 
 private:
-    struct Info
+    struct Slot
     {
-        Ice::ConnectionInfoPtr info;
         ZuBoundedConnectionPtr connection;
+        // Whether it is counted in the table, and as being cut.
+        bool inTable = true;
+        bool cut = false;
     };
     struct Address
     {
         int open = 0;
         int cutting = 0;
     };
+    struct Info
+    {
+        Ice::ConnectionInfoPtr info;
+        ZuBoundedConnectionPtr connection;
+    };
+    // How many connections of an address went for the budget (cut, or refused room) in the
+    // current window of ChurnMs and the one before.
+    struct Churn
+    {
+        IceUtil::Time since;
+        int now = 0;
+        int before = 0;
+    };
+    struct EndsHash
+    {
+        std::size_t operator()(const ZuOwnSockets::Ends &ends) const;
+    };
     typedef std::vector<std::pair<ZuBoundedConnectionPtr, std::string>> Victims;
 
-    // Marks connection as being cut (it counts against the caps no more); under m_mutex.
-    bool markCut(const ZuBoundedConnectionPtr &connection);
-    // Shuts the victims' sockets down and logs the reasons that are not empty.
-    void cut(const Victims &victims);
-    void sweepUntilStopped();
+    // Whether a newcomer from address, costing fixedBytes, may be counted; makes room by choosing
+    // a victim when the table is full (added to victims). *why says why not. Under m_mutex.
+    bool makeRoomLocked(const std::string &address, std::int64_t fixedBytes, Victims *victims, std::string *why);
+    ZuBoundedConnectionPtr addLocked(const ZuOwnSockets::Ends &ends, const std::string &peer,
+                                     const std::string &address, bool tls, int descriptor);
+    typedef std::unordered_map<std::string, Churn> ChurnMap;
+    // A connection from address went for the budget (cut for another's room, or past its own
+    // bound): a stranger, or a served one; whether one of address has lately. Under m_mutex.
+    static void churnedLocked(ChurnMap &churn, const std::string &address, const IceUtil::Time &now);
+    static bool churningLocked(const ChurnMap &churn, const std::string &address, const IceUtil::Time &now);
+    // Counts a connection marked cutting as such; under m_mutex.
+    void countCutLocked(std::uint64_t id);
+    void leaveTableLocked(Slot &slot);
+    // Counts amount for a stranger or a served connection if it fits the budget (the served's
+    // passed by overdraft, less headroom); changes of the counts other than these only take from
+    // them (or move between them).
+    bool countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft, std::int64_t headroom);
+    // Hands the victims to the cutter and logs why.
+    void cut(const Victims &victims, ZuCutLog::Reason reason);
+    // The sweep's work, and the cutter's.
     void sweep();
-    // Logs a line about the caps, one a second at most, with how many were left out since.
-    void reportCaps(const ZuBoundedConnection &connection, const std::string &why);
+    void runCutter();
+    std::vector<ZuBoundedConnectionPtr> withoutDescriptor() const;
 
     mutable std::mutex m_mutex;
+    // Taken for checking and changing the budget's counts together; inside m_mutex.
+    std::mutex m_budgetMutex;
     ZuBoundsSettings m_settings;
-    Ice::LoggerPtr m_logger;
-    // The connections by their number (oldest first) and by Ice's information objects.
-    std::map<std::uint64_t, ZuBoundedConnectionPtr> m_connections;
+    int m_cuttingAtOnce = 1;
+    std::uint64_t m_nextId = 1;
+    std::unordered_map<std::uint64_t, Slot> m_slots;
     std::map<const Ice::ConnectionInfo *, Info> m_infos;
-    std::map<std::string, Address> m_addresses;
+    std::unordered_map<ZuOwnSockets::Ends, std::uint64_t, EndsHash> m_handshakes;
+    std::unordered_map<std::string, Address> m_addresses;
+    ChurnMap m_strangerChurn;
+    ChurnMap m_servedChurn;
     int m_open = 0;
     int m_cutting = 0;
-    std::atomic<std::int64_t> m_held{0};
+    std::int64_t m_tableBytes = 0;
+    // What the connections hold: all those not cut for the budget, those of them never served,
+    // and those cut for it, until they are gone.
+    std::atomic<std::int64_t> m_strangers{0};
+    std::atomic<std::int64_t> m_served{0};
+    std::atomic<std::int64_t> m_releasedStrangers{0};
+    std::atomic<std::int64_t> m_releasedServed{0};
 
-    // One cut at a time: it holds its victims open.
-    std::mutex m_cutMutex;
-    std::mutex m_capsLogMutex;
-    IceUtil::Time m_capsLogged;
-    int m_capsLeftOut = 0;
-
-    std::mutex m_sweepMutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    bool m_nudged = false;
-    // When the last sweep began, in milliseconds of the monotonic clock.
-    std::atomic<std::int64_t> m_swept{0};
-    std::thread m_sweeper;
+    ZuCutLog m_log;
+    ZuSocketCutter m_cutter;
+    ZuHeapReturn m_heap;
+    // Last: its thread ends first.
+    std::unique_ptr<ZuBoundsSweeper> m_sweeper;
 };
 
 } // namespace zuicebounds

@@ -1,144 +1,153 @@
 #include "ZuOwnSockets.h"
 
 #include <arpa/inet.h>
-#include <linux/sockios.h>
-#include <linux/tcp.h>
-#include <sys/ioctl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zuicebounds {
 
 namespace {
 
-// An address and port in one form for IPv4 and IPv6 (an IPv4 address as its mapped IPv6 form).
-struct Point
+struct EndsHash
 {
-    unsigned char address[16] = {};
-    int port = -1;
-
-    bool operator==(const Point &other) const
+    std::size_t operator()(const ZuOwnSockets::Ends &ends) const
     {
-        return port == other.port && std::memcmp(address, other.address, sizeof address) == 0;
+        // FNV-1a over both ends.
+        std::size_t hash = 1469598103934665603ULL;
+        const auto mix = [&hash](const ZuOwnSockets::Point &point) {
+            for (unsigned char byte : point.address)
+                hash = (hash ^ byte) * 1099511628211ULL;
+            hash = (hash ^ std::size_t(point.port)) * 1099511628211ULL;
+        };
+        mix(ends.local);
+        mix(ends.remote);
+        return hash;
     }
 };
 
-bool PointOf(const std::string &text, int port, Point *point)
+} // namespace
+
+bool ZuOwnSockets::Point::operator==(const Point &other) const
 {
-    point->port = port;
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) {
-        point->address[10] = 0xff;
-        point->address[11] = 0xff;
-        std::memcpy(point->address + 12, &v4, 4);
-        return true;
-    }
-    // Ice may write a scope after the address ("fe80::1%eth0").
-    return inet_pton(AF_INET6, text.substr(0, text.find('%')).c_str(), point->address) == 1;
+    return port == other.port && std::memcmp(address, other.address, sizeof address) == 0;
 }
 
-bool PointOf(const sockaddr_storage &socket, Point *point)
+bool ZuOwnSockets::Point::assign(const std::string &text, int newPort)
 {
-    if (socket.ss_family == AF_INET) {
-        const sockaddr_in &v4 = reinterpret_cast<const sockaddr_in &>(socket);
-        point->address[10] = 0xff;
-        point->address[11] = 0xff;
-        std::memcpy(point->address + 12, &v4.sin_addr, 4);
-        point->port = ntohs(v4.sin_port);
+    std::memset(address, 0, sizeof address);
+    port = -1;
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        address[10] = 0xff;
+        address[11] = 0xff;
+        std::memcpy(address + 12, &v4, 4);
+    } else if (inet_pton(AF_INET6, text.substr(0, text.find('%')).c_str(), address) != 1) {
+        return false;
+    }
+    port = newPort;
+    return true;
+}
+
+bool ZuOwnSockets::Point::assign(const sockaddr *socket)
+{
+    std::memset(address, 0, sizeof address);
+    port = -1;
+    if (socket->sa_family == AF_INET) {
+        const sockaddr_in *v4 = reinterpret_cast<const sockaddr_in *>(socket);
+        address[10] = 0xff;
+        address[11] = 0xff;
+        std::memcpy(address + 12, &v4->sin_addr, 4);
+        port = ntohs(v4->sin_port);
         return true;
     }
-    if (socket.ss_family == AF_INET6) {
-        const sockaddr_in6 &v6 = reinterpret_cast<const sockaddr_in6 &>(socket);
-        std::memcpy(point->address, &v6.sin6_addr, 16);
-        point->port = ntohs(v6.sin6_port);
+    if (socket->sa_family == AF_INET6) {
+        const sockaddr_in6 *v6 = reinterpret_cast<const sockaddr_in6 *>(socket);
+        std::memcpy(address, &v6->sin6_addr, 16);
+        port = ntohs(v6->sin6_port);
         return true;
     }
     return false;
 }
 
-} // namespace
-
-void ZuOwnSockets::find(const std::vector<Ends> &ends, const std::function<void(std::size_t, int)> &found)
+bool ZuOwnSockets::endsOf(int descriptor, Ends *ends)
 {
-    std::vector<std::pair<Point, Point>> wanted(ends.size());
-    std::size_t left = 0;
-    for (std::size_t e = 0; e < ends.size(); ++e) {
-        if (PointOf(ends[e].localAddress, ends[e].localPort, &wanted[e].first)
-            && PointOf(ends[e].remoteAddress, ends[e].remotePort, &wanted[e].second))
-            ++left;
-        else
-            wanted[e].first.port = -2;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&address), &length) != 0
+        || !ends->local.assign(reinterpret_cast<const sockaddr *>(&address)))
+        return false;
+    length = sizeof address;
+    return ::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &length) == 0
+           && ends->remote.assign(reinterpret_cast<const sockaddr *>(&address));
+}
+
+void ZuOwnSockets::find(const std::vector<Ends> &wanted, const std::function<void(std::size_t, int)> &found)
+{
+    std::unordered_set<int> ports;
+    std::unordered_map<Ends, std::size_t, EndsHash> left;
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        if (!wanted[w].valid())
+            continue;
+        ports.insert(wanted[w].local.port);
+        left.emplace(wanted[w], w);
     }
-    if (left == 0)
+    if (left.empty())
         return;
     DIR *folder = ::opendir("/proc/self/fd");
     if (!folder)
         return;
     const int own = ::dirfd(folder);
-    while (left > 0) {
+    while (!left.empty()) {
         const dirent *entry = ::readdir(folder);
         if (!entry)
             break;
         char *end = nullptr;
-        const long descriptor = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || descriptor == own)
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || number == own)
             continue;
-        const int fd = int(descriptor);
+        const int descriptor = int(number);
+        // Most descriptors are no socket of the server's ports: one call tells.
         sockaddr_storage address{};
         socklen_t length = sizeof address;
         Point local;
-        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 || !PointOf(address, &local))
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&address), &length) != 0
+            || !local.assign(reinterpret_cast<const sockaddr *>(&address)) || ports.count(local.port) == 0)
             continue;
-        bool portWanted = false;
-        for (const auto &points : wanted)
-            portWanted = portWanted || points.first.port == local.port;
-        if (!portWanted)
+        Ends ends;
+        if (!endsOf(descriptor, &ends))
             continue;
-        length = sizeof address;
-        Point remote;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 || !PointOf(address, &remote))
+        const auto match = left.find(ends);
+        if (match == left.end())
             continue;
-        for (std::size_t e = 0; e < wanted.size(); ++e) {
-            if (wanted[e].first == local && wanted[e].second == remote) {
-                found(e, fd);
-                wanted[e].first.port = -2;
-                --left;
-                break;
-            }
-        }
+        const std::size_t index = match->second;
+        left.erase(match);
+        found(index, descriptor);
     }
     ::closedir(folder);
 }
 
-int ZuOwnSockets::cut(const std::vector<Ends> &ends)
+bool ZuOwnSockets::cut(int descriptor, const Ends &ends)
 {
-    int cut = 0;
-    find(ends, [&cut](std::size_t, int fd) {
-        ::shutdown(fd, SHUT_RDWR);
-        ++cut;
-    });
-    return cut;
-}
-
-std::vector<std::int64_t> ZuOwnSockets::readByOwner(const std::vector<Ends> &ends)
-{
-    std::vector<std::int64_t> read(ends.size(), -1);
-    find(ends, [&read](std::size_t e, int fd) {
-        tcp_info info{};
-        socklen_t length = sizeof info;
-        int waiting = 0;
-        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
-            && length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received
-            && ::ioctl(fd, SIOCINQ, &waiting) == 0)
-            read[e] = std::int64_t(info.tcpi_bytes_received) - waiting;
-    });
-    return read;
+    if (descriptor < 0 || !ends.valid())
+        return false;
+    // The duplicate holds the socket it was made from, whatever becomes of descriptor.
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return false;
+    Ends found;
+    const bool same = endsOf(own, &found) && found == ends;
+    if (same)
+        ::shutdown(own, SHUT_RDWR);
+    ::close(own);
+    return same;
 }
 
 } // namespace zuicebounds

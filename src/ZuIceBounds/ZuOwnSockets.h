@@ -1,41 +1,55 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+struct sockaddr;
+
 namespace zuicebounds {
 
-// TCP connections of this process known only by their addresses (the server holds no handle of a
-// connection that has sent no whole request yet): each socket whose two ends are those given can
-// be shut down in both directions, so that its owner (Ice) reads the end of the stream and closes
-// the connection as if the peer had gone, or asked how many bytes its owner has read from it.
+// The TCP sockets of this process, known by their two ends: Ice gives the server no handle of a
+// connection that has not yet handed over a request, so a connection that must go is cut by
+// shutting its socket down in both directions; its owner (Ice) then reads the end of the stream
+// and closes the connection as if the peer had gone.
 //
-// Sockets are found by their ends among the process's descriptors, in one pass for all the ends
-// given. While a connection is open no other socket has the same two ends, so a socket found is
-// the connection's own; before shutting one down, the caller makes sure the connection has not
-// begun to close (its descriptor could then be another socket's by the time it is shut down).
+// A descriptor may be closed and its number given to another socket at any moment, since Ice
+// closes a connection's socket before it tells anyone. A cut is therefore made through a duplicate
+// of the descriptor: the socket whose ends are checked is the socket shut down, and while a
+// connection lives no other socket has its two ends. A socket that no longer has them is left
+// alone.
 class ZuOwnSockets
 {
 public:
+    // An address and port, an IPv4 address in its IPv4-mapped IPv6 form.
+    struct Point
+    {
+        unsigned char address[16] = {};
+        int port = -1;
+
+        bool operator==(const Point &other) const;
+        // From Ice's text of an address (perhaps with an IPv6 scope after "%") and a port.
+        bool assign(const std::string &text, int port);
+        // From a socket's address; false for a family other than IPv4 and IPv6.
+        bool assign(const sockaddr *socket);
+    };
     struct Ends
     {
-        std::string localAddress;
-        int localPort = 0;
-        std::string remoteAddress;
-        int remotePort = 0;
+        Point local;
+        Point remote;
+
+        bool operator==(const Ends &other) const { return local == other.local && remote == other.remote; }
+        bool valid() const { return local.port >= 0 && remote.port >= 0; }
     };
 
-    // Shuts down the sockets with these ends; how many were found.
-    static int cut(const std::vector<Ends> &ends);
-    // For each of ends, the bytes the socket's owner has read from it (what it received less what
-    // still waits in the system's buffer), or -1 when it is not found or cannot tell.
-    static std::vector<std::int64_t> readByOwner(const std::vector<Ends> &ends);
-
-private:
-    // Calls found with the index of each of ends and its socket's descriptor, in one pass.
-    static void find(const std::vector<Ends> &ends, const std::function<void(std::size_t, int)> &found);
+    // The ends of the socket behind descriptor; false when it has none (no socket, not connected).
+    static bool endsOf(int descriptor, Ends *ends);
+    // Calls found with the index of each of wanted and its socket's descriptor, in one pass over
+    // the process's descriptors; those not found are not called.
+    static void find(const std::vector<Ends> &wanted, const std::function<void(std::size_t, int)> &found);
+    // Shuts down the socket behind descriptor when it has ends (see above); true when it did.
+    static bool cut(int descriptor, const Ends &ends);
 };
 
 } // namespace zuicebounds

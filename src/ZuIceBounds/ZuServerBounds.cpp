@@ -5,13 +5,29 @@
 #include <Ice/Ice.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace zuicebounds {
+
+namespace {
+
+// The largest message Ice takes with these properties (Ice.MessageSizeMax, in KiB, 1024 unless
+// set; 0 or less: no limit).
+std::int64_t MessageBytes(const Ice::PropertiesPtr &properties, std::int64_t fallback)
+{
+    if (!properties)
+        return fallback;
+    const int kib = properties->getPropertyAsIntWithDefault("Ice.MessageSizeMax", 1024);
+    return kib > 0 ? std::int64_t(kib) << 10 : std::numeric_limits<std::int64_t>::max();
+}
+
+} // namespace
 
 void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
 {
     ZuBoundsSettings settings;
     settings.idleSeconds = std::max(1, idleSeconds);
+    settings.messageBytes = MessageBytes(data.properties, settings.messageBytes);
     const ZuConnectionBoundsPtr bounds = new ZuConnectionBounds(settings);
     bounds->setLogger(data.logger ? data.logger : Ice::getProcessLogger());
     data.dispatcher = bounds->dispatcher(data.dispatcher);
@@ -29,6 +45,14 @@ void ZuServerBounds::installForAdapter(Ice::InitializationData &data, const std:
     bounds->narrowTo(adapterName, std::max(1, lifetimeSeconds));
 }
 
+void ZuServerBounds::watch(const Ice::CommunicatorPtr &communicator)
+{
+    if (!communicator)
+        return;
+    if (const ZuConnectionBoundsPtr bounds = ZuConnectionBoundsPtr::dynamicCast(communicator->getObserver()))
+        bounds->watchHandshakes(communicator);
+}
+
 void ZuServerBounds::setIdleClose(const Ice::PropertiesPtr &properties, const std::string &adapterName,
                                   int idleSeconds)
 {
@@ -43,7 +67,8 @@ void ZuServerBounds::setIdleClose(const Ice::PropertiesPtr &properties, const st
 std::string ZuServerBounds::endpoint(const std::string &protocol, const std::string &host, long port,
                                      int timeoutSeconds)
 {
-    const std::string text = protocol + " -h " + host + " -p " + std::to_string(port);
+    const std::string quoted = host.find(':') == std::string::npos ? host : "\"" + host + "\"";
+    const std::string text = protocol + " -h " + quoted + " -p " + std::to_string(port);
     if (protocol == "udp")
         return text;
     // Ice takes the milliseconds as an int.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Ice/Communicator.h>
 #include <Ice/Initialize.h>
 #include <Ice/Properties.h>
 
@@ -17,9 +18,14 @@ class ZuServerBounds
 public:
     // Makes ZuConnectionBounds for every adapter the observer of the communicator data is for,
     // with idleSeconds as its idle bound, data's logger (Ice's process logger when it has none)
-    // as its log and its dispatcher before data's dispatcher (in place of it when there is none).
-    // Set data's logger and dispatcher first.
+    // as its log, its dispatcher before data's dispatcher (in place of it when there is none), and
+    // the largest message data's properties let Ice take (Ice.MessageSizeMax) as what a message's
+    // header is charged. Set data's logger, dispatcher and properties first.
     static void install(Ice::InitializationData &data, int idleSeconds = DefaultTimeoutSeconds);
+    // Once the communicator is made from data, before any of its adapters is activated: its TLS
+    // connections are counted from the beginning of their handshakes (ZuConnectionBounds::
+    // watchHandshakes). Nothing when the communicator has no bounds installed.
+    static void watch(const Ice::CommunicatorPtr &communicator);
     // After install (or in place of it): the bounds on the connections to adapterName alone, each
     // of which also lives no longer than lifetimeSeconds (at least 1), however its peer sends or
     // reads. For an adapter that answers one round trip (an echo) and whose callers need no
@@ -34,7 +40,8 @@ public:
     static void setIdleClose(const Ice::PropertiesPtr &properties, const std::string &adapterName, int idleSeconds);
     // The endpoint "<protocol> -h <host> -p <port>", with " -t <ms>" for a TCP or SSL one: a
     // message that has begun to leave must move on within timeoutSeconds, or the connection fails
-    // (Ice's own default is a minute). A UDP endpoint has no connection to time out.
+    // (Ice's own default is a minute). A UDP endpoint has no connection to time out. A host with a
+    // colon (an IPv6 address such as "::1") is quoted, since Ice parts endpoints at colons.
     static std::string endpoint(const std::string &protocol, const std::string &host, long port,
                                 int timeoutSeconds = DefaultTimeoutSeconds);
 

@@ -60,6 +60,8 @@ bool TranslaterServer::Start(const Ice::ObjectPtr &servant)
         // as large as its text; many of them together), and for how long.
         ZuServerBounds::install(data);
         m_communicator = Ice::initialize(data);
+        // Its TLS connections count from the beginning of their handshakes.
+        ZuServerBounds::watch(m_communicator);
         m_adapter = m_communicator->createObjectAdapter("Translater");
         m_adapter->add(servant, Ice::stringToIdentity("theTranslater"));
         m_adapter->activate();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <IceUtil/Time.h>
+
+#include <cstdint>
+
+namespace zuicebounds {
+
+// Hands back to the system what the server's peers made it allocate beyond what it counts for
+// them. The C library keeps what the server frees for its next allocations (each thread's heap
+// keeps the largest messages it handled; below the top of a heap nothing is given back), so a
+// crowd's messages would stay in the heaps, spread over as many heaps as threads read them, long
+// after the crowd. Told now and then (by the sweep) what the server counts for its connections,
+// it compares what the process holds beside that with what it held at its quietest, from the
+// moment the bounds were made (before the server listened): once that has grown by PressureBytes,
+// it trims the heaps (malloc_trim: every whole free page goes back), at most once every TrimMs.
+// So the heaps follow what is counted, during a crowd and once it has gone. Nothing where the C
+// library is not glibc.
+class ZuHeapReturn
+{
+public:
+    ZuHeapReturn();
+
+    void consider(std::int64_t counted, const IceUtil::Time &now);
+
+    static const std::int64_t PressureBytes = std::int64_t(24) << 20;
+    static const int TrimMs = 500;
+
+private:
+    // What the process held beside what was counted, at its quietest; -1 when it cannot tell.
+    std::int64_t m_quietest = -1;
+    IceUtil::Time m_trimmed;
+};
+
+} // namespace zuicebounds

@@ -1,0 +1,182 @@
+#include "ZuBoundsTestFixture.h"
+
+#include "ZuBoundsTestMessages.h"
+#include "ZuBoundsTestPeer.h"
+#include "ZuBoundsTestServer.h"
+
+#include "DiskFileDevice.h"
+#include "FileDownloadThread.h"
+#include "FileServerAddress.h"
+#include "FileTransListenerT.h"
+#include "IFileClient.h"
+#include "ZuFTException.h"
+#include "ZuFileTransfer.h"
+#include "ZuTestProcess.h"
+
+#include <Ice/Ice.h>
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <atomic>
+
+#include <sys/resource.h>
+
+namespace zuboundstest {
+
+ZuBoundsTestFixture::ZuBoundsTestFixture()
+    : m_folder(std::make_unique<zutest::ZuTestCertsFolder>())
+{
+    if (!m_folder->IsValid()) {
+        m_error = m_folder->Error();
+        return;
+    }
+    m_files = m_folder->Path() + QStringLiteral("/files");
+    QDir().mkpath(m_files);
+    m_big.resize(48 << 20);
+    QRandomGenerator(57).fillRange(reinterpret_cast<quint32 *>(m_big.data()), m_big.size() / 4);
+    QFile big(m_files + QLatin1Char('/') + QLatin1String(BigFile));
+    if (!big.open(QIODevice::WriteOnly) || big.write(m_big) != m_big.size()) {
+        m_error = QStringLiteral("cannot write %1").arg(big.fileName());
+        return;
+    }
+    big.close();
+    zutest::KeepDescriptorsFromChildren();
+    m_ice = Ice::initialize();
+    m_valid = true;
+}
+
+ZuBoundsTestFixture::~ZuBoundsTestFixture()
+{
+    if (m_ice)
+        m_ice->destroy();
+}
+
+QByteArray ZuBoundsTestFixture::RequestOf(const QString &request, int size) const
+{
+    if (request == QLatin1String("ping"))
+        return ZuBoundsTestMessages::Ping(m_ice, size);
+    if (request == QLatin1String("read"))
+        return ZuBoundsTestMessages::Read(m_ice, 0, size);
+    return ZuBoundsTestMessages::Translate(m_ice, size);
+}
+
+QString ZuBoundsTestFixture::PingRoundTrip(quint16 port, quint32 source) const
+{
+    ZuBoundsTestPeer peer;
+    if (!peer.Open(port, 0, source))
+        return QStringLiteral("could not connect: %1").arg(peer.Error());
+    // The server's greeting, then the answer: each a header with its type (3, then 2). On a busy
+    // machine, with a crowd at the port, Ice may take ten seconds to accept: the greeting is
+    // waited for as long as the crowd may run.
+    const QByteArray greeting = peer.Receive(14, 30000);
+    if (greeting.size() != 14 || greeting.at(8) != 3)
+        return QStringLiteral("no greeting (%1 bytes)").arg(greeting.size());
+    if (!peer.Send(ZuBoundsTestMessages::Ping(m_ice, 16), QDeadlineTimer(5000)))
+        return QStringLiteral("the ping could not be sent");
+    const QByteArray answer = peer.Receive(14, 5000);
+    if (answer.size() != 14 || answer.at(8) != 2)
+        return QStringLiteral("no answer (%1 bytes)").arg(answer.size());
+    return QString();
+}
+
+QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs) const
+{
+    zuft::FileServerAddress address;
+    address.host = QStringLiteral("127.0.0.1");
+    address.tcpPort = server.TcpPort();
+    address.udpPort = server.UdpPort();
+    address.sslPort = server.SslPort();
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto failed = std::make_shared<std::atomic<int>>(0);
+    QStringList folders;
+    static std::atomic<int> round{0};
+    const int thisRound = ++round;
+    for (int t = 0; t < transfers; ++t) {
+        folders << m_folder->Path() + QStringLiteral("/parallel%1-%2").arg(thisRound).arg(t);
+        QDir().mkpath(folders.back());
+        auto *thread = new zuft::FileDownloadThread(
+            QSharedPointer<zuft::IIODevice>(new zuft::DiskFileDevice(folders.back())),
+            std::make_shared<zuft::File>("", BigFile, 0, ""), address,
+            new zuft::FileTransListenerT<>([finished, failed](std::shared_ptr<zuft::File>, std::int64_t, std::int64_t,
+                                                              bool end, bool failure) {
+                *finished += end ? 1 : 0;
+                *failed += failure ? 1 : 0;
+            }));
+        thread->start();
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (*finished + *failed < transfers && !deadline.hasExpired())
+        QThread::msleep(50);
+    if (*finished + *failed < transfers)
+        return QStringLiteral("%1 of %2 transfers ended within %3 ms").arg(*finished + *failed).arg(transfers).arg(timeoutMs);
+    if (*failed > 0)
+        return QStringLiteral("%1 of %2 transfers failed").arg(failed->load()).arg(transfers);
+    const QByteArray expected = QCryptographicHash::hash(m_big, QCryptographicHash::Sha256);
+    for (const QString &folder : folders) {
+        QFile copy(folder + QLatin1Char('/') + QLatin1String(BigFile));
+        if (!copy.open(QIODevice::ReadOnly) || QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256) != expected)
+            return QStringLiteral("the copy in %1 is not whole").arg(folder);
+        copy.close();
+        QDir(folder).removeRecursively();
+    }
+    return QString();
+}
+
+QString ZuBoundsTestFixture::HonestCall(Kind kind, const ZuBoundsTestServer &server) const
+{
+    switch (kind) {
+    case Kind::Farm:
+    case Kind::Base:
+        return PingRoundTrip(server.TcpPort());
+    case Kind::File: {
+        const std::unique_ptr<zuft::IFileClient> client(zuft::ZuFileTransfer::CreateClient(
+            "127.0.0.1", server.TcpPort(), server.UdpPort(), server.SslPort(), zuft::DeliveryTwoway, 10000));
+        if (!client)
+            return QString::fromStdString(zuft::ZuFileTransfer::message);
+        const auto file = std::make_shared<zuft::File>("", BigFile, 0, "");
+        for (int r = 0; r < 8; ++r) {
+            try {
+                const std::shared_ptr<zuft::Buffer> buffer = client->Read(qint64(r) * ReadAnswer, ReadAnswer, file);
+                if (buffer->result != zuft::ResultOk || int(buffer->data.size()) != ReadAnswer)
+                    return QStringLiteral("read %1 answered %2 bytes").arg(r).arg(buffer->data.size());
+            } catch (const zuft::ZuFTException &) {
+                return QStringLiteral("read %1 failed: %2").arg(r).arg(QString::fromStdString(client->getLog()));
+            }
+        }
+        return QString();
+    }
+    case Kind::Translation: {
+        ZuBoundsTestPeer honest;
+        if (!honest.Open(server.TcpPort()))
+            return QStringLiteral("could not connect: %1").arg(honest.Error());
+        if (!honest.Send(ZuBoundsTestMessages::Translate(m_ice, 100), QDeadlineTimer(5000)))
+            return QStringLiteral("the text could not be sent");
+        const QByteArray greeting = honest.Receive(14, 10000);
+        const QByteArray header = honest.Receive(14, 10000);
+        if (greeting.size() != 14 || header.size() != 14 || header.at(8) != 2)
+            return QStringLiteral("no answer (%1 bytes)").arg(greeting.size() + header.size());
+        return QString();
+    }
+    }
+    return QStringLiteral("no such server");
+}
+
+bool ZuBoundsTestFixture::RaiseDescriptorLimit(int wanted)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= rlim_t(wanted))
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < rlim_t(wanted))
+        return false;
+    limit.rlim_cur = rlim_t(wanted);
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+} // namespace zuboundstest

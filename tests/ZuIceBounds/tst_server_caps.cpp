@@ -1,0 +1,279 @@
+// The caps on the connections each Ice server of the suite keeps open, counted from accept on every
+// endpoint, TLS too: one address, an IPv6 one by its /64, keeps a bounded number open, never more
+// than half of all; past the total a newcomer takes the place of a connection that was never
+// served, never of one being served; a TLS handshake counts from its beginning and must end within
+// the server's bound. Child servers (ZuBoundsTestServer) with a small descriptor limit where a
+// crowd must fill them, raw connections from many loopback addresses (ZuBoundsTestCrowd).
+#include "ZuBoundsTestCrowd.h"
+#include "ZuBoundsTestFixture.h"
+#include "ZuBoundsTestKinds.h"
+#include "ZuBoundsTestMessages.h"
+#include "ZuBoundsTestPeer.h"
+#include "ZuBoundsTestProbe.h"
+#include "ZuBoundsTestServer.h"
+#include "ZuBoundsTestServing.h"
+
+#include "ZuPeerAddress.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace zuboundstest;
+
+class TestServerCaps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void addressKeys_data();
+    void addressKeys();
+    void oneAddressKeepsItsShare_data();
+    void oneAddressKeepsItsShare();
+    void strangersBeyondTheCapsKeepNobodyOut();
+    void servedConnectionsNeverMakeRoom();
+    void silentTlsSocketsKeepTheTcpPortOpen();
+    void trickledTlsHandshakeIsClosed();
+
+private:
+    std::unique_ptr<ZuBoundsTestFixture> m_fixture;
+};
+
+void TestServerCaps::initTestCase()
+{
+    m_fixture = std::make_unique<ZuBoundsTestFixture>();
+    QVERIFY2(m_fixture->IsValid(), qPrintable(m_fixture->Error()));
+    QVERIFY2(ZuBoundsTestFixture::RaiseDescriptorLimit(4096), "this test needs 4096 descriptors");
+}
+
+void TestServerCaps::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void TestServerCaps::addressKeys_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("IPv4") << "127.0.1.7" << "127.0.1.7";
+    QTest::newRow("IPv4-mapped IPv6") << "::ffff:127.0.1.7" << "127.0.1.7";
+    QTest::newRow("IPv6, its /64") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd" << "2001:db8:1:2::/64";
+    QTest::newRow("IPv6, another host of that /64") << "2001:db8:1:2::1" << "2001:db8:1:2::/64";
+    QTest::newRow("IPv6, the next /64") << "2001:db8:1:3::1" << "2001:db8:1:3::/64";
+    QTest::newRow("IPv6 with a scope") << "fe80::1:2:3:4%eth0" << "fe80::/64";
+    QTest::newRow("loopback IPv6") << "::1" << "::/64";
+}
+
+// What the caps of one address count connections by.
+void TestServerCaps::addressKeys()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, key);
+    QCOMPARE(QString::fromStdString(zuicebounds::ZuPeerAddress::keyOf(address.toStdString())), key);
+}
+
+void TestServerCaps::oneAddressKeepsItsShare_data()
+{
+    QTest::addColumn<int>("descriptorLimit");
+    QTest::addColumn<int>("opened");
+    // What the address may keep: 256, or half the total when that is less. The total is three
+    // quarters of the descriptors the server has left, less 16: below 88 with a limit of 256,
+    // and above 60, the server holding fewer than 60 descriptors of its own.
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("atMost");
+    // 2048 descriptors: a total of 1,400 or so, far from what one address opens.
+    QTest::newRow("its own cap, the total far away") << 2048 << 300 << 254 << 256;
+    // 256 descriptors: half the total is below 256.
+    QTest::newRow("half the total") << 256 << 150 << 60 << 88;
+}
+
+// One address (127.0.1.1) opens many silent connections to the file server, whose idle bound
+// keeps them open while they are counted: the server keeps no more of them than its cap for one
+// address, however far the total is, and serves reads from another address meanwhile.
+void TestServerCaps::oneAddressKeepsItsShare()
+{
+    QFETCH(int, descriptorLimit);
+    QFETCH(int, opened);
+    QFETCH(int, atLeast);
+    QFETCH(int, atMost);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, descriptorLimit), qPrintable(error));
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.TcpPort();
+    plan.peers = opened;
+    plan.addresses = 1;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    QVERIFY(crowd.WaitUntilAllOpened(60000));
+    int established = 0;
+    // The server closes what is past the cap at once: the count settles there.
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            established = ZuBoundsTestProbe::Established(server.TcpPort());
+            return established <= atMost;
+        },
+        10000);
+    const QString failed = m_fixture->HonestCall(Kind::File, server);
+    qInfo("%d connections opened, %d kept", opened, established);
+    QVERIFY2(settled, qPrintable(QStringLiteral("%1 kept").arg(established)));
+    QVERIFY2(established >= atLeast, qPrintable(QStringLiteral("only %1 kept").arg(established)));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+// The server base runs with a descriptor limit of 64. Strangers from another address (127.0.1.1)
+// keep 60 connections open, each trickling a byte every three quarters of the idle bound and opened
+// again as soon as it is closed; an honest caller's pings, every half second for five idle bounds,
+// are all answered.
+void TestServerCaps::strangersBeyondTheCapsKeepNobodyOut()
+{
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::Base, m_fixture->Files(), &error, 64), qPrintable(error));
+    const quint32 stranger = ZuBoundsTestCrowd::Address(0);
+    const QByteArray ping = ZuBoundsTestMessages::Ping(m_fixture->Ice(), 64);
+    std::vector<std::unique_ptr<ZuBoundsTestPeer>> strangers;
+    std::vector<int> sentBytes;
+    for (int p = 0; p < 60; ++p) {
+        strangers.push_back(std::make_unique<ZuBoundsTestPeer>());
+        strangers.back()->Open(server.TcpPort(), 0, stranger);
+        sentBytes.push_back(0);
+    }
+    QStringList failures;
+    QElapsedTimer running;
+    running.start();
+    qint64 nextTrickle = 0;
+    int reopened = 0;
+    while (running.elapsed() < IdleBound * 5000) {
+        if (running.elapsed() >= nextTrickle) {
+            nextTrickle += IdleBound * 750;
+            for (std::size_t p = 0; p < strangers.size(); ++p) {
+                if (strangers[p]->FarSideClosed()) {
+                    strangers[p]->Open(server.TcpPort(), 0, stranger);
+                    sentBytes[p] = 0;
+                    ++reopened;
+                }
+                strangers[p]->SendNow(ping.mid(sentBytes[p] % ping.size(), 1));
+                ++sentBytes[p];
+            }
+        }
+        const QString failed = m_fixture->PingRoundTrip(server.TcpPort());
+        if (!failed.isEmpty())
+            failures << QStringLiteral("%1 ms: %2").arg(running.elapsed()).arg(failed);
+        QTest::qWait(500);
+    }
+    qInfo("strangers' connections opened again: %d", reopened);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+}
+
+// The file server runs with a descriptor limit of 128: about 50 connections in all, 25 from one
+// address. Four of the engine's transfers (four connections each, from 127.0.0.1) read the 48 MiB
+// file while strangers from 200 addresses keep one silent connection each open, opened again as
+// soon as it is closed: the table is full of strangers all the while, and the transfers get
+// everything. A newcomer takes the place of a stranger never served, never of a connection being
+// served, and is not refused while such a place is there.
+void TestServerCaps::servedConnectionsNeverMakeRoom()
+{
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, 128), qPrintable(error));
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.TcpPort();
+    plan.peers = 200;
+    plan.addresses = 200;
+    plan.reopen = true;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    QVERIFY(crowd.WaitUntilAllOpened(60000));
+    const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
+    qInfo("%d strangers' connections opened, %d closed by the server", crowd.Opened(), crowd.Closed());
+    if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    // The strangers did fill the table.
+    QVERIFY(crowd.Closed() > 0);
+}
+
+// The file server runs with a descriptor limit of 1,024. Strangers from 100 addresses open 1,500
+// TCP connections to its SSL port and send nothing, opened again as soon as they are closed: they
+// count from the beginning of their handshakes, so the server keeps descriptors for others, and
+// its TCP port serves the file client's reads all the while (three seconds of them once the
+// strangers are all in).
+void TestServerCaps::silentTlsSocketsKeepTheTcpPortOpen()
+{
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, 1024), qPrintable(error));
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.SslPort();
+    plan.peers = 1500;
+    plan.addresses = 100;
+    plan.reopen = true;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    QVERIFY(crowd.WaitUntilAllOpened(60000));
+    QStringList failures;
+    int most = 0;
+    QElapsedTimer calling;
+    calling.start();
+    while (calling.elapsed() < 3000) {
+        const QString failed = m_fixture->HonestCall(Kind::File, server);
+        if (!failed.isEmpty())
+            failures << QStringLiteral("%1 ms: %2").arg(calling.elapsed()).arg(failed);
+        most = std::max(most, ZuBoundsTestProbe::Descriptors(server.Pid()));
+        QTest::qWait(500);
+    }
+    qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
+          crowd.Opened(), crowd.Closed(), most);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+    QVERIFY2(most < 1024 - 16, qPrintable(QStringLiteral("%1 descriptors").arg(most)));
+}
+
+// A TLS handshake whose client hello comes a byte every three quarters of the server's bound,
+// always soon enough for Ice's own time-out (which each byte defers), is closed within two bounds
+// of its beginning: the file server and the server base.
+void TestServerCaps::trickledTlsHandshakeIsClosed()
+{
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::Base, m_fixture->Files(), &error), qPrintable(error));
+    const QByteArray hello = ZuBoundsTestPeer::ClientHello();
+    QVERIFY(hello.size() > 20);
+    ZuBoundsTestPeer peer;
+    QVERIFY(peer.Open(server.SslPort()));
+    QElapsedTimer open;
+    open.start();
+    const quint16 port = peer.LocalPort();
+    int sent = 0;
+    qint64 nextByte = 0;
+    bool kept = true;
+    while (kept && open.elapsed() < IdleBound * 2000 && sent < hello.size()) {
+        if (open.elapsed() >= nextByte) {
+            peer.SendNow(hello.mid(sent++, 1));
+            nextByte += IdleBound * 750;
+        }
+        QTest::qWait(50);
+        kept = ZuBoundsTestProbe::ServerKeeps(server.SslPort(), port);
+    }
+    qInfo("%s after %lld ms, %d bytes sent", kept ? "still open" : "closed", open.elapsed(), sent);
+    QVERIFY2(!kept, qPrintable(QStringLiteral("still open after %1 ms, %2 bytes sent").arg(open.elapsed()).arg(sent)));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int served = ZuBoundsTestServing::runIfAsked();
+    if (served >= 0)
+        return served;
+    TestServerCaps test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_server_caps.moc"
