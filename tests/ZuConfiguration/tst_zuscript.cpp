@@ -1554,9 +1554,10 @@ void TestZuScript::keyListsAreBoundedByTheTimeLeft_data()
     // 4 Mi elements in the first 16 Mi indices of an array of 1 Gi: a count from one sample in
     // each of 64 stretches misses them three times in four. From about 2.2 s left the keys that
     // fit are the most the engine is left (1 Mi): a longer limit counts the same way, and a busy
-    // machine still makes the array within it.
+    // machine still makes the array within it. Making it is most of the work (up to 4.5 s of it
+    // on a busy machine); four lists of its keys would be 30 s more.
     QTest::newRow("for in over an array of a great length, its elements in one stretch")
-        << 20000 << 4000
+        << 20000 << 15000
         << "var a = []; a.length = 1073741824; for (var i = 0; i < 16777216; i += 4) a[i] = 1;\n"
            "var refusals = 0; for (var t = 0; t < 4; t++) { try { for (var k in a) break; } catch (e) { if (e instanceof RangeError) refusals++; } }\n"
            "return refusals;"
