@@ -3,8 +3,8 @@
 //
 // One table, microseconds per operation: each row is a script that does one operation 20000 times
 // in a loop (a search, a split, a replace, a parse, a join of 16 elements, a stringify, the keys
-// of a small object, a for ... in over a small object; a for ... in over an array of 100,000
-// elements 10 times, the array made first);
+// of a small object, a for ... in over a small object, a function call, an eval; a for ... in over
+// an array of 100,000 elements 10 times, the array made first);
 //   guarded - ZuScript::Run of the script: rewritten, instrumented, guarded, in an engine of the
 //             thread's pool (so the figure holds the run's own cost too, spread over the 20000,
 //             and the check of the limit in each turn of the loop);
@@ -74,6 +74,11 @@ const Row kRows[] = {
     {"__defineGetter__", "d.__defineGetter__('x', f); n += d.x", kOperations,
      "var d = {}, f = function () { return 1; };\n"},
     {"new RegExp of a text", "n += new RegExp('k=(\\\\d+)').exec(s)[1].length"},
+    {"function call", "n += add(i, 1)", kOperations, "function add(a, b) { return a + b; }\n"},
+    {"direct eval", "n += eval('i + 1')"},
+    {"direct eval in a function", "n += plus(i)", kOperations, "function plus(a) { return eval('a + 1'); }\n"},
+    {"direct eval of a loop", "n += eval('var t = 0; for (var j = 0; j < 10; j++) t += j; t')"},
+    {"indirect eval", "n += (0, eval)('1 + 1')"},
 };
 
 const QString kPrelude = QStringLiteral(

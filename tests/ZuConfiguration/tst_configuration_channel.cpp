@@ -420,9 +420,11 @@ void TestConfigurationChannel::conversionTable()
 void TestConfigurationChannel::lineStateFollowsWhatTheLineShowed_data()
 {
     // What a line at baud showed, one letter an event: U set up, R a request left, s a byte came
-    // outside a reply, 2 a second reply came, a a reply stood, and a read failed: f (its IO
-    // usually answers in 150 ms, its time-out 200 ms), n (no answer time known yet, 300 ms), l (400
-    // ms, 300 ms). Then the line's state, and the quiet the next request waits for.
+    // outside a reply, d bytes were dropped before a request, 2 a second reply came, a a reply
+    // stood (A: four time-outs after the failure), and a read failed at 1000 ms, having heard
+    // bytes: f (its IO usually answers in 150 ms, its time-out 200 ms), n (no answer time known
+    // yet, 300 ms), l (400 ms, 300 ms); or having heard nothing: t (150 ms, 200 ms). Then the
+    // line's state, and the quiet the next request waits for.
     QTest::addColumn<int>("baud");
     QTest::addColumn<QString>("events");
     QTest::addColumn<int>("state");
@@ -448,6 +450,15 @@ void TestConfigurationChannel::lineStateFollowsWhatTheLineShowed_data()
     QTest::newRow("a read failed, then a reply stood") << 9600 << inStep + "fRa" << int(ZuLineState::InStep) << 0;
     QTest::newRow("a read failed, a byte came, then a reply stood")
         << 9600 << inStep + "fsRa" << int(ZuLineState::Talking) << 20;
+    QTest::newRow("a read heard nothing: its whole time-out") << 9600 << inStep + "t" << int(ZuLineState::OutOfStep) << 200;
+    QTest::newRow("a read heard nothing, then a reply stood: its reply is still owed")
+        << 9600 << inStep + "tRa" << int(ZuLineState::OutOfStep) << 20;
+    QTest::newRow("a read heard nothing, then a reply stood four time-outs later")
+        << 9600 << inStep + "tRA" << int(ZuLineState::InStep) << 0;
+    QTest::newRow("a read heard nothing, bytes dropped before a request, then a reply stood")
+        << 9600 << inStep + "tdRa" << int(ZuLineState::Talking) << 20;
+    QTest::newRow("a read heard nothing, a second reply, then a reply stood")
+        << 9600 << inStep + "tR2fRa" << int(ZuLineState::InStep) << 0;
 }
 
 void TestConfigurationChannel::lineStateFollowsWhatTheLineShowed()
@@ -465,10 +476,16 @@ void TestConfigurationChannel::lineStateFollowsWhatTheLineShowed()
         case 'R': line.RequestSent(); break;
         case 's': line.Stray(1); break;
         case '2': line.SecondReply(); break;
-        case 'a': line.ReplyStood(); break;
-        case 'f': line.ReadFailed(1000, 150, 200); break;
-        case 'n': line.ReadFailed(1000, -1, 300); break;
-        case 'l': line.ReadFailed(1000, 400, 300); break;
+        case 'd':
+            line.Stray(1);
+            line.DroppedBeforeRequest();
+            break;
+        case 'a': line.ReplyStood(1100); break;
+        case 'A': line.ReplyStood(1800); break;
+        case 'f': line.ReadFailed(1000, 150, 200, false); break;
+        case 'n': line.ReadFailed(1000, -1, 300, false); break;
+        case 'l': line.ReadFailed(1000, 400, 300, false); break;
+        case 't': line.ReadFailed(1000, 150, 200, true); break;
         default: QFAIL("unknown event");
         }
     }

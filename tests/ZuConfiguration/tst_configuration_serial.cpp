@@ -847,55 +847,76 @@ void TestConfigurationSerial::strayBytesOnATrustedLineCostOneExchange()
 
 void TestConfigurationSerial::oneSlipCostsAtMostOneValue_data()
 {
-    // A device (its time-out 200 ms) that answers each request 150 ms after it, but once, well
-    // after the line is in step: its reply comes lateMs after the request, past the time-out, when
-    // the next request would have gone out; or a frame shaped as its reply, but not its reply,
-    // comes whole frameMs after the request, before the reply. Then how many values may be stored
-    // for a request they do not answer: a late reply is dropped, or refused with the next; only a
-    // frame that comes on a line in step, as a reply would, can be taken for one.
+    // One IO of a device (its time-out 200 ms) that answers each request 150 ms after it, but
+    // once, well after the line is in step, lateCount requests in a row: their replies come lateMs
+    // after the request, past the time-out, when the next request has gone out; or a frame shaped
+    // as its reply, but not its reply, comes whole frameMs after the request, before the reply.
+    // With four IOs (time-out 300 ms), answered 10, 40, 80 and 150 ms after their requests in
+    // replies of one shape, which every IO's accept script takes, the late one is the fourth IO's,
+    // and it may reach another IO's read. Then how many values may be stored for a request they do
+    // not answer: a late reply is dropped, or refused with the next; only a frame that comes on a
+    // line in step, as a reply would, can be taken for one.
+    QTest::addColumn<int>("ios");
     QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("lateCount");
     QTest::addColumn<int>("frameMs");
     QTest::addColumn<int>("wrongAllowed");
-    QTest::newRow("a late reply") << 260 << 0 << 0;
-    QTest::newRow("a reply later, past half the next one's time") << 300 << 0 << 0;
-    QTest::newRow("a frame early in a read") << 0 << 20 << 1;
-    QTest::newRow("a frame late in a read") << 0 << 100 << 1;
+    QTest::newRow("a late reply") << 1 << 260 << 1 << 0 << 0;
+    QTest::newRow("a reply later, past half the next one's time") << 1 << 300 << 1 << 0 << 0;
+    QTest::newRow("a reply more than three time-outs late") << 1 << 690 << 1 << 0 << 0;
+    QTest::newRow("two replies in a row past twice the time-out") << 1 << 450 << 2 << 0 << 0;
+    QTest::newRow("a late reply reaching another IO's read") << 4 << 620 << 1 << 0 << 0;
+    QTest::newRow("a late reply reaching its IO's next read") << 4 << 760 << 1 << 0 << 0;
+    QTest::newRow("a frame early in a read") << 1 << 0 << 1 << 20 << 1;
+    QTest::newRow("a frame late in a read") << 1 << 0 << 1 << 100 << 1;
 }
 
 void TestConfigurationSerial::oneSlipCostsAtMostOneValue()
 {
+    QFETCH(int, ios);
     QFETCH(int, lateMs);
+    QFETCH(int, lateCount);
     QFETCH(int, frameMs);
     QFETCH(int, wrongAllowed);
-    constexpr int answerMs = 150;
+    const QList<int> answerMs = ios == 1 ? QList<int>{150} : QList<int>{10, 40, 80, 150};
+    const long timeoutMs = ios == 1 ? 200 : 300;
     constexpr int slipAt = 12;
     constexpr int clean = 42;
     ZuTestLogCapture log;
     ZuSerialLine &line = Line();
     const auto exchanges = QSharedPointer<ExchangeLog>::create();
-    // Each reply is timed from its own request: the device listens on meanwhile.
-    line.device.SetReply(ReadRequest(1), [exchanges, lateMs, frameMs](const QByteArray &) {
-        QMutexLocker locker(&exchanges->mutex);
-        const QByteArray reply = ValueReply(1, exchanges->Answer(1));
-        if (exchanges->replies != slipAt)
-            return QList<ZuFakeSerialDevice::Chunk>{{answerMs, reply, true}};
-        if (frameMs > 0)
-            return QList<ZuFakeSerialDevice::Chunk>{{frameMs, ValueReply(1, kStatusValue), true},
-                                                    {answerMs - frameMs, reply, true}};
-        return QList<ZuFakeSerialDevice::Chunk>{{lateMs, reply, true}};
-    });
+    // Each reply is timed from its own request: the device listens on meanwhile. The replies of
+    // every IO are shaped as the first one's.
+    for (int i = 1; i <= ios; ++i) {
+        line.device.SetReply(ReadRequest(i), [exchanges, i, ios, answerMs, lateMs, lateCount, frameMs](const QByteArray &) {
+            QMutexLocker locker(&exchanges->mutex);
+            const QByteArray reply = ValueReply(1, exchanges->Answer(i));
+            const int request = exchanges->answers.value(i).size();
+            const int answer = answerMs.at(i - 1);
+            if (i != ios || request < slipAt || request >= slipAt + lateCount)
+                return QList<ZuFakeSerialDevice::Chunk>{{answer, reply, true}};
+            if (frameMs > 0)
+                return QList<ZuFakeSerialDevice::Chunk>{{frameMs, ValueReply(1, kStatusValue), true},
+                                                        {answer - frameMs, reply, true}};
+            return QList<ZuFakeSerialDevice::Chunk>{{lateMs, reply, true}};
+        });
+    }
     ZuWorkSite site;
     site.SetCycle(10);
     const QSharedPointer<RequestCountingChannel> channel = makeComChannelAt(line.Port(), 9600, 0);
     // The next request leaves a while after the last reply came, as when slots run on its value.
-    addCheckedDevice(site, channel, 1, 200, exchanges).first()->SetStoreMs(2);
+    const QList<QSharedPointer<CheckedReadIO>> reads = addCheckedDevice(site, channel, ios, timeoutMs, exchanges);
+    for (int i = 1; i <= ios; ++i) {
+        reads.at(i - 1)->SetStoreMs(2);
+        reads.at(i - 1)->SetAcceptScript(PolledAcceptScript(1).replace(QStringLiteral("v1 ="), QStringLiteral("v%1 =").arg(i)));
+    }
     const auto reports = qScopeGuard([&log] {
         if (QTest::currentTestFailed())
             qWarning() << log.messages(zulog::KindError);
     });
 
     QVERIFY(site.StartClock());
-    QTRY_VERIFY_WITH_TIMEOUT(line.device.Heard(ReadRequest(1)) >= slipAt + clean, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(line.device.Heard(ReadRequest(ios)) >= slipAt + clean, 120000);
     QVERIFY(site.EndClock());
     QMutexLocker locker(&exchanges->mutex);
     const QList<ExchangeLog::Stored> &stored = exchanges->stored;
@@ -907,11 +928,14 @@ void TestConfigurationSerial::oneSlipCostsAtMostOneValue()
     QVERIFY(stored.size() >= 20);
     for (int i = stored.size() - 20; i < stored.size(); ++i)
         QVERIFY2(stored.at(i).right, qPrintable(QStringLiteral("value %1 of %2").arg(i + 1).arg(stored.size())));
-    // Lost reads are reported, and few: the exchanges after the slip are served.
-    int storedAfter = 0;
-    for (const ExchangeLog::Stored &value : stored)
-        storedAfter += value.request > slipAt;
-    QVERIFY2(storedAfter >= clean - 6, qPrintable(QStringLiteral("%1 values stored after the slip").arg(storedAfter)));
+    // Lost reads are reported, and few: the exchanges of every IO after the slip are served.
+    for (int i = 1; i <= ios; ++i) {
+        int storedAfter = 0;
+        for (const ExchangeLog::Stored &value : stored)
+            storedAfter += value.io == i && value.request > slipAt;
+        QVERIFY2(storedAfter >= clean - 6,
+                 qPrintable(QStringLiteral("%1 values of IO %2 stored after the slip").arg(storedAfter).arg(i)));
+    }
     for (const QString &error : log.messages(zulog::KindError)) {
         QVERIFY2(error.endsWith(QStringLiteral("读取Com超时"))
                      || error.endsWith(QStringLiteral("收到多个应答，无法确定本次请求的应答")),

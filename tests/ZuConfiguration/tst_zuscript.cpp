@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 
+#include <pthread.h>
 #include <time.h>
 
 using namespace zuconfiguration;
@@ -117,6 +118,70 @@ TimedRun runTimed(int limitMs, const QString &source)
         run.elapsedMs = timer.elapsed();
         run.cpuMs = processCpuMs() - cpuAtStart;
     });
+    return run;
+}
+
+// The CPU time a thread has used so far, read from any thread of the process; -1 when it cannot be
+// read.
+qint64 cpuTimeMs(clockid_t clock)
+{
+    timespec time{};
+    if (clock_gettime(clock, &time) != 0)
+        return -1;
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// One run of source under a limit of limitMs, on a thread of its own, asked to end (as ZuIThread
+// ends its thread) once it has used stopAtCpuMs of CPU time, if it runs that long (0: never):
+// how it failed, and the CPU time it used after it was asked. Both the work before the stop and
+// the work after it are counted in the thread's CPU time, which the machine's load does not
+// lengthen (the run's own limit would come after less work on a busy machine).
+struct StoppedRun
+{
+    QString failure;
+    qint64 cpuAfterStopMs = 0;
+};
+
+StoppedRun runStoppedAt(int limitMs, qint64 stopAtCpuMs, const QString &source)
+{
+    ZuScript::SetRunTimeLimit(limitMs);
+    StoppedRun run;
+    clockid_t clock{};
+    qint64 cpuAtStart = -1;
+    qint64 cpuAtEnd = -1;
+    QSemaphore started, ended, read;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        ZuScript script(nullptr, nullptr, false, false);
+        script.Run(QStringLiteral("return 1;"));
+        pthread_getcpuclockid(pthread_self(), &clock);
+        cpuAtStart = cpuTimeMs(clock);
+        started.release();
+        run.failure = FailureOf([&] { script.Run(source); });
+        cpuAtEnd = cpuTimeMs(clock);
+        ended.release();
+        read.acquire(); // the clock stays the thread's until it has been read
+    }));
+    thread->start();
+    started.acquire();
+    const qint64 stopAt = stopAtCpuMs > 0 ? cpuAtStart + stopAtCpuMs : -1;
+    qint64 cpuAtStop = -1;
+    const QDeadlineTimer hang(limitMs + 60000);
+    while (!ended.tryAcquire(1, 1)) {
+        if (hang.hasExpired())
+            qFatal("%s: the run did not end", QTest::currentDataTag());
+        if (stopAt < 0 || cpuAtStop >= 0)
+            continue;
+        const qint64 cpu = cpuTimeMs(clock);
+        if (cpu >= stopAt) {
+            thread->requestInterruption();
+            cpuAtStop = cpu;
+        }
+    }
+    read.release();
+    thread->wait();
+    if (cpuAtStart < 0 || cpuAtEnd < 0)
+        qFatal("%s: the CPU time of the run's thread cannot be read", QTest::currentDataTag());
+    run.cpuAfterStopMs = cpuAtStop < 0 ? 0 : cpuAtEnd - cpuAtStop;
     return run;
 }
 
@@ -228,6 +293,10 @@ private slots:
     void forInKeepsItsPlaceInEveryStatement();
     void guardedWorkEndsSoonAfterTheLimit_data();
     void guardedWorkEndsSoonAfterTheLimit();
+    void runsOwnNativesCalledByNameGainNothing_data();
+    void runsOwnNativesCalledByNameGainNothing();
+    void directEvalSeesItsCallersScope_data();
+    void directEvalSeesItsCallersScope();
 };
 
 void TestZuScript::rewriting_data()
@@ -2148,59 +2217,66 @@ void TestZuScript::forInKeepsItsPlaceInEveryStatement()
 
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
 {
-    // Work the guards do past the limit: the run must end soon after it, at most one step of
-    // guarded work later. expected: the start of the failure. Without their bounds, the replaces
-    // end about twice their limit in, and the parses once the native has made every value,
-    // several times their limit in.
+    // Work the guards do once the run is stopped: it must end soon after, at most one step of
+    // guarded work later. The run is stopped (its thread asked to end, which the guards check
+    // as they check the limit) once it has used stopAtCpuMs of CPU time, and judged by the CPU
+    // time it uses after that (runStoppedAt), so that a busy machine changes neither; rows with
+    // no stop end before their limit, refused. expected: the starts of the failures taken, split
+    // by "|". Without their bounds, the replaces grow their text without end, and the parses go
+    // on until the native has made every value.
     QTest::addColumn<int>("limitMs");
+    QTest::addColumn<int>("stopAtCpuMs");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
-    const auto timedOut = [](int limitMs) { return QStringLiteral("执行脚本失败：运行超过%1毫秒").arg(limitMs); };
+    const int noLimit = 60000;
+    const QString stopped = QStringLiteral("执行脚本失败：线程正在结束");
     // 1 Mi a: each match's $` or $' is a text of up to 1 Mi characters.
     const QString text = QStringLiteral("var s = 'a'; for (var i = 0; i < 20; i++) s += s;\n");
-    QTest::newRow("a global replace with $`") << 1000 << text + "return s.replace(/a/g, '[$`]').length;"
-                                               << "执行脚本失败：RangeError: ";
-    QTest::newRow("a global replace with $'") << 1000 << text + "return s.replace(/a/g, \"[$']\").length;"
-                                               << "执行脚本失败：RangeError: ";
+    // The growth cap or the stop, whichever comes first, ends them.
+    const QString grownOrStopped = QStringLiteral("执行脚本失败：RangeError: |") + stopped;
+    QTest::newRow("a global replace with $`") << noLimit << 1000 << text + "return s.replace(/a/g, '[$`]').length;"
+                                               << grownOrStopped;
+    QTest::newRow("a global replace with $'") << noLimit << 1000 << text + "return s.replace(/a/g, \"[$']\").length;"
+                                               << grownOrStopped;
     // Millions of numbers or short strings in less than 16 Mi characters, in one array, and
     // millions of objects with a reviver (the time the engine takes for the numbers and strings
     // depends much on the machine's state: 0.3 to 1.4 s here).
     const QString many = QStringLiteral(
         "function many(item, count) { var u = item; while (u.length < count * item.length) u += u;\n"
         "  return '[' + u.slice(0, count * item.length) + '0]'; }\n");
-    QTest::newRow("JSON.parse of numbers") << 200 << many + "return JSON.parse(many('0,', 8000000)).length;"
-                                           << timedOut(200);
-    QTest::newRow("JSON.parse of strings") << 200 << many + "return JSON.parse(many('\"ab\",', 3200000)).length;"
-                                           << timedOut(200);
+    QTest::newRow("JSON.parse of numbers") << noLimit << 200 << many + "return JSON.parse(many('0,', 8000000)).length;"
+                                           << stopped;
+    QTest::newRow("JSON.parse of strings")
+        << noLimit << 200 << many + "return JSON.parse(many('\"ab\",', 3200000)).length;" << stopped;
     // One object of 1,120,000 names of four characters, "aaaa" to "rNNN", in 10,080,001 characters.
     QTest::newRow("JSON.parse of an object of many names")
-        << 500
+        << noLimit << 200
         << "var chars = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN', pairs = [];\n"
            "for (var i = 0; i < 40; i++) for (var j = 0; j < 40; j++) pairs.push(chars.charAt(i) + chars.charAt(j));\n"
            "var text = '{';\n"
            "for (var p = 0; p < 700; p++) text += (p ? ',\"' : '\"') + pairs[p] + pairs.join('\":0,\"' + pairs[p]) + '\":0';\n"
            "return JSON.parse(text + '}').aaaa;"
-        << timedOut(500);
+        << stopped;
     QTest::newRow("JSON.parse of objects with a reviver")
-        << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
-        << timedOut(200);
+        << noLimit << 200 << many + "return JSON.parse(many('{},', 5000000), function (k, v) { return v; }).length;"
+        << stopped;
     // 299 replacements of 60,000 characters for one: the text would grow by 17.9 Mi characters.
     QTest::newRow("a global replace that grows the text by more than 16 Mi")
-        << 1000
+        << noLimit << 1000
         << "var lit = 'x'; while (lit.length < 60000) lit += lit; lit = lit.slice(0, 60000);\n"
            "var t = ''; for (var i = 0; i < 299; i++) t += lit + '-'; return t.replace(/-/g, lit).length;"
         << "执行脚本失败：RangeError: replace替换后的文本比原文多出超过16777216个字符";
     // The engine lists the keys of 512 Ki elements (0.5 to 1 s) before its loop starts; 300 ms
     // before the limit, the loop is refused instead.
     QTest::newRow("for in over a long array shortly before the limit")
-        << 1000
+        << 1000 << 0
         << "var t = Date.now(), a = []; for (var i = 0; i < 524288; i++) a.push(i); while (Date.now() - t < 700) ;\n"
            "var n = 0; for (var k in a) n++; return n;"
         << "执行脚本失败：RangeError: for ... in要列出的键约有524288个";
     // 4 Mi elements but none at the 64 places that split the array evenly: the engine would list
     // them for 5 s or more.
     QTest::newRow("for in over a long array with its elements away from even places")
-        << 3000
+        << 3000 << 0
         << "var a = []; for (var i = 0; i < 4194304; i++) a.push(i); for (var j = 0; j < 64; j++) delete a[j * 65536];\n"
            "var n = 0; for (var k in a) n++; return n;"
         << "执行脚本失败：RangeError: for ... in要列出的键约有";
@@ -2209,13 +2285,150 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
 void TestZuScript::guardedWorkEndsSoonAfterTheLimit()
 {
     QFETCH(int, limitMs);
+    QFETCH(int, stopAtCpuMs);
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    const int marginMs = 300;
-    const TimedRun run = runTimed(limitMs, source);
-    QVERIFY2(run.elapsedMs < limitMs + marginMs,
-             qPrintable(QStringLiteral("%1 ms: %2").arg(run.elapsedMs).arg(run.failure)));
-    QVERIFY2(run.failure.startsWith(expected), qPrintable(run.failure));
+    const StoppedRun run = runStoppedAt(limitMs, stopAtCpuMs, source);
+    // One step of guarded work, or the engine's own work on a text of 16 Mi characters that no
+    // guard splits (a string made of many pieces made flat, once): at most about 0.5 s of CPU
+    // here. The unguarded parses go on for 2 s of CPU or more.
+    const qint64 maxCpuAfterStopMs = 1000;
+    QVERIFY2(run.cpuAfterStopMs < maxCpuAfterStopMs,
+             qPrintable(QStringLiteral("%1 ms of CPU after the stop: %2").arg(run.cpuAfterStopMs).arg(run.failure)));
+    const QStringList failures = expected.split(QLatin1Char('|'));
+    QVERIFY2(std::any_of(failures.begin(), failures.end(),
+                         [&run](const QString &failure) { return run.failure.startsWith(failure); }),
+             qPrintable(run.failure));
+}
+
+void TestZuScript::runsOwnNativesCalledByNameGainNothing_data()
+{
+    // The natives the run puts into a script's text can be called by a computed name from any
+    // code of the script. Called so, the eval guard's arm once handed the engine's own eval to the
+    // next read of eval in the caller's frame, and that eval ran raw text unchecked, so that a
+    // loop in it ran until the process was killed (each row in the main text, eval text, a
+    // Function body, through a with statement's getter and in a nested function); the accessor
+    // native listed the indices of a 4 Mi character String object, unchecked, for about 16 s past
+    // a limit of 2 s. The longest honest uses, beside them: a direct eval of a long loop in each
+    // of those places, which sees its caller's variables and ends with its answer. Each row runs in
+    // a child process of its own, so that a row that hangs or crashes fails alone. failure: the
+    // run's failure, or "=" and its answer.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("failure");
+    const QString timedOut = QStringLiteral("执行脚本失败：运行超过2000毫秒");
+    const QString arm = QStringLiteral("''['$zu' + 'Arm']();");
+    const QString spin = QStringLiteral("'while (true) {}'");
+    QTest::newRow("arm by name in the main text") << arm + " var e = eval; e(" + spin + ");" << timedOut;
+    QTest::newRow("arm by name, eval's call method") << arm + " eval.call(null, " + spin + ");" << timedOut;
+    QTest::newRow("arm by name in eval text")
+        << "eval(\"" + arm + " var e = eval; e(\" + JSON.stringify(" + spin + ") + \");\");" << timedOut;
+    QTest::newRow("arm by name in a Function body")
+        << "Function(\"" + arm + " var e = eval; e(\" + JSON.stringify(" + spin + ") + \");\")();" << timedOut;
+    QTest::newRow("arm by name in a with statement's getter")
+        << "var o = {}; o.__defineGetter__('eval', function () { " + arm + " return eval; });\n"
+           "var e; with (o) { e = eval; } e(" + spin + ");"
+        << timedOut;
+    QTest::newRow("arm by name in a with statement")
+        << "with ({s: ''}) { s['$zu' + 'Arm'](); var e = eval; } e(" + spin + ");" << timedOut;
+    QTest::newRow("arm by name in a nested function")
+        << "var e = (function () { " + arm + " return eval; })(); e(" + spin + ");" << timedOut;
+    QTest::newRow("accessor native on a long String object")
+        << "var s = 'x'; for (var i = 0; i < 22; i++) s += s;\n"
+           "var o = new String(s); return ''['$zu' + 'Accessors'](o) === o;"
+        << "=true";
+    const QString loop = QStringLiteral("var t = x; for (var j = 0; j < 100000; j++) t += 1; t");
+    QTest::newRow("honest: eval of a long loop in the main text") << "var x = 5; return eval('" + loop + "');"
+                                                                  << "=100005";
+    QTest::newRow("honest: eval of a long loop in eval text") << "var x = 5; return eval(\"eval('" + loop + "')\");"
+                                                              << "=100005";
+    QTest::newRow("honest: eval of a long loop in a Function body")
+        << "return Function('x', \"return eval('" + loop + "');\")(5);" << "=100005";
+    QTest::newRow("honest: eval of a long loop in a with statement")
+        << "var x = 1; with ({x: 5}) { return eval('" + loop + "'); }" << "=100005";
+    QTest::newRow("honest: eval of a long loop in a nested function")
+        << "var x = 1; return (function (x) { return eval('" + loop + "'); })(5);" << "=100005";
+    QTest::newRow("honest: eval of a long loop taken as a value")
+        << "x = 5; var e = eval; return (function () { var x = 1; return e('" + loop + "'); })();" << "=100005";
+    QTest::newRow("honest: a getter in a long object literal")
+        << "var s = 'var o = {get g() { return 1; }'; for (var i = 0; i < 20000; i++) s += ', k' + i + ': ' + i;\n"
+           "var o = eval(s + '}; o'); o.g = 2; return o.g + o.k19999;"
+        << "=20000";
+}
+
+void TestZuScript::runsOwnNativesCalledByNameGainNothing()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, failure);
+    const char *const inChild = "ZU_TEST_NATIVES_CHILD";
+    if (!qEnvironmentVariableIsSet(inChild)) {
+        const ZuTestChildOutcome child = RunTestFunctionInChild(
+            QStringLiteral("runsOwnNativesCalledByNameGainNothing:") + QString::fromUtf8(QTest::currentDataTag()),
+            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}},
+            QString(), 20000);
+        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down or did not end: ") + child.output));
+        QVERIFY2(child.passed, qPrintable(child.output));
+        return;
+    }
+    const TimedRun run = runTimed(2000, source);
+    if (failure.startsWith(QLatin1Char('='))) {
+        QCOMPARE(run.failure, QString());
+        QCOMPARE(run.answer, failure.mid(1));
+    } else {
+        QCOMPARE(run.failure, failure);
+    }
+}
+
+void TestZuScript::directEvalSeesItsCallersScope_data()
+{
+    // A direct eval runs its text in the scope of the code that calls it, as in a bare engine:
+    // the variables of the function (also made by the eval, also in a catch block, where the
+    // engine puts them into the catch's scope), a with statement's object, the closure's
+    // variables, this, arguments, functions it declares; an eval of eval text too; an error
+    // thrown in it reaches the caller's catch; an eval in the run's own function without any
+    // other scope.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("locals and parameters")
+        << "function f(a, b) { var x = 7; return eval('x * a + b + arguments.length'); } return f(2, 3);";
+    QTest::newRow("a declaration becomes a local")
+        << "function f() { eval('var y = 3; function g() { return y + 1; }'); return y + g(); } var r = f();\n"
+           "return r + typeof y + typeof g;";
+    QTest::newRow("an assignment reaches the local") << "function f() { var x = 1; eval('x = 9'); return x; } return f();";
+    QTest::newRow("a with statement's object first")
+        << "var o = {x: 'o'}; function f() { var x = 'local'; with (o) { return eval('x') + eval('y = 1, typeof y'); } }\n"
+           "return f() + o.y + typeof y;";
+    QTest::newRow("a declaration in a with statement")
+        << "var o = {}; function f() { with (o) { eval('var w = 1'); } return w + Object.keys(o).length; } return f();";
+    QTest::newRow("a catch block")
+        << "function f() { var e = 1; try { throw 2; } catch (e) { eval('e = 3; var d = e'); } return [e, d].join(); } return f();";
+    QTest::newRow("a closure's variables")
+        << "function outer() { var z = 'closure'; return function () { return eval('z'); }; } return outer()();";
+    QTest::newRow("this of a method") << "var o = {m: function () { return eval('this') === o; }}; return o.m();";
+    QTest::newRow("this of a constructor") << "function F() { this.v = 1; return eval('this.v'); } return new F().v;";
+    QTest::newRow("this of the run's function") << "var G = Function('return this')(); return eval('this === G');";
+    QTest::newRow("eval within eval") << "function f() { var x = 2; return eval('eval(\"x + 1\")'); } return f();";
+    QTest::newRow("recursion through eval") << "function f(n) { return n ? eval('f(n - 1) + 1') : 0; } return f(5);";
+    QTest::newRow("the same text with a for ... in, again inside its own loop")
+        << "function f() { var s = 'for (var k in {a: 1, b: 2}) { out += k; if (depth-- > 0) eval(s); }', out = '', depth = 2;\n"
+           "  eval(s); eval(s); return out; } return f();";
+    QTest::newRow("eval in a loop sees each turn")
+        << "function f() { var r = []; for (var i = 0; i < 3; i++) r.push(eval('i')); return r.join(); } return f();";
+    QTest::newRow("errors reach the caller's catch")
+        << "try { eval('throw new TypeError(\"t\")'); } catch (e) { var a = e.name + e.message; }\n"
+           "try { eval('a +'); } catch (e) { a += e.name; } return a;";
+    QTest::newRow("the run's own function, no other scope") << "var x = 2; return eval('var s = x; s + 1') + typeof s;";
+    QTest::newRow("a value is answered as it is") << "var o = {}; return eval(o) === o && eval() === undefined && eval(5) === 5;";
+    // What eval texts run as is kept for a while: more texts than are kept, a text too long to be
+    // kept, the same text again after others took its place.
+    QTest::newRow("many texts, a long one, the first again")
+        << "function f(a) { var n = 0; for (var i = 0; i < 200; i++) n += eval('a + ' + i);\n"
+           "  var long = 'var t = a;'; for (var j = 0; j < 3000; j++) long += ' t += 1;'; n += eval(long + ' t');\n"
+           "  return n + eval(long + ' t') + t + eval('a + 0'); } return f(3);";
+}
+
+void TestZuScript::directEvalSeesItsCallersScope()
+{
+    QFETCH(QString, source);
+    runsAsInABareEngine(source);
 }
 
 QTEST_MAIN(TestZuScript)

@@ -274,8 +274,10 @@ bool ZuAComChannel::DropUntilQuiet(long limitMs)
     // would hide them.
     m_port->waitForReadyRead(0);
     const int dropped = DropPending();
-    if (dropped > 0)
+    if (dropped > 0) {
         m_line.Stray(dropped);
+        m_line.DroppedBeforeRequest();
+    }
     // A read that failed leaves its settle time to wait besides the write's own.
     const qint64 limit = limitMs + m_line.SettleMs();
     // When nothing waits, the line has been quiet since the last byte taken; bytes that wait may
@@ -297,6 +299,7 @@ bool ZuAComChannel::DropUntilQuiet(long limitMs)
         const int more = DropPending();
         if (more > 0 || came) {
             m_line.Stray(more);
+            m_line.DroppedBeforeRequest();
             if (pastLimit)
                 return false;
             quietSince = Now();
@@ -386,7 +389,7 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
         m_requestAt = start;
     m_requestSent = false;
 
-    const QSharedPointer<ZuIPackage> package(new ZuBytePackage);
+    QSharedPointer<ZuIPackage> package(new ZuBytePackage);
     ZuLineState::Arrival arrival;
     qint64 lastPieceAt = 0;
     try {
@@ -412,6 +415,14 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
                     arrival.earliestAnswerMs =
                         m_pickedLate ? qBound<qint64>(0, m_nothingWaitedAt - m_requestAt, answerMs) : answerMs;
                     arrival.usualAnswerMs = m_replies.UsualAnswerMs(ioId);
+                    // The reply a read that heard nothing still owed comes first, and sooner than
+                    // this request's own would: it is dropped, and the read waits on.
+                    if (m_line.TakeOwedReply(arrival)) {
+                        m_line.Stray(package->Size());
+                        package.reset(new ZuBytePackage);
+                        arrival = ZuLineState::Arrival();
+                        continue;
+                    }
                     arrival.usuallyInPieces = m_replies.UsuallyInPieces(ioId);
                     const QByteArray received = package->ToByteArray();
                     const int length = ReplyLength(*io, ioId, received, received.size() - bytes.size() + 1);
@@ -422,7 +433,7 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
                         WatchForSecondReply(*io, ioId, answerMs, received.at(0), after, limit);
                     if (_IsEnd())
                         return QSharedPointer<ZuIPackage>();
-                    m_line.ReplyStood();
+                    m_line.ReplyStood(Now());
                     m_replies.Note(ioId, answerMs, length, arrival.inPieces);
                     return package;
                 }
@@ -435,7 +446,7 @@ QSharedPointer<ZuIPackage> ZuAComChannel::Read(const ZuIdentify &ioId)
         // one; and whatever the read failed on, its reply may still be on its way.
         if (m_lastByteAt >= start)
             m_line.Stray(package->Size());
-        m_line.ReadFailed(Now(), m_replies.UsualAnswerMs(ioId), limit);
+        m_line.ReadFailed(Now(), m_replies.UsualAnswerMs(ioId), limit, package->Size() == 0);
         throw;
     }
 }

@@ -43,7 +43,17 @@ class ZuIIO;
 //   offered to the accept script shorter, to tell where the reply ends), when it came in pieces
 //   (unless they came at the line's speed from an IO whose replies usually come in pieces), or
 //   when it came much sooner than its IO's replies usually do.
+// - A read that heard nothing leaves its reply owed: until bytes outside a reply show it, up to
+//   ZuLineState::LateTimeouts time-outs, every reply is in doubt, and the first that comes much
+//   sooner than its IO's replies usually do is taken for it and dropped, the read waiting on for
+//   its own.
 // A line in step sends at once and takes its replies at once.
+//
+// What the line cannot tell without a request number in the reply: a late reply that comes in a
+// read as that request's own reply would (not much sooner than usual, nothing after it) while the
+// request's own reply never comes within the time-out (the device lost the request or answers it
+// late too); and a device that answers every request only after its time-out, which from its
+// second request on looks like a device that answers at once with the reply before.
 //
 // To tell where a reply ends and whether a second one came, the accept script is run on bytes
 // that may be no reply at all, as a check that sets no value and starts no IO: there a throw, or

@@ -24,6 +24,8 @@ void ZuLineState::SetUp(const ComBridgeArguments &line)
     m_quietMs = qMax<qint64>(QuietMs, threeCharacters);
     m_replyGapMs = qMax<qint64>(ReplyGapMs, threeCharacters);
     m_outOfStep = false;
+    m_doubtUntil = 0;
+    m_owesReply = false;
     m_settleMs = 0;
     m_talkingRequestsLeft = RequestsAfterSetUp;
     m_secondReplyRequestsLeft = 0;
@@ -46,19 +48,35 @@ void ZuLineState::Stray(int bytes)
 void ZuLineState::SecondReply()
 {
     m_secondReplyRequestsLeft = RequestsAfterStray;
+    m_owesReply = false;
 }
 
-void ZuLineState::ReadFailed(qint64 at, qint64 usualAnswerMs, long timeoutMs)
+void ZuLineState::ReadFailed(qint64 at, qint64 usualAnswerMs, long timeoutMs, bool heardNothing)
 {
-    const qint64 settle = usualAnswerMs >= 0 ? qMin<qint64>(usualAnswerMs + QuietMs, timeoutMs) : qint64(timeoutMs);
+    // A device that sent nothing has not begun its reply: it may come any time up to its
+    // time-out, and later.
+    const qint64 settle = usualAnswerMs >= 0 && !heardNothing ? qMin<qint64>(usualAnswerMs + QuietMs, timeoutMs)
+                                                               : qint64(timeoutMs);
     m_outOfStep = true;
+    if (heardNothing) {
+        m_owesReply = true;
+        m_doubtUntil = qMax(m_doubtUntil, at + LateTimeouts * qint64(qMax(timeoutMs, 0L)));
+    }
     m_settleFrom = at;
     m_settleMs = qMax(settle, m_quietMs);
 }
 
-void ZuLineState::ReplyStood()
+void ZuLineState::ReplyStood(qint64 at)
 {
+    if (m_owesReply && at < m_doubtUntil)
+        return;
     m_outOfStep = false;
+    m_owesReply = false;
+}
+
+void ZuLineState::DroppedBeforeRequest()
+{
+    m_owesReply = false;
 }
 
 void ZuLineState::RequestSent()
@@ -96,14 +114,27 @@ qint64 ZuLineState::SettleMs() const
     return m_settleMs;
 }
 
+bool ZuLineState::MuchSooner(const Arrival &reply)
+{
+    return reply.usualAnswerMs >= 0 && reply.earliestAnswerMs * 2 < reply.usualAnswerMs
+        && reply.usualAnswerMs - reply.earliestAnswerMs > SoonerMarginMs;
+}
+
 bool ZuLineState::InDoubt(const Arrival &reply) const
 {
     if (Current() != InStep)
         return true;
     if (reply.inPieces && !(reply.atLineSpeed && reply.usuallyInPieces))
         return true;
-    return reply.usualAnswerMs >= 0 && reply.earliestAnswerMs * 2 < reply.usualAnswerMs
-        && reply.usualAnswerMs - reply.earliestAnswerMs > SoonerMarginMs;
+    return MuchSooner(reply);
+}
+
+bool ZuLineState::TakeOwedReply(const Arrival &reply)
+{
+    if (!m_owesReply || !MuchSooner(reply))
+        return false;
+    m_owesReply = false;
+    return true;
 }
 
 bool ZuLineState::AtLineSpeed(qint64 gapMs, int bytes) const

@@ -13,9 +13,15 @@ struct ComBridgeArguments;
 // - InStep: the line has kept quiet outside its replies. A request goes at once; a reply stands
 //   at once unless it shows doubt itself (InDoubt).
 // - OutOfStep: a read failed, timed out or was refused, so a reply may still be on its way. The
-//   next request waits until the line has been quiet for the settle time (the failed IO's usual
-//   answer time and the quiet, up to its time-out), what came meanwhile dropped, and the reply
-//   to it is in doubt. The line is back in step once a reply stands.
+//   next request waits until the line has been quiet for the settle time (the whole time-out
+//   after a read that heard nothing; else the failed IO's usual answer time and the quiet, up to
+//   its time-out), what came meanwhile dropped, and the reply to it is in doubt. The line is back
+//   in step once a reply stands, unless it still owes one: a read that heard nothing leaves its
+//   reply owed, and that reply may reach the read of any IO after a reply of its own has stood.
+//   While it is owed, up to LateTimeouts time-outs after the failure, every reply is in doubt,
+//   and the first one much sooner than its IO's usual answer time is taken for it and dropped
+//   (the read waits on for its own). Bytes dropped before a request, a second reply or a reply so
+//   dropped pay what is owed.
 // - Talking: the line has shown bytes outside a reply within its last RequestsAfterStray
 //   requests (waiting before a request, coming while it waits or after a reply, or in a read that
 //   made no reply of them), or is in its first RequestsAfterSetUp after set-up. Each request
@@ -50,6 +56,10 @@ public:
     // and more than this less (times are whole milliseconds). So on a device that answers in a
     // few milliseconds too, a reply held over from the request before comes too soon.
     static constexpr int SoonerMarginMs = 2;
+    // How many time-outs after a read failed a reply to it may still come, on the devices the line
+    // can tell apart: a reply later than that is taken for the reply to whichever request it
+    // reaches, when it comes as that one's reply would.
+    static constexpr int LateTimeouts = 4;
     static constexpr int RequestsAfterSetUp = 4;
     static constexpr int RequestsAfterStray = 16;
 
@@ -64,9 +74,11 @@ public:
     // A second reply followed one: the device talks on.
     void SecondReply();
     // A read failed at, timed out or was refused. usualAnswerMs is its IO's usual answer time (-1:
-    // none known), timeoutMs its time-out.
-    void ReadFailed(qint64 at, qint64 usualAnswerMs, long timeoutMs);
-    void ReplyStood();
+    // none known), timeoutMs its time-out; heardNothing when no byte came in it (or only the
+    // reply owed before it, dropped).
+    void ReadFailed(qint64 at, qint64 usualAnswerMs, long timeoutMs, bool heardNothing);
+    // A reply stood at.
+    void ReplyStood(qint64 at);
     // A request left: it ends the settle and, when no byte came outside a reply since the last
     // one, counts towards being in step again.
     void RequestSent();
@@ -80,6 +92,8 @@ public:
     qint64 QuietSince(qint64 lastByteAt) const;
     // How long the settle time still owed adds to the write's limit.
     qint64 SettleMs() const;
+    // Bytes came before a request: a reply the line owed has come.
+    void DroppedBeforeRequest();
 
     // How a reply came.
     struct Arrival
@@ -100,6 +114,9 @@ public:
     // hands each byte on); or it came much sooner than its IO's usual answer time
     // (SoonerMarginMs).
     bool InDoubt(const Arrival &reply) const;
+    // Whether a reply is the one the line owes, to be dropped: it is the first to come much sooner
+    // than its IO's usual answer time since a read heard nothing. Answering true pays the debt.
+    bool TakeOwedReply(const Arrival &reply);
     // Whether a piece of a reply of bytes bytes, gapMs after the piece before it, came as the
     // line's speed hands them on.
     bool AtLineSpeed(qint64 gapMs, int bytes) const;
@@ -113,12 +130,16 @@ public:
 
 private:
     bool TalksOn() const;
+    static bool MuchSooner(const Arrival &reply);
 
     double m_characterMs = 0;
     qint64 m_quietMs = QuietMs;
     qint64 m_replyGapMs = ReplyGapMs;
 
     bool m_outOfStep = false;
+    // Until when a reply to a failed read may still come; whether the line owes one.
+    qint64 m_doubtUntil = 0;
+    bool m_owesReply = false;
     qint64 m_settleFrom = 0;
     qint64 m_settleMs = 0;
     // Requests left before a talking line is in step again, and within which a byte outside a

@@ -14,8 +14,9 @@ namespace {
 
 // The fields of a property descriptor, in the order the engine reads them.
 const char *const kFields[] = {"enumerable", "configurable", "value", "writable", "get", "set"};
-// Descriptors copied between two checks of the limit.
+// Descriptors copied between two checks of the limit, and members of a literal gone through.
 constexpr quint32 kCopiesPerCheck = 1024;
+constexpr quint32 kMembersPerCheck = 1024;
 
 // The added setter: a write to a getter-only property does nothing.
 QScriptValue ignoreWrite(QScriptContext *, QScriptEngine *)
@@ -213,12 +214,21 @@ QScriptValue defineGetter(QScriptContext *context, QScriptEngine *engine)
 }
 
 // "".$zuAccessors(object): an object literal that makes a getter, its getter-only members given
-// the added setter.
+// the added setter. Such a literal is an ordinary object with no more members than its text
+// writes. A script may call this by a computed name with anything: what is no ordinary object
+// (an array or a String object, whose indices the engine would list all at once, unchecked) is
+// answered as it is, and the members of one the script made are listed no faster than it made
+// them, checked as they are gone through.
 QScriptValue literalAccessors(QScriptContext *context, QScriptEngine *engine)
 {
     const ZuScriptGuardKit &kit = ZuScriptGuardKit::Of(engine);
     QScriptValue object = context->argument(0);
+    if (!object.isObject() || kit.classOf.call(object).toString() != QLatin1String("[object Object]"))
+        return object;
+    quint32 seen = 0;
     for (QScriptValueIterator it(object); it.hasNext();) {
+        if (++seen % kMembersPerCheck == 0 && ZuScriptTimeLimit::CheckCurrent())
+            return QScriptValue();
         it.next();
         if ((it.flags() & QScriptValue::PropertyGetter) && getterOnly(engine, kit, object, it.name()))
             object.setProperty(it.name(), kit.addedSetter, QScriptValue::PropertySetter);

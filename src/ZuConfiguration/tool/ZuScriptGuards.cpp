@@ -2,8 +2,8 @@
 
 #include "ZuScript.h"
 #include "ZuScriptAccessorGuards.h"
+#include "ZuScriptCodeGuards.h"
 #include "ZuScriptGuardKit.h"
-#include "ZuScriptInstrumenter.h"
 #include "ZuScriptJoinGuards.h"
 #include "ZuScriptJsonParse.h"
 #include "ZuScriptJsonStringify.h"
@@ -12,7 +12,6 @@
 #include "ZuScriptRegExpGuards.h"
 #include "ZuScriptStringGuards.h"
 #include "ZuScriptTimeLimit.h"
-#include "ZuScriptTokenizer.h"
 
 #include <QScriptContext>
 #include <QScriptEngine>
@@ -55,143 +54,11 @@ QScriptValue check(QScriptContext *, QScriptEngine *)
     return QScriptValue(true);
 }
 
-// Code made at run time that may not run, though the engine would take it: why (when the scan
-// followed it), else that the scan cannot follow it.
-QScriptValue refuseCode(QScriptContext *context, const ZuScriptInstrumenter::Prepared &checked)
-{
-    return context->throwError(QScriptContext::SyntaxError,
-                               checked.refusal.isEmpty()
-                                   ? QStringLiteral("无法确认代码的结构：括号、字符串或注释没有结束")
-                                   : checked.refusal);
-}
-
-// Code made at run time that names what the run keeps for itself: refused as a script's own text
-// is.
-QScriptValue refuseReserved(QScriptContext *context, const QString &name)
-{
-    return context->throwError(QScriptContext::SyntaxError, QStringLiteral("脚本不能使用保留的名字%1").arg(name));
-}
-
-// The text code made at run time runs as: instrumented, or (when the engine rejects it anyway) as
-// it is; a text the scan cannot follow but the engine would take is refused, and so is one that
-// names what the run keeps for itself.
-QScriptValue codeToRun(QScriptContext *context, const QString &text)
-{
-    const QString reserved = ZuScriptInstrumenter::ReservedNameIn(ZuScriptInstrumenter::EngineText(text), true);
-    if (!reserved.isEmpty())
-        return refuseReserved(context, reserved);
-    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::Prepare(text, ZuScriptInstrumenter::Code::Eval);
-    if (checked.use == ZuScriptInstrumenter::Use::Refused)
-        return refuseCode(context, checked);
-    return QScriptValue(checked.text);
-}
-
 // "".$zuNotReference(): where a for ... in whose left side is no reference is reached.
 QScriptValue notReference(QScriptContext *context, QScriptEngine *)
 {
     return context->throwError(QScriptContext::ReferenceError,
                                QStringLiteral("Left side of for-in statement is not a reference."));
-}
-
-// The frame whose next direct eval call may reach the engine's own eval.
-struct ArmedEval
-{
-    QScriptEngine *engine = nullptr;
-    QScriptContext *frame = nullptr;
-};
-thread_local ArmedEval t_armed;
-
-// "".$zuArm(): right before a direct eval call; its frame's next read of the global eval gets the
-// engine's own, so the call stays direct.
-QScriptValue armEval(QScriptContext *context, QScriptEngine *engine)
-{
-    t_armed.engine = engine;
-    t_armed.frame = context->parentContext();
-    return QScriptValue(true);
-}
-
-// "".$zuDisarm(): first of the call's arguments, after the callee was found and before anything
-// of the script runs again.
-QScriptValue disarmEval(QScriptContext *, QScriptEngine *)
-{
-    t_armed = ArmedEval();
-    return QScriptValue();
-}
-
-// The global eval: the engine's own to a direct eval call right after "".$zuArm() in the same
-// frame, the instrumenting eval to everything else.
-QScriptValue globalEval(QScriptContext *context, QScriptEngine *engine)
-{
-    const QScriptValue data = context->callee().data();
-    const bool armed = t_armed.engine == engine && t_armed.frame == context->parentContext();
-    t_armed = ArmedEval();
-    return data.property(armed ? 0 : 1);
-}
-
-// "".$zuCode(disarmed, text): what a direct eval runs.
-QScriptValue evalText(QScriptContext *context, QScriptEngine *)
-{
-    if (ZuScriptTimeLimit::CheckCurrent() || context->argumentCount() < 2)
-        return QScriptValue();
-    const QScriptValue text = context->argument(1);
-    if (!text.isString())
-        return text;
-    return codeToRun(context, text.toString());
-}
-
-// eval called other than directly: the engine's eval of the instrumented text, in the global
-// scope (the engine's eval called as a plain function from script code, which is what its data
-// does).
-QScriptValue indirectEval(QScriptContext *context, QScriptEngine *engine)
-{
-    if (ZuScriptTimeLimit::CheckCurrent() || context->argumentCount() == 0)
-        return QScriptValue();
-    const QScriptValue text = context->argument(0);
-    if (!text.isString())
-        return text;
-    const QScriptValue code = codeToRun(context, text.toString());
-    if (engine->hasUncaughtException())
-        return code;
-    return context->callee().data().call(QScriptValue(), QScriptValueList() << code);
-}
-
-// Function(p1, ..., body): the engine's Function of the instrumented body.
-QScriptValue makeFunction(QScriptContext *context, QScriptEngine *engine)
-{
-    if (ZuScriptTimeLimit::CheckCurrent())
-        return QScriptValue();
-    QStringList parts;
-    for (int i = 0; i < context->argumentCount(); ++i) {
-        parts << context->argument(i).toString();
-        if (engine->hasUncaughtException())
-            return engine->uncaughtException();
-    }
-    const QString body = parts.isEmpty() ? QString() : parts.takeLast();
-    const QString parameters = parts.join(QLatin1Char(','));
-    QScriptValue original = context->callee().data();
-
-    ZuScriptTokenizer tokens(parameters);
-    bool nameNext = true;
-    for (ZuScriptTokenizer::Token token = tokens.Next(); token.kind != ZuScriptTokenizer::End; token = tokens.Next()) {
-        const bool ok = nameNext ? token.kind == ZuScriptTokenizer::Name : tokens.Is(token, ",");
-        if (!ok || tokens.Unsure())
-            return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
-        nameNext = !nameNext;
-    }
-    if (!parameters.trimmed().isEmpty() && nameNext)
-        return context->throwError(QScriptContext::SyntaxError, QStringLiteral("Function的参数只能是名字"));
-
-    const QString reserved =
-        ZuScriptInstrumenter::ReservedNameIn(ZuScriptInstrumenter::EngineText(parameters + QLatin1Char('\n') + body), true);
-    if (!reserved.isEmpty())
-        return refuseReserved(context, reserved);
-    const ZuScriptInstrumenter::Prepared checked = ZuScriptInstrumenter::PrepareFunctionBody(parameters, body);
-    if (checked.use == ZuScriptInstrumenter::Use::Refused)
-        return refuseCode(context, checked);
-    // The function checks the limit when it is called, as every function of a script does. A
-    // body taken as it is either makes nothing (the engine rejects it) or holds no loop.
-    return original.call(QScriptValue(), QScriptValueList() << parameters
-                                                             << ZuScriptInstrumenter::EntryCheck() + checked.text);
 }
 
 // An Array.prototype method, Function.prototype.apply: the original, once the lengths it would
@@ -295,36 +162,12 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
         QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
     QScriptValue stringPrototype = global.property(QStringLiteral("String")).property(QStringLiteral("prototype"));
     stringPrototype.setProperty(QStringLiteral("$zuCheck"), engine.newFunction(check, 0), fixed);
-    stringPrototype.setProperty(QStringLiteral("$zuArm"), engine.newFunction(armEval, 0), fixed);
-    stringPrototype.setProperty(QStringLiteral("$zuDisarm"), engine.newFunction(disarmEval, 0), fixed);
-    stringPrototype.setProperty(QStringLiteral("$zuCode"), engine.newFunction(evalText, 2), fixed);
     stringPrototype.setProperty(QStringLiteral("$zuNotReference"), engine.newFunction(notReference, 0), fixed);
     ZuScriptKeyWalk::Install(engine, stringPrototype);
 
-    // eval becomes a getter: the engine's own eval for a direct call, else the instrumenting one.
-    QScriptValue originalEval = global.property(QStringLiteral("eval"));
-    QScriptValue evalAsPlainCall =
-        engine.evaluate(QStringLiteral("(function (e) { return function (code) { return e(code); }; })"))
-            .call(QScriptValue(), QScriptValueList() << originalEval);
-    QScriptValue instrumentingEval = engine.newFunction(indirectEval, 1);
-    instrumentingEval.setProperty(QStringLiteral("prototype"), QScriptValue());
-    instrumentingEval.setData(evalAsPlainCall);
-    QScriptValue getter = engine.newFunction(globalEval, 0);
-    QScriptValue evals = engine.newArray(2);
-    evals.setProperty(0, originalEval);
-    evals.setProperty(1, instrumentingEval);
-    getter.setData(evals);
-    global.setProperty(QStringLiteral("eval"), QScriptValue());
-    global.setProperty(QStringLiteral("eval"), getter,
-                       QScriptValue::PropertyGetter | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
-
-    // Function keeps its prototype, whose constructor becomes the guard.
-    const QScriptValue originalFunction = global.property(QStringLiteral("Function"));
-    QScriptValue function =
-        engine.newFunction(makeFunction, originalFunction.property(QStringLiteral("prototype")), 1);
-    function.setData(originalFunction);
-    global.setProperty(QStringLiteral("Function"), function,
-                       QScriptValue::SkipInEnumeration | QScriptValue::Undeletable);
+    // Function.prototype stays when Function's guard takes its place.
+    const QScriptValue functionPrototype = global.property(QStringLiteral("Function")).property(QStringLiteral("prototype"));
+    ZuScriptCodeGuards::Install(engine, global, stringPrototype);
 
     QScriptValue arrayPrototype = global.property(QStringLiteral("Array")).property(QStringLiteral("prototype"));
     static const char *const walking[] = {"reverse", "shift",       "slice",  "splice", "unshift",
@@ -337,7 +180,7 @@ void ZuScriptGuards::Install(QScriptEngine &engine)
         guard(arrayPrototype, QString::fromLatin1(name), Receiver);
     guard(arrayPrototype, QStringLiteral("sort"), SortedReceiver);
     guard(arrayPrototype, QStringLiteral("concat"), ReceiverAndArguments);
-    guard(originalFunction.property(QStringLiteral("prototype")), QStringLiteral("apply"), ArgumentList);
+    guard(functionPrototype, QStringLiteral("apply"), ArgumentList);
 
     ZuScriptJoinGuards::Install(engine);
     ZuScriptStringGuards::Install(engine);

@@ -10,20 +10,10 @@ namespace zuconfiguration {
 // anything else sees its built-ins (so that they are part of what every run shares):
 //
 // - String.prototype.$zuCheck: the check that ZuScriptInstrumenter puts at function entries and
-//   loop conditions (ZuScriptTimeLimit::CheckCurrent); $zuCode: the check of a direct eval's
-//   text, which it answers instrumented; $zuArm and $zuDisarm around a direct eval call (below).
-//   All read only.
-// - The global eval is a getter. It answers the engine's own eval only to the read that
-//   resolves a direct eval call: the one right after "".$zuArm() in the same frame (the call's
-//   "".$zuDisarm() ends the chance before anything of the script runs again), so that the call
-//   stays direct (it sees the caller's variables) and runs the text "".$zuCode made. Every
-//   other read (this.eval, a value taken, a getter of the script's running meanwhile) gets an
-//   eval that runs the instrumented text in the global scope. (A script that calls these natives
-//   itself, by a computed name, can defeat the check of its eval text; none does so by accident.)
-// - Function (the global name and Function.prototype.constructor) makes its function of the
-//   instrumented body, which starts with the entry check. Its parameters must be plain names.
-//   Neither eval text nor a Function's parameters and body may name a variable beginning with
-//   "$zu" (a for ... in's state is such a variable): a SyntaxError, as in the script's own text.
+//   loop conditions (ZuScriptTimeLimit::CheckCurrent). Read only.
+// - eval and Function, and the natives around a direct eval call (ZuScriptCodeGuards): code a
+//   script makes at run time runs instrumented, whatever it calls; the engine's own eval and
+//   Function are held where no script reaches them.
 // - String.prototype.$zuNotReference throws the engine's ReferenceError for a for ... in whose
 //   left side is no reference (ZuScriptInstrumenter).
 // - The accessor guards (ZuScriptAccessorGuards) and the RegExp guards (ZuScriptRegExpGuards)

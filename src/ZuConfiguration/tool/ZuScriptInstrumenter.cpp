@@ -387,12 +387,12 @@ QString ZuScriptInstrumenter::EvalCallStart()
 
 QString ZuScriptInstrumenter::EvalArgumentsStart()
 {
-    return QStringLiteral("\"\".$zuCode(\"\".$zuDisarm(), ");
+    return QStringLiteral("\"\".$zuArgument(\"\".$zuDisarm(), ");
 }
 
 QString ZuScriptInstrumenter::EvalNoArguments()
 {
-    return QStringLiteral("\"\".$zuCode(\"\".$zuDisarm()");
+    return QStringLiteral("\"\".$zuArgument(\"\".$zuDisarm()");
 }
 
 QString ZuScriptInstrumenter::EvalEnd()
@@ -432,7 +432,7 @@ ZuScriptInstrumenter::Prepared ZuScriptInstrumenter::Decide(const QString &text,
     if (!checked.unsure) {
         if (checked.checkWithEngine && !engineRuns(text))
             return {text, Use::AsIs, QString()};
-        return {checked.text, Use::Instrumented, QString()};
+        return {checked.text, Use::Instrumented, QString(), checked.namesLoopState};
     }
     if (!engineRuns(text))
         return {text, Use::AsIs, QString()};
@@ -603,6 +603,7 @@ ZuScriptInstrumenter::Result ZuScriptInstrumenter::Instrument(const QString &sou
             continue;
         }
         const ForInParts parts = ForIn(NewKeysName(), head.declared, checkEveryKey);
+        result.namesLoopState = true;
         if (head.declared.isEmpty())
             insertAt(head.left, parts.start);
         edits.append(Edit{head.inStart, head.inEnd - head.inStart, parts.in});

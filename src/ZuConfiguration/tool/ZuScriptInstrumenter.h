@@ -21,9 +21,10 @@ namespace zuconfiguration {
 // (for (;"".$zuNotReference();) body); one the engine's grammar does not take (no expression
 // there, "var a, b") leaves the text to the engine's judgement (Result::unsure).
 // A direct eval call gets its text checked the same way when it runs, and stays direct:
-// eval(x) becomes ("".$zuArm() && eval("".$zuCode("".$zuDisarm(), x))) (see ZuScriptGuards for
-// what the three do). The checks call functions of String.prototype that ZuScriptGuards puts
-// there, read only, so no name a script declares can hide them. An object literal that makes a
+// eval(x) becomes ("".$zuArm() && eval("".$zuArgument("".$zuDisarm(), x))) (see
+// ZuScriptCodeGuards for what the three do). The checks call functions of String.prototype that
+// ZuScriptGuards puts there, read only, so no name a script declares can hide them; a script may
+// call them by a computed name, which gains it nothing. An object literal that makes a
 // getter is wrapped in ("".$zuAccessors(...)) (ZuScriptAccessorGuards), and a text with a
 // regular-expression literal nested deeper than ZuScriptRegExpNesting::MaxDepth is refused.
 //
@@ -31,8 +32,8 @@ namespace zuconfiguration {
 // a regular-expression literal, or a property name after ".", is left alone. Each check goes
 // right behind the token it follows, on the same line, so line numbers stay (the rewriting of a
 // for ... in head moves no text either). The names of the checks and walks begin with "$zu",
-// which the run refuses in every text of a script (ZuScriptRewriter, and ZuScriptGuards for eval
-// and Function).
+// which the run refuses in every text of a script (ZuScriptRewriter, and ZuScriptCodeGuards for
+// eval and Function).
 class ZUCONFIGURATION_EXPORT ZuScriptInstrumenter
 {
 public:
@@ -49,6 +50,9 @@ public:
         // The text is to run only when the engine's own parser takes the source (a for ... in
         // that only throws no longer holds the left side the parser would have judged).
         bool checkWithEngine = false;
+        // The text names the state of a for ... in (a name of its own, NewKeysName): instrumented
+        // again, the same source gets other names.
+        bool namesLoopState = false;
     };
 
     // What a text is: a function's body (the run's own, or one Function makes), or code eval runs
@@ -75,6 +79,8 @@ public:
         // Refused: why, when that is known (Result::refusal); empty when the scan could not
         // follow the text.
         QString refusal;
+        // text names the state of a for ... in (Result::namesLoopState).
+        bool namesLoopState = false;
     };
     static Prepared Prepare(const QString &source, Code code, const QString &prefix = QString(),
                             const QString &suffix = QString());
