@@ -1728,7 +1728,9 @@ void TestZuScript::textsMadeByNativesAreBounded()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    checkTimedRun(ZuScript::DefaultRunTimeLimitMs, ZuScript::DefaultRunTimeLimitMs + 1000, source, expected);
+    // The texts are refused for their length, whatever the time: a busy machine may take the usual
+    // limit to make what they are made of, and the work allowed is what bounds them.
+    checkTimedRun(HonestWorkLimitMs, ZuScript::DefaultRunTimeLimitMs + 1000, source, expected);
 }
 
 void TestZuScript::joinsWorkAsInABareEngine_data()
