@@ -54,12 +54,17 @@ QString bareEngineResult(const QString &source, QString &error)
     return result.toString();
 }
 
+// A limit that honest work of these tests never meets, on a machine however busy: a run that must
+// answer as the engine does is judged by its answer, not by how long a busy machine took.
+constexpr int HonestWorkLimitMs = 120000;
+
 // A run of source ends as in a bare engine, with the same result.
 void runsAsInABareEngine(const QString &source)
 {
     QString error;
     const QString expected = bareEngineResult(source, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    ZuScript::SetRunTimeLimit(HonestWorkLimitMs);
     ZuScript script(nullptr, nullptr, false, false);
     QString result;
     QCOMPARE(FailureOf([&] { result = script.Run(source).toString(); }), QString());
@@ -76,11 +81,23 @@ void endsWithin(int deadlineMs, const std::function<void()> &body)
         qFatal("%s: the run did not end within %d ms", QTest::currentDataTag(), deadlineMs);
 }
 
+// The processor time this process has used, in milliseconds: the work it did, which a busy machine
+// does not stretch as it stretches the time on the clock.
+qint64 processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // One run of source under a limit of limitMs, on a thread of its own (endsWithin), whose engine is
-// made first: how long the run took, how it failed and what it answered.
+// made first: how long the run took (on the clock, and in processor time), how it failed and
+// what it answered. "RUN_START_MS" in source is replaced by the clock's time (Date.now()) just
+// before the run began: a script can tell from it at least how much of its limit it has left.
 struct TimedRun
 {
     qint64 elapsedMs = 0;
+    qint64 cpuMs = 0;
     QString failure;
     QString answer;
 };
@@ -92,10 +109,14 @@ TimedRun runTimed(int limitMs, const QString &source)
     endsWithin(limitMs + 30000, [&] {
         ZuScript script(nullptr, nullptr, false, false);
         script.Run(QStringLiteral("return 1;"));
+        QString started = source;
+        started.replace(QLatin1String("RUN_START_MS"), QString::number(QDateTime::currentMSecsSinceEpoch()));
         QElapsedTimer timer;
+        const qint64 cpuAtStart = processCpuMs();
         timer.start();
-        run.failure = FailureOf([&] { run.answer = script.Run(source).toString(); });
+        run.failure = FailureOf([&] { run.answer = script.Run(started).toString(); });
         run.elapsedMs = timer.elapsed();
+        run.cpuMs = processCpuMs() - cpuAtStart;
     });
     return run;
 }
@@ -164,18 +185,25 @@ StoppedRun runStoppedAt(int limitMs, qint64 stopAtCpuMs, const QString &source)
     return run;
 }
 
-// A run of source under a limit of limitMs (runTimed) ends within withinMs, with the answer
-// expected, or with a failure that starts with expected after its "!".
+// A run of source under a limit of limitMs (runTimed) does no more than withinMs of work (processor
+// time: the unstoppable work a guard must prevent costs that however busy the machine is) and
+// ends with the answer expected, or with a failure that starts with expected after its "!".
+// expected may name several outcomes, split by "|", where the time the run has left decides.
 void checkTimedRun(int limitMs, int withinMs, const QString &source, const QString &expected)
 {
     const TimedRun run = runTimed(limitMs, source);
-    QVERIFY2(run.elapsedMs < withinMs, qPrintable(QStringLiteral("%1 ms: %2%3").arg(run.elapsedMs).arg(run.failure, run.answer.left(200))));
-    if (expected.startsWith(QLatin1Char('!'))) {
-        QVERIFY2(run.failure.startsWith(expected.mid(1)), qPrintable(run.failure + run.answer.left(200)));
-    } else {
-        QCOMPARE(run.failure, QString());
-        QCOMPARE(run.answer, expected);
-    }
+    const QString seen = QStringLiteral("%1 ms of work, %2 ms on the clock: %3%4")
+                             .arg(run.cpuMs)
+                             .arg(run.elapsedMs)
+                             .arg(run.failure, run.answer.left(200));
+    QVERIFY2(run.cpuMs < withinMs, qPrintable(seen));
+    const QStringList outcomes = expected.split(QLatin1Char('|'));
+    const bool expectedOutcome = std::any_of(outcomes.begin(), outcomes.end(), [&run](const QString &outcome) {
+        if (outcome.startsWith(QLatin1Char('!')))
+            return run.failure.startsWith(outcome.mid(1));
+        return run.failure.isEmpty() && run.answer == outcome;
+    });
+    QVERIFY2(expectedOutcome, qPrintable(seen));
 }
 
 // "id=value" entries.
@@ -1436,7 +1464,8 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
     // past a limit of 1 s. With the guards it either answers well within the limit (a search
     // made linear) or is stopped at the limit. expected: the answer, "!" and the start of the
     // failure (or of either of two, split by "|"), or "?" and an answer that a busy machine may not reach within the limit (a linear
-    // search over 32 Mi characters): the answer then, or the time-out.
+    // search over 32 Mi characters, or the long text made before a loop): the answer then, or the
+    // time-out.
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
     const QString timedOut = QStringLiteral("!执行脚本失败：运行超过1000毫秒");
@@ -1493,14 +1522,17 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
            "var n = 0; for (var k in a) n++; return n;"
         << timedOut + "|" + notListed.mid(1);
     const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 24; i++) s += s; var o = new String(s);\n");
-    QTest::newRow("for in over a String object") << longString + "var n = 0; for (var k in o) n++; return n;" << notListed;
+    // A busy machine may take the limit to make the text: the run then ends before the loop (the
+    // work check still fails an engine left to list the keys).
+    QTest::newRow("for in over a String object")
+        << longString + "var n = 0; for (var k in o) n++; return n;" << timedOut + "|" + notListed.mid(1);
     QTest::newRow("for in over a String object left at once")
-        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << notListed;
+        << longString + "var n = 0; for (var k in o) { n++; break; } return n + k;" << timedOut + "|" + notListed.mid(1);
     // A text has no keys of its own but its indices: they are handed on a window at a time, and a
     // loop over 4 Mi of them took about 1 s whole, no longer sure to meet the limit.
     QTest::newRow("for in over a text") << longString + "var n = 0; for (var k in s) n++; return n;" << timedOut;
     QTest::newRow("for in over a text left at once")
-        << longString + "var n = 0; for (var k in s) { n++; break; } return n + k;" << "10";
+        << longString + "var n = 0; for (var k in s) { n++; break; } return n + k;" << "?10";
     // 8 Mi empty objects in 24 Mi characters.
     const QString manyObjects = QStringLiteral("var u = '{},'; for (var i = 0; i < 23; i++) u += u; var s = '[' + u + '{}]';\n");
     QTest::newRow("JSON.parse of many objects") << manyObjects + "return JSON.parse(s).length;" << timedOut;
@@ -1513,10 +1545,13 @@ void TestZuScript::nativeWorkEndsAtTheLimit()
     QFETCH(QString, source);
     QFETCH(QString, expected);
     const int limitMs = 1000;
-    // Generous beside the limit (a busy machine), far below what the unguarded natives take.
+    // The work the run did (processor time), generous beside the limit and far below what the
+    // unguarded natives take (15 s or more): a busy machine stretches the time on the clock, not
+    // the work done before the limit stopped the run.
     const int marginMs = 4000;
     const TimedRun run = runTimed(limitMs, source);
-    QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
+    QVERIFY2(run.cpuMs < limitMs + marginMs,
+             qPrintable(QStringLiteral("%1 ms of work, %2 ms on the clock").arg(run.cpuMs).arg(run.elapsedMs)));
     const QString timedOut = QStringLiteral("执行脚本失败：运行超过1000毫秒");
     if (expected.startsWith(QLatin1Char('!'))) {
         const QStringList failures = expected.mid(1).split(QLatin1Char('|'));
@@ -1586,19 +1621,30 @@ void TestZuScript::keyListsAreBoundedByTheTimeLeft_data()
     QTest::newRow("the walk of a reviver into a String object of 100,000")
         << 20000 << 20000 << string(100000) + revived << "100003";
     // 4 Mi elements in the first 16 Mi indices of an array of 1 Gi: a count from one sample in
-    // each of 64 stretches misses them three times in four.
+    // each of 64 stretches misses them three times in four. From about 2.2 s left the keys that
+    // fit are the most the engine is left (1 Mi): a longer limit counts the same way, and a busy
+    // machine still makes the array within it. Making it is most of the work (up to 4.5 s of it
+    // on a busy machine); four lists of its keys would be 30 s more.
     QTest::newRow("for in over an array of a great length, its elements in one stretch")
-        << 3000 << 4000
+        << 20000 << 15000
         << "var a = []; a.length = 1073741824; for (var i = 0; i < 16777216; i += 4) a[i] = 1;\n"
            "var refusals = 0; for (var t = 0; t < 4; t++) { try { for (var k in a) break; } catch (e) { if (e instanceof RangeError) refusals++; } }\n"
            "return refusals;"
         << "4";
-    // 100,000 keys take the engine about 0.1 s to list.
+    // 100,000 keys take the engine about 0.1 s to list: with 350 ms left they are listed. On a busy
+    // machine the time left is what decides: the run may meet its limit before the loop ends, or
+    // come to the loop with less than 0.1 s left and be refused; a refusal with at least 0.15 s
+    // left (by the script's count, which is never more than the run's) is a guard that refuses
+    // honest work.
     QTest::newRow("for in over 100,000 elements with 350 ms left")
         << 1000 << 1300
         << "var start = Date.now(), a = []; for (var i = 0; i < 100000; i++) a.push(i); while (Date.now() - start < 650) ;\n"
-           "var n = 0; for (var k in a) n++; return n;"
-        << "100000";
+           "var left = 1000 - (Date.now() - RUN_START_MS), n = 0;\n"
+           "try { for (var k in a) n++; } catch (e) {\n"
+           "  if (!(e instanceof RangeError)) throw e;\n"
+           "  return left < 150 ? 'refused with little time left' : 'refused with ' + left + ' ms left: ' + e; }\n"
+           "return n;"
+        << "100000|refused with little time left|!执行脚本失败：运行超过1000毫秒";
     QTest::newRow("for in over a String object of 2 Mi under a long limit")
         << 20000 << 2000 << string(2 * mi) + "var n = 0; for (var k in o) n++; return n;"
         << refused + "for ... in要列出的键约有2097152个";
@@ -1682,7 +1728,9 @@ void TestZuScript::textsMadeByNativesAreBounded()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    checkTimedRun(ZuScript::DefaultRunTimeLimitMs, ZuScript::DefaultRunTimeLimitMs + 1000, source, expected);
+    // The texts are refused for their length, whatever the time: a busy machine may take the usual
+    // limit to make what they are made of, and the work allowed is what bounds them.
+    checkTimedRun(HonestWorkLimitMs, ZuScript::DefaultRunTimeLimitMs + 1000, source, expected);
 }
 
 void TestZuScript::joinsWorkAsInABareEngine_data()

@@ -7,8 +7,10 @@
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -26,14 +28,42 @@ inline bool SignalProcess(qint64 pid, int signal)
     return pid > 0 && ::kill(pid_t(pid), signal) == 0;
 }
 
-// A TCP port on 127.0.0.1 that was free a moment ago. Prefer port 0 where the server can report
-// its own port; use this only for programs that must be told a port up front.
+// The first port of the range this machine hands out to outgoing connections (and to a listen on
+// port 0); 32768 when it cannot be read.
+inline int EphemeralPortsStart()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    bool ok = false;
+    const int start = range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ').value(0).toInt(&ok) : 0;
+    return ok && start > 0 ? start : 32768;
+}
+
+// A listening probe on a port that is free now, for a server that must be told its port up front.
+// The port is picked at random below the ports handed to outgoing connections: on a busy machine
+// those come and go by the thousand, and a port the kernel offered free a moment ago is soon the
+// local end of someone's connection, which a server then cannot bind. Below them only servers
+// that ask for a port by number take one. Falls back to a port the kernel picks.
+inline std::unique_ptr<QTcpServer> ListeningProbe()
+{
+    const int highest = EphemeralPortsStart() - 1;
+    const int lowest = std::max(1024, highest - 12288);
+    for (int attempt = 0; highest > lowest && attempt < 64; ++attempt) {
+        auto probe = std::make_unique<QTcpServer>();
+        const quint16 port = quint16(QRandomGenerator::global()->bounded(lowest, highest + 1));
+        if (probe->listen(QHostAddress::Any, port))
+            return probe;
+    }
+    auto probe = std::make_unique<QTcpServer>();
+    probe->listen(QHostAddress::LocalHost, 0);
+    return probe;
+}
+
+// A TCP port on 127.0.0.1 that was free a moment ago (ListeningProbe). Prefer port 0 where the
+// server can report its own port; use this only for programs that must be told a port up front.
 inline quint16 FreePort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    const std::unique_ptr<QTcpServer> probe = ListeningProbe();
+    return probe->isListening() ? probe->serverPort() : 0;
 }
 
 // count distinct TCP ports on 127.0.0.1 that were free a moment ago (all held open together while
@@ -43,8 +73,8 @@ inline QList<quint16> FreePorts(int count)
     std::vector<std::unique_ptr<QTcpServer>> probes;
     QList<quint16> ports;
     for (int i = 0; i < count; ++i) {
-        probes.push_back(std::make_unique<QTcpServer>());
-        ports.append(probes.back()->listen(QHostAddress::LocalHost, 0) ? probes.back()->serverPort() : 0);
+        probes.push_back(ListeningProbe());
+        ports.append(probes.back()->isListening() ? probes.back()->serverPort() : 0);
     }
     return ports;
 }
