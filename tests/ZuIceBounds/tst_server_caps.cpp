@@ -195,6 +195,7 @@ void TestServerCaps::servedConnectionsNeverMakeRoom()
     QVERIFY(crowd.WaitUntilAllOpened(60000));
     const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
     qInfo("%d strangers' connections opened, %d closed by the server", crowd.Opened(), crowd.Closed());
+    if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     // The strangers did fill the table.
     QVERIFY(crowd.Closed() > 0);
@@ -227,6 +228,7 @@ void TestServerCaps::connectionsBetweenCallsMakeRoom()
     const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
     qInfo("%d strangers' connections opened, %d closed by the server, %d pings sent", crowd.Opened(), crowd.Closed(),
           crowd.Repeated());
+    if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
