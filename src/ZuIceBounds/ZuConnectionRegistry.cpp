@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zuicebounds {
 
@@ -145,12 +146,23 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
     // this moment. A crowd that keeps calling keeps its connections between calls, and moving
     // less lately than a client at work, whose newest connection has just moved.
     //
+    // A connection never served from an address one of whose connections is served now comes
+    // after the others too, with those at work: a client being served opens its next connections
+    // from the same address, and while strangers come and go by the thousand a second, the newest
+    // of them would otherwise be the one on which nothing moved for longest before its first
+    // request is read.
+    //
     // A newcomer from an address whose connections gave their places within ChurnMs or so takes
     // the place of a connection from such an address only: a crowd that opens its connections
     // again as fast as they give their places displaces its own, never a client whose
     // connections kept theirs (its newest ones, still to send their first message, among them).
     const IceUtil::Time now = Now();
     const bool churning = churningLocked(m_placeChurn, address, now);
+    std::unordered_set<std::string> servedAddresses;
+    for (const auto &entry : m_slots) {
+        if (entry.second.inTable && !entry.second.cut && entry.second.connection->served())
+            servedAddresses.insert(entry.second.connection->address());
+    }
     ZuBoundedConnectionPtr victim;
     IceUtil::Time victimSince;
     bool victimAtWork = false;
@@ -166,7 +178,8 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
         if ((served && !place.betweenCalls)
             || (churning && !churningLocked(m_placeChurn, connection->address(), now)))
             continue;
-        const bool atWork = served && place.recentlyTaken >= AtWorkBytes;
+        const bool atWork = served ? place.recentlyTaken >= AtWorkBytes
+                                   : servedAddresses.count(connection->address()) > 0;
         if (!victim || (atWork != victimAtWork ? !atWork : place.lastActivity < victimSince)) {
             victim = connection;
             victimSince = place.lastActivity;

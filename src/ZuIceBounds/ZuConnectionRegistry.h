@@ -34,7 +34,8 @@ class ZuBoundsSweeper;
 // its address's cap is refused at once. One past the total takes the place of the connection on
 // which nothing moved for longest of those between their calls (never served, or served with
 // nothing held, under way or running), those whose peers took little of their answers lately
-// first; never of one in the middle of a call or with answers outstanding. A newcomer from an
+// and, of those never served, those from an address with no connection served first; never of
+// one in the middle of a call or with answers outstanding. A newcomer from an
 // address whose connections gave their places within ChurnMs or so takes the place of one from
 // such an address only. With no such place it is refused. Connections being cut do not count, but at most cuttingAtOnce of them at
 // a time: the rest of the descriptors.
