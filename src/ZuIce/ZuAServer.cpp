@@ -91,10 +91,10 @@ bool ZuAServer::initialize()
         data.dispatcher = m_dispatcher;
         data.logger = m_log;
         // What peers may make the server hold, and for how long (ZuServerBounds). A hook may narrow
-        // it to one adapter with a lifetime (ZuServerBounds::installForAdapter).
+        // it to one adapter with a lifetime (ZuServerBounds::installForAdapter). Ice writes to m_log
+        // through the bounded logger install puts in front of it, so peers cannot flood it.
         zuicebounds::ZuServerBounds::install(data, m_idleSeconds);
         onSetCallbackProperty(data);
-        data.logger = m_log;
         ZuIceRuntime::registerSslPlugin();
         m_communicator = Ice::initialize(data);
         // Its TLS connections count from the beginning of their handshakes.

@@ -346,13 +346,15 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
     return standing;
 }
 
-bool ZuBoundedConnection::tryPlace(IceUtil::Time *lastActivity, bool *idle) const
+bool ZuBoundedConnection::tryPlace(const IceUtil::Time &now, Place *place) const
 {
     std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
     if (!lock.owns_lock())
         return false;
-    *lastActivity = m_lastActivity;
-    *idle = m_calls == 0 && m_held.load() == 0 && underWayLocked() == 0;
+    place->lastActivity = m_lastActivity;
+    place->betweenCalls = m_calls == 0 && m_held.load() == 0 && underWayLocked() == 0;
+    const IceUtil::Time window = IceUtil::Time::milliSeconds(TakenWindowMs);
+    place->recentlyTaken = now - m_takenSince < window + window ? m_takenNow + m_takenBefore : 0;
     return true;
 }
 

@@ -139,8 +139,15 @@ public:
     bool tryStanding(const IceUtil::Time &now, Standing *standing) const;
     // For choosing whose place a newcomer takes, unless the connection is busy this moment (false
     // then): since when nothing of it moved (no byte read or written, nothing handed over or run,
-    // no handshake step), and whether nothing of it is held, under way or running.
-    bool tryPlace(IceUtil::Time *lastActivity, bool *idle) const;
+    // no handshake step), whether nothing of it is held, under way or running (it is between its
+    // calls), and how many answer bytes its peer took over the last two seconds or so.
+    struct Place
+    {
+        IceUtil::Time lastActivity;
+        bool betweenCalls = false;
+        std::int64_t recentlyTaken = 0;
+    };
+    bool tryPlace(const IceUtil::Time &now, Place *place) const;
 
     // Marks the connection as being cut, unless it is closing or cut already; what it holds then
     // counts as released (on its way out) when released is set, unless its counts are being

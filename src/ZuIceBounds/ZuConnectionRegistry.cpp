@@ -53,8 +53,11 @@ ZuOwnSockets::Ends EndsOf(const Ice::IPConnectionInfo &ip)
     return ends;
 }
 
-// How long a served connection must have been idle to give its place to a newcomer.
-const int IdlePlaceMs = 1000;
+// Answer bytes a peer took over the last two seconds or so from which a connection between its
+// calls is taken for one at work (a transfer between two of its reads), whose place a newcomer
+// takes only when no other's is there: a connection that pings or calls now and then takes a few
+// hundred bytes a second, the engine's transfers megabytes.
+const std::int64_t AtWorkBytes = std::int64_t(64) << 10;
 
 } // namespace
 
@@ -99,7 +102,12 @@ void ZuConnectionRegistry::narrowTo(const std::string &adapterName, int lifetime
 
 void ZuConnectionRegistry::setLogger(const Ice::LoggerPtr &logger)
 {
-    m_log.setLogger(logger);
+    // Lines about cuts are bounded here already: they go to the server's own logger, and the sweep
+    // writes what the bounded one left out.
+    const ZuBoundedLoggerPtr bounded = ZuBoundedLoggerPtr::dynamicCast(logger);
+    m_log.setLogger(bounded ? bounded->inner() : logger);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_boundedLog = bounded;
 }
 
 ZuBoundsSettings ZuConnectionRegistry::settings() const
@@ -130,57 +138,64 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
         *why = full + ", and " + std::to_string(m_cutting) + " are on their way out";
         return false;
     }
-    // The place of one never served, on which nothing moved for longest; else of one served and
-    // idle longest (a second at least). Never of one holding, receiving or running anything.
-    // Among those never served, one from an address none of whose connections is served goes
-    // first: a client being served opens its next connections from the same address, and while
-    // strangers come and go by the thousand a second, the newest of them would otherwise be the
-    // one on which nothing moved for longest before its first request is read.
+    // The place of the connection on which nothing moved for longest, of those between their
+    // calls: never served (a newcomer, or one whose message stands still), or served with nothing
+    // held, under way or running (it pings, or calls now and then); those that took less than
+    // AtWorkBytes of answers lately before those at work. A connection in the middle of a call,
+    // or whose answers or read-ahead are outstanding, never gives its place, nor does one busy
+    // this moment. A crowd that keeps calling keeps its connections between calls, and moving
+    // less lately than a client at work, whose newest connection has just moved.
+    //
+    // A connection never served from an address one of whose connections is served now comes
+    // after the others too, with those at work: a client being served opens its next connections
+    // from the same address, and while strangers come and go by the thousand a second, the newest
+    // of them would otherwise be the one on which nothing moved for longest before its first
+    // request is read.
+    //
+    // A newcomer from an address whose connections gave their places within ChurnMs or so takes
+    // the place of a connection from such an address only: a crowd that opens its connections
+    // again as fast as they give their places displaces its own, never a client whose
+    // connections kept theirs (its newest ones, still to send their first message, among them).
     const IceUtil::Time now = Now();
+    const bool churning = churningLocked(m_placeChurn, address, now);
     std::unordered_set<std::string> servedAddresses;
     for (const auto &entry : m_slots) {
         if (entry.second.inTable && !entry.second.cut && entry.second.connection->served())
             servedAddresses.insert(entry.second.connection->address());
     }
-    ZuBoundedConnectionPtr stranger;
-    ZuBoundedConnectionPtr idle;
-    IceUtil::Time strangerSince;
-    IceUtil::Time idleSince;
-    bool strangerKnown = false;
+    ZuBoundedConnectionPtr victim;
+    IceUtil::Time victimSince;
+    bool victimAtWork = false;
     for (const auto &entry : m_slots) {
         const Slot &slot = entry.second;
         if (!slot.inTable || slot.cut)
             continue;
         const ZuBoundedConnectionPtr &connection = slot.connection;
-        IceUtil::Time since;
-        bool nothing = false;
-        // One busy this moment is neither silent nor idle.
-        if (!connection->tryPlace(&since, &nothing))
+        ZuBoundedConnection::Place place;
+        if (!connection->tryPlace(now, &place))
             continue;
-        if (!connection->served()) {
-            const bool known = servedAddresses.count(connection->address()) > 0;
-            if (!stranger || (strangerKnown && !known) || (strangerKnown == known && since < strangerSince)) {
-                stranger = connection;
-                strangerSince = since;
-                strangerKnown = known;
-            }
-        } else if (!stranger && nothing && now - since >= IceUtil::Time::milliSeconds(IdlePlaceMs)
-                   && (!idle || since < idleSince)) {
-            idle = connection;
-            idleSince = since;
+        const bool served = connection->served();
+        if ((served && !place.betweenCalls)
+            || (churning && !churningLocked(m_placeChurn, connection->address(), now)))
+            continue;
+        const bool atWork = served ? place.recentlyTaken >= AtWorkBytes
+                                   : servedAddresses.count(connection->address()) > 0;
+        if (!victim || (atWork != victimAtWork ? !atWork : place.lastActivity < victimSince)) {
+            victim = connection;
+            victimSince = place.lastActivity;
+            victimAtWork = atWork;
         }
     }
-    const ZuBoundedConnectionPtr victim = stranger ? stranger : idle;
     if (!victim || !victim->markCutting(false)) {
-        *why = full + ", and every one of them is being served";
+        *why = full + (churning ? ", and its address's connections gave their places to others a moment ago"
+                                : ", and every one of them is in the middle of a call");
         return false;
     }
     countCutLocked(victim->id());
-    victims->emplace_back(victim, full + ": a newcomer took its place, as it had "
-                                      + (stranger ? std::string("not been served")
-                                                  : "been idle for "
-                                                        + std::to_string((now - idleSince).toMilliSeconds() / 1000)
-                                                        + " s"));
+    churnedLocked(m_placeChurn, victim->address(), now);
+    victims->emplace_back(victim, full + ": a newcomer took its place, as nothing had moved on it for "
+                                      + std::to_string((now - victimSince).toMilliSeconds()) + " ms"
+                                      + (victim->served() ? ", between its calls" : ", never served"));
     return true;
 }
 
@@ -531,17 +546,17 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
                 continue;
             // Strangers whose messages stood still StallMs make room for the served at work, and
             // strangers for strangers whose messages stood still less long; the served not at
-            // work make room for strangers and for the served
-            // at work; the served at work for others at work that hold a message's worth less
-            // than they do. A served connection not at work makes room for nobody: it loses its
-            // own.
+            // work make room for the served at work only, never for a stranger, which has been
+            // served nothing (a reader on a busy machine may take nothing for a while); the
+            // served at work for others at work that hold a message's worth less than they do. A
+            // served connection not at work makes room for nobody: it loses its own.
             int kind = -1;
             if (!connection->served()) {
                 if (stranger ? standing.lettingGo > chargerStanding.lettingGo
                              : chargerWorking && standing.lettingGo * 1000 >= ZuBoundedConnection::StallMs)
                     kind = 0;
             } else if (!standing.working()) {
-                if (stranger || chargerWorking)
+                if (chargerWorking)
                     kind = 1;
             } else if (chargerWorking && held > charger.held() + amount + m_settings.messageBytes) {
                 kind = 2;
@@ -649,12 +664,14 @@ void ZuConnectionRegistry::sweep()
     std::vector<ZuBoundedConnectionPtr> connections;
     int idleSeconds = 0;
     std::int64_t tableBytes = 0;
+    ZuBoundedLoggerPtr boundedLog;
     const IceUtil::Time now = Now();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        boundedLog = m_boundedLog;
         idleSeconds = m_settings.idleSeconds;
         tableBytes = m_tableBytes;
-        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn}) {
+        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn, &m_placeChurn}) {
             for (auto churn = churns->begin(); churn != churns->end();) {
                 if (now - churn->second.since >= IceUtil::Time::milliSeconds(2 * ChurnMs))
                     churn = churns->erase(churn);
@@ -691,6 +708,8 @@ void ZuConnectionRegistry::sweep()
                         + tableBytes,
                     now);
     m_log.flush();
+    if (boundedLog)
+        boundedLog->flush();
 }
 
 } // namespace zuicebounds

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZuBoundedConnection.h"
+#include "ZuBoundedLogger.h"
 #include "ZuBoundsSettings.h"
 #include "ZuCutLog.h"
 #include "ZuHeapReturn.h"
@@ -30,18 +31,21 @@ class ZuBoundsSweeper;
 // begins, which Ice begins there too): one address (ZuPeerAddress: an IPv6 one by its /64) keeps
 // at most connectionsPerAddress open, and all together at most connections, costing at most
 // tableBytes (ZuBoundsSettings::TcpConnectionBytes and TlsConnectionBytes each). A newcomer past
-// its address's cap is refused at once. One past the total takes the place of a connection that
-// has never been served (the one on which nothing moved for longest), else of one served but
-// idle for a second or more; never of one with anything held, under way or running. With no such
-// place it is refused. Connections being cut do not count, but at most cuttingAtOnce of them at
+// its address's cap is refused at once. One past the total takes the place of the connection on
+// which nothing moved for longest of those between their calls (never served, or served with
+// nothing held, under way or running), those whose peers took little of their answers lately
+// and, of those never served, those from an address with no connection served first; never of
+// one in the middle of a call or with answers outstanding. A newcomer from an
+// address whose connections gave their places within ChurnMs or so takes the place of one from
+// such an address only. With no such place it is refused. Connections being cut do not count, but at most cuttingAtOnce of them at
 // a time: the rest of the descriptors.
 //
 // The budget, charged when committed (ZuBoundedConnection): all connections together hold at most
 // serverBytes, those never served (strangers, until Ice hands over a message of theirs)
 // strangerBytes of it, and the served always leave strangerRoomBytes for the strangers' first
 // messages. A charge that does not fit makes room by cutting others, in this order:
-// - for a stranger: strangers whose messages stood still longer than its own, then served
-//   connections that are not working;
+// - for a stranger: strangers whose messages stood still longer than its own; never a served
+//   connection, which has been served what the stranger has not;
 // - for a served connection that is working (ZuBoundedConnection::Standing: it lets go of what it
 //   holds in less than SlowSeconds, owes no more answers than its peer took, has taken a byte
 //   within StallMs and comes from an address whose connections did not go for the budget lately):
@@ -191,6 +195,8 @@ private:
     std::unordered_map<std::string, Address> m_addresses;
     ChurnMap m_strangerChurn;
     ChurnMap m_servedChurn;
+    // Addresses whose connections gave their places to newcomers.
+    ChurnMap m_placeChurn;
     int m_open = 0;
     int m_cutting = 0;
     std::int64_t m_tableBytes = 0;
@@ -202,6 +208,9 @@ private:
     std::atomic<std::int64_t> m_releasedServed{0};
 
     ZuCutLog m_log;
+    // The logger Ice writes through, when it is a bounded one: what it left out is written by the
+    // sweep.
+    ZuBoundedLoggerPtr m_boundedLog;
     ZuSocketCutter m_cutter;
     ZuHeapReturn m_heap;
     // Last: its thread ends first.

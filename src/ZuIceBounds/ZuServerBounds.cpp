@@ -1,5 +1,6 @@
 #include "ZuServerBounds.h"
 
+#include "ZuBoundedLogger.h"
 #include "ZuConnectionBounds.h"
 
 #include <Ice/Ice.h>
@@ -29,7 +30,10 @@ void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
     settings.idleSeconds = std::max(1, idleSeconds);
     settings.messageBytes = MessageBytes(data.properties, settings.messageBytes);
     const ZuConnectionBoundsPtr bounds = new ZuConnectionBounds(settings);
-    bounds->setLogger(data.logger ? data.logger : Ice::getProcessLogger());
+    // What peers make Ice write comes to a few entries a second; the bounds' own lines about the
+    // connections they close are few already, and go to the server's logger as they are.
+    data.logger = new ZuBoundedLogger(data.logger ? data.logger : Ice::getProcessLogger());
+    bounds->setLogger(data.logger);
     data.dispatcher = bounds->dispatcher(data.dispatcher);
     data.observer = bounds;
 }

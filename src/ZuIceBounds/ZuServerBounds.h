@@ -18,7 +18,8 @@ class ZuServerBounds
 public:
     // Makes ZuConnectionBounds for every adapter the observer of the communicator data is for,
     // with idleSeconds as its idle bound, data's logger (Ice's process logger when it has none)
-    // as its log, its dispatcher before data's dispatcher (in place of it when there is none), and
+    // as its log, that logger behind a ZuBoundedLogger as data's logger (what peers make Ice
+    // write comes to a few entries a second), its dispatcher before data's dispatcher (in place of it when there is none), and
     // the largest message data's properties let Ice take (Ice.MessageSizeMax) as what a message's
     // header is charged. Set data's logger, dispatcher and properties first.
     static void install(Ice::InitializationData &data, int idleSeconds = DefaultTimeoutSeconds);

@@ -17,6 +17,8 @@ struct ZuBoundsTestCrowd::Stranger
     QByteArray pending;
     int sent = 0;
     bool open = false;
+    // When the repeated message may go again (with everyMs).
+    QDeadlineTimer next;
 };
 
 ZuBoundsTestCrowd::ZuBoundsTestCrowd(const Plan &plan)
@@ -93,7 +95,8 @@ void ZuBoundsTestCrowd::Run()
         for (std::size_t s = 0; s < m_strangers.size(); ++s) {
             Stranger &stranger = *m_strangers[s];
             short events = POLLRDHUP;
-            if (stranger.open && (stranger.sent < stranger.pending.size() || !m_plan.repeated.isEmpty()))
+            if (stranger.open
+                && (stranger.sent < stranger.pending.size() || (!m_plan.repeated.isEmpty() && stranger.next.hasExpired())))
                 events |= POLLOUT;
             if (m_plan.reads || m_plan.tls)
                 events |= POLLIN;
@@ -112,9 +115,11 @@ void ZuBoundsTestCrowd::Run()
             if (!closed && (got & POLLIN) && (m_plan.reads || m_plan.tls))
                 closed = stranger.peer.FarSideClosed();
             if (!closed && (got & POLLOUT)) {
-                if (stranger.sent >= stranger.pending.size() && !m_plan.repeated.isEmpty()) {
+                if (stranger.sent >= stranger.pending.size() && !m_plan.repeated.isEmpty()
+                    && stranger.next.hasExpired()) {
                     stranger.pending = m_plan.repeated;
                     stranger.sent = 0;
+                    stranger.next = QDeadlineTimer(m_plan.everyMs);
                 }
                 if (stranger.sent < stranger.pending.size()) {
                     // A TLS write goes whole; a TCP one as far as the socket takes it.
@@ -127,6 +132,8 @@ void ZuBoundsTestCrowd::Run()
                         closed = sent < 0;
                         stranger.sent += int(qMax(0L, sent));
                     }
+                    if (stranger.sent >= stranger.pending.size() && stranger.pending == m_plan.repeated)
+                        ++m_repeated;
                 }
             }
             if (closed) {

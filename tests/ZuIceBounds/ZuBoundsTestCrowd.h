@@ -27,8 +27,10 @@ public:
         int firstAddress = 0;
         // Sent once a peer is open (and its TLS handshake done), whole.
         QByteArray opening;
-        // Sent again and again after it, as fast as the socket takes it.
+        // Sent again and again after it, as fast as the socket takes it, or every everyMs once
+        // sent whole.
         QByteArray repeated;
+        int everyMs = 0;
         bool tls = false;
         // Opened again as soon as the server closes it.
         bool reopen = false;
@@ -52,6 +54,8 @@ public:
     // Connections opened (again too), and those the server closed.
     int Opened() const { return m_opened.load(); }
     int Closed() const { return m_closed.load(); }
+    // Repeated messages sent whole.
+    int Repeated() const { return m_repeated.load(); }
     // Whether every peer has been opened once (and sent its opening); waits at most ms.
     bool WaitUntilAllOpened(int ms) const;
 
@@ -70,6 +74,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_opened{0};
     std::atomic<int> m_closed{0};
+    std::atomic<int> m_repeated{0};
     std::atomic<int> m_firstRound{0};
     std::thread m_thread;
 };

@@ -45,15 +45,22 @@ QByteArray ZuBoundsTestMessages::Request(const Ice::CommunicatorPtr &communicato
     return message;
 }
 
-QByteArray ZuBoundsTestMessages::Ping(const Ice::CommunicatorPtr &communicator, int size)
+QByteArray ZuBoundsTestMessages::IcePing(const Ice::CommunicatorPtr &communicator, const std::string &identity,
+                                         Ice::OperationMode mode)
 {
-    return Request(communicator, "zupingpang", "ping", Ice::Idempotent,
+    return Request(communicator, identity, "ice_ping", mode, [](Ice::OutputStream &) {});
+}
+
+QByteArray ZuBoundsTestMessages::Ping(const Ice::CommunicatorPtr &communicator, int size, Ice::OperationMode mode)
+{
+    return Request(communicator, "zupingpang", "ping", mode,
                    [size](Ice::OutputStream &out) { out.write(std::string(std::size_t(size), 'p')); });
 }
 
-QByteArray ZuBoundsTestMessages::Read(const Ice::CommunicatorPtr &communicator, qint64 offset, int length)
+QByteArray ZuBoundsTestMessages::Read(const Ice::CommunicatorPtr &communicator, qint64 offset, int length,
+                                      Ice::OperationMode mode)
 {
-    return Request(communicator, "ZuFileReader", "read", Ice::Normal, [offset, length](Ice::OutputStream &out) {
+    return Request(communicator, "ZuFileReader", "read", mode, [offset, length](Ice::OutputStream &out) {
         out.write(Ice::Long(offset));
         out.write(Ice::Long(length));
         out.write(zuft::zFilePtr(new zuft::zFile("", "big.bin", 0, "")));
@@ -61,9 +68,9 @@ QByteArray ZuBoundsTestMessages::Read(const Ice::CommunicatorPtr &communicator, 
     });
 }
 
-QByteArray ZuBoundsTestMessages::Translate(const Ice::CommunicatorPtr &communicator, int size)
+QByteArray ZuBoundsTestMessages::Translate(const Ice::CommunicatorPtr &communicator, int size, Ice::OperationMode mode)
 {
-    return Request(communicator, "theTranslater", "transWord", Ice::Idempotent, [size](Ice::OutputStream &out) {
+    return Request(communicator, "theTranslater", "transWord", mode, [size](Ice::OutputStream &out) {
         const zubs::zTransWordSeq words{new zubs::zTransWord(std::string(std::size_t(size), 't'))};
         out.write(words);
         out.writePendingValues();

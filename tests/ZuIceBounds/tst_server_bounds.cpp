@@ -8,6 +8,7 @@
 // while a reader of its answers, however slowly it reads a full read-ahead, the engine's
 // transfers, a client that compresses its calls and the file service's own client get
 // everything. Crowds are tst_server_crowds', caps tst_server_caps'.
+#include "ZuBoundsTestCrowd.h"
 #include "ZuBoundsTestFixture.h"
 #include "ZuBoundsTestKinds.h"
 #include "ZuBoundsTestMessages.h"
@@ -78,6 +79,8 @@ private slots:
     void fileClientWritesAndReadsWhole();
     void halfSentRequestIsClosed_data();
     void halfSentRequestIsClosed();
+    void refusedRequestsFloodNoLog_data();
+    void refusedRequestsFloodNoLog();
     void slowReaderOfTheEchoPortIsClosed();
     void silentConnectionIsClosed_data();
     void silentConnectionIsClosed();
@@ -334,6 +337,53 @@ void TestServerBounds::halfSentRequestIsClosed()
     const quint16 port = peer.LocalPort();
     QTRY_VERIFY_WITH_TIMEOUT(!ZuBoundsTestProbe::ServerKeeps(server.TcpPort(), port), timeout * 1000 + 3000);
     qInfo("closed after %lld ms", open.elapsed());
+}
+
+void TestServerBounds::refusedRequestsFloodNoLog_data()
+{
+    QTest::addColumn<Kind>("kind");
+    // A request Ice refuses before it runs: an operation called with a mode it does not have.
+    QTest::addColumn<QByteArray>("request");
+    const Ice::CommunicatorPtr &ice = m_fixture->Ice();
+    QTest::newRow("farm server's echo port") << Kind::Farm << ZuBoundsTestMessages::Ping(ice, 10, Ice::Normal);
+    QTest::newRow("server base") << Kind::Base << ZuBoundsTestMessages::Ping(ice, 10, Ice::Normal);
+    QTest::newRow("file server") << Kind::File << ZuBoundsTestMessages::Read(ice, 0, 16, Ice::Idempotent);
+    QTest::newRow("translation server") << Kind::Translation
+                                        << ZuBoundsTestMessages::Translate(ice, 10, Ice::Normal);
+}
+
+// Four peers send small requests that Ice refuses, each with a warning in the log, as fast as they
+// can and taking the answers: the log gets a few lines a second about them (the first whole, the
+// others counted), and an honest caller is served meanwhile.
+void TestServerBounds::refusedRequestsFloodNoLog()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, request);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(kind, m_fixture->Files(), &error), qPrintable(error));
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.TcpPort();
+    plan.peers = 4;
+    plan.addresses = 4;
+    plan.repeated = request;
+    plan.reads = true;
+    ZuBoundsTestCrowd crowd(plan);
+    QElapsedTimer flooding;
+    flooding.start();
+    crowd.Start();
+    QVERIFY(QTest::qWaitFor([&] { return crowd.Repeated() >= 3000; }, 120000));
+    const QString failed = m_fixture->HonestCall(kind, server);
+    crowd.Stop();
+    const qint64 seconds = flooding.elapsed() / 1000 + 1;
+    const QByteArray log = server.Stop();
+    const int lines = log.count('\n');
+    qInfo("%d requests in %lld s, %d lines logged", crowd.Repeated(), seconds, lines);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY2(log.contains("unexpected operation mode"), log.right(2000).constData());
+    // Each second the first two warnings (seven lines each) and one that counts the others, beside
+    // the server's own lines at start and end.
+    QVERIFY2(lines <= 20 * seconds + 40, qPrintable(QStringLiteral("%1 lines in %2 s").arg(lines).arg(seconds)));
 }
 
 // A peer that asks the farm server's echo port for more answers than the sockets of both ends take

@@ -39,6 +39,7 @@ private slots:
     void oneAddressKeepsItsShare();
     void strangersBeyondTheCapsKeepNobodyOut();
     void servedConnectionsNeverMakeRoom();
+    void connectionsBetweenCallsMakeRoom();
     void silentTlsSocketsKeepTheTcpPortOpen();
     void trickledTlsHandshakeIsClosed();
 
@@ -198,6 +199,37 @@ void TestServerCaps::servedConnectionsNeverMakeRoom()
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     // The strangers did fill the table.
     QVERIFY(crowd.Closed() > 0);
+}
+
+// The file server runs with a descriptor limit of 128: about 50 connections in all, 25 from one
+// address. Strangers from four addresses keep 80 connections open that ping every 300 ms and take
+// their answers, opened again as soon as they are closed: the table is full of connections that
+// are served and never idle for a second. Four of the engine's transfers get the 48 MiB file
+// whole all the same: a newcomer takes the place of a connection between its calls, never of one
+// in the middle of a transfer.
+void TestServerCaps::connectionsBetweenCallsMakeRoom()
+{
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, 128), qPrintable(error));
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.TcpPort();
+    plan.peers = 80;
+    plan.addresses = 4;
+    plan.repeated = ZuBoundsTestMessages::IcePing(m_fixture->Ice(), "ZuFileReader");
+    plan.everyMs = 300;
+    plan.reads = true;
+    plan.reopen = true;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    QVERIFY(crowd.WaitUntilAllOpened(60000));
+    // The table is full: the server closed some, and those it keeps are being served.
+    QVERIFY(QTest::qWaitFor([&] { return crowd.Closed() > 0 && crowd.Repeated() > plan.peers; }, 60000));
+    const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
+    qInfo("%d strangers' connections opened, %d closed by the server, %d pings sent", crowd.Opened(), crowd.Closed(),
+          crowd.Repeated());
+    if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 // The file server runs with a descriptor limit of 1,024. Strangers from 100 addresses open 1,500

@@ -94,6 +94,7 @@ private slots:
     void strangersBesideParallelTransfers();
     void halfSentRequestsStayWithinTheBudget_data();
     void halfSentRequestsStayWithinTheBudget();
+    void unreadPingsToTheEchoPortStayWithinTheBudget_data();
     void unreadPingsToTheEchoPortStayWithinTheBudget();
 
 private:
@@ -316,11 +317,20 @@ void TestServerCrowds::halfSentRequestsStayWithinTheBudget()
     QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
 }
 
+void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget_data()
+{
+    // The mode the pings are sent with: the echo's own, or one Ice refuses with a warning each.
+    QTest::addColumn<int>("mode");
+    QTest::newRow("idempotent") << int(Ice::Idempotent);
+    QTest::newRow("normal, refused") << int(Ice::Normal);
+}
+
 // 96 connections to the farm server's echo port send pings of almost 1 MiB, one after another,
 // and read nothing, opened again as soon as they are closed: the server holds no more than its
 // budget allows, and answers an honest ping meanwhile.
 void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget()
 {
+    QFETCH(int, mode);
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::Farm, m_fixture->Files(), &error), qPrintable(error));
@@ -329,7 +339,7 @@ void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget()
     plan.port = server.TcpPort();
     plan.peers = 96;
     plan.addresses = 24;
-    plan.repeated = ZuBoundsTestMessages::Ping(m_fixture->Ice(), (1 << 20) - 1024);
+    plan.repeated = ZuBoundsTestMessages::Ping(m_fixture->Ice(), (1 << 20) - 1024, Ice::OperationMode(mode));
     plan.reopen = true;
     plan.receiveBuffer = 64 * 1024;
     ZuBoundsTestCrowd crowd(plan);

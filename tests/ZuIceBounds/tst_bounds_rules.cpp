@@ -1,0 +1,180 @@
+// Who goes when a bounded server is short of room, decided by its connection registry alone: the
+// connections are counted as Ice would show them to the registry (an information object each, the
+// bytes Ice reads, what it hands over and answers), with no server and no socket.
+#include "ZuBoundedConnection.h"
+#include "ZuBoundedLogger.h"
+#include "ZuConnectionRegistry.h"
+
+#include <Ice/Ice.h>
+
+#include <QCoreApplication>
+#include <QtTest>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace zuicebounds;
+
+namespace {
+
+IceUtil::Time Now()
+{
+    return IceUtil::Time::now(IceUtil::Time::Monotonic);
+}
+
+// Keeps what is written to it, each entry as "<kind>: <text>".
+class KeptLog : public Ice::Logger
+{
+public:
+    void print(const std::string &message) override { keep("print", message); }
+    void trace(const std::string &category, const std::string &message) override
+    {
+        keep("trace " + category, message);
+    }
+    void warning(const std::string &message) override { keep("warning", message); }
+    void error(const std::string &message) override { keep("error", message); }
+    std::string getPrefix() override { return std::string(); }
+    Ice::LoggerPtr cloneWithPrefix(const std::string &) override { return this; }
+
+    std::vector<std::string> entries() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    void keep(const std::string &kind, const std::string &message)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.push_back(kind + ": " + message);
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+typedef IceInternal::Handle<KeptLog> KeptLogPtr;
+
+} // namespace
+
+class TestBoundsRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void servedConnectionNeverMakesRoomForAStranger();
+    void peersFloodNoLog_data();
+    void peersFloodNoLog();
+
+private:
+    static ZuBoundedConnectionPtr Connect(ZuConnectionRegistry &registry, const std::string &address, int port);
+};
+
+ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, const std::string &address, int port)
+{
+    const Ice::TCPConnectionInfoPtr info = new Ice::TCPConnectionInfo();
+    info->incoming = true;
+    info->adapterName = "Bounded";
+    info->localAddress = "127.0.0.1";
+    info->localPort = 4061;
+    info->remoteAddress = address;
+    info->remotePort = port;
+    return registry.accepted(info);
+}
+
+// A served connection whose peer has not taken its answers for a while (a reader on a busy
+// machine) is not at work; a stranger whose message begins while the strangers' share is full,
+// and those being cut already hold all that may be on its way out, loses its own connection: the
+// served one keeps its own.
+void TestBoundsRules::servedConnectionNeverMakesRoomForAStranger()
+{
+    ZuBoundsSettings settings;
+    settings.messageBytes = std::int64_t(1) << 20;
+    settings.strangerBytes = settings.messageBytes;
+    settings.cuttingBytes = settings.messageBytes;
+    settings.connections = 64;
+    settings.connectionsPerAddress = 16;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+
+    const ZuBoundedConnectionPtr reader = Connect(*registry, "127.0.0.1", 50000);
+    QVERIFY(reader);
+    reader->receivedBytes(100);
+    bool firstTime = false;
+    const std::int64_t handed = reader->handedOver(nullptr, reader->readMark(), &firstTime);
+    QVERIFY(firstTime && reader->served());
+    reader->finished(handed);
+    std::int64_t answer = -1;
+    std::string why;
+    bool passed = false;
+    QVERIFY2(reader->answered(64 << 10, &answer, &why, &passed), why.c_str());
+    reader->queued(answer);
+    QVERIFY(QTest::qWaitFor([&] { return !reader->standing(Now()).working(); }, 10000));
+
+    const ZuBoundedConnectionPtr first = Connect(*registry, "127.0.1.1", 50001);
+    QVERIFY(first);
+    first->receivedBytes(14);
+    const ZuBoundedConnectionPtr second = Connect(*registry, "127.0.1.2", 50002);
+    QVERIFY(second);
+    QVERIFY_EXCEPTION_THROWN(second->receivedBytes(14), Ice::MemoryLimitException);
+    QVERIFY(!reader->cutting());
+}
+
+void TestBoundsRules::peersFloodNoLog_data()
+{
+    QTest::addColumn<QString>("kind");
+    // What the server's logger gets of the first entry, and of the one that counts the others.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("warnings") << "warning" << "warning: dispatch exception 0\nthe rest"
+                              << "warning: left out 998 more warnings in the last second, the last: dispatch exception 999";
+    QTest::newRow("errors") << "error" << "error: dispatch exception 0\nthe rest"
+                            << "error: left out 998 more errors in the last second, the last: dispatch exception 999";
+    QTest::newRow("traces") << "trace" << "trace Network: dispatch exception 0\nthe rest"
+                            << "trace Network: left out 998 more traces in the last second, the last: dispatch exception 999";
+}
+
+// A thousand entries of one kind at once, through a clone with a prefix too: the first two are
+// written whole, and once their second is over one entry counts the others; what the program
+// prints goes through.
+void TestBoundsRules::peersFloodNoLog()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, first);
+    QFETCH(QString, count);
+    const KeptLogPtr kept = new KeptLog();
+    const ZuBoundedLoggerPtr logger = new ZuBoundedLogger(kept);
+    const Ice::LoggerPtr clone = logger->cloneWithPrefix("server");
+    for (int entry = 0; entry < 1000; ++entry) {
+        const std::string text = "dispatch exception " + std::to_string(entry) + "\nthe rest";
+        const Ice::LoggerPtr to = entry % 2 ? clone : Ice::LoggerPtr(logger);
+        if (kind == "warning")
+            to->warning(text);
+        else if (kind == "error")
+            to->error(text);
+        else
+            to->trace("Network", text);
+    }
+    logger->print("printed");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            logger->flush();
+            return kept->entries().size() >= 4;
+        },
+        10000));
+    const std::vector<std::string> entries = kept->entries();
+    QCOMPARE(int(entries.size()), 4);
+    QCOMPARE(QString::fromStdString(entries[0]), first);
+    QCOMPARE(QString::fromStdString(entries[2]), QStringLiteral("print: printed"));
+    QCOMPARE(QString::fromStdString(entries[3]), count);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    TestBoundsRules test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_bounds_rules.moc"
