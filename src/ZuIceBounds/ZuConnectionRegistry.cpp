@@ -288,29 +288,26 @@ std::uint64_t ZuConnectionRegistry::handshakeBegun(int descriptor)
     return connection->id();
 }
 
+ZuBoundedConnectionPtr ZuConnectionRegistry::inSlot(std::uint64_t id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto slot = m_slots.find(id);
+    return slot == m_slots.end() ? nullptr : slot->second.connection;
+}
+
 void ZuConnectionRegistry::handshakeMoved(std::uint64_t id, bool done)
 {
-    ZuBoundedConnectionPtr connection;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto slot = m_slots.find(id);
-        if (slot == m_slots.end())
-            return;
-        connection = slot->second.connection;
-    }
+    const ZuBoundedConnectionPtr connection = inSlot(id);
+    if (!connection)
+        return;
     connection->handshakeMoved(done);
 }
 
 void ZuConnectionRegistry::handshakeGone(std::uint64_t id)
 {
-    ZuBoundedConnectionPtr connection;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto slot = m_slots.find(id);
-        if (slot == m_slots.end())
-            return;
-        connection = slot->second.connection;
-    }
+    const ZuBoundedConnectionPtr connection = inSlot(id);
+    if (!connection)
+        return;
     // One Ice showed goes when Ice is done with it.
     if (!connection->isObserved())
         remove(*connection);

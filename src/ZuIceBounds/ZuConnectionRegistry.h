@@ -182,6 +182,8 @@ private:
     void sweep();
     void runCutter();
     std::vector<ZuBoundedConnectionPtr> withoutDescriptor() const;
+    // The connection in the slot counted from accept as id, or null once it is gone.
+    ZuBoundedConnectionPtr inSlot(std::uint64_t id) const;
 
     mutable std::mutex m_mutex;
     // Taken for checking and changing the budget's counts together; inside m_mutex.

@@ -71,6 +71,37 @@ void runsAsInABareEngine(const QString &source)
     QCOMPARE(result, expected);
 }
 
+// Rows whose script would take the process down if a guard let it through run in a child process:
+// true in the child, which then runs the row; in the test process the child's outcome is judged
+// (it must end as a test that passed) and false is answered.
+bool inChildProcess(const char *inChild, const char *function)
+{
+    if (qEnvironmentVariableIsSet(inChild))
+        return true;
+    const ZuTestChildOutcome child = RunTestFunctionInChild(
+        QString::fromLatin1(function) + QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag()),
+        {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
+    if (QTest::qVerify(child.ran, "child.ran", qPrintable(QStringLiteral("the run took its process down: ") + child.output),
+                       __FILE__, __LINE__))
+        QTest::qVerify(child.passed, "child.passed", qPrintable(child.output), __FILE__, __LINE__);
+    return false;
+}
+
+// A run of source in a fresh engine answers expected, or with a leading "!", fails with a text
+// that starts with the rest.
+void answersOrFails(const QString &source, const QString &expected)
+{
+    ZuScript script(nullptr, nullptr, false, false);
+    QString answer;
+    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
+    if (expected.startsWith(QLatin1Char('!'))) {
+        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(answer, expected);
+    }
+}
+
 // Runs body on a thread of its own and waits for it at most deadlineMs: a shape that hangs fails
 // the test program instead of blocking the suite until its time-out.
 void endsWithin(int deadlineMs, const std::function<void()> &body)
@@ -1438,24 +1469,8 @@ void TestZuScript::reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    const char *const inChild = "ZU_TEST_REVIVER_CHILD";
-    if (!qEnvironmentVariableIsSet(inChild)) {
-        const ZuTestChildOutcome child = RunTestFunctionInChild(
-            QStringLiteral("reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm:") + QString::fromUtf8(QTest::currentDataTag()),
-            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
-        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down: ") + child.output));
-        QVERIFY2(child.passed, qPrintable(child.output));
-        return;
-    }
-    ZuScript script(nullptr, nullptr, false, false);
-    QString answer;
-    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
-    if (expected.startsWith(QLatin1Char('!'))) {
-        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
-    } else {
-        QCOMPARE(failure, QString());
-        QCOMPARE(answer, expected);
-    }
+    if (inChildProcess("ZU_TEST_REVIVER_CHILD", "reviverThatPutsAccessorsOnItsHolderEndsWithoutHarm"))
+        answersOrFails(source, expected);
 }
 
 void TestZuScript::nativeWorkEndsAtTheLimit_data()
@@ -2055,24 +2070,8 @@ void TestZuScript::scriptsThatCrashABareEngineEndWithoutHarm()
 {
     QFETCH(QString, source);
     QFETCH(QString, expected);
-    const char *const inChild = "ZU_TEST_CRASH_CHILD";
-    if (!qEnvironmentVariableIsSet(inChild)) {
-        const ZuTestChildOutcome child = RunTestFunctionInChild(
-            QStringLiteral("scriptsThatCrashABareEngineEndWithoutHarm:") + QString::fromUtf8(QTest::currentDataTag()),
-            {{QString::fromLatin1(inChild), QStringLiteral("1")}, {QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1")}});
-        QVERIFY2(child.ran, qPrintable(QStringLiteral("the run took its process down: ") + child.output));
-        QVERIFY2(child.passed, qPrintable(child.output));
-        return;
-    }
-    ZuScript script(nullptr, nullptr, false, false);
-    QString answer;
-    const QString failure = FailureOf([&] { answer = script.Run(source).toString(); });
-    if (expected.startsWith(QLatin1Char('!'))) {
-        QVERIFY2(failure.startsWith(expected.mid(1)), qPrintable(failure));
-    } else {
-        QCOMPARE(failure, QString());
-        QCOMPARE(answer, expected);
-    }
+    if (inChildProcess("ZU_TEST_CRASH_CHILD", "scriptsThatCrashABareEngineEndWithoutHarm"))
+        answersOrFails(source, expected);
 }
 
 void TestZuScript::nestingBoundHoldsOnASmallStack()
