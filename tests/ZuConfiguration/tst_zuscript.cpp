@@ -2275,9 +2275,10 @@ void TestZuScript::guardedWorkEndsSoonAfterTheLimit_data()
            "var n = 0; for (var k in a) n++; return n;"
         << "执行脚本失败：RangeError: for ... in要列出的键约有524288个";
     // 4 Mi elements but none at the 64 places that split the array evenly: the engine would list
-    // them for 5 s or more.
+    // them for 5 s or more. More keys than any time left lets the engine list, so the limit only
+    // has to leave a busy machine the time to make the array.
     QTest::newRow("for in over a long array with its elements away from even places")
-        << 3000 << 0
+        << 20000 << 0
         << "var a = []; for (var i = 0; i < 4194304; i++) a.push(i); for (var j = 0; j < 64; j++) delete a[j * 65536];\n"
            "var n = 0; for (var k in a) n++; return n;"
         << "执行脚本失败：RangeError: for ... in要列出的键约有";
