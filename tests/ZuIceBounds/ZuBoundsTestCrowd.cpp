@@ -3,7 +3,6 @@
 #include "ZuBoundsTestPeer.h"
 
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <poll.h>
 
@@ -56,10 +55,9 @@ void ZuBoundsTestCrowd::Stop()
 
 bool ZuBoundsTestCrowd::WaitUntilAllOpened(int ms) const
 {
-    const QDeadlineTimer deadline(ms);
-    while (m_firstRound.load() < m_plan.peers && !deadline.hasExpired())
-        QThread::msleep(20);
-    return m_firstRound.load() >= m_plan.peers;
+    std::unique_lock<std::mutex> lock(m_firstRoundMutex);
+    return m_firstRoundMoved.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [this] { return m_firstRound >= m_plan.peers; });
 }
 
 bool ZuBoundsTestCrowd::Open(Stranger &stranger)
@@ -88,7 +86,11 @@ void ZuBoundsTestCrowd::Run()
             stranger->peer.Send(stranger->pending, QDeadlineTimer(5000));
             stranger->sent = stranger->pending.size();
         }
-        ++m_firstRound;
+        {
+            const std::lock_guard<std::mutex> lock(m_firstRoundMutex);
+            ++m_firstRound;
+        }
+        m_firstRoundMoved.notify_all();
     }
     std::vector<pollfd> ready(m_strangers.size());
     while (!m_stopping) {

@@ -3,7 +3,9 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -75,7 +77,10 @@ private:
     std::atomic<int> m_opened{0};
     std::atomic<int> m_closed{0};
     std::atomic<int> m_repeated{0};
-    std::atomic<int> m_firstRound{0};
+    // Strangers done with their first opening; WaitUntilAllOpened waits on m_firstRoundMoved.
+    int m_firstRound = 0;
+    mutable std::mutex m_firstRoundMutex;
+    mutable std::condition_variable m_firstRoundMoved;
     std::thread m_thread;
 };
 

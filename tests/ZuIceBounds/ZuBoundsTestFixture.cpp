@@ -20,9 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/resource.h>
 
@@ -91,8 +92,15 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
     address.tcpPort = server.TcpPort();
     address.udpPort = server.UdpPort();
     address.sslPort = server.SslPort();
-    auto finished = std::make_shared<std::atomic<int>>(0);
-    auto failed = std::make_shared<std::atomic<int>>(0);
+    // The transfers' ends, counted on their threads; the test waits on moved until all ended.
+    struct Ends
+    {
+        std::mutex mutex;
+        std::condition_variable moved;
+        int finished = 0;
+        int failed = 0;
+    };
+    const auto ends = std::make_shared<Ends>();
     QStringList folders;
     static std::atomic<int> round{0};
     const int thisRound = ++round;
@@ -102,20 +110,30 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
         auto *thread = new zuft::FileDownloadThread(
             QSharedPointer<zuft::IIODevice>(new zuft::DiskFileDevice(folders.back())),
             std::make_shared<zuft::File>("", BigFile, 0, ""), address,
-            new zuft::FileTransListenerT<>([finished, failed](std::shared_ptr<zuft::File>, std::int64_t, std::int64_t,
-                                                              bool end, bool failure) {
-                *finished += end ? 1 : 0;
-                *failed += failure ? 1 : 0;
+            new zuft::FileTransListenerT<>([ends](std::shared_ptr<zuft::File>, std::int64_t, std::int64_t, bool end,
+                                                  bool failure) {
+                if (!end && !failure)
+                    return;
+                {
+                    const std::lock_guard<std::mutex> lock(ends->mutex);
+                    ends->finished += end ? 1 : 0;
+                    ends->failed += failure ? 1 : 0;
+                }
+                ends->moved.notify_all();
             }));
         thread->start();
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (*finished + *failed < transfers && !deadline.hasExpired())
-        QThread::msleep(50);
-    if (*finished + *failed < transfers)
-        return QStringLiteral("%1 of %2 transfers ended within %3 ms").arg(*finished + *failed).arg(transfers).arg(timeoutMs);
-    if (*failed > 0)
-        return QStringLiteral("%1 of %2 transfers failed").arg(failed->load()).arg(transfers);
+    std::unique_lock<std::mutex> lock(ends->mutex);
+    if (!ends->moved.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return ends->finished + ends->failed >= transfers; })) {
+        return QStringLiteral("%1 of %2 transfers ended within %3 ms")
+            .arg(ends->finished + ends->failed)
+            .arg(transfers)
+            .arg(timeoutMs);
+    }
+    if (ends->failed > 0)
+        return QStringLiteral("%1 of %2 transfers failed").arg(ends->failed).arg(transfers);
+    lock.unlock();
     const QByteArray expected = QCryptographicHash::hash(m_big, QCryptographicHash::Sha256);
     for (const QString &folder : folders) {
         QFile copy(folder + QLatin1Char('/') + QLatin1String(BigFile));

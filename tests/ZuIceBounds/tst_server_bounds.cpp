@@ -519,7 +519,7 @@ void TestServerBounds::heartbeatsAreNoMessageUnderWay()
     while (beating.elapsed() < IdleBound * 3000) {
         QVERIFY2(peer.Send(ZuBoundsTestMessages::Heartbeat(), QDeadlineTimer(1000)),
                  qPrintable(QStringLiteral("closed after %1 ms of heartbeats").arg(beating.elapsed())));
-        QTest::qWait(500);
+        QTest::qWait(500); // a client's heartbeat pace, not a wait for anything
         QVERIFY2(ZuBoundsTestProbe::ServerKeeps(server.TcpPort(), peer.LocalPort()),
                  qPrintable(QStringLiteral("closed after %1 ms of heartbeats").arg(beating.elapsed())));
     }

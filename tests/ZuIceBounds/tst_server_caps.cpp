@@ -168,7 +168,7 @@ void TestServerCaps::strangersBeyondTheCapsKeepNobodyOut()
         const QString failed = m_fixture->PingRoundTrip(server.TcpPort());
         if (!failed.isEmpty())
             failures << QStringLiteral("%1 ms: %2").arg(running.elapsed()).arg(failed);
-        QTest::qWait(500);
+        QTest::qWait(500); // the honest client's pace while the strangers trickle
     }
     qInfo("strangers' connections opened again: %d", reopened);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
@@ -259,7 +259,7 @@ void TestServerCaps::silentTlsSocketsKeepTheTcpPortOpen()
         if (!failed.isEmpty())
             failures << QStringLiteral("%1 ms: %2").arg(calling.elapsed()).arg(failed);
         most = std::max(most, ZuBoundsTestProbe::Descriptors(server.Pid()));
-        QTest::qWait(500);
+        QTest::qWait(500); // the honest client's pace while the crowd runs
     }
     qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
           crowd.Opened(), crowd.Closed(), most);
@@ -290,8 +290,9 @@ void TestServerCaps::trickledTlsHandshakeIsClosed()
             peer.SendNow(hello.mid(sent++, 1));
             nextByte += IdleBound * 750;
         }
-        QTest::qWait(50);
-        kept = ZuBoundsTestProbe::ServerKeeps(server.SslPort(), port);
+        // Until the server lets the connection go, or the next byte is due.
+        kept = !QTest::qWaitFor([&] { return !ZuBoundsTestProbe::ServerKeeps(server.SslPort(), port); },
+                                int(std::max<qint64>(1, nextByte - open.elapsed())));
     }
     qInfo("%s after %lld ms, %d bytes sent", kept ? "still open" : "closed", open.elapsed(), sent);
     QVERIFY2(!kept, qPrintable(QStringLiteral("still open after %1 ms, %2 bytes sent").arg(open.elapsed()).arg(sent)));

@@ -182,7 +182,7 @@ void TestServerCrowds::manyStrangersStayWithinTheBudget()
             failures << failed;
         for (const std::unique_ptr<ZuBoundsTestPeer> &reader : readers)
             reader->Receive(256 * 1024, 20);
-        QTest::qWait(300);
+        QTest::qWait(300); // the honest client's and the slow readers' pace while the crowds run
     }
     const qint64 peak = run.Peak();
     silentCrowd.Stop();
@@ -302,7 +302,7 @@ void TestServerCrowds::halfSentRequestsStayWithinTheBudget()
         const QString failed = v6 ? QString() : m_fixture->HonestCall(kind, server);
         if (!failed.isEmpty())
             failures << failed;
-        QTest::qWait(500);
+        QTest::qWait(500); // the honest client's pace while the crowd runs
     }
     const qint64 peak = run.Peak();
     crowd.Stop();
