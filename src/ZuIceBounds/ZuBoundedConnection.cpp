@@ -1,5 +1,7 @@
 #include "ZuBoundedConnection.h"
 
+#include "ZuMessageClaims.h"
+
 #include "ZuConnectionRegistry.h"
 
 #include <Ice/Ice.h>
@@ -50,8 +52,8 @@ private:
 
 ZuBoundedConnection::ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry, std::uint64_t id,
                                          const ZuOwnSockets::Ends &ends, const std::string &peer,
-                                         const std::string &address, bool tls, std::int64_t fixedBytes,
-                                         const Limits &limits)
+                                         const std::string &address, bool tls, bool datagram,
+                                         std::int64_t fixedBytes, const Limits &limits)
     : m_registry(registry)
     , m_id(id)
     , m_ends(ends)
@@ -61,6 +63,9 @@ ZuBoundedConnection::ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistr
     , m_fixedBytes(fixedBytes)
     , m_limits(limits)
     , m_opened(Now())
+    // Datagrams are read whole, by other calls: their headers are not seen.
+    , m_framed(!datagram
+               && ZuMessageClaims::watches(tls ? ZuMessageClaims::Transport::Tls : ZuMessageClaims::Transport::Tcp))
     , m_lastActivity(m_opened)
 {
 }
@@ -234,16 +239,18 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
         const IceUtil::Time now = Now();
         m_lastActivity = now;
         m_lastByte = now;
-        // A message begins when everything read before was handed over: its header. Ice reserves
-        // what the header claims once it has read it, so the most a message may claim is
-        // charged at once, before Ice reads more; the charge stands until Ice hands it over.
+        // A message begins when everything read before was handed over. Ice reserves what its
+        // header claims once it has read it, before it reads more: that is charged at once, and
+        // stands until Ice hands the message over.
         const bool begins = underWayLocked() == 0;
+        const std::int64_t before = m_read;
         m_read += num;
         t_lastRead.connection = m_id;
         t_lastRead.read = m_read;
         if (begins)
             m_arrivingSince = now;
-        const std::int64_t wanted = std::max(m_limits.messageBytes, underWayLocked());
+        frameLocked(before, num);
+        const std::int64_t wanted = messageChargeLocked();
         if (wanted > m_messageCharge) {
             if (chargeLocked(wanted - m_messageCharge))
                 m_messageCharge = wanted;
@@ -265,6 +272,64 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
     }
     // Ice closes the connection before it reserves anything for the message.
     throw Ice::MemoryLimitException(__FILE__, __LINE__, refused);
+}
+
+void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
+{
+    if (!m_framed) {
+        ZuMessageClaims::forget();
+        return;
+    }
+    // Ice tells the observer of a header alone, at once, and of the rest of a message in counts
+    // that never pass its end: a count ending past it, or a header not seen, and nothing is known
+    // of where the next one begins.
+    if (before == m_messageEnd) {
+        ZuMessageClaims::Header header;
+        const ZuMessageClaims::Transport transport =
+            m_tls ? ZuMessageClaims::Transport::Tls : ZuMessageClaims::Transport::Tcp;
+        int descriptor = -1;
+        if (num != ZuMessageClaims::HeaderBytes || !ZuMessageClaims::takeHeader(transport, &header, &descriptor)
+            || !isOwnDescriptor(descriptor)) {
+            m_framed = false;
+            return;
+        }
+        m_messageEnd = before + header.claim;
+        // A compressed message is made again, as large as its sender says, once it is read; a claim
+        // past the largest message is refused by Ice before it reserves anything.
+        m_messageFloor = header.compressed || header.claim > m_limits.messageBytes ? m_limits.messageBytes : 0;
+        return;
+    }
+    ZuMessageClaims::forget();
+    if (before + num > m_messageEnd)
+        m_framed = false;
+}
+
+bool ZuBoundedConnection::isOwnDescriptor(int descriptor)
+{
+    if (descriptor < 0)
+        return false;
+    const int known = m_descriptor.load();
+    if (known >= 0)
+        return known == descriptor;
+    // Ice is reading this connection's socket on this very thread: the descriptor is its own while
+    // the ends match, and is known from now on.
+    ZuOwnSockets::Ends ends;
+    if (!ZuOwnSockets::endsOf(descriptor, &ends) || !(ends == m_ends))
+        return false;
+    m_descriptor = descriptor;
+    return true;
+}
+
+std::int64_t ZuBoundedConnection::messageChargeLocked() const
+{
+    // Unframed: whatever a header claimed, at most the largest message Ice takes.
+    if (!m_framed)
+        return std::max(m_limits.messageBytes, underWayLocked());
+    // What was read and not handed over, and what the message under way claims beyond it; what
+    // the connection's own cost covers is no charge.
+    const std::int64_t claimed =
+        std::max(m_messageFloor, underWayLocked() + std::max<std::int64_t>(0, m_messageEnd - m_read));
+    return claimed <= m_limits.coveredBytes ? 0 : claimed;
 }
 
 void ZuBoundedConnection::sentBytes(Ice::Int num)

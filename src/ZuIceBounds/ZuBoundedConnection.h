@@ -21,9 +21,10 @@ class ZuConnectionRegistry;
 // Ice shows it to its observer at once; a TLS one: its handshake begins at once) until it is gone,
 // and the observer Ice gives it. It counts what it makes the server hold, each part charged to
 // the server's budget (ZuConnectionRegistry::admit) when it is committed:
-// - the message under way: from its header on, the largest message Ice takes (messageBytes), since
-//   Ice reserves a message's claimed size once its header is read, whatever follows; the bytes
-//   read belong to it until Ice hands the message over;
+// - the message under way: from its header on, what the header claims (ZuMessageClaims), since Ice
+//   reserves that once it has read the header, whatever follows; the largest message Ice takes
+//   (messageBytes) when the header was not seen, or the message is compressed (Ice makes it again,
+//   as large as its sender says); the bytes read belong to it until Ice hands the message over;
 // - what Ice handed over (a request, read whole), in bytes on the wire with what Ice keeps beside
 //   it, until its call has run;
 // - answers, each from the moment it is made until its last byte is written, with what Ice keeps
@@ -60,11 +61,13 @@ public:
         // charged.
         std::int64_t heldBytes = 0;
         std::int64_t messageBytes = 0;
+        // What of the messages under way the connection's own cost covers: no charge up to it.
+        std::int64_t coveredBytes = 0;
     };
 
     ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry, std::uint64_t id,
                         const ZuOwnSockets::Ends &ends, const std::string &peer, const std::string &address,
-                        bool tls, std::int64_t fixedBytes, const Limits &limits);
+                        bool tls, bool datagram, std::int64_t fixedBytes, const Limits &limits);
 
     void attach() override {}
     // Called once, when Ice is done with the connection (which may be some time after it closed).
@@ -211,6 +214,14 @@ private:
     bool chargeLocked(std::int64_t amount);
     // Whether the connection holds more than its own bound; under m_mutex.
     bool passesLocked() const;
+    // Follows where messages begin and end, from the num bytes Ice told of, the first of them at
+    // before; under m_mutex.
+    void frameLocked(std::int64_t before, std::int64_t num);
+    // What the messages read and not handed over hold, the one under way with all it claims;
+    // under m_mutex.
+    std::int64_t messageChargeLocked() const;
+    // Whether descriptor, which Ice has just read from for this connection, is its socket's.
+    bool isOwnDescriptor(int descriptor);
     void sendBarrier(std::int64_t through, const Ice::ConnectionPtr &connection);
     // The number of the last answer such that it and every one before it are queued, or -1;
     // under m_mutex.
@@ -256,6 +267,12 @@ private:
     // The charge of the message under way, since when it has been arriving and when its last
     // byte came.
     std::int64_t m_messageCharge = 0;
+    // Whether every header so far was seen (ZuMessageClaims); where, in the bytes read, the
+    // message under way ends, by its header; and what it is charged at least (the largest
+    // message, for one Ice makes again or refuses).
+    bool m_framed = false;
+    std::int64_t m_messageEnd = 0;
+    std::int64_t m_messageFloor = 0;
     IceUtil::Time m_arrivingSince;
     IceUtil::Time m_lastByte;
     // Bytes handed over and not yet run, with what Ice keeps beside each.

@@ -36,6 +36,15 @@ const Ice::IPConnectionInfo *IpOf(const Ice::ConnectionInfoPtr &info)
     return nullptr;
 }
 
+bool IsDatagram(const Ice::ConnectionInfoPtr &info)
+{
+    for (Ice::ConnectionInfoPtr layer = info; layer; layer = layer->underlying) {
+        if (Ice::UDPConnectionInfoPtr::dynamicCast(layer))
+            return true;
+    }
+    return false;
+}
+
 bool IsTls(const Ice::ConnectionInfoPtr &info)
 {
     for (Ice::ConnectionInfoPtr layer = info; layer; layer = layer->underlying) {
@@ -200,14 +209,16 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
 }
 
 ZuBoundedConnectionPtr ZuConnectionRegistry::addLocked(const ZuOwnSockets::Ends &ends, const std::string &peer,
-                                                      const std::string &address, bool tls, int descriptor)
+                                                      const std::string &address, bool tls, bool datagram,
+                                                      int descriptor)
 {
     ZuBoundedConnection::Limits limits;
     limits.heldBytes = m_settings.heldBytes;
     limits.messageBytes = m_settings.messageBytes;
+    limits.coveredBytes = ZuBoundsSettings::CoveredMessageBytes;
     const std::int64_t fixedBytes = tls ? ZuBoundsSettings::TlsConnectionBytes : ZuBoundsSettings::TcpConnectionBytes;
     const ZuBoundedConnectionPtr connection =
-        new ZuBoundedConnection(weak_from_this(), m_nextId++, ends, peer, address, tls, fixedBytes, limits);
+        new ZuBoundedConnection(weak_from_this(), m_nextId++, ends, peer, address, tls, datagram, fixedBytes, limits);
     connection->setDescriptor(descriptor);
     if (churningLocked(m_servedChurn, address, Now()))
         connection->setSuspect();
@@ -235,7 +246,7 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::accepted(const Ice::ConnectionInfoP
         const std::int64_t fixedBytes =
             tls ? ZuBoundsSettings::TlsConnectionBytes : ZuBoundsSettings::TcpConnectionBytes;
         if (makeRoomLocked(address, fixedBytes, &victims, &refused)) {
-            connection = addLocked(ends, peer, address, tls, -1);
+            connection = addLocked(ends, peer, address, tls, IsDatagram(info), -1);
             m_infos[info.get()] = Info{info, connection};
         }
         lifetime = m_settings.lifetimeSeconds;
@@ -274,7 +285,7 @@ std::uint64_t ZuConnectionRegistry::handshakeBegun(int descriptor)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (makeRoomLocked(address, ZuBoundsSettings::TlsConnectionBytes, &victims, &refused)) {
-            connection = addLocked(ends, peer, address, true, descriptor);
+            connection = addLocked(ends, peer, address, true, false, descriptor);
             m_handshakes[ends] = connection->id();
         }
     }

@@ -163,7 +163,7 @@ private:
     // a victim when the table is full (added to victims). *why says why not. Under m_mutex.
     bool makeRoomLocked(const std::string &address, std::int64_t fixedBytes, Victims *victims, std::string *why);
     ZuBoundedConnectionPtr addLocked(const ZuOwnSockets::Ends &ends, const std::string &peer,
-                                     const std::string &address, bool tls, int descriptor);
+                                     const std::string &address, bool tls, bool datagram, int descriptor);
     typedef std::unordered_map<std::string, Churn> ChurnMap;
     // A connection from address went for the budget (cut for another's room, or past its own
     // bound): a stranger, or a served one; whether one of address has lately. Under m_mutex.

@@ -2,6 +2,7 @@
 
 #include "ZuBoundedLogger.h"
 #include "ZuConnectionBounds.h"
+#include "ZuMessageClaims.h"
 
 #include <Ice/Ice.h>
 
@@ -34,6 +35,10 @@ void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
     // connections they close are few already, and go to the server's logger as they are.
     data.logger = new ZuBoundedLogger(data.logger ? data.logger : Ice::getProcessLogger());
     bounds->setLogger(data.logger);
+    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp)
+        || !ZuMessageClaims::watches(ZuMessageClaims::Transport::Tls))
+        data.logger->warning("the sizes messages claim are not seen in this process (another library defines recv "
+                             "or SSL_read first): every message is charged the largest Ice takes");
     data.dispatcher = bounds->dispatcher(data.dispatcher);
     data.observer = bounds;
 }

@@ -23,6 +23,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
+#include <vector>
 #include <mutex>
 
 #include <sys/resource.h>
@@ -83,6 +85,34 @@ QString ZuBoundsTestFixture::PingRoundTrip(quint16 port, quint32 source) const
     if (answer.size() != 14 || answer.at(8) != 2)
         return QStringLiteral("no answer (%1 bytes)").arg(answer.size());
     return QString();
+}
+
+QString ZuBoundsTestFixture::ReadsAtOnce(quint16 port, int clients, int length) const
+{
+    std::vector<std::unique_ptr<ZuBoundsTestPeer>> peers;
+    for (int c = 0; c < clients; ++c) {
+        peers.push_back(std::make_unique<ZuBoundsTestPeer>());
+        if (!peers.back()->Open(port))
+            return QStringLiteral("client %1 could not connect: %2").arg(c).arg(peers.back()->Error());
+    }
+    // The greetings first (see PingRoundTrip), then every read at once.
+    for (int c = 0; c < clients; ++c) {
+        const QByteArray greeting = peers[c]->Receive(14, 30000);
+        if (greeting.size() != 14 || greeting.at(8) != 3)
+            return QStringLiteral("client %1: no greeting (%2 bytes)").arg(c).arg(greeting.size());
+    }
+    const QByteArray read = ZuBoundsTestMessages::Read(m_ice, 0, length);
+    for (int c = 0; c < clients; ++c) {
+        if (!peers[c]->Send(read, QDeadlineTimer(5000)))
+            return QStringLiteral("client %1: the read could not be sent").arg(c);
+    }
+    QStringList failures;
+    for (int c = 0; c < clients; ++c) {
+        const QByteArray answer = peers[c]->Receive(14, 10000);
+        if (answer.size() != 14 || answer.at(8) != 2)
+            failures << QStringLiteral("client %1: no answer (%2 bytes)").arg(c).arg(answer.size());
+    }
+    return failures.join(QLatin1String("; "));
 }
 
 QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs) const

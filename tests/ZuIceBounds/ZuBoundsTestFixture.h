@@ -39,6 +39,10 @@ public:
     // One ping of the echo service over a new connection from source (0: 127.0.0.1) to port:
     // empty when its answer came, else what went wrong.
     QString PingRoundTrip(quint16 port, quint32 source = 0) const;
+    // The file server's read of its first length bytes on each of clients new connections at
+    // once, as the engine's transfers open theirs: empty when every answer came, else what went
+    // wrong.
+    QString ReadsAtOnce(quint16 port, int clients, int length) const;
     // transfers of the engine read BigFile from server at once, each at its full read-ahead, into
     // folders of their own: empty when each got it whole within timeoutMs, else what went wrong.
     QString ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs) const;

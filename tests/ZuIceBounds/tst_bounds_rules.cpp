@@ -4,6 +4,7 @@
 #include "ZuBoundedConnection.h"
 #include "ZuBoundedLogger.h"
 #include "ZuConnectionRegistry.h"
+#include "ZuMessageClaims.h"
 
 #include <Ice/Ice.h>
 
@@ -66,6 +67,8 @@ private slots:
     void servedConnectionNeverMakesRoomForAStranger();
     void peersFloodNoLog_data();
     void peersFloodNoLog();
+    void headersAreReadForWhatTheyClaim_data();
+    void headersAreReadForWhatTheyClaim();
 
 private:
     static ZuBoundedConnectionPtr Connect(ZuConnectionRegistry &registry, const std::string &address, int port);
@@ -167,6 +170,55 @@ void TestBoundsRules::peersFloodNoLog()
     QCOMPARE(QString::fromStdString(entries[0]), first);
     QCOMPARE(QString::fromStdString(entries[2]), QStringLiteral("print: printed"));
     QCOMPARE(QString::fromStdString(entries[3]), count);
+}
+
+void TestBoundsRules::headersAreReadForWhatTheyClaim_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    // The claim read, or -1 when the bytes are no header Ice takes.
+    QTest::addColumn<qint64>("claim");
+    QTest::addColumn<bool>("compressed");
+    const auto header = [](char type, char compression, quint32 size) {
+        QByteArray bytes("IceP\x01\x00\x01\x00", 8);
+        bytes.append(type).append(compression);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(char((size >> shift) & 0xff));
+        return bytes;
+    };
+    QTest::newRow("a request") << header(0, 0, 100) << qint64(100) << false;
+    QTest::newRow("a validation, header alone") << header(3, 0, 14) << qint64(14) << false;
+    QTest::newRow("a request from a sender that compresses") << header(0, 1, 4096) << qint64(4096) << false;
+    QTest::newRow("compressed") << header(0, 2, 200) << qint64(200) << true;
+    QTest::newRow("the largest size an int holds") << header(1, 0, 0x7fffffffu) << qint64(0x7fffffff) << false;
+    // What Ice refuses, which is never taken for a small claim.
+    QTest::newRow("a size below a header's") << header(0, 0, 13) << qint64(-1) << false;
+    QTest::newRow("a negative size") << header(0, 0, 0x80000000u) << qint64(-1) << false;
+    QTest::newRow("an unknown message type") << header(5, 0, 100) << qint64(-1) << false;
+    QTest::newRow("an unknown compression") << header(0, 3, 100) << qint64(-1) << false;
+    QByteArray magic = header(0, 0, 100);
+    magic[3] = 'Q';
+    QTest::newRow("another magic") << magic << qint64(-1) << false;
+    QByteArray protocol = header(0, 0, 100);
+    protocol[4] = 2;
+    QTest::newRow("another protocol") << protocol << qint64(-1) << false;
+    QByteArray encoding = header(0, 0, 100);
+    encoding[6] = 0;
+    QTest::newRow("another encoding") << encoding << qint64(-1) << false;
+}
+
+void TestBoundsRules::headersAreReadForWhatTheyClaim()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(qint64, claim);
+    QFETCH(bool, compressed);
+    QCOMPARE(header.size(), ZuMessageClaims::HeaderBytes);
+    ZuMessageClaims::Header read;
+    const bool parsed = ZuMessageClaims::parse(reinterpret_cast<const unsigned char *>(header.constData()), &read);
+    QCOMPARE(parsed, claim >= 0);
+    if (!parsed)
+        return;
+    QCOMPARE(qint64(read.claim), claim);
+    QCOMPARE(read.compressed, compressed);
 }
 
 int main(int argc, char *argv[])

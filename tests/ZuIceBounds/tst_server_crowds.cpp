@@ -92,6 +92,8 @@ private slots:
     void manyStrangersStayWithinTheBudget_data();
     void manyStrangersStayWithinTheBudget();
     void strangersBesideParallelTransfers();
+    void tricklingStrangersBesideParallelTransfers_data();
+    void tricklingStrangersBesideParallelTransfers();
     void halfSentRequestsStayWithinTheBudget_data();
     void halfSentRequestsStayWithinTheBudget();
     void unreadPingsToTheEchoPortStayWithinTheBudget_data();
@@ -256,6 +258,89 @@ void TestServerCrowds::strangersBesideParallelTransfers()
     QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
 }
 
+void TestServerCrowds::tricklingStrangersBesideParallelTransfers_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<int>("claim");
+    QTest::addColumn<int>("peers");
+    // What the server may come to hold above its idle level.
+    QTest::addColumn<qint64>("within");
+    // Headers that claim little make Ice reserve little, and are charged no more: the crowd costs
+    // the server its connections (the table's 32 MiB at most) and what they claim (2 MiB), and
+    // none of them needs another's room. Over TCP, and over TLS with the client pair (a TLS
+    // connection costs the table more: fewer of them fill it).
+    const qint64 smallClaims = qint64(48) << 20;
+    QTest::newRow("claims of 1,000 bytes") << false << 1000 << 2300 << smallClaims;
+    QTest::newRow("claims of 1,000 bytes, TLS") << true << 1000 << 400 << smallClaims;
+    // Headers that claim the largest message Ice takes: the strangers' share is full to the byte,
+    // and those cut for others' room come back at once.
+    QTest::newRow("claims of the largest message") << false << (1 << 20) << 2300 << CrowdWithin;
+}
+
+// Strangers from 9 addresses send a header and then one byte of its message every 2 s, and are
+// opened again as soon as they are closed; beside them, two rounds of four of the engine's
+// transfers of the 48 MiB file, then four times 16 clients at once that read 64 KiB each, whose
+// connections are strangers too until their first request is read. The honest clients get
+// everything, and the server holds no more than its budget allows.
+void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
+{
+    QFETCH(bool, tls);
+    QFETCH(int, claim);
+    QFETCH(int, peers);
+    QFETCH(qint64, within);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error), qPrintable(error));
+    CrowdRun run(server);
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = tls ? server.SslPort() : server.TcpPort();
+    plan.peers = peers;
+    plan.addresses = 9;
+    plan.opening = ZuBoundsTestMessages::HalfSent(m_fixture->Ice(), 0, claim);
+    plan.repeated = QByteArray(1, 'h');
+    plan.everyMs = 2000;
+    plan.reopen = true;
+    plan.tls = tls;
+    ZuBoundsTestCrowd crowd(plan);
+    QElapsedTimer crowding;
+    crowding.start();
+    crowd.Start();
+    QVERIFY(crowd.WaitUntilAllOpened(120000));
+    QStringList failures;
+    for (int round = 0; round < 2; ++round) {
+        const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
+        if (!failed.isEmpty())
+            failures << failed;
+    }
+    // Clients that come at once, each a stranger on a connection of its own until its read is
+    // read, and with no second try.
+    for (int round = 0; round < 4; ++round) {
+        const QString failed = m_fixture->ReadsAtOnce(server.TcpPort(), 16, 64 * 1024);
+        if (!failed.isEmpty())
+            failures << QStringLiteral("round %1: %2").arg(round).arg(failed);
+    }
+    const qint64 peak = run.Peak();
+    const int cut = crowd.Closed();
+    const qint64 crowded = crowding.elapsed();
+    crowd.Stop();
+    const qint64 back = run.Back();
+    const QByteArray log = server.Stop();
+    if (!failures.isEmpty())
+        qInfo("%s", log.constData());
+    const int lines = CutLines(log);
+    qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
+          "after; %d lines in %lld ms",
+          crowd.Opened(), crowd.Closed(), peak >> 20, back >> 20, lines, run.Elapsed());
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+    // Claims that all fit the strangers' share never need another's room: none of them is cut
+    // before its message has been arriving for the idle bound.
+    if (qint64(claim) * peers < (qint64(8) << 20) && crowded < ServerIdleBound * 1000)
+        QCOMPARE(cut, 0);
+    QVERIFY2(peak < within, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
+    QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
+    QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
+}
+
 void TestServerCrowds::halfSentRequestsStayWithinTheBudget_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -331,11 +416,6 @@ void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget_data()
 void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget()
 {
     QFETCH(int, mode);
-    // Still open: beside pings that Ice refuses, an honest ping on a new connection is cut in
-    // about half the runs (its first message is charged a whole message's size, which the crowd's
-    // refused pings keep taken).
-    if (mode == int(Ice::Normal))
-        QSKIP("an honest ping beside a crowd of refused 1 MiB pings is not always answered yet");
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::Farm, m_fixture->Files(), &error), qPrintable(error));
