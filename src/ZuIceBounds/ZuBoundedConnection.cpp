@@ -326,10 +326,12 @@ std::int64_t ZuBoundedConnection::messageChargeLocked() const
     if (!m_framed)
         return std::max(m_limits.messageBytes, underWayLocked());
     // What was read and not handed over, and what the message under way claims beyond it; what
-    // the connection's own cost covers is no charge.
+    // the connection's own cost covers is no charge, one message at a time: while a message of it
+    // handed over has not run, the next is charged whole, so that what a connection holds unasked
+    // is never more than one covered message and what Ice keeps beside it.
     const std::int64_t claimed =
         std::max(m_messageFloor, underWayLocked() + std::max<std::int64_t>(0, m_messageEnd - m_read));
-    return claimed <= m_limits.coveredBytes ? 0 : claimed;
+    return claimed <= m_limits.coveredBytes && m_handed == 0 ? 0 : claimed;
 }
 
 void ZuBoundedConnection::sentBytes(Ice::Int num)

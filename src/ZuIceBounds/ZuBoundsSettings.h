@@ -47,10 +47,11 @@ struct ZuBoundsSettings
     // connection, 49 KiB for a TLS one, its handshake begun).
     static constexpr std::int64_t TcpConnectionBytes = std::int64_t(8) << 10;
     static constexpr std::int64_t TlsConnectionBytes = std::int64_t(64) << 10;
-    // What of the messages under way on a connection its own cost covers besides (TcpConnectionBytes
-    // and TlsConnectionBytes leave that much over what was measured): a request of a few hundred
-    // bytes, a heartbeat, needs no room in the budget, even from a stranger, however many other
-    // strangers hold their share of it.
+    // What of a message under way on a connection its own cost covers besides (TcpConnectionBytes
+    // and TlsConnectionBytes leave that much, and what Ice keeps beside it, over what was
+    // measured), while nothing it handed over is running: a request of a few hundred bytes, a
+    // heartbeat, needs no room in the budget, even from a stranger, however many other strangers
+    // hold their share of it.
     static constexpr std::int64_t CoveredMessageBytes = std::int64_t(4) << 10;
     // The connections one address may keep open at most (fewer when the descriptor limit leaves
     // less): 64 of the engine's transfers at once (four connections each), or 25 browsers (ten
