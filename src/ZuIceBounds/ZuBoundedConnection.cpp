@@ -189,7 +189,7 @@ void ZuBoundedConnection::moveAccountLocked(Pool pool)
     m_pool = pool;
 }
 
-bool ZuBoundedConnection::chargeLocked(std::int64_t amount)
+bool ZuBoundedConnection::chargeLocked(std::int64_t amount, Charge charge)
 {
     if (amount <= 0)
         return true;
@@ -202,7 +202,7 @@ bool ZuBoundedConnection::chargeLocked(std::int64_t amount)
     if (m_cutting || m_closing)
         return false;
     const bool served = m_served.load();
-    if (!registry->admit(*this, amount, standingLocked(Now())))
+    if (!registry->admit(*this, amount, standingLocked(Now()), charge))
         return false;
     // The registry has counted it, with the strangers or the served: where the connection's
     // counts are, unless it was cut for the budget meanwhile.
@@ -252,7 +252,7 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
         frameLocked(before, num);
         const std::int64_t wanted = messageChargeLocked();
         if (wanted > m_messageCharge) {
-            if (chargeLocked(wanted - m_messageCharge))
+            if (chargeLocked(wanted - m_messageCharge, Charge::Message))
                 m_messageCharge = wanted;
             else
                 refused = "the server holds what it may for its peers, and those that hold it waited less";
@@ -395,6 +395,7 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
 {
     Standing standing;
     standing.suspect = m_suspect.load();
+    standing.answers = m_unanswered > 0;
     if (m_unanswered > 0) {
         // What the peer took over the current window and the one before it.
         const IceUtil::Time window = IceUtil::Time::milliSeconds(TakenWindowMs);
@@ -408,8 +409,18 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
         standing.debt = m_unanswered - m_takenInAll;
         standing.owes = standing.debt > m_limits.heldBytes / 2;
     }
-    if (underWayLocked() > 0)
-        standing.lettingGo = std::max(standing.lettingGo, (now - m_lastByte).toSecondsDouble());
+    if (underWayLocked() > 0) {
+        // A message on its way in lets go of what it holds once it has arrived: how long its last
+        // byte is past, or, once its pace shows (PaceMs after its header), how long the rest of
+        // what its header claims takes at that pace, whichever is longer. A peer that trickles a
+        // large message is slow however recently its last byte came.
+        double left = (now - m_lastByte).toSecondsDouble();
+        const std::int64_t rest = m_framed ? m_messageEnd - m_read : m_limits.messageBytes - underWayLocked();
+        const double arriving = (now - m_arrivingSince).toSecondsDouble();
+        if (rest > 0 && arriving * 1000 >= PaceMs)
+            left = std::max(left, double(rest) / std::max(1.0, double(underWayLocked()) / arriving));
+        standing.lettingGo = std::max(standing.lettingGo, left);
+    }
     return standing;
 }
 
@@ -497,7 +508,7 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
     if (m_closing)
         return true;
     const std::int64_t cost = wireBytes + MessageOverheadBytes;
-    if (!chargeLocked(cost)) {
+    if (!chargeLocked(cost, Charge::Answer)) {
         *why = "the server holds what it may for its peers, and those that hold it take their answers faster";
         return false;
     }

@@ -55,6 +55,8 @@ public:
     // until Ice hands over a message of theirs), the served's, or what connections cut for the
     // budget hold until Ice is done with them, strangers and served apart.
     enum class Pool { Stranger, Served, ReleasedStranger, ReleasedServed };
+    // What a charge is for: a message on its way in (from its header on), or an answer made.
+    enum class Charge { Message, Answer };
     struct Limits
     {
         // What the connection may make the server hold at most, and what a message's header is
@@ -116,7 +118,8 @@ public:
     // How the connection stands when the server needs room:
     // - lettingGo: how long it takes to let go of what it holds, in seconds: for its answers, what
     //   it holds of them at the pace its peer took them lately (when it took none, how long they
-    //   have waited); for a message under way, how long its last byte is past;
+    //   have waited); for a message under way, how long its last byte is past, or how long the
+    //   rest of it takes at the pace it came so far, if longer;
     // - owes: whether it holds more answers than its peer has ever taken, and half its bound more
     //   (a peer that asks and does not read; a reader takes its answers as they come, the suite's
     //   file client keeping 4 MiB in flight on a connection at most).
@@ -134,6 +137,8 @@ public:
         bool owes = false;
         bool stalled = false;
         bool suspect = false;
+        // Whether it holds answers not yet written.
+        bool answers = false;
         std::int64_t debt = 0;
         bool working() const { return lettingGo < SlowSeconds && !owes && !stalled && !suspect; }
     };
@@ -162,6 +167,8 @@ public:
     // How long answers may wait without a byte taken before the connection counts as stalled (a
     // reader takes some every round trip).
     static const int StallMs = 500;
+    // How long after its header a message's pace is judged by what arrived of it.
+    static const int PaceMs = 50;
 
     // Where the bytes read stood when this thread last read for this connection, or -1 (see above).
     std::int64_t readMark() const;
@@ -211,7 +218,7 @@ private:
     // Ice is done with the connection: it holds nothing any more; under m_mutex.
     void releaseLocked();
     // Charges amount, if the server admits it; under m_mutex (which admit leaves alone).
-    bool chargeLocked(std::int64_t amount);
+    bool chargeLocked(std::int64_t amount, Charge charge);
     // Whether the connection holds more than its own bound; under m_mutex.
     bool passesLocked() const;
     // Follows where messages begin and end, from the num bytes Ice told of, the first of them at

@@ -520,7 +520,8 @@ bool ZuConnectionRegistry::countIfFits(bool stranger, std::int64_t amount, std::
 }
 
 bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amount,
-                                 const ZuBoundedConnection::Standing &chargerStanding)
+                                 const ZuBoundedConnection::Standing &chargerStanding,
+                                 ZuBoundedConnection::Charge charge)
 {
     const bool stranger = !charger.served();
     const bool chargerWorking = !stranger && chargerStanding.working();
@@ -540,6 +541,8 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             int kind;
             double lettingGo;
             std::int64_t held;
+            // Whether it holds answers (else only what it sends).
+            bool answers;
             ZuBoundedConnectionPtr connection;
         };
         std::vector<Candidate> candidates;
@@ -556,8 +559,10 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             // strangers for strangers whose messages stood still less long; the served not at
             // work make room for the served at work only, never for a stranger, which has been
             // served nothing (a reader on a busy machine may take nothing for a while); the
-            // served at work for others at work that hold a message's worth less than they do. A
-            // served connection not at work makes room for nobody: it loses its own.
+            // served at work for the answers of others at work that hold a message's worth less
+            // than they do, never for a message on its way in (a peer served once can send
+            // headers as often as it likes, and trickle their messages). A served connection not
+            // at work makes room for nobody: it loses its own.
             int kind = -1;
             if (!connection->served()) {
                 if (stranger ? standing.lettingGo > chargerStanding.lettingGo
@@ -566,11 +571,12 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             } else if (!standing.working()) {
                 if (chargerWorking)
                     kind = 1;
-            } else if (chargerWorking && held > charger.held() + amount + m_settings.messageBytes) {
+            } else if (chargerWorking && charge == ZuBoundedConnection::Charge::Answer
+                       && held > charger.held() + amount + m_settings.messageBytes) {
                 kind = 2;
             }
             if (kind >= 0)
-                candidates.push_back(Candidate{kind, standing.lettingGo, held, connection});
+                candidates.push_back(Candidate{kind, standing.lettingGo, held, standing.answers, connection});
         }
         // Those of the charger's own kind first (they make the room it is short of), then those
         // not at work, those that take longest to let go of what they hold first, then those at
@@ -615,7 +621,15 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             if (!candidate.connection->markCutting(true))
                 continue;
             countCutLocked(candidate.connection->id());
-            churnedLocked(itsStranger ? m_strangerChurn : m_servedChurn, candidate.connection->address(), now);
+            // A served connection that goes holding answers marks its address: its peer's next
+            // connections are taken as not working at first (a crowd that asks and does not read
+            // looks like readers while its sockets take the first answers). One that goes for a
+            // message it sends too slowly shows that pace again on its next connection by itself,
+            // and marks nobody else behind its address.
+            if (itsStranger)
+                churnedLocked(m_strangerChurn, candidate.connection->address(), now);
+            else if (candidate.answers)
+                churnedLocked(m_servedChurn, candidate.connection->address(), now);
             victims.emplace_back(candidate.connection,
                                  "the connections to this server held " + MiB(m_settings.serverBytes) + ", and it held "
                                      + MiB(candidate.held)

@@ -50,7 +50,8 @@ class ZuBoundsSweeper;
 //   holds in less than SlowSeconds, owes no more answers than its peer took, has taken a byte
 //   within StallMs and comes from an address whose connections did not go for the budget lately):
 //   strangers stalled for StallMs, then served connections not working, those slowest to let go
-//   first, then working ones holding a message's worth more than it does; it also cuts until
+//   first, then, for answers only, working ones holding a message's worth more than it does (a
+//   message on its way in is no work done yet: it never costs one at work its place); it also cuts until
 //   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go;
 // - a served connection that is not working makes room for nobody, and leaves workRoomBytes for
 //   those that are: without room it loses its own connection.
@@ -114,7 +115,7 @@ public:
     // Charges amount to the budget for charger, whose mutex the caller holds and which stands as
     // chargerStanding; false when it does not fit.
     bool admit(ZuBoundedConnection &charger, std::int64_t amount,
-               const ZuBoundedConnection::Standing &chargerStanding);
+               const ZuBoundedConnection::Standing &chargerStanding, ZuBoundedConnection::Charge charge);
     // What a connection holds in pool changed by delta.
     void account(ZuBoundedConnection::Pool pool, std::int64_t delta);
 
