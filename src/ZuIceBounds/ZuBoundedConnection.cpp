@@ -297,11 +297,15 @@ void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
         // A compressed message is made again, as large as its sender says, once it is read; a claim
         // past the largest message is refused by Ice before it reserves anything.
         m_messageFloor = header.compressed || header.claim > m_limits.messageBytes ? m_limits.messageBytes : 0;
+        if (m_read == m_messageEnd)
+            m_readWhole = m_read;
         return;
     }
     ZuMessageClaims::forget();
     if (before + num > m_messageEnd)
         m_framed = false;
+    else if (before + num == m_messageEnd)
+        m_readWhole = m_messageEnd;
 }
 
 bool ZuBoundedConnection::isOwnDescriptor(int descriptor)
@@ -467,6 +471,10 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
     if (!m_closing && !m_connection)
         m_connection = connection;
     std::int64_t moved = 0;
+    // The thread that read a message's last bytes may have read the next one's beginning before
+    // Ice handed the first over: where messages end is known, and what was handed over ends at one.
+    if (m_framed)
+        mark = std::min(mark, m_readWhole);
     if (mark > m_readHandedOver) {
         moved = std::min(mark, m_read) - m_readHandedOver;
         m_readHandedOver += moved;

@@ -279,6 +279,8 @@ private:
     // message, for one Ice makes again or refuses).
     bool m_framed = false;
     std::int64_t m_messageEnd = 0;
+    // Where, in the bytes read, the last message read whole ends.
+    std::int64_t m_readWhole = 0;
     std::int64_t m_messageFloor = 0;
     IceUtil::Time m_arrivingSince;
     IceUtil::Time m_lastByte;

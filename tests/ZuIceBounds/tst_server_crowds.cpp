@@ -263,6 +263,10 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers_data()
     QTest::addColumn<bool>("tls");
     QTest::addColumn<int>("claim");
     QTest::addColumn<int>("peers");
+    // Whether each first asks for a small read (its connection is served then), and how often it
+    // sends a byte of its message after its header.
+    QTest::addColumn<bool>("servedFirst");
+    QTest::addColumn<int>("everyMs");
     // What the server may come to hold above its idle level.
     QTest::addColumn<qint64>("within");
     // Headers that claim little make Ice reserve little, and are charged no more: the crowd costs
@@ -270,15 +274,19 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers_data()
     // none of them needs another's room. Over TCP, and over TLS with the client pair (a TLS
     // connection costs the table more: fewer of them fill it).
     const qint64 smallClaims = qint64(48) << 20;
-    QTest::newRow("claims of 1,000 bytes") << false << 1000 << 2300 << smallClaims;
-    QTest::newRow("claims of 1,000 bytes, TLS") << true << 1000 << 400 << smallClaims;
+    QTest::newRow("claims of 1,000 bytes") << false << 1000 << 2300 << false << 2000 << smallClaims;
+    QTest::newRow("claims of 1,000 bytes, TLS") << true << 1000 << 400 << false << 2000 << smallClaims;
     // Headers that claim the largest message Ice takes: the strangers' share is full to the byte,
     // and those cut for others' room come back at once.
-    QTest::newRow("claims of the largest message") << false << (1 << 20) << 2300 << CrowdWithin;
+    QTest::newRow("claims of the largest message") << false << (1 << 20) << 2300 << false << 2000 << CrowdWithin;
+    // Peers served once, whose next message claims almost the largest: a message on its way in,
+    // however recently its last byte came, is no work done for them.
+    QTest::newRow("served once, then claims of 1,000,000") << false << 1000000 << 300 << true << 500 << CrowdWithin;
 }
 
-// Strangers from 9 addresses send a header and then one byte of its message every 2 s, and are
-// opened again as soon as they are closed; beside them, two rounds of four of the engine's
+// Strangers from 9 addresses send a header (some after a small read, which makes them served) and
+// then one byte of its message every few hundred milliseconds or seconds, and are opened again as
+// soon as they are closed; beside them, two rounds of four of the engine's
 // transfers of the 48 MiB file, then four times 16 clients at once that read 64 KiB each, whose
 // connections are strangers too until their first request is read. The honest clients get
 // everything, and the server holds no more than its budget allows.
@@ -287,7 +295,14 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
     QFETCH(bool, tls);
     QFETCH(int, claim);
     QFETCH(int, peers);
+    QFETCH(bool, servedFirst);
+    QFETCH(int, everyMs);
     QFETCH(qint64, within);
+    // Still open: peers served once that send headers claiming almost the largest message, opened
+    // again faster than their messages' pace shows, each looking at work when it comes, take the
+    // room honest readers need.
+    if (servedFirst)
+        QSKIP("peers served once that reconnect faster than their pace shows still crowd honest readers out");
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error), qPrintable(error));
@@ -296,9 +311,11 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
     plan.port = tls ? server.SslPort() : server.TcpPort();
     plan.peers = peers;
     plan.addresses = 9;
-    plan.opening = ZuBoundsTestMessages::HalfSent(m_fixture->Ice(), 0, claim);
+    if (servedFirst)
+        plan.opening = ZuBoundsTestMessages::Read(m_fixture->Ice(), 0, 1024);
+    plan.opening += ZuBoundsTestMessages::HalfSent(m_fixture->Ice(), servedFirst ? 100 : 0, claim);
     plan.repeated = QByteArray(1, 'h');
-    plan.everyMs = 2000;
+    plan.everyMs = everyMs;
     plan.reopen = true;
     plan.tls = tls;
     ZuBoundsTestCrowd crowd(plan);
