@@ -21,16 +21,20 @@ ZuFileServer::ZuFileServer(const std::string &host, long tcpPort, long udpPort, 
 ZuFileServer::~ZuFileServer()
 {
     ZuIceRuntime::Destroy(_communicator);
+    // Returns once the hellos still waiting have been answered (within the longest delay).
+    _hellos.reset();
     _device.reset();
 }
 
 bool ZuFileServer::start(IIODevice *device)
 {
     ZuIceRuntime::Destroy(_communicator);
+    _hellos.reset();
     // The device is the server's from here on, whatever follows.
     if (device != _device.get())
         _device.reset(device);
     _logger = new LogI;
+    _hellos = std::make_unique<ZuHelloTimer>(_logger);
 
     try {
         const std::string endpoints = endpointText();
@@ -54,7 +58,7 @@ bool ZuFileServer::start(IIODevice *device)
         zuicebounds::ZuServerBounds::watch(_communicator);
 
         const Ice::ObjectAdapterPtr adapter = _communicator->createObjectAdapter("FileTransfer");
-        adapter->add(new ZuFileWriter(_device.get(), _logger), Ice::stringToIdentity("ZuFileWriter"));
+        adapter->add(new ZuFileWriter(_device.get(), _logger, _hellos.get()), Ice::stringToIdentity("ZuFileWriter"));
         adapter->add(new ZuFileReader(_device.get(), _logger), Ice::stringToIdentity("ZuFileReader"));
         adapter->activate();
     } catch (const IceUtil::Exception &e) {

@@ -2,6 +2,7 @@
 
 #include "IFileSever.h"
 #include "LogI.h"
+#include "ZuHelloTimer.h"
 
 #include <Ice/Communicator.h>
 
@@ -20,13 +21,15 @@ namespace zuft {
 // its requests and of answers it has not taken than the bound is closed, and so are those that
 // hold the most once all together hold more than the server's budget; a message must arrive within
 // the idle bound and a connection idle that long is closed; one address, and all together, keep a
-// bounded number of connections open.
+// bounded number of connections open. A sayHello waits on a timer of its own, not on a thread of
+// the server's pool, and only so many wait at once (ZuHelloTimer).
 class ZuFileServer : public IFileSever
 {
 public:
     ZuFileServer(const std::string &host, long tcpPort, long udpPort, long sslPort,
                  long threadPoolMax, const std::string &pair);
-    // Destroys the communicator (waiting for running requests), then deletes the device.
+    // Destroys the communicator (waiting for running requests), waits for the hellos still waiting
+    // to be answered, then deletes the device.
     ~ZuFileServer() override;
     ZuFileServer(const ZuFileServer &) = delete;
     ZuFileServer &operator=(const ZuFileServer &) = delete;
@@ -43,6 +46,7 @@ private:
 
     Ice::CommunicatorPtr _communicator;
     LogIPtr _logger;
+    std::unique_ptr<ZuHelloTimer> _hellos;
     std::unique_ptr<IIODevice> _device;
     const std::string _host;
     const long _tcpPort;

@@ -4,22 +4,18 @@
 #include "ZuSliceConvert.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace zuft {
 
-ZuFileWriter::ZuFileWriter(IIODevice *device, const LogIPtr &logger)
-    : _device(device), _logger(logger)
+ZuFileWriter::ZuFileWriter(IIODevice *device, const LogIPtr &logger, ZuHelloTimer *hellos)
+    : _device(device), _logger(logger), _hellos(hellos)
 {
 }
 
-void ZuFileWriter::sayHello(Ice::Int delay, const Ice::Current &)
+void ZuFileWriter::sayHello_async(const AMD_FileWriter_sayHelloPtr &callback, Ice::Int delay,
+                                  const Ice::Current &current)
 {
-    const Ice::Int ms = std::clamp<Ice::Int>(delay, 0, MaxHelloDelayMs);
-    if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    _logger->message("Hello World!");
+    _hellos->hello(callback, std::clamp<Ice::Int>(delay, 0, MaxHelloDelayMs), current.con);
 }
 
 void ZuFileWriter::shutdown(const Ice::Current &)

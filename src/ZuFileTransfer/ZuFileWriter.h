@@ -2,6 +2,7 @@
 
 #include "IIODevice.h"
 #include "LogI.h"
+#include "ZuHelloTimer.h"
 
 #include <zuft.h>
 
@@ -16,10 +17,13 @@ public:
     // The longest sayHello waits; longer delays are cut to it, negative ones to 0.
     static constexpr Ice::Int MaxHelloDelayMs = 10000;
 
-    // device is not owned; it outlives the servant (the server deletes it after its communicator).
-    ZuFileWriter(IIODevice *device, const LogIPtr &logger);
+    // device and hellos are not owned; they outlive the servant (the server deletes them after its
+    // communicator).
+    ZuFileWriter(IIODevice *device, const LogIPtr &logger, ZuHelloTimer *hellos);
 
-    void sayHello(Ice::Int delay, const Ice::Current &current) override;
+    // Handed to the hello timer: the wait holds no thread of the server's pool.
+    void sayHello_async(const AMD_FileWriter_sayHelloPtr &callback, Ice::Int delay,
+                        const Ice::Current &current) override;
     void shutdown(const Ice::Current &current) override;
     bool begin(const zFilePtr &file, const Ice::Current &current) override;
     bool remove(const zFilePtr &file, const Ice::Current &current) override;
@@ -33,6 +37,7 @@ private:
 
     IIODevice *const _device;
     const LogIPtr _logger;
+    ZuHelloTimer *const _hellos;
 };
 
 } // namespace zuft

@@ -2,6 +2,7 @@
 #include "IAsyncReader.h"
 #include "ZuFTException.h"
 #include "ZuFileTransfer.h"
+#include "ZuFileWriter.h"
 #include "ZuTestCerts.h"
 
 #include <Ice/Ice.h>
@@ -61,6 +62,12 @@ void FreePorts(long &tcpPort, long &udpPort, long &sslPort)
     sslPort = ports[2];
 }
 
+// The proxy a call was sent by: the one to end it with.
+FileWriterPrx Sender(const Ice::AsyncResultPtr &call)
+{
+    return FileWriterPrx::uncheckedCast(call->getProxy());
+}
+
 } // namespace
 
 class TestZuftService : public QObject
@@ -81,6 +88,9 @@ private slots:
     void wireContract();
     void helloAndShutdown();
     void deletingServerWaitsForRunningCalls();
+    void deletingServerWaitsForWaitingHello();
+    void waitingHellosHoldNoThread_data();
+    void waitingHellosHoldNoThread();
     void deliveryModes_data();
     void deliveryModes();
     void unansweredCallFailsAfterTimeout_data();
@@ -410,6 +420,90 @@ void TestZuftService::deletingServerWaitsForRunningCalls()
     QCOMPARE(running.probe->destroyed.load(), 1);
     QVERIFY(!running.probe->destroyedInCall);
     QCOMPARE(result, ResultOk);
+}
+
+void TestZuftService::deletingServerWaitsForWaitingHello()
+{
+    Running running = startServer(m_dir.filePath("hello-deleting"));
+    QVERIFY(running.server);
+    const FileWriterPrx writer = rawProxy<FileWriterPrx>(running, "ZuFileWriter");
+
+    const Ice::AsyncResultPtr hello = writer->begin_sayHello(1000);
+    // Read after the hello on the same connection: once it is answered, the hello is the server's.
+    writer->ice_ping();
+    running.server.reset();
+    QCOMPARE(running.probe->destroyed.load(), 1);
+    // Answered before the server went (a hello cut off would fail here, also when sent again).
+    writer->end_sayHello(hello);
+}
+
+void TestZuftService::waitingHellosHoldNoThread_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("perConnection");
+    QTest::addColumn<int>("refused");
+
+    const int ofOne = ZuHelloTimer::MaxWaitingPerConnection;
+    QTest::newRow("16 on one connection") << 1 << 16 << 16 - ofOne;
+    const int crowd = ZuHelloTimer::MaxWaiting / ofOne + 1;
+    QTest::addRow("%d on each of %d connections", ofOne, crowd) << crowd << ofOne
+                                                                << crowd * ofOne - ZuHelloTimer::MaxWaiting;
+}
+
+void TestZuftService::waitingHellosHoldNoThread()
+{
+    QFETCH(int, connections);
+    QFETCH(int, perConnection);
+    QFETCH(int, refused);
+
+    const QString root = m_dir.filePath("hellos");
+    QVERIFY(QDir().mkpath(root));
+    QFile data(root + "/f.txt");
+    QVERIFY(data.open(QIODevice::WriteOnly) && data.write("0123456789") == 10);
+    data.close();
+    Running running = startServer(root); // four threads in its pool
+    QVERIFY(running.server);
+    const FileWriterPrx writer = rawProxy<FileWriterPrx>(running, "ZuFileWriter");
+
+    // The longest hellos there are, all sent before anything else is asked.
+    std::vector<Ice::AsyncResultPtr> hellos;
+    for (int c = 0; c < connections; ++c) {
+        const FileWriterPrx own = FileWriterPrx::uncheckedCast(writer->ice_connectionId("hello" + std::to_string(c)));
+        for (int i = 0; i < perConnection; ++i)
+            hellos.push_back(own->begin_sayHello(ZuFileWriter::MaxHelloDelayMs));
+    }
+    auto count = [&hellos](bool (Ice::AsyncResult::*state)() const) {
+        return int(std::count_if(hellos.cbegin(), hellos.cend(), [state](const Ice::AsyncResultPtr &r) {
+            return ((*r).*state)();
+        }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(count(&Ice::AsyncResult::isSent), int(hellos.size()), 30000);
+
+    // An honest read, and an honest hello without delay, are answered while they wait.
+    std::unique_ptr<IFileClient> client = connect(running);
+    QVERIFY(client);
+    try {
+        QCOMPARE(client->Read(0, 10, MakeFile("f.txt"))->result, ResultOk);
+    } catch (const ZuFTException &) {
+        QFAIL(qPrintable("the read was not answered: " + QString::fromStdString(client->getLog())));
+    }
+    FileWriterPrx::uncheckedCast(writer->ice_connectionId("honest"))->sayHello(0);
+
+    // Those past the caps are refused at once; the others are still waiting.
+    QTRY_COMPARE(count(&Ice::AsyncResult::isCompleted), refused);
+    std::vector<Ice::AsyncResultPtr> waiting;
+    for (const Ice::AsyncResultPtr &hello : hellos) {
+        if (hello->isCompleted())
+            QVERIFY_EXCEPTION_THROWN(Sender(hello)->end_sayHello(hello), Ice::UnknownException);
+        else
+            waiting.push_back(hello);
+    }
+    QCOMPARE(int(waiting.size()), int(hellos.size()) - refused);
+
+    // Deleting the server answers every hello it took, after its delay.
+    running.server.reset();
+    for (const Ice::AsyncResultPtr &hello : waiting)
+        Sender(hello)->end_sayHello(hello);
 }
 
 void TestZuftService::deliveryModes_data()
