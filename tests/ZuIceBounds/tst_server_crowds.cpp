@@ -73,6 +73,19 @@ public:
         return above;
     }
     qint64 Elapsed() const { return m_running.elapsed(); }
+    // Once the crowd has gone: stops the server (its log is shown when the honest clients met
+    // failures), tells how the run went, and returns the lines about connections it closed.
+    int Finish(const QStringList &failures, int opened, int closed, qint64 peak, qint64 back)
+    {
+        const QByteArray log = m_server.Stop();
+        if (!failures.isEmpty())
+            qInfo("%s", log.constData());
+        const int lines = CutLines(log);
+        qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
+              "after; %d lines in %lld ms",
+              opened, closed, peak >> 20, back >> 20, lines, Elapsed());
+        return lines;
+    }
 
 private:
     ZuBoundsTestServer &m_server;
@@ -191,11 +204,8 @@ void TestServerCrowds::manyStrangersStayWithinTheBudget()
     halfSentCrowd.Stop();
     readers.clear();
     const qint64 back = run.Back();
-    const int lines = CutLines(server.Stop());
-    qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
-          "after; %d lines in %lld ms",
-          silentCrowd.Opened() + halfSentCrowd.Opened(), silentCrowd.Closed() + halfSentCrowd.Closed(), peak >> 20,
-          back >> 20, lines, run.Elapsed());
+    const int lines = run.Finish(failures, silentCrowd.Opened() + halfSentCrowd.Opened(),
+                                 silentCrowd.Closed() + halfSentCrowd.Closed(), peak, back);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
     QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
     QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
@@ -244,14 +254,9 @@ void TestServerCrowds::strangersBesideParallelTransfers()
     halfSentCrowd.Stop();
     unreadCrowd.Stop();
     const qint64 back = run.Back();
-    const QByteArray log = server.Stop();
-    if (!failed.isEmpty())
-        qInfo("%s", log.constData());
-    const int lines = CutLines(log);
-    qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
-          "after; %d lines in %lld ms",
-          halfSentCrowd.Opened() + unreadCrowd.Opened(), halfSentCrowd.Closed() + unreadCrowd.Closed(), peak >> 20,
-          back >> 20, lines, run.Elapsed());
+    const int lines = run.Finish(failed.isEmpty() ? QStringList() : QStringList(failed),
+                                 halfSentCrowd.Opened() + unreadCrowd.Opened(),
+                                 halfSentCrowd.Closed() + unreadCrowd.Closed(), peak, back);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
     QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
@@ -341,13 +346,7 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
     const qint64 crowded = crowding.elapsed();
     crowd.Stop();
     const qint64 back = run.Back();
-    const QByteArray log = server.Stop();
-    if (!failures.isEmpty())
-        qInfo("%s", log.constData());
-    const int lines = CutLines(log);
-    qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
-          "after; %d lines in %lld ms",
-          crowd.Opened(), crowd.Closed(), peak >> 20, back >> 20, lines, run.Elapsed());
+    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
     // Claims that all fit the strangers' share never need another's room: none of them is cut
     // before its message has been arriving for the idle bound.
@@ -409,10 +408,7 @@ void TestServerCrowds::halfSentRequestsStayWithinTheBudget()
     const qint64 peak = run.Peak();
     crowd.Stop();
     const qint64 back = run.Back();
-    const int lines = CutLines(server.Stop());
-    qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
-          "after; %d lines in %lld ms",
-          crowd.Opened(), crowd.Closed(), peak >> 20, back >> 20, lines, run.Elapsed());
+    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
     QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
     QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
@@ -461,13 +457,7 @@ void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget()
     const qint64 peak = run.Peak();
     crowd.Stop();
     const qint64 back = run.Back();
-    const QByteArray log = server.Stop();
-    if (!failures.isEmpty())
-        qInfo("%s", log.constData());
-    const int lines = CutLines(log);
-    qInfo("%d connections opened, %d closed by the server; the server came to hold %lld MiB more, %lld MiB "
-          "after; %d lines in %lld ms",
-          crowd.Opened(), crowd.Closed(), peak >> 20, back >> 20, lines, run.Elapsed());
+    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
     QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
     QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
