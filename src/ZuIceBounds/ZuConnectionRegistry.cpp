@@ -528,13 +528,9 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
     // served before: it stands as one not at work does (it leaves the room of those at work, and
     // makes room for nobody), since each new header of a crowd served once looks at work until its
     // pace shows.
-    const bool largeMessage =
-        charge == ZuBoundedConnection::Charge::Message && amount > ZuBoundsSettings::CoveredMessageBytes;
-    const bool chargerWorking = !stranger && chargerStanding.working() && !largeMessage;
-    // One at work that sends such a message (an upload's block) still makes room among those that
-    // hold a message and let go of it slowly: strangers stalled, and served connections whose
-    // message trickles and that hold no answers.
-    const bool sendsAtWork = !stranger && chargerStanding.working() && largeMessage;
+    const bool chargerWorking =
+        !stranger && chargerStanding.working()
+        && (charge == ZuBoundedConnection::Charge::Answer || amount <= ZuBoundsSettings::CoveredMessageBytes);
     // The served not at work leave room for those at work.
     const std::int64_t headroom = stranger || chargerWorking ? 0 : m_settings.workRoomBytes;
     if (countIfFits(stranger, amount, 0, headroom))
@@ -576,11 +572,10 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             int kind = -1;
             if (!connection->served()) {
                 if (stranger ? standing.lettingGo > chargerStanding.lettingGo
-                             : (chargerWorking || sendsAtWork)
-                                   && standing.lettingGo * 1000 >= ZuBoundedConnection::StallMs)
+                             : chargerWorking && standing.lettingGo * 1000 >= ZuBoundedConnection::StallMs)
                     kind = 0;
             } else if (!standing.working()) {
-                if (chargerWorking || (sendsAtWork && !standing.answers))
+                if (chargerWorking)
                     kind = 1;
             } else if (chargerWorking && charge == ZuBoundedConnection::Charge::Answer
                        && held > charger.held() + amount + m_settings.messageBytes) {
