@@ -524,13 +524,7 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
                                  ZuBoundedConnection::Charge charge)
 {
     const bool stranger = !charger.served();
-    // A message larger than a request on its way in is no work done yet, whatever its sender was
-    // served before: it stands as one not at work does (it leaves the room of those at work, and
-    // makes room for nobody), since each new header of a crowd served once looks at work until its
-    // pace shows.
-    const bool chargerWorking =
-        !stranger && chargerStanding.working()
-        && (charge == ZuBoundedConnection::Charge::Answer || amount <= ZuBoundsSettings::CoveredMessageBytes);
+    const bool chargerWorking = !stranger && chargerStanding.working();
     // The served not at work leave room for those at work.
     const std::int64_t headroom = stranger || chargerWorking ? 0 : m_settings.workRoomBytes;
     if (countIfFits(stranger, amount, 0, headroom))

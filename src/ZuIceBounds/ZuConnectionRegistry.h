@@ -51,13 +51,10 @@ class ZuBoundsSweeper;
 //   within StallMs and comes from an address whose connections did not go for the budget lately):
 //   strangers stalled for StallMs, then served connections not working, those slowest to let go
 //   first, then, for answers only, working ones holding a message's worth more than it does (a
-//   message on its way in is no work done yet: it never costs one at work its place); it also
-//   cuts until workRoomBytes are free again, and may pass the budget by overdraftBytes while those
-//   cut go;
+//   message on its way in is no work done yet: it never costs one at work its place); it also cuts until
+//   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go;
 // - a served connection that is not working makes room for nobody, and leaves workRoomBytes for
-//   those that are: without room it loses its own connection. A message of more than
-//   ZuBoundsSettings::CoveredMessageBytes on its way in stands so too, whoever sends it: it is no
-//   work done yet.
+//   those that are: without room it loses its own connection.
 // What those cut for the budget hold counts as on its way out until Ice is done with them: half
 // of cuttingBytes for strangers, half for the served, so that a crowd of strangers being cut never
 // keeps the served from room. Strangers cut for a stranger take a quarter only when that one comes
