@@ -621,14 +621,15 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             if (!candidate.connection->markCutting(true))
                 continue;
             countCutLocked(candidate.connection->id());
-            // A served connection that goes holding answers marks its address: its peer's next
-            // connections are taken as not working at first (a crowd that asks and does not read
-            // looks like readers while its sockets take the first answers). One that goes for a
-            // message it sends too slowly shows that pace again on its next connection by itself,
-            // and marks nobody else behind its address.
+            // A served connection that goes holding answers, or slow to let go of a message it
+            // sends, marks its address: its peer's next connections are taken as not working at
+            // first. A crowd that asks and does not read looks like readers while its sockets take
+            // the first answers; one that is served once and then trickles a large message looks
+            // at work on each new connection until its pace shows, and opened again as fast as
+            // they go, such connections would keep the room of those at work.
             if (itsStranger)
                 churnedLocked(m_strangerChurn, candidate.connection->address(), now);
-            else if (candidate.answers)
+            else if (candidate.answers || candidate.lettingGo >= ZuBoundedConnection::SlowSeconds)
                 churnedLocked(m_servedChurn, candidate.connection->address(), now);
             victims.emplace_back(candidate.connection,
                                  "the connections to this server held " + MiB(m_settings.serverBytes) + ", and it held "

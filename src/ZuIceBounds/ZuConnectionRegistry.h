@@ -60,8 +60,9 @@ class ZuBoundsSweeper;
 // keeps the served from room. Strangers cut for a stranger take a quarter only when that one comes
 // from an address whose connections went for the budget within ChurnMs or so (a peer opening
 // connections again as fast as they go). An address whose served connections went for the budget
-// lately has its new ones taken as not working (a crowd that reads its first answers looks like
-// readers at first). Without room enough the one that asks loses its own connection.
+// lately holding answers, or slow to let go of a message they sent, has its new ones taken as not
+// working (a crowd that reads its first answers looks like readers at first, and one that trickles
+// a large message after a small call looks at work until its pace shows). Without room enough the one that asks loses its own connection.
 //
 // So the server holds at most tableBytes for the connections themselves, serverBytes plus
 // overdraftBytes for what they make it hold and cuttingBytes for those on their way out, whatever

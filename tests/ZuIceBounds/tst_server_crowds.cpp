@@ -284,8 +284,10 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers_data()
     // Headers that claim the largest message Ice takes: the strangers' share is full to the byte,
     // and those cut for others' room come back at once.
     QTest::newRow("claims of the largest message") << false << (1 << 20) << 2300 << false << 2000 << CrowdWithin;
-    // Peers served once, whose next message claims almost the largest: a message on its way in,
-    // however recently its last byte came, is no work done for them.
+    // Peers served once, whose next message claims almost the largest, opened again at once: a
+    // message on its way in, however recently its last byte came, is no work done for them, and
+    // each new connection of theirs looks at work only until one of their address goes for its
+    // pace.
     QTest::newRow("served once, then claims of 1,000,000") << false << 1000000 << 300 << true << 500 << CrowdWithin;
 }
 
@@ -303,11 +305,6 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
     QFETCH(bool, servedFirst);
     QFETCH(int, everyMs);
     QFETCH(qint64, within);
-    // Still open: peers served once that send headers claiming almost the largest message, opened
-    // again faster than their messages' pace shows, each looking at work when it comes, take the
-    // room honest readers need.
-    if (servedFirst)
-        QSKIP("peers served once that reconnect faster than their pace shows still crowd honest readers out");
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error), qPrintable(error));
