@@ -324,18 +324,22 @@ bool ZuBoundedConnection::isOwnDescriptor(int descriptor)
     return true;
 }
 
-std::int64_t ZuBoundedConnection::messageChargeLocked() const
+std::int64_t ZuBoundedConnection::claimedLocked() const
 {
     // Unframed: whatever a header claimed, at most the largest message Ice takes.
     if (!m_framed)
         return std::max(m_limits.messageBytes, underWayLocked());
-    // What was read and not handed over, and what the message under way claims beyond it; what
-    // the connection's own cost covers is no charge, one message at a time: while a message of it
-    // handed over has not run, the next is charged whole, so that what a connection holds unasked
-    // is never more than one covered message and what Ice keeps beside it.
-    const std::int64_t claimed =
-        std::max(m_messageFloor, underWayLocked() + std::max<std::int64_t>(0, m_messageEnd - m_read));
-    return claimed <= m_limits.coveredBytes && m_handed == 0 ? 0 : claimed;
+    // What was read and not handed over, and what the message under way claims beyond it.
+    return std::max(m_messageFloor, underWayLocked() + std::max<std::int64_t>(0, m_messageEnd - m_read));
+}
+
+std::int64_t ZuBoundedConnection::messageChargeLocked() const
+{
+    // What the connection's own cost covers is no charge, one message at a time: while a message
+    // of it handed over has not run, the next is charged whole, so that what a connection holds
+    // unasked is never more than one covered message and what Ice keeps beside it.
+    const std::int64_t claimed = claimedLocked();
+    return claimed <= m_limits.coveredBytes && m_handed == 0 && m_framed ? 0 : claimed;
 }
 
 void ZuBoundedConnection::sentBytes(Ice::Int num)
@@ -418,11 +422,18 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
         // byte is past, or, once its pace shows (PaceMs after its header), how long the rest of
         // what its header claims takes at that pace, whichever is longer. A peer that trickles a
         // large message is slow however recently its last byte came.
+        //
+        // From an address whose peer trickled a large message and came back, a message larger
+        // than a request is slow until one has arrived whole, and judged by its pace from its
+        // header on: a block sent at once is as slow as that, one trickled slower still.
         double left = (now - m_lastByte).toSecondsDouble();
         const std::int64_t rest = m_framed ? m_messageEnd - m_read : m_limits.messageBytes - underWayLocked();
         const double arriving = (now - m_arrivingSince).toSecondsDouble();
-        if (rest > 0 && arriving * 1000 >= PaceMs)
+        const bool unproven = m_messagesUnproven && claimedLocked() > m_limits.coveredBytes;
+        if (rest > 0 && arriving > 0 && (arriving * 1000 >= PaceMs || unproven))
             left = std::max(left, double(rest) / std::max(1.0, double(underWayLocked()) / arriving));
+        if (unproven)
+            left = std::max(left, SlowSeconds);
         standing.lettingGo = std::max(standing.lettingGo, left);
     }
     return standing;
@@ -484,6 +495,8 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
         // (the next message's beginning, read by another thread meanwhile) keeps the charge.
         if (underWayLocked() == 0) {
             delta -= m_messageCharge;
+            if (moved > m_limits.coveredBytes)
+                m_messagesUnproven = false;
             m_messageCharge = 0;
         }
         tellLocked(delta);

@@ -109,6 +109,10 @@ public:
     bool cutting() const { return m_cutting.load(); }
     // Marks it as coming from an address whose connections went for the budget lately.
     void setSuspect() { m_suspect = true; }
+    // Marks it as coming from an address one of whose connections went for the budget lately, slow
+    // to let go of a message it sent: a message of it under way counts as slow, whatever its pace,
+    // until one has been handed over whole.
+    void setMessagesUnproven() { m_messagesUnproven = true; }
     // Ice's handle of the connection, once Ice has handed something of it over; else null.
     Ice::ConnectionPtr handle() const;
     // The socket's descriptor when known (a TLS connection's, or one found before), else -1.
@@ -119,7 +123,8 @@ public:
     // - lettingGo: how long it takes to let go of what it holds, in seconds: for its answers, what
     //   it holds of them at the pace its peer took them lately (when it took none, how long they
     //   have waited); for a message under way, how long its last byte is past, or how long the
-    //   rest of it takes at the pace it came so far, if longer;
+    //   rest of it takes at the pace it came so far, if longer (SlowSeconds at least for one
+    //   larger than a request while its messages are unproven: setMessagesUnproven);
     // - owes: whether it holds more answers than its peer has ever taken, and half its bound more
     //   (a peer that asks and does not read; a reader takes its answers as they come, the suite's
     //   file client keeping 4 MiB in flight on a connection at most).
@@ -227,6 +232,8 @@ private:
     // What the messages read and not handed over hold, the one under way with all it claims;
     // under m_mutex.
     std::int64_t messageChargeLocked() const;
+    // What the messages read and not handed over claim, charged or not; under m_mutex.
+    std::int64_t claimedLocked() const;
     // Whether descriptor, which Ice has just read from for this connection, is its socket's.
     bool isOwnDescriptor(int descriptor);
     void sendBarrier(std::int64_t through, const Ice::ConnectionPtr &connection);
@@ -253,6 +260,7 @@ private:
     std::atomic<bool> m_served{false};
     std::atomic<bool> m_cutting{false};
     std::atomic<bool> m_suspect{false};
+    std::atomic<bool> m_messagesUnproven{false};
     // Taken for changing what the connection holds together with the registry's count it is in,
     // or the count itself, and for nothing else: the registry takes it from outside too (try),
     // never waiting while it holds it.

@@ -220,8 +220,11 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::addLocked(const ZuOwnSockets::Ends 
     const ZuBoundedConnectionPtr connection =
         new ZuBoundedConnection(weak_from_this(), m_nextId++, ends, peer, address, tls, datagram, fixedBytes, limits);
     connection->setDescriptor(descriptor);
-    if (churningLocked(m_servedChurn, address, Now()))
+    const IceUtil::Time now = Now();
+    if (churningLocked(m_servedChurn, address, now))
         connection->setSuspect();
+    if (churningLocked(m_tricklerChurn, address, now))
+        connection->setMessagesUnproven();
     Slot &slot = m_slots[connection->id()];
     slot.connection = connection;
     ++m_addresses[address].open;
@@ -569,7 +572,13 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
                              : chargerWorking && standing.lettingGo * 1000 >= ZuBoundedConnection::StallMs)
                     kind = 0;
             } else if (!standing.working()) {
-                if (chargerWorking)
+                // A message of a served connection not at work makes room among served
+                // connections whose messages are slower still and that owe no answers, as a
+                // stranger does among strangers: a peer's upload behind an address whose
+                // tricklers were cut takes the place of a trickled message.
+                if (chargerWorking
+                    || (!stranger && charge == ZuBoundedConnection::Charge::Message && !chargerStanding.suspect
+                        && !standing.answers && standing.lettingGo > chargerStanding.lettingGo))
                     kind = 1;
             } else if (chargerWorking && charge == ZuBoundedConnection::Charge::Answer
                        && held > charger.held() + amount + m_settings.messageBytes) {
@@ -621,16 +630,20 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             if (!candidate.connection->markCutting(true))
                 continue;
             countCutLocked(candidate.connection->id());
-            // A served connection that goes holding answers, or slow to let go of a message it
-            // sends, marks its address: its peer's next connections are taken as not working at
-            // first. A crowd that asks and does not read looks like readers while its sockets take
-            // the first answers; one that is served once and then trickles a large message looks
-            // at work on each new connection until its pace shows, and opened again as fast as
-            // they go, such connections would keep the room of those at work.
+            // A served connection that goes holding answers marks its address: its peer's next
+            // connections are taken as not working at first (a crowd that asks and does not read
+            // looks like readers while its sockets take the first answers). One that goes slow to
+            // let go of a message it sends marks its address's next connections' messages only:
+            // they count as slow until one has arrived whole (a peer served once that trickles a
+            // large message looks at work on each new connection until its pace shows, and opened
+            // again as fast as they go, such connections would keep the room of those at work),
+            // while the answers of others behind that address are taken as they come.
             if (itsStranger)
                 churnedLocked(m_strangerChurn, candidate.connection->address(), now);
-            else if (candidate.answers || candidate.lettingGo >= ZuBoundedConnection::SlowSeconds)
+            else if (candidate.answers)
                 churnedLocked(m_servedChurn, candidate.connection->address(), now);
+            else if (candidate.lettingGo >= ZuBoundedConnection::SlowSeconds)
+                churnedLocked(m_tricklerChurn, candidate.connection->address(), now);
             victims.emplace_back(candidate.connection,
                                  "the connections to this server held " + MiB(m_settings.serverBytes) + ", and it held "
                                      + MiB(candidate.held)
@@ -694,7 +707,7 @@ void ZuConnectionRegistry::sweep()
         boundedLog = m_boundedLog;
         idleSeconds = m_settings.idleSeconds;
         tableBytes = m_tableBytes;
-        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn, &m_placeChurn}) {
+        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn, &m_tricklerChurn, &m_placeChurn}) {
             for (auto churn = churns->begin(); churn != churns->end();) {
                 if (now - churn->second.since >= IceUtil::Time::milliSeconds(2 * ChurnMs))
                     churn = churns->erase(churn);

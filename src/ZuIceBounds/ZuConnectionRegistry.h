@@ -53,16 +53,20 @@ class ZuBoundsSweeper;
 //   first, then, for answers only, working ones holding a message's worth more than it does (a
 //   message on its way in is no work done yet: it never costs one at work its place); it also cuts until
 //   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go;
-// - a served connection that is not working makes room for nobody, and leaves workRoomBytes for
-//   those that are: without room it loses its own connection.
+// - a served connection that is not working leaves workRoomBytes for those that are, and makes
+//   room for nobody, but for a message it sends: served connections owing no answers whose
+//   messages are slower still; without room it loses its own connection.
 // What those cut for the budget hold counts as on its way out until Ice is done with them: half
 // of cuttingBytes for strangers, half for the served, so that a crowd of strangers being cut never
 // keeps the served from room. Strangers cut for a stranger take a quarter only when that one comes
 // from an address whose connections went for the budget within ChurnMs or so (a peer opening
 // connections again as fast as they go). An address whose served connections went for the budget
-// lately holding answers, or slow to let go of a message they sent, has its new ones taken as not
-// working (a crowd that reads its first answers looks like readers at first, and one that trickles
-// a large message after a small call looks at work until its pace shows). Without room enough the one that asks loses its own connection.
+// lately holding answers has its new ones taken as not working (a crowd that reads its first
+// answers looks like readers at first); one whose served connections went slow to let go of a
+// message they sent has the messages of its new ones taken as slow, until one has arrived whole
+// (ZuBoundedConnection::setMessagesUnproven: a peer served once that trickles a large message and
+// comes back at once looks at work on each new connection until its pace shows), while their
+// answers are taken as they come. Without room enough the one that asks loses its own connection.
 //
 // So the server holds at most tableBytes for the connections themselves, serverBytes plus
 // overdraftBytes for what they make it hold and cuttingBytes for those on their way out, whatever
@@ -199,6 +203,8 @@ private:
     std::unordered_map<std::string, Address> m_addresses;
     ChurnMap m_strangerChurn;
     ChurnMap m_servedChurn;
+    // Addresses whose served connections went for the budget slow to let go of a message they sent.
+    ChurnMap m_tricklerChurn;
     // Addresses whose connections gave their places to newcomers.
     ChurnMap m_placeChurn;
     int m_open = 0;

@@ -25,7 +25,8 @@ ZuBoundsTestCrowd::ZuBoundsTestCrowd(const Plan &plan)
 {
     for (int p = 0; p < plan.peers; ++p) {
         m_strangers.push_back(std::make_unique<Stranger>());
-        m_strangers.back()->address = Address(plan.firstAddress + p % qMax(1, plan.addresses));
+        m_strangers.back()->address =
+            plan.honestAddress ? 0 : Address(plan.firstAddress + p % qMax(1, plan.addresses));
     }
 }
 

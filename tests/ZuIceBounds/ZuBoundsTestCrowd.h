@@ -27,6 +27,8 @@ public:
         // How many addresses the peers come from (ZuBoundsTestCrowd::Address), in turn.
         int addresses = 1;
         int firstAddress = 0;
+        // From 127.0.0.1, the honest clients' own address, instead.
+        bool honestAddress = false;
         // Sent once a peer is open (and its TLS handshake done), whole.
         QByteArray opening;
         // Sent again and again after it, as fast as the socket takes it, or every everyMs once

@@ -6,6 +6,7 @@
 
 #include "DiskFileDevice.h"
 #include "FileDownloadThread.h"
+#include "FileUploadThread.h"
 #include "FileServerAddress.h"
 #include "FileTransListenerT.h"
 #include "IFileClient.h"
@@ -115,7 +116,8 @@ QString ZuBoundsTestFixture::ReadsAtOnce(quint16 port, int clients, int length) 
     return failures.join(QLatin1String("; "));
 }
 
-QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs) const
+QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs,
+                                               Direction direction) const
 {
     zuft::FileServerAddress address;
     address.host = QStringLiteral("127.0.0.1");
@@ -131,17 +133,28 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
         int failed = 0;
     };
     const auto ends = std::make_shared<Ends>();
-    QStringList folders;
+    const bool uploads = direction == Direction::Upload;
+    // Where each whole copy is to be found once its transfer ended.
+    QStringList copies;
     static std::atomic<int> round{0};
     const int thisRound = ++round;
     for (int t = 0; t < transfers; ++t) {
-        folders << m_folder->Path() + QStringLiteral("/parallel%1-%2").arg(thisRound).arg(t);
-        QDir().mkpath(folders.back());
-        auto *thread = new zuft::FileDownloadThread(
-            QSharedPointer<zuft::IIODevice>(new zuft::DiskFileDevice(folders.back())),
-            std::make_shared<zuft::File>("", BigFile, 0, ""), address,
-            new zuft::FileTransListenerT<>([ends](std::shared_ptr<zuft::File>, std::int64_t, std::int64_t, bool end,
-                                                  bool failure) {
+        const QString local = m_folder->Path() + QStringLiteral("/parallel%1-%2").arg(thisRound).arg(t);
+        QDir().mkpath(local);
+        QString name = QLatin1String(BigFile);
+        if (uploads) {
+            name = QStringLiteral("upload%1-%2.bin").arg(thisRound).arg(t);
+            QFile source(local + QLatin1Char('/') + name);
+            if (!source.open(QIODevice::WriteOnly) || source.write(m_big) != m_big.size())
+                return QStringLiteral("%1 could not be written").arg(source.fileName());
+            copies << m_files + QLatin1Char('/') + name;
+        } else {
+            copies << local + QLatin1Char('/') + name;
+        }
+        const QSharedPointer<zuft::IIODevice> device(new zuft::DiskFileDevice(local));
+        const auto file = std::make_shared<zuft::File>("", name.toStdString(), 0, "");
+        auto *listener = new zuft::FileTransListenerT<>(
+            [ends](std::shared_ptr<zuft::File>, std::int64_t, std::int64_t, bool end, bool failure) {
                 if (!end && !failure)
                     return;
                 {
@@ -150,7 +163,10 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
                     ends->failed += failure ? 1 : 0;
                 }
                 ends->moved.notify_all();
-            }));
+            });
+        zuft::ThreadData *thread = uploads
+            ? static_cast<zuft::ThreadData *>(new zuft::FileUploadThread(device, file, address, listener))
+            : new zuft::FileDownloadThread(device, file, address, listener);
         thread->start();
     }
     std::unique_lock<std::mutex> lock(ends->mutex);
@@ -165,13 +181,15 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
         return QStringLiteral("%1 of %2 transfers failed").arg(ends->failed).arg(transfers);
     lock.unlock();
     const QByteArray expected = QCryptographicHash::hash(m_big, QCryptographicHash::Sha256);
-    for (const QString &folder : folders) {
-        QFile copy(folder + QLatin1Char('/') + QLatin1String(BigFile));
+    for (const QString &path : copies) {
+        QFile copy(path);
         if (!copy.open(QIODevice::ReadOnly) || QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256) != expected)
-            return QStringLiteral("the copy in %1 is not whole").arg(folder);
+            return QStringLiteral("the copy %1 is not whole").arg(path);
         copy.close();
-        QDir(folder).removeRecursively();
+        QFile::remove(path);
     }
+    for (int t = 0; t < transfers; ++t)
+        QDir(m_folder->Path() + QStringLiteral("/parallel%1-%2").arg(thisRound).arg(t)).removeRecursively();
     return QString();
 }
 

@@ -44,8 +44,11 @@ public:
     // wrong.
     QString ReadsAtOnce(quint16 port, int clients, int length) const;
     // transfers of the engine read BigFile from server at once, each at its full read-ahead, into
-    // folders of their own: empty when each got it whole within timeoutMs, else what went wrong.
-    QString ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs) const;
+    // folders of their own (or, uploading, write a copy of it to the server's folder, each under a
+    // name of its own): empty when each got it whole within timeoutMs, else what went wrong.
+    enum class Direction { Download, Upload };
+    QString ParallelTransfers(const ZuBoundsTestServer &server, int transfers, int timeoutMs,
+                              Direction direction = Direction::Download) const;
     // The honest caller of a server of kind: a ping, a text, or the file client's reads of 512
     // KiB; empty when it was served, else what went wrong.
     QString HonestCall(Kind kind, const ZuBoundsTestServer &server) const;

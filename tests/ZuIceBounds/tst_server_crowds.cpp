@@ -107,6 +107,8 @@ private slots:
     void strangersBesideParallelTransfers();
     void tricklingStrangersBesideParallelTransfers_data();
     void tricklingStrangersBesideParallelTransfers();
+    void trickledMessagesBesideUploads_data();
+    void trickledMessagesBesideUploads();
     void halfSentRequestsStayWithinTheBudget_data();
     void halfSentRequestsStayWithinTheBudget();
     void unreadPingsToTheEchoPortStayWithinTheBudget_data();
@@ -350,6 +352,65 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
     if (qint64(claim) * peers < (qint64(8) << 20) && crowded < ServerIdleBound * 1000)
         QCOMPARE(cut, 0);
     QVERIFY2(peak < within, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
+    QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
+    QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
+}
+
+void TestServerCrowds::trickledMessagesBesideUploads_data()
+{
+    QTest::addColumn<bool>("honestAddress");
+    QTest::addColumn<int>("peers");
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("everyMs");
+    // Behind the honest clients' own address (one NAT, one /64): the tricklers' cuts mark it,
+    // and the honest clients' messages behind it must still find room.
+    QTest::newRow("from the honest address") << true << 60 << 1 << 50;
+    // From 100 others: whatever marks their addresses, the honest uploads' blocks are at work.
+    QTest::newRow("from 100 addresses") << false << 600 << 100 << 500;
+}
+
+// Peers served once (a small read) that then send a header claiming 1,000,000 bytes and trickle
+// its message, opened again as soon as they are closed; beside them, four of the engine's
+// transfers read the 48 MiB file, then four write copies of it (blocks of 100 KiB, each a message
+// larger than a request) to the server. Every copy is whole, and the server holds no more than
+// its budget allows.
+void TestServerCrowds::trickledMessagesBesideUploads()
+{
+    QFETCH(bool, honestAddress);
+    QFETCH(int, peers);
+    QFETCH(int, addresses);
+    QFETCH(int, everyMs);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error), qPrintable(error));
+    CrowdRun run(server);
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.TcpPort();
+    plan.peers = peers;
+    plan.addresses = addresses;
+    plan.honestAddress = honestAddress;
+    plan.opening = ZuBoundsTestMessages::Read(m_fixture->Ice(), 0, 1024)
+                   + ZuBoundsTestMessages::HalfSent(m_fixture->Ice(), 100, 1000000);
+    plan.repeated = QByteArray(1, 'h');
+    plan.everyMs = everyMs;
+    plan.reopen = true;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    QVERIFY(crowd.WaitUntilAllOpened(120000));
+    QStringList failures;
+    for (const auto direction : {ZuBoundsTestFixture::Direction::Download, ZuBoundsTestFixture::Direction::Upload}) {
+        const QString failed = m_fixture->ParallelTransfers(server, 4, 120000, direction);
+        if (!failed.isEmpty())
+            failures << (direction == ZuBoundsTestFixture::Direction::Upload ? QStringLiteral("uploads: ")
+                                                                             : QStringLiteral("downloads: "))
+                            + failed;
+    }
+    const qint64 peak = run.Peak();
+    crowd.Stop();
+    const qint64 back = run.Back();
+    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+    QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
     QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
     QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
 }
