@@ -87,6 +87,26 @@ public:
         return lines;
     }
 
+    // Once the honest clients are done: stops the crowd and the server (Finish), and returns what
+    // went wrong, if anything: the honest clients' failures, a peak above within, the level not
+    // back within BackWithin, or more lines than a few a second.
+    QString End(const QStringList &failures, ZuBoundsTestCrowd &crowd, qint64 within)
+    {
+        const qint64 peak = Peak();
+        crowd.Stop();
+        const qint64 back = Back();
+        const int lines = Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
+        if (!failures.isEmpty())
+            return failures.join(QLatin1String("; "));
+        if (peak >= within)
+            return QStringLiteral("%1 MiB").arg(peak >> 20);
+        if (back > BackWithin)
+            return QStringLiteral("%1 MiB after the crowd").arg(back >> 20);
+        if (!FewLines(lines, Elapsed()))
+            return QStringLiteral("%1 lines").arg(lines);
+        return QString();
+    }
+
 private:
     ZuBoundsTestServer &m_server;
     const qint64 m_idle;
@@ -340,20 +360,14 @@ void TestServerCrowds::tricklingStrangersBesideParallelTransfers()
         if (!failed.isEmpty())
             failures << QStringLiteral("round %1: %2").arg(round).arg(failed);
     }
-    const qint64 peak = run.Peak();
     const int cut = crowd.Closed();
     const qint64 crowded = crowding.elapsed();
-    crowd.Stop();
-    const qint64 back = run.Back();
-    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
+    const QString verdict = run.End(failures, crowd, within);
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
     // Claims that all fit the strangers' share never need another's room: none of them is cut
     // before its message has been arriving for the idle bound.
     if (qint64(claim) * peers < (qint64(8) << 20) && crowded < ServerIdleBound * 1000)
         QCOMPARE(cut, 0);
-    QVERIFY2(peak < within, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
-    QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
-    QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
 }
 
 void TestServerCrowds::trickledMessagesBesideUploads_data()
@@ -405,14 +419,8 @@ void TestServerCrowds::trickledMessagesBesideUploads()
                                                                              : QStringLiteral("downloads: "))
                             + failed;
     }
-    const qint64 peak = run.Peak();
-    crowd.Stop();
-    const qint64 back = run.Back();
-    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
-    QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
-    QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
-    QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
+    const QString verdict = run.End(failures, crowd, CrowdWithin);
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestServerCrowds::halfSentRequestsStayWithinTheBudget_data()
@@ -463,14 +471,8 @@ void TestServerCrowds::halfSentRequestsStayWithinTheBudget()
             failures << failed;
         QTest::qWait(500); // the honest client's pace while the crowd runs
     }
-    const qint64 peak = run.Peak();
-    crowd.Stop();
-    const qint64 back = run.Back();
-    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
-    QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
-    QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
-    QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
+    const QString verdict = run.End(failures, crowd, CrowdWithin);
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget_data()
@@ -512,14 +514,8 @@ void TestServerCrowds::unreadPingsToTheEchoPortStayWithinTheBudget()
             failures << QStringLiteral("%1 (after %2 ms)").arg(failed).arg(calling.elapsed());
         QTest::qWait(500);
     }
-    const qint64 peak = run.Peak();
-    crowd.Stop();
-    const qint64 back = run.Back();
-    const int lines = run.Finish(failures, crowd.Opened(), crowd.Closed(), peak, back);
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
-    QVERIFY2(peak < CrowdWithin, qPrintable(QStringLiteral("%1 MiB").arg(peak >> 20)));
-    QVERIFY2(back <= BackWithin, qPrintable(QStringLiteral("%1 MiB after the crowd").arg(back >> 20)));
-    QVERIFY2(FewLines(lines, run.Elapsed()), qPrintable(QStringLiteral("%1 lines").arg(lines)));
+    const QString verdict = run.End(failures, crowd, CrowdWithin);
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 int main(int argc, char *argv[])
