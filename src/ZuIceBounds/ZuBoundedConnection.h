@@ -171,9 +171,9 @@ public:
     static constexpr double SlowSeconds = 2;
     // How long answers may wait without a byte taken before the connection counts as stalled (a
     // reader takes some every round trip).
-    static const int StallMs = 500;
+    static constexpr int StallMs = 500;
     // How long after its header a message's pace is judged by what arrived of it.
-    static const int PaceMs = 50;
+    static constexpr int PaceMs = 50;
 
     // Where the bytes read stood when this thread last read for this connection, or -1 (see above).
     std::int64_t readMark() const;
@@ -201,7 +201,7 @@ public:
 
     // What Ice keeps for an answer or a request beside its bytes (its message, its stream, its
     // buffer's spare room), counted with each.
-    static const int MessageOverheadBytes = 512;
+    static constexpr int MessageOverheadBytes = 512;
 
 private:
     struct Answer

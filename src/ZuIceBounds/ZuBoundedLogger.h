@@ -37,8 +37,8 @@ public:
     // Writes the count of what the last second left out, for each kind whose second is over.
     void flush();
 
-    static const int LinesPerWindow = 2;
-    static const int WindowMs = 1000;
+    static constexpr int LinesPerWindow = 2;
+    static constexpr int WindowMs = 1000;
 
 private:
     enum Kind { Warning, Error, Trace, KindCount };

@@ -22,7 +22,7 @@ public:
     void wake();
 
     // A message trickled in is cut within the idle bound and this.
-    static const int SweepMs = 200;
+    static constexpr int SweepMs = 200;
 
 private:
     void run();

@@ -21,7 +21,7 @@ public:
     static int perAddress(int total, int wanted);
 
     // The descriptors kept aside from the connections.
-    static const int ReservedDescriptors = 16;
+    static constexpr int ReservedDescriptors = 16;
 };
 
 } // namespace zuicebounds

@@ -130,8 +130,8 @@ public:
 
     // How many of an address's connections going for the budget within ChurnMs or so make it one
     // that churns.
-    static const int ChurnCuts = 1;
-    static const int ChurnMs = 1000;
+    static constexpr int ChurnCuts = 1;
+    static constexpr int ChurnMs = 1000;
 
 private:
     struct Slot

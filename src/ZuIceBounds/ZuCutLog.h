@@ -33,7 +33,7 @@ public:
     void flush();
 
     // The window in which one line is written for each reason.
-    static const int WindowMs = 1000;
+    static constexpr int WindowMs = 1000;
 
 private:
     struct Window

@@ -23,8 +23,8 @@ public:
 
     void consider(std::int64_t counted, const IceUtil::Time &now);
 
-    static const std::int64_t PressureBytes = std::int64_t(24) << 20;
-    static const int TrimMs = 500;
+    static constexpr std::int64_t PressureBytes = std::int64_t(24) << 20;
+    static constexpr int TrimMs = 500;
 
 private:
     // What the process held beside what was counted, at its quietest; -1 when it cannot tell.

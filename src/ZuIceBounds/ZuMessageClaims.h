@@ -27,7 +27,7 @@ class ZuMessageClaims
 {
 public:
     // Ice's protocol header: "IceP", protocol 1.0, encoding 1.0, message type, compression, size.
-    static const int HeaderBytes = 14;
+    static constexpr int HeaderBytes = 14;
     enum class Transport { Tcp, Tls };
     struct Header
     {

@@ -49,7 +49,7 @@ public:
     // The idle bound of a server that has none of its own.
     static constexpr int DefaultTimeoutSeconds = 10;
     // How long a connection closed for idleness waits for its peer to close too, in seconds.
-    static const int CloseSeconds = 1;
+    static constexpr int CloseSeconds = 1;
 };
 
 } // namespace zuicebounds
