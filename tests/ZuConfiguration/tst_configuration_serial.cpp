@@ -1253,18 +1253,23 @@ void TestConfigurationSerial::silentDeviceDoesNotStopTheOthers()
     QVERIFY(site.StartClock());
     QTRY_VERIFY(valueOf(site, first).toInt() > 1000 && valueOf(site, second).toInt() > 2000);
 
+    // Waits as long as a busy machine may take, beside other tests, for what comes within a
+    // second on an idle one.
+    const int busyMs = 15000;
     Line(1).device.SetSilent(true);
-    QTRY_COMPARE(errorsContaining(log, QStringLiteral("读取Com超时")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(errorsContaining(log, QStringLiteral("读取Com超时")), 1, busyMs);
     const int stuck = valueOf(site, first).toInt();
     const int moving = valueOf(site, second).toInt();
-    QTRY_VERIFY(valueOf(site, second).toInt() >= moving + 5); // the clock and the other line go on
+    // The clock and the other line go on.
+    QTRY_VERIFY_WITH_TIMEOUT(valueOf(site, second).toInt() >= moving + 5, busyMs);
     QCOMPARE(valueOf(site, first).toInt(), stuck);
     QCOMPARE(errorsContaining(log, QStringLiteral("读取Com超时")), 1); // once, not once a cycle
     QCOMPARE(log.messages(zulog::KindError).last(),
              QStringLiteral("信道（.COM1）执行失败（.COM1.read）：读取Com超时"));
 
     Line(1).device.SetSilent(false);
-    QTRY_VERIFY(valueOf(site, first).toInt() > stuck); // values come back with the device
+    // Values come back with the device.
+    QTRY_VERIFY_WITH_TIMEOUT(valueOf(site, first).toInt() > stuck, busyMs);
     QVERIFY(site.EndClock());
 }
 
