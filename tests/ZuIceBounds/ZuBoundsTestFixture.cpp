@@ -134,13 +134,15 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
     };
     const auto ends = std::make_shared<Ends>();
     const bool uploads = direction == Direction::Upload;
-    // Where each whole copy is to be found once its transfer ended.
+    // Each transfer's own folder, and where its whole copy is to be found once it ended.
+    QStringList folders;
     QStringList copies;
     static std::atomic<int> round{0};
     const int thisRound = ++round;
     for (int t = 0; t < transfers; ++t) {
         const QString local = m_folder->Path() + QStringLiteral("/parallel%1-%2").arg(thisRound).arg(t);
         QDir().mkpath(local);
+        folders << local;
         QString name = QLatin1String(BigFile);
         if (uploads) {
             name = QStringLiteral("upload%1-%2.bin").arg(thisRound).arg(t);
@@ -188,8 +190,8 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
         copy.close();
         QFile::remove(path);
     }
-    for (int t = 0; t < transfers; ++t)
-        QDir(m_folder->Path() + QStringLiteral("/parallel%1-%2").arg(thisRound).arg(t)).removeRecursively();
+    for (const QString &folder : folders)
+        QDir(folder).removeRecursively();
     return QString();
 }
 
