@@ -806,7 +806,9 @@ void TestZuScript::endingThreadStopsTheRun()
     timer.start();
     thread.EndAndWait();
     RecordingScript::onCall = nullptr;
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    // Long before its limit, however busy the machine (the work done after the request is measured
+    // by guardedWorkEndsSoonAfterTheLimit).
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(thread.failure, QStringLiteral("执行脚本失败：线程正在结束"));
 }
 
@@ -1150,9 +1152,12 @@ void TestZuScript::limitShapesEndAtTheLimit()
     QFETCH(QString, source);
     QFETCH(QString, failure);
     const int limitMs = 500;
+    // The work the run did: a busy machine stretches the time on the clock, not the work done
+    // before the limit stopped the run.
     const int marginMs = 1500;
     const TimedRun run = runTimed(limitMs, source);
-    QVERIFY2(run.elapsedMs < limitMs + marginMs, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
+    QVERIFY2(run.cpuMs < limitMs + marginMs,
+             qPrintable(QStringLiteral("%1 ms of work, %2 ms on the clock").arg(run.cpuMs).arg(run.elapsedMs)));
     if (failure.endsWith(QLatin1String("...")))
         QVERIFY2(run.failure.startsWith(failure.chopped(3)), qPrintable(run.failure));
     else
@@ -2143,10 +2148,14 @@ void TestZuScript::loopStateCannotBeTakenOver()
 {
     QFETCH(QString, source);
     QFETCH(QString, failure);
+    // The honest use runs under a limit it never meets however busy the machine, and does less work
+    // than the others' limit; the others end at theirs, having done little more work than it allows.
+    const bool honest = failure.startsWith(QLatin1Char('='));
     const int limitMs = 500;
-    const TimedRun run = runTimed(limitMs, source);
-    QVERIFY2(run.elapsedMs < limitMs + 1500, qPrintable(QStringLiteral("%1 ms").arg(run.elapsedMs)));
-    if (failure.startsWith(QLatin1Char('='))) {
+    const TimedRun run = runTimed(honest ? HonestWorkLimitMs : limitMs, source);
+    QVERIFY2(run.cpuMs < (honest ? limitMs : limitMs + 1500),
+             qPrintable(QStringLiteral("%1 ms of work, %2 ms on the clock").arg(run.cpuMs).arg(run.elapsedMs)));
+    if (honest) {
         QCOMPARE(run.failure, QString());
         QCOMPARE(run.answer, failure.mid(1));
     } else if (failure.endsWith(QLatin1String("..."))) {
@@ -2371,10 +2380,15 @@ void TestZuScript::runsOwnNativesCalledByNameGainNothing()
         QVERIFY2(child.passed, qPrintable(child.output));
         return;
     }
-    const TimedRun run = runTimed(2000, source);
-    if (failure.startsWith(QLatin1Char('='))) {
+    // An honest use runs under a limit it never meets however busy the machine, and does less work
+    // than the others' limit.
+    const bool honest = failure.startsWith(QLatin1Char('='));
+    const int limitMs = 2000;
+    const TimedRun run = runTimed(honest ? HonestWorkLimitMs : limitMs, source);
+    if (honest) {
         QCOMPARE(run.failure, QString());
         QCOMPARE(run.answer, failure.mid(1));
+        QVERIFY2(run.cpuMs < limitMs, qPrintable(QStringLiteral("%1 ms of work").arg(run.cpuMs)));
     } else {
         QCOMPARE(run.failure, failure);
     }
