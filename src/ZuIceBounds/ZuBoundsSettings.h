@@ -78,6 +78,10 @@ struct ZuBoundsSettings
     std::string adapterName;
     // Above 0: the connections to adapterName live no longer than this, whatever their peers do.
     int lifetimeSeconds = 0;
+    // The threads that dispatch the server's calls at most (Ice.ThreadPool.Server.SizeMax): each
+    // call may open a descriptor of its own (a file it reads or writes), kept aside from those of
+    // the connections.
+    int dispatchThreads = 1;
     // The connections kept open at most, from one address and in all; 0: from the process's
     // descriptor limit when the bounds are made (ZuConnectionCaps).
     int connectionsPerAddress = 0;

@@ -36,9 +36,10 @@ int ZuConnectionCaps::descriptorsLeft()
                                                                            - OpenDescriptors())));
 }
 
-int ZuConnectionCaps::total(int descriptorsLeft)
+int ZuConnectionCaps::total(int descriptorsLeft, int dispatchThreads)
 {
-    return std::max(1, int(static_cast<long long>(descriptorsLeft) * 3 / 4) - ReservedDescriptors);
+    return std::max(1, int(static_cast<long long>(descriptorsLeft) * 3 / 4) - ReservedDescriptors
+                           - std::max(0, dispatchThreads));
 }
 
 int ZuConnectionCaps::cuttingAtOnce(int descriptorsLeft)

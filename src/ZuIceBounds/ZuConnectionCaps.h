@@ -11,17 +11,21 @@ public:
     // number when there is no limit.
     static int descriptorsLeft();
     // In all, for descriptorsLeft left: three quarters of them, less a reserve for what the server
-    // opens besides (its listening sockets, Ice's own, the files its calls open); the last
-    // quarter is room for the connections on their way out (cuttingAtOnce). At least 1.
-    static int total(int descriptorsLeft);
+    // opens besides (ReservedDescriptors, and one for each of its dispatchThreads: the file a call
+    // opens); the last quarter is room for the connections on their way out (cuttingAtOnce). At
+    // least 1.
+    static int total(int descriptorsLeft, int dispatchThreads);
     // How many connections may be on their way out, cut, at once: the last quarter. At least 1.
     static int cuttingAtOnce(int descriptorsLeft);
     // From one address: wanted, but never more than half of total, so that one address never
     // keeps the others out. At least 1.
     static int perAddress(int total, int wanted);
 
-    // The descriptors kept aside from the connections.
-    static constexpr int ReservedDescriptors = 16;
+    // The descriptors kept aside from the connections and their calls: the listening sockets and
+    // Ice's own, opened once the bounds are made (about 16 were seen: its thread pools' selectors
+    // and their wake-up pipes, the timer's), and connections being refused, which Ice closes on
+    // its own threads.
+    static constexpr int ReservedDescriptors = 24;
 };
 
 } // namespace zuicebounds

@@ -89,7 +89,7 @@ ZuConnectionRegistry::ZuConnectionRegistry(const ZuBoundsSettings &settings)
     m_settings.messageBytes = std::max<std::int64_t>(1, std::min(m_settings.messageBytes, m_settings.heldBytes));
     const int left = ZuConnectionCaps::descriptorsLeft();
     if (m_settings.connections <= 0)
-        m_settings.connections = ZuConnectionCaps::total(left);
+        m_settings.connections = ZuConnectionCaps::total(left, m_settings.dispatchThreads);
     m_cuttingAtOnce = ZuConnectionCaps::cuttingAtOnce(left);
     m_settings.connectionsPerAddress = ZuConnectionCaps::perAddress(
         m_settings.connections, m_settings.connectionsPerAddress > 0 ? m_settings.connectionsPerAddress
@@ -143,7 +143,18 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
         return true;
     const std::string full = "the server keeps " + std::to_string(m_settings.connections)
                              + " connections open at most, " + MiB(m_settings.tableBytes) + " of them";
-    if (m_cutting >= m_cuttingAtOnce) {
+    const IceUtil::Time now = Now();
+    const bool churning = churningLocked(m_placeChurn, address, now);
+    // The room for connections on their way out, shared so that a crowd opening connections
+    // again as soon as they are closed never fills it for the others: a newcomer from an address
+    // none of whose connections is in the table, and whose connections gave their places or were
+    // refused one lately, takes a quarter of it; others all of it (a client's first connections,
+    // opened together, and its next ones). Such a crowd keeps its addresses marked, refused as
+    // they are, and a client's burst of newcomers finds the rest.
+    const bool crowding = from.open - from.cutting <= 0 && (churning || churningLocked(m_refusedChurn, address, now));
+    const int cuttingRoom = crowding ? std::max(1, m_cuttingAtOnce / 4) : m_cuttingAtOnce;
+    if (m_cutting >= cuttingRoom) {
+        churnedLocked(m_refusedChurn, address, now);
         *why = full + ", and " + std::to_string(m_cutting) + " are on their way out";
         return false;
     }
@@ -165,8 +176,6 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
     // the place of a connection from such an address only: a crowd that opens its connections
     // again as fast as they give their places displaces its own, never a client whose
     // connections kept theirs (its newest ones, still to send their first message, among them).
-    const IceUtil::Time now = Now();
-    const bool churning = churningLocked(m_placeChurn, address, now);
     std::unordered_set<std::string> servedAddresses;
     for (const auto &entry : m_slots) {
         if (entry.second.inTable && !entry.second.cut && entry.second.connection->served())
@@ -707,7 +716,7 @@ void ZuConnectionRegistry::sweep()
         boundedLog = m_boundedLog;
         idleSeconds = m_settings.idleSeconds;
         tableBytes = m_tableBytes;
-        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn, &m_tricklerChurn, &m_placeChurn}) {
+        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn, &m_tricklerChurn, &m_placeChurn, &m_refusedChurn}) {
             for (auto churn = churns->begin(); churn != churns->end();) {
                 if (now - churn->second.since >= IceUtil::Time::milliSeconds(2 * ChurnMs))
                     churn = churns->erase(churn);

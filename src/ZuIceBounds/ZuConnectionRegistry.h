@@ -38,7 +38,10 @@ class ZuBoundsSweeper;
 // one in the middle of a call or with answers outstanding. A newcomer from an
 // address whose connections gave their places within ChurnMs or so takes the place of one from
 // such an address only. With no such place it is refused. Connections being cut do not count, but at most cuttingAtOnce of them at
-// a time: the rest of the descriptors.
+// a time: the rest of the descriptors. A newcomer from an address none of whose connections is
+// in the table, and whose connections gave their places or were refused within ChurnMs or so,
+// finds a quarter of that room only: a crowd opening its connections again as soon as they are
+// closed leaves the rest to a client's newcomers, opened together.
 //
 // The budget, charged when committed (ZuBoundedConnection): all connections together hold at most
 // serverBytes, those never served (strangers, until Ice hands over a message of theirs)
@@ -205,8 +208,10 @@ private:
     ChurnMap m_servedChurn;
     // Addresses whose served connections went for the budget slow to let go of a message they sent.
     ChurnMap m_tricklerChurn;
-    // Addresses whose connections gave their places to newcomers.
+    // Addresses whose connections gave their places to newcomers, and those whose newcomers were
+    // refused for the room of connections on their way out.
     ChurnMap m_placeChurn;
+    ChurnMap m_refusedChurn;
     int m_open = 0;
     int m_cutting = 0;
     std::int64_t m_tableBytes = 0;

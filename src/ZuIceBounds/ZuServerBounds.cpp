@@ -23,6 +23,15 @@ std::int64_t MessageBytes(const Ice::PropertiesPtr &properties, std::int64_t fal
     return kib > 0 ? std::int64_t(kib) << 10 : std::numeric_limits<std::int64_t>::max();
 }
 
+// The threads that dispatch calls at most in a communicator with these properties.
+int DispatchThreads(const Ice::PropertiesPtr &properties)
+{
+    if (!properties)
+        return 1;
+    const int size = std::max(1, properties->getPropertyAsIntWithDefault("Ice.ThreadPool.Server.Size", 1));
+    return std::max(size, properties->getPropertyAsIntWithDefault("Ice.ThreadPool.Server.SizeMax", size));
+}
+
 } // namespace
 
 void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
@@ -30,6 +39,7 @@ void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
     ZuBoundsSettings settings;
     settings.idleSeconds = std::max(1, idleSeconds);
     settings.messageBytes = MessageBytes(data.properties, settings.messageBytes);
+    settings.dispatchThreads = DispatchThreads(data.properties);
     const ZuConnectionBoundsPtr bounds = new ZuConnectionBounds(settings);
     // What peers make Ice write comes to a few entries a second; the bounds' own lines about the
     // connections they close are few already, and go to the server's logger as they are.

@@ -18,9 +18,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -85,8 +87,9 @@ void TestServerCaps::oneAddressKeepsItsShare_data()
     QTest::addColumn<int>("descriptorLimit");
     QTest::addColumn<int>("opened");
     // What the address may keep: 256, or half the total when that is less. The total is three
-    // quarters of the descriptors the server has left, less 16: below 88 with a limit of 256,
-    // and above 60, the server holding fewer than 60 descriptors of its own.
+    // quarters of the descriptors the server has left, less 24 and one for each of its 8 dispatch
+    // threads: below 88 with a limit of 256, and above 60, the server holding fewer than 60
+    // descriptors of its own.
     QTest::addColumn<int>("atLeast");
     QTest::addColumn<int>("atMost");
     // 2048 descriptors: a total of 1,400 or so, far from what one address opens.
@@ -174,17 +177,21 @@ void TestServerCaps::strangersBeyondTheCapsKeepNobodyOut()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("; "))));
 }
 
-// The file server runs with a descriptor limit of 128: about 50 connections in all, 25 from one
+// The file server runs with a descriptor limit of 128: about 60 connections in all, 29 from one
 // address. Four of the engine's transfers (four connections each, from 127.0.0.1) read the 48 MiB
 // file while strangers from 200 addresses keep one silent connection each open, opened again as
-// soon as it is closed: the table is full of strangers all the while, and the transfers get
-// everything. A newcomer takes the place of a stranger never served, never of a connection being
-// served, and is not refused while such a place is there.
+// soon as it is closed: the table is full of strangers all the while, and the room for those on
+// their way out too. The transfers get everything: a newcomer takes the place of a stranger
+// never served, never of a connection being served; the strangers coming back at once take no
+// more than their share of the room for those on their way out, so that the transfers' newcomers
+// are not refused; and the server always has a descriptor left for each of its dispatch threads
+// (the file a read opens).
 void TestServerCaps::servedConnectionsNeverMakeRoom()
 {
+    const int descriptorLimit = 128;
     ZuBoundsTestServer server;
     QString error;
-    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, 128), qPrintable(error));
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, descriptorLimit), qPrintable(error));
     ZuBoundsTestCrowd::Plan plan;
     plan.port = server.TcpPort();
     plan.peers = 200;
@@ -193,15 +200,30 @@ void TestServerCaps::servedConnectionsNeverMakeRoom()
     ZuBoundsTestCrowd crowd(plan);
     crowd.Start();
     QVERIFY(crowd.WaitUntilAllOpened(60000));
+    // The descriptors the server holds, read while the transfers run.
+    std::atomic<bool> transferring{true};
+    std::atomic<int> most{0};
+    const qint64 pid = server.Pid();
+    const std::unique_ptr<QThread> sampler(QThread::create([&] {
+        while (transferring) {
+            most = std::max(most.load(), ZuBoundsTestProbe::Descriptors(pid));
+            QThread::msleep(5);
+        }
+    }));
+    sampler->start();
     const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
-    qInfo("%d strangers' connections opened, %d closed by the server", crowd.Opened(), crowd.Closed());
+    transferring = false;
+    sampler->wait();
+    qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
+          crowd.Opened(), crowd.Closed(), most.load());
     if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY2(most.load() <= descriptorLimit - PoolMax, qPrintable(QStringLiteral("%1 descriptors").arg(most.load())));
     // The strangers did fill the table.
     QVERIFY(crowd.Closed() > 0);
 }
 
-// The file server runs with a descriptor limit of 128: about 50 connections in all, 25 from one
+// The file server runs with a descriptor limit of 128: about 60 connections in all, 29 from one
 // address. Strangers from four addresses keep 80 connections open that ping every 300 ms and take
 // their answers, opened again as soon as they are closed: the table is full of connections that
 // are served and never idle for a second. Four of the engine's transfers get the 48 MiB file
