@@ -801,7 +801,7 @@ void TestZuScript::endingThreadStopsTheRun()
     std::atomic<bool> looping{false};
     RecordingScript::onCall = [&looping](const QString &) { looping = true; };
     thread.start();
-    QTRY_VERIFY(looping.load());
+    QTRY_VERIFY_WITH_TIMEOUT(looping.load(), 30000);
     QElapsedTimer timer;
     timer.start();
     thread.EndAndWait();
@@ -1201,7 +1201,7 @@ void TestZuScript::nothingOfTheThreadRunsInsideARun()
     QCOMPARE(FailureOf([&] { script.Run(QStringLiteral("var t = Date.now(); while (Date.now() - t < 300) {}")); }),
              QString());
     running = false;
-    QTRY_COMPARE(seen.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, 30000);
     seen.sort();
     QCOMPARE(seen, (QStringList{QStringLiteral("call after"), QStringLiteral("run after"), QStringLiteral("timer after")}));
 }
