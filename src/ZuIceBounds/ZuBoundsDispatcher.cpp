@@ -88,6 +88,7 @@ void ZuBoundsDispatcher::dispatch(const Ice::DispatcherCallPtr &call, const Ice:
         bool firstTime = false;
         const std::int64_t bytes = bounded->handedOver(connection, bounded->readMark(), &firstTime);
         if (firstTime) {
+            m_registry->firstServed(*bounded);
             try {
                 connection->setHeartbeatCallback(new IgnoredHeartbeat);
                 connection->setCloseCallback(new FinishedConnection(bounded));

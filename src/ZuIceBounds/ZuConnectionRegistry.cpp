@@ -134,7 +134,9 @@ bool ZuConnectionRegistry::bounds(const Ice::ConnectionInfoPtr &info) const
 bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64_t fixedBytes, Victims *victims,
                                           std::string *why)
 {
-    const Address &from = m_addresses[address];
+    // An address is known while it has a connection open: one refused leaves nothing behind.
+    const auto known = m_addresses.find(address);
+    const Address from = known == m_addresses.end() ? Address() : known->second;
     if (from.open - from.cutting >= m_settings.connectionsPerAddress) {
         *why = "its address keeps " + std::to_string(m_settings.connectionsPerAddress) + " connections open already";
         return false;
@@ -147,11 +149,12 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
     const bool churning = churningLocked(m_placeChurn, address, now);
     // The room for connections on their way out, shared so that a crowd opening connections
     // again as soon as they are closed never fills it for the others: a newcomer from an address
-    // none of whose connections is in the table, and whose connections gave their places or were
-    // refused one lately, takes a quarter of it; others all of it (a client's first connections,
-    // opened together, and its next ones). Such a crowd keeps its addresses marked, refused as
-    // they are, and a client's burst of newcomers finds the rest.
-    const bool crowding = from.open - from.cutting <= 0 && (churning || churningLocked(m_refusedChurn, address, now));
+    // none of whose connections is in the table, none served lately, and whose connections gave
+    // their places or were refused lately, takes a quarter of it; others all of it (a client's
+    // first connections, opened together, its next ones, and those of a client served a moment
+    // ago that was refused once). Such a crowd keeps its addresses marked, refused as it is.
+    const bool crowding = from.open - from.cutting <= 0 && !churningLocked(m_servedLately, address, now)
+                          && (churning || churningLocked(m_refusedChurn, address, now));
     const int cuttingRoom = crowding ? std::max(1, m_cuttingAtOnce / 4) : m_cuttingAtOnce;
     if (m_cutting >= cuttingRoom) {
         churnedLocked(m_refusedChurn, address, now);
@@ -682,6 +685,18 @@ void ZuConnectionRegistry::cut(const Victims &victims, ZuCutLog::Reason reason)
     m_sweeper->wake();
 }
 
+void ZuConnectionRegistry::firstServed(const ZuBoundedConnection &connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    churnedLocked(m_servedLately, connection.address(), Now());
+}
+
+std::size_t ZuConnectionRegistry::openAddresses() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_addresses.size();
+}
+
 void ZuConnectionRegistry::report(ZuCutLog::Reason reason, const ZuBoundedConnection &connection,
                                   const std::string &why)
 {
@@ -716,7 +731,8 @@ void ZuConnectionRegistry::sweep()
         boundedLog = m_boundedLog;
         idleSeconds = m_settings.idleSeconds;
         tableBytes = m_tableBytes;
-        for (ChurnMap *churns : {&m_strangerChurn, &m_servedChurn, &m_tricklerChurn, &m_placeChurn, &m_refusedChurn}) {
+        for (ChurnMap *churns :
+             {&m_strangerChurn, &m_servedChurn, &m_tricklerChurn, &m_placeChurn, &m_refusedChurn, &m_servedLately}) {
             for (auto churn = churns->begin(); churn != churns->end();) {
                 if (now - churn->second.since >= IceUtil::Time::milliSeconds(2 * ChurnMs))
                     churn = churns->erase(churn);

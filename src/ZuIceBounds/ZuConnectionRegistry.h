@@ -39,9 +39,9 @@ class ZuBoundsSweeper;
 // address whose connections gave their places within ChurnMs or so takes the place of one from
 // such an address only. With no such place it is refused. Connections being cut do not count, but at most cuttingAtOnce of them at
 // a time: the rest of the descriptors. A newcomer from an address none of whose connections is
-// in the table, and whose connections gave their places or were refused within ChurnMs or so,
-// finds a quarter of that room only: a crowd opening its connections again as soon as they are
-// closed leaves the rest to a client's newcomers, opened together.
+// in the table or was served within ChurnMs or so, and whose connections gave their places or
+// were refused within it, finds a quarter of that room only: a crowd opening its connections
+// again as soon as they are closed leaves the rest to a client's newcomers, opened together.
 //
 // The budget, charged when committed (ZuBoundedConnection): all connections together hold at most
 // serverBytes, those never served (strangers, until Ice hands over a message of theirs)
@@ -127,6 +127,11 @@ public:
     // What a connection holds in pool changed by delta.
     void account(ZuBoundedConnection::Pool pool, std::int64_t delta);
 
+    // Ice handed the connection its first message.
+    void firstServed(const ZuBoundedConnection &connection);
+    // How many addresses have connections open (counted by their ZuPeerAddress keys).
+    std::size_t openAddresses() const;
+
     void report(ZuCutLog::Reason reason, const ZuBoundedConnection &connection, const std::string &why);
     // The connection made the server hold more than it may: it goes, as one cut for the budget.
     void passedItsBound(const ZuBoundedConnection &connection);
@@ -208,10 +213,12 @@ private:
     ChurnMap m_servedChurn;
     // Addresses whose served connections went for the budget slow to let go of a message they sent.
     ChurnMap m_tricklerChurn;
-    // Addresses whose connections gave their places to newcomers, and those whose newcomers were
-    // refused for the room of connections on their way out.
+    // Addresses whose connections gave their places to newcomers, those whose newcomers were
+    // refused for the room of connections on their way out, and those one of whose connections
+    // was handed its first message.
     ChurnMap m_placeChurn;
     ChurnMap m_refusedChurn;
+    ChurnMap m_servedLately;
     int m_open = 0;
     int m_cutting = 0;
     std::int64_t m_tableBytes = 0;

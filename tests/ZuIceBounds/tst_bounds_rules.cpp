@@ -8,7 +8,10 @@
 
 #include <Ice/Ice.h>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QtTest>
 
 #include <memory>
@@ -65,6 +68,7 @@ class TestBoundsRules : public QObject
 
 private slots:
     void servedConnectionNeverMakesRoomForAStranger();
+    void refusedAddressesLeaveNothingBehind();
     void peersFloodNoLog_data();
     void peersFloodNoLog();
     void headersAreReadForWhatTheyClaim_data();
@@ -121,6 +125,39 @@ void TestBoundsRules::servedConnectionNeverMakesRoomForAStranger()
     QVERIFY(second);
     QVERIFY_EXCEPTION_THROWN(second->receivedBytes(14), Ice::MemoryLimitException);
     QVERIFY(!reader->cutting());
+}
+
+// A table of eight connections, with room for about ten on their way out (a quarter of the
+// descriptors left: the process's limit is lowered while the registry is made), and those cut
+// never closed:
+// newcomers from 1,000 addresses, one each, are refused once the room is full. The server knows
+// no more addresses than those with connections open, however many were refused.
+void TestBoundsRules::refusedAddressesLeaveNothingBehind()
+{
+    ZuBoundsSettings settings;
+    settings.connections = 8;
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit kept = limit;
+    const int open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+    limit.rlim_cur = rlim_t(open + 40);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &kept), 0);
+
+    std::vector<ZuBoundedConnectionPtr> held;
+    int refused = 0;
+    for (int address = 0; address < 1000; ++address) {
+        const std::string peer = "127.1." + std::to_string(address / 250) + "." + std::to_string(address % 250 + 1);
+        if (const ZuBoundedConnectionPtr connection = Connect(*registry, peer, 40000 + address))
+            held.push_back(connection);
+        else
+            ++refused;
+    }
+    // The table and the room were filled, and most were refused.
+    QVERIFY2(held.size() > 8 && held.size() <= 8 + 10, qPrintable(QString::number(held.size())));
+    QCOMPARE(refused, 1000 - int(held.size()));
+    QCOMPARE(registry->openAddresses(), held.size());
 }
 
 void TestBoundsRules::peersFloodNoLog_data()
