@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -200,19 +201,18 @@ void TestServerCaps::servedConnectionsNeverMakeRoom()
     ZuBoundsTestCrowd crowd(plan);
     crowd.Start();
     QVERIFY(crowd.WaitUntilAllOpened(60000));
-    // The descriptors the server holds, read while the transfers run.
-    std::atomic<bool> transferring{true};
+    // The descriptors the server holds, read every few milliseconds until the transfers ended.
+    QSemaphore ended;
     std::atomic<int> most{0};
     const qint64 pid = server.Pid();
     const std::unique_ptr<QThread> sampler(QThread::create([&] {
-        while (transferring) {
+        do {
             most = std::max(most.load(), ZuBoundsTestProbe::Descriptors(pid));
-            QThread::msleep(5);
-        }
+        } while (!ended.tryAcquire(1, 5));
     }));
     sampler->start();
     const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
-    transferring = false;
+    ended.release();
     sampler->wait();
     qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
           crowd.Opened(), crowd.Closed(), most.load());
