@@ -41,6 +41,7 @@ private slots:
     void oneAddressKeepsItsShare_data();
     void oneAddressKeepsItsShare();
     void strangersBeyondTheCapsKeepNobodyOut();
+    void servedConnectionsNeverMakeRoom_data();
     void servedConnectionsNeverMakeRoom();
     void connectionsBetweenCallsMakeRoom();
     void silentTlsSocketsKeepTheTcpPortOpen();
@@ -180,21 +181,29 @@ void TestServerCaps::strangersBeyondTheCapsKeepNobodyOut()
 
 // The file server runs with a descriptor limit of 128: about 60 connections in all, 29 from one
 // address. Four of the engine's transfers (four connections each, from 127.0.0.1) read the 48 MiB
-// file while strangers from 200 addresses keep one silent connection each open, opened again as
-// soon as it is closed: the table is full of strangers all the while, and the room for those on
-// their way out too. The transfers get everything: a newcomer takes the place of a stranger
-// never served, never of a connection being served; the strangers coming back at once take no
-// more than their share of the room for those on their way out, so that the transfers' newcomers
-// are not refused; and the server always has a descriptor left for each of its dispatch threads
-// (the file a read opens).
+// file while strangers from 200 addresses keep one silent connection each open, to the TCP port or
+// to the SSL port (where they never begin a handshake), opened again as soon as it is closed: the
+// table is full of strangers all the while, and the room for those on their way out too. The
+// transfers get everything: a newcomer takes the place of a stranger never served, never of a
+// connection being served; the strangers coming back at once take no more than their share of
+// the room for those on their way out, so that the transfers' newcomers are not refused; and the
+// server always has a descriptor left for each of its dispatch threads (the file a read opens).
+void TestServerCaps::servedConnectionsNeverMakeRoom_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("strangers on the TCP port") << false;
+    QTest::newRow("strangers on the SSL port, never beginning a handshake") << true;
+}
+
 void TestServerCaps::servedConnectionsNeverMakeRoom()
 {
+    QFETCH(bool, tls);
     const int descriptorLimit = 128;
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, descriptorLimit), qPrintable(error));
     ZuBoundsTestCrowd::Plan plan;
-    plan.port = server.TcpPort();
+    plan.port = tls ? server.SslPort() : server.TcpPort();
     plan.peers = 200;
     plan.addresses = 200;
     plan.reopen = true;
