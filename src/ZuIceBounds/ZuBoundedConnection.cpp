@@ -27,6 +27,9 @@ IceUtil::Time Now()
     return IceUtil::Time::now(IceUtil::Time::Monotonic);
 }
 
+// The window over which the pace a peer takes its answers is judged.
+const int TakenWindowMs = 1000;
+
 } // namespace
 
 // Waits for a heartbeat sent behind the answers: once it has been written, so have they.
@@ -365,9 +368,18 @@ void ZuBoundedConnection::sentBytes(Ice::Int num)
 
 void ZuBoundedConnection::tookLocked(std::int64_t bytes, const IceUtil::Time &now)
 {
-    m_taken.add(bytes, now);
+    if (m_takenSince == IceUtil::Time() || now - m_takenSince >= IceUtil::Time::milliSeconds(2 * TakenWindowMs)) {
+        m_takenBefore = 0;
+        m_takenNow = 0;
+        m_takenSince = now;
+    } else if (now - m_takenSince >= IceUtil::Time::milliSeconds(TakenWindowMs)) {
+        m_takenBefore = m_takenNow;
+        m_takenNow = 0;
+        m_takenSince = now;
+    }
     if (bytes <= 0)
         return;
+    m_takenNow += bytes;
     m_takenInAll += bytes;
     m_waitingSince = now;
 }
@@ -394,8 +406,9 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
     standing.answers = m_unanswered > 0;
     if (m_unanswered > 0) {
         // What the peer took over the current window and the one before it.
-        const std::int64_t taken = m_taken.recent(now);
-        const double span = std::max(m_taken.window(), now - m_taken.since() + m_taken.window()).toSecondsDouble();
+        const IceUtil::Time window = IceUtil::Time::milliSeconds(TakenWindowMs);
+        const std::int64_t taken = now - m_takenSince < window + window ? m_takenNow + m_takenBefore : 0;
+        const double span = std::max(window, now - m_takenSince + window).toSecondsDouble();
         // Nothing taken lately: as long as its answers have waited since the last byte taken (or
         // since they began to wait).
         standing.lettingGo = taken > 0 ? double(m_unanswered) / (double(taken) / span)
@@ -433,8 +446,8 @@ bool ZuBoundedConnection::tryPlace(const IceUtil::Time &now, Place *place) const
         return false;
     place->lastActivity = m_lastActivity;
     place->betweenCalls = m_calls == 0 && m_held.load() == 0 && underWayLocked() == 0;
-    place->recentlyTaken = m_taken.recent(now);
-    place->recentlyHanded = m_handedLately.recent(now);
+    const IceUtil::Time window = IceUtil::Time::milliSeconds(TakenWindowMs);
+    place->recentlyTaken = now - m_takenSince < window + window ? m_takenNow + m_takenBefore : 0;
     return true;
 }
 
@@ -465,8 +478,7 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
     std::lock_guard<std::mutex> lock(m_mutex);
     *firstTime = false;
     ++m_calls;
-    const IceUtil::Time now = Now();
-    m_lastActivity = now;
+    m_lastActivity = Now();
     if (!m_closing && !m_connection)
         m_connection = connection;
     std::int64_t moved = 0;
@@ -477,7 +489,6 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
     if (mark > m_readHandedOver) {
         moved = std::min(mark, m_read) - m_readHandedOver;
         m_readHandedOver += moved;
-        m_handedLately.add(moved, now);
         m_handed += moved + MessageOverheadBytes;
         std::int64_t delta = moved + MessageOverheadBytes;
         // The message is read whole: its charge gives way to its bytes. What was read beyond it

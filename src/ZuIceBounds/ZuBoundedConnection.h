@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZuOwnSockets.h"
-#include "ZuRecentBytes.h"
 
 #include <Ice/Connection.h>
 #include <Ice/Instrumentation.h>
@@ -154,15 +153,12 @@ public:
     // For choosing whose place a newcomer takes, unless the connection is busy this moment (false
     // then): since when nothing of it moved (no byte read or written, nothing handed over or run,
     // no handshake step), whether nothing of it is held, under way or running (it is between its
-    // calls), how many answer bytes its peer took over the last two seconds or so, and how many
-    // bytes of its messages were handed over meanwhile.
+    // calls), and how many answer bytes its peer took over the last two seconds or so.
     struct Place
     {
         IceUtil::Time lastActivity;
         bool betweenCalls = false;
         std::int64_t recentlyTaken = 0;
-        // Message bytes Ice handed over of it over the same time (the blocks of an upload).
-        std::int64_t recentlyHanded = 0;
     };
     bool tryPlace(const IceUtil::Time &now, Place *place) const;
 
@@ -178,9 +174,6 @@ public:
     static constexpr int StallMs = 500;
     // How long after its header a message's pace is judged by what arrived of it.
     static constexpr int PaceMs = 50;
-    // The window over which what a peer did lately is judged: the pace it takes its answers, and
-    // how much it took and sent.
-    static constexpr int TakenWindowMs = 1000;
 
     // Where the bytes read stood when this thread last read for this connection, or -1 (see above).
     std::int64_t readMark() const;
@@ -308,11 +301,12 @@ private:
     std::int64_t m_unanswered = 0;
     std::int64_t m_nextAnswer = 0;
     bool m_barrierUnderWay = false;
-    // Answer bytes the peer took lately and in all, message bytes handed over lately, and since
-    // when answers have waited without a byte taken.
-    ZuRecentBytes m_taken{TakenWindowMs};
+    // Answer bytes the peer took in the current and the previous window, when the current began,
+    // and since when answers have waited without a byte taken.
+    std::int64_t m_takenNow = 0;
+    std::int64_t m_takenBefore = 0;
     std::int64_t m_takenInAll = 0;
-    ZuRecentBytes m_handedLately{TakenWindowMs};
+    IceUtil::Time m_takenSince;
     IceUtil::Time m_waitingSince;
     // Last bytes read or written, messages handed over or finished, handshake steps.
     IceUtil::Time m_lastActivity;

@@ -62,12 +62,10 @@ ZuOwnSockets::Ends EndsOf(const Ice::IPConnectionInfo &ip)
     return ends;
 }
 
-// Bytes a peer took of its answers and sent in its messages over the last two seconds or so, from
-// which a connection between its calls is taken for one at work (a transfer between two of its
-// reads, or two blocks of an upload), whose place a newcomer takes only when no other's is there:
-// a connection that pings or calls now and then moves a few hundred bytes a second, the engine's
-// transfers megabytes either way. A peer that sends large messages to be at work could as well
-// ask for large answers.
+// Answer bytes a peer took over the last two seconds or so from which a connection between its
+// calls is taken for one at work (a transfer between two of its reads), whose place a newcomer
+// takes only when no other's is there: a connection that pings or calls now and then takes a few
+// hundred bytes a second, the engine's transfers megabytes.
 const std::int64_t AtWorkBytes = std::int64_t(64) << 10;
 
 } // namespace
@@ -165,8 +163,8 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
     }
     // The place of the connection on which nothing moved for longest, of those between their
     // calls: never served (a newcomer, or one whose message stands still), or served with nothing
-    // held, under way or running (it pings, or calls now and then); those that moved less than
-    // AtWorkBytes lately (answers taken, messages sent) before those at work. A connection in the middle of a call,
+    // held, under way or running (it pings, or calls now and then); those that took less than
+    // AtWorkBytes of answers lately before those at work. A connection in the middle of a call,
     // or whose answers or read-ahead are outstanding, never gives its place, nor does one busy
     // this moment. A crowd that keeps calling keeps its connections between calls, and moving
     // less lately than a client at work, whose newest connection has just moved.
@@ -201,7 +199,7 @@ bool ZuConnectionRegistry::makeRoomLocked(const std::string &address, std::int64
         if ((served && !place.betweenCalls)
             || (churning && !churningLocked(m_placeChurn, connection->address(), now)))
             continue;
-        const bool atWork = served ? place.recentlyTaken + place.recentlyHanded >= AtWorkBytes
+        const bool atWork = served ? place.recentlyTaken >= AtWorkBytes
                                    : servedAddresses.count(connection->address()) > 0;
         if (!victim || (atWork != victimAtWork ? !atWork : place.lastActivity < victimSince)) {
             victim = connection;

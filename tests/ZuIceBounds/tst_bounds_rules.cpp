@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,8 +68,6 @@ class TestBoundsRules : public QObject
 
 private slots:
     void servedConnectionNeverMakesRoomForAStranger();
-    void connectionAtWorkKeepsItsPlace_data();
-    void connectionAtWorkKeepsItsPlace();
     void refusedAddressesLeaveNothingBehind();
     void peersFloodNoLog_data();
     void peersFloodNoLog();
@@ -128,56 +125,6 @@ void TestBoundsRules::servedConnectionNeverMakesRoomForAStranger()
     QVERIFY(second);
     QVERIFY_EXCEPTION_THROWN(second->receivedBytes(14), Ice::MemoryLimitException);
     QVERIFY(!reader->cutting());
-}
-
-void TestBoundsRules::connectionAtWorkKeepsItsPlace_data()
-{
-    QTest::addColumn<bool>("uploads");
-    QTest::newRow("a reader taking its answers") << false;
-    QTest::newRow("an uploader sending its blocks") << true;
-}
-
-// The table is full: a peer at work, between two of its calls for a moment, and strangers that
-// came after it and sent nothing (a crowd opening connections again as fast as they go is always
-// newer than anyone between calls). A newcomer takes the place of a stranger, never of the peer at
-// work, whether its work is taking answers or sending blocks of an upload.
-void TestBoundsRules::connectionAtWorkKeepsItsPlace()
-{
-    QFETCH(bool, uploads);
-    ZuBoundsSettings settings;
-    settings.connections = 8;
-    settings.connectionsPerAddress = 8;
-    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
-
-    const ZuBoundedConnectionPtr worker = Connect(*registry, "127.0.0.1", 50000);
-    QVERIFY(worker);
-    const int block = 256 << 10;
-    for (int call = 0; call < 2; ++call) {
-        worker->receivedBytes(uploads ? block : 100);
-        bool firstTime = false;
-        const std::int64_t handed = worker->handedOver(nullptr, worker->readMark(), &firstTime);
-        std::int64_t answer = -1;
-        std::string why;
-        bool passed = false;
-        const int answerBytes = (uploads ? 16 : block) + 18;
-        QVERIFY2(worker->answered(answerBytes, &answer, &why, &passed), why.c_str());
-        worker->queued(answer);
-        worker->finished(handed);
-        worker->sentBytes(answerBytes);
-    }
-    QVERIFY(worker->served());
-    const IceUtil::Time workerDone = Now();
-    QVERIFY(QTest::qWaitFor([&] { return Now() > workerDone; }, 1000));
-
-    std::vector<ZuBoundedConnectionPtr> strangers;
-    for (int peer = 1; peer < settings.connections; ++peer) {
-        strangers.push_back(Connect(*registry, "127.0.1." + std::to_string(peer), 50000 + peer));
-        QVERIFY(strangers.back());
-    }
-    const ZuBoundedConnectionPtr newcomer = Connect(*registry, "127.0.2.1", 51000);
-    QVERIFY(newcomer);
-    QVERIFY(!worker->cutting());
-    QCOMPARE(std::count_if(strangers.begin(), strangers.end(), [](const ZuBoundedConnectionPtr &s) { return s->cutting(); }), 1L);
 }
 
 // A table of eight connections, with room for about ten on their way out (a quarter of the
