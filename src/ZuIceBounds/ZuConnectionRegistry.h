@@ -213,11 +213,11 @@ private:
     ChurnMap m_servedChurn;
     // Addresses whose served connections went for the budget slow to let go of a message they sent.
     ChurnMap m_tricklerChurn;
-    // Addresses whose connections gave their places to newcomers, those whose newcomers were
-    // refused for the room of connections on their way out, and those one of whose connections
-    // was handed its first message.
+    // Addresses whose connections gave their places to newcomers.
     ChurnMap m_placeChurn;
+    // Addresses whose newcomers were refused for the room of connections on their way out.
     ChurnMap m_refusedChurn;
+    // Addresses one of whose connections was handed its first message.
     ChurnMap m_servedLately;
     int m_open = 0;
     int m_cutting = 0;

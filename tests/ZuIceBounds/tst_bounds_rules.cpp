@@ -129,9 +129,8 @@ void TestBoundsRules::servedConnectionNeverMakesRoomForAStranger()
 
 // A table of eight connections, with room for about ten on their way out (a quarter of the
 // descriptors left: the process's limit is lowered while the registry is made), and those cut
-// never closed:
-// newcomers from 1,000 addresses, one each, are refused once the room is full. The server knows
-// no more addresses than those with connections open, however many were refused.
+// never closed: newcomers from 1,000 addresses, one each, are refused once the room is full. The
+// server knows no more addresses than those with connections open, however many were refused.
 void TestBoundsRules::refusedAddressesLeaveNothingBehind()
 {
     ZuBoundsSettings settings;
