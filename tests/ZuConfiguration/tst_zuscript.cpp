@@ -1535,12 +1535,14 @@ void TestZuScript::nativeWorkEndsAtTheLimit_data()
            "var s = ''; while (s.length < 250) s += 'a'; return s.split(new RegExp(src)).length;"
         << timedOut;
     // 4 Mi elements, 16 Mi characters, whose keys the engine lists (about 2 us each) before the
-    // loop: the engine is not left to list them in the time the run has left.
+    // loop: the engine is not left to list them in the time the run has left. A busy machine may
+    // leave the run too little time even to count them by samples: refused all the same.
     const QString notListed = QStringLiteral("!执行脚本失败：RangeError: for ... in要列出的键约有");
+    const QString notCounted = QStringLiteral("执行脚本失败：RangeError: for ... in要列出键的数组长");
     QTest::newRow("for in over a parsed array")
         << "var u = '0,'; for (var i = 0; i < 22; i++) u += u; var a = JSON.parse('[' + u + '0]');\n"
            "var n = 0; for (var k in a) n++; return n;"
-        << timedOut + "|" + notListed.mid(1);
+        << timedOut + "|" + notListed.mid(1) + "|" + notCounted;
     const QString longString = QStringLiteral("var s = 'a'; for (var i = 0; i < 24; i++) s += s; var o = new String(s);\n");
     // A busy machine may take the limit to make the text: the run then ends before the loop (the
     // work check still fails an engine left to list the keys).
