@@ -86,6 +86,8 @@ struct ZuBoundsSettings
     // descriptor limit when the bounds are made (ZuConnectionCaps).
     int connectionsPerAddress = 0;
     int connections = 0;
+    // The accept queue of each listening socket (Ice.TCP.Backlog); 0: ZuConnectionCaps::acceptQueue.
+    int acceptQueue = 0;
 };
 
 } // namespace zuicebounds

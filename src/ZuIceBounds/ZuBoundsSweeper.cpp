@@ -1,12 +1,15 @@
 #include "ZuBoundsSweeper.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace zuicebounds {
 
-ZuBoundsSweeper::ZuBoundsSweeper(const std::function<void()> &cut, const std::function<void()> &sweep)
+ZuBoundsSweeper::ZuBoundsSweeper(const std::function<void()> &cut, const std::function<void()> &sweep,
+                                 const std::function<int()> &held)
     : m_cut(cut)
     , m_sweep(sweep)
+    , m_held(held)
     , m_thread([this] { run(); })
 {
 }
@@ -37,8 +40,11 @@ void ZuBoundsSweeper::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(SweepMs);
+    int heldMs = 0;
     while (!m_stopping) {
-        m_wake.wait_until(lock, next, [this] { return m_stopping || m_woken; });
+        const auto until =
+            heldMs > 0 ? std::min(next, std::chrono::steady_clock::now() + std::chrono::milliseconds(heldMs)) : next;
+        m_wake.wait_until(lock, until, [this] { return m_stopping || m_woken; });
         if (m_stopping)
             break;
         const bool woken = m_woken;
@@ -51,6 +57,7 @@ void ZuBoundsSweeper::run()
             m_cut();
             next = std::chrono::steady_clock::now() + std::chrono::milliseconds(SweepMs);
         }
+        heldMs = m_held();
         lock.lock();
     }
 }

@@ -8,17 +8,20 @@
 namespace zuicebounds {
 
 // The thread that does a server's bounds' own work, off Ice's threads: cuts as soon as they are
-// asked for (wake), and every SweepMs what the time bounds, the log and the heap need.
+// asked for (wake), every SweepMs what the time bounds, the log and the heap need, and, while new
+// connections are held back, whether they may come in again (held: in how many milliseconds to
+// look again, 0 when they are not held back).
 class ZuBoundsSweeper
 {
 public:
-    ZuBoundsSweeper(const std::function<void()> &cut, const std::function<void()> &sweep);
+    ZuBoundsSweeper(const std::function<void()> &cut, const std::function<void()> &sweep,
+                    const std::function<int()> &held);
     // Stops the thread and waits for it (unless called on it).
     ~ZuBoundsSweeper();
     ZuBoundsSweeper(const ZuBoundsSweeper &) = delete;
     ZuBoundsSweeper &operator=(const ZuBoundsSweeper &) = delete;
 
-    // Cuts wait: the thread comes at once.
+    // Cuts wait, or new connections are held back: the thread comes at once.
     void wake();
 
     // A message trickled in is cut within the idle bound and this.
@@ -29,6 +32,7 @@ private:
 
     const std::function<void()> m_cut;
     const std::function<void()> m_sweep;
+    const std::function<int()> m_held;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

@@ -8,10 +8,7 @@
 
 namespace zuicebounds {
 
-namespace {
-
-// The descriptors open in this process, or 0 when that cannot be read.
-int OpenDescriptors()
+int ZuConnectionCaps::openDescriptors()
 {
     DIR *folder = ::opendir("/proc/self/fd");
     if (!folder)
@@ -22,18 +19,27 @@ int OpenDescriptors()
             ++count;
     }
     ::closedir(folder);
-    return count;
+    // Less the folder's own.
+    return std::max(0, count - 1);
 }
 
-} // namespace
-
-int ZuConnectionCaps::descriptorsLeft()
+int ZuConnectionCaps::descriptorLimit()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return INT_MAX / 2;
-    return int(std::max<long long>(0, std::min<long long>(INT_MAX / 2, static_cast<long long>(limit.rlim_cur)
-                                                                           - OpenDescriptors())));
+        return 0;
+    return int(std::min<rlim_t>(limit.rlim_cur, INT_MAX / 2));
+}
+
+int ZuConnectionCaps::acceptQueue(int limit)
+{
+    return limit <= 0 ? 0 : std::max(8, std::min(4096, limit / 16));
+}
+
+int ZuConnectionCaps::descriptorsLeft()
+{
+    const int limit = descriptorLimit();
+    return limit <= 0 ? INT_MAX / 2 : std::max(0, limit - openDescriptors());
 }
 
 int ZuConnectionCaps::total(int descriptorsLeft, int dispatchThreads)

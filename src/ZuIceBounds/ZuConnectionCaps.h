@@ -10,6 +10,14 @@ public:
     // The descriptors the process has left now (its soft limit less those open), or a large
     // number when there is no limit.
     static int descriptorsLeft();
+    // The process's descriptor limit (its soft limit), or 0 when it has none.
+    static int descriptorLimit();
+    // The descriptors open in the process, or 0 when that cannot be read.
+    static int openDescriptors();
+    // The accept queue of each listening socket (Ice.TCP.Backlog) for a process with limit
+    // descriptors: a 16th of them, between 8 and 4096 (no limit: 0, the system's own). What the
+    // queues hold when the server stops taking new connections still comes in (ZuAcceptPause).
+    static int acceptQueue(int limit);
     // In all, for descriptorsLeft left: three quarters of them, less a reserve for what the server
     // opens besides (ReservedDescriptors, and one for each of its dispatchThreads: the file a call
     // opens); the last quarter is room for the connections on their way out (cuttingAtOnce). At

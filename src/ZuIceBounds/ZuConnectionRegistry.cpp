@@ -94,7 +94,12 @@ ZuConnectionRegistry::ZuConnectionRegistry(const ZuBoundsSettings &settings)
     m_settings.connectionsPerAddress = ZuConnectionCaps::perAddress(
         m_settings.connections, m_settings.connectionsPerAddress > 0 ? m_settings.connectionsPerAddress
                                                                      : ZuBoundsSettings::DefaultConnectionsPerAddress);
-    m_sweeper = std::make_unique<ZuBoundsSweeper>([this] { runCutter(); }, [this] { sweep(); });
+    const int limit = ZuConnectionCaps::descriptorLimit();
+    m_pause = std::make_unique<ZuAcceptPause>(
+        limit, m_settings.acceptQueue > 0 ? m_settings.acceptQueue : ZuConnectionCaps::acceptQueue(limit),
+        m_settings.dispatchThreads);
+    m_sweeper = std::make_unique<ZuBoundsSweeper>([this] { runCutter(); }, [this] { sweep(); },
+                                                  [this] { return m_pause->check(); });
 }
 
 ZuConnectionRegistry::~ZuConnectionRegistry()
@@ -115,6 +120,7 @@ void ZuConnectionRegistry::setLogger(const Ice::LoggerPtr &logger)
     // writes what the bounded one left out.
     const ZuBoundedLoggerPtr bounded = ZuBoundedLoggerPtr::dynamicCast(logger);
     m_log.setLogger(bounded ? bounded->inner() : logger);
+    m_pause->setLogger(bounded ? bounded->inner() : logger);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_boundedLog = bounded;
 }
@@ -248,6 +254,8 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::addLocked(const ZuOwnSockets::Ends 
 ZuBoundedConnectionPtr ZuConnectionRegistry::accepted(const Ice::ConnectionInfoPtr &info)
 {
     const Ice::IPConnectionInfo *ip = IpOf(info);
+    if (ip)
+        acceptedOn(ip->localPort);
     const ZuOwnSockets::Ends ends = ip ? EndsOf(*ip) : ZuOwnSockets::Ends();
     const std::string peer = ip ? ip->remoteAddress + ":" + std::to_string(ip->remotePort) : std::string("?");
     const std::string address = ZuPeerAddress::keyOf(ip ? ip->remoteAddress : std::string());
@@ -277,6 +285,7 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::accepted(const Ice::ConnectionInfoP
 
 std::uint64_t ZuConnectionRegistry::handshakeBegun(int descriptor)
 {
+    acceptedOn(ZuOwnSockets::localPort(descriptor));
     ZuOwnSockets::Ends ends;
     sockaddr_storage remote{};
     socklen_t length = sizeof remote;
@@ -312,6 +321,12 @@ std::uint64_t ZuConnectionRegistry::handshakeBegun(int descriptor)
         return 0;
     }
     return connection->id();
+}
+
+void ZuConnectionRegistry::acceptedOn(int localPort)
+{
+    if (m_pause->accepted(localPort))
+        m_sweeper->wake();
 }
 
 ZuBoundedConnectionPtr ZuConnectionRegistry::inSlot(std::uint64_t id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZuAcceptPause.h"
 #include "ZuBoundedConnection.h"
 #include "ZuBoundedLogger.h"
 #include "ZuBoundsSettings.h"
@@ -80,6 +81,10 @@ class ZuBoundsSweeper;
 // arriving for longer than the idle bound, whose TLS handshake has not ended within it, that has
 // lived its lifetime, or on which nothing has arrived for twice the idle bound while nothing is
 // under way, is cut.
+//
+// Descriptors: a connection refused or cut holds its descriptor until Ice's threads close it,
+// counted or not; while those waiting leave the process short of descriptors, new connections are
+// held back (ZuAcceptPause).
 //
 // Cuts shut a connection's socket down (ZuSocketCutter), off Ice's threads. The server's log gets
 // a few lines a second at most about them (ZuCutLog); what a crowd made the server allocate is
@@ -196,6 +201,8 @@ private:
     void sweep();
     void runCutter();
     std::vector<ZuBoundedConnectionPtr> withoutDescriptor() const;
+    // Ice accepted a connection on the listening socket of localPort (ZuAcceptPause::accepted).
+    void acceptedOn(int localPort);
     // The connection in the slot counted from accept as id, or null once it is gone.
     ZuBoundedConnectionPtr inSlot(std::uint64_t id) const;
 
@@ -235,6 +242,8 @@ private:
     ZuBoundedLoggerPtr m_boundedLog;
     ZuSocketCutter m_cutter;
     ZuHeapReturn m_heap;
+    // New connections held back while the descriptors run short.
+    std::unique_ptr<ZuAcceptPause> m_pause;
     // Last: its thread ends first.
     std::unique_ptr<ZuBoundsSweeper> m_sweeper;
 };

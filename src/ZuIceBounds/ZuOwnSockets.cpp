@@ -77,6 +77,17 @@ bool ZuOwnSockets::Point::assign(const sockaddr *socket)
     return false;
 }
 
+int ZuOwnSockets::localPort(int descriptor)
+{
+    sockaddr_storage local{};
+    socklen_t size = sizeof local;
+    Point point;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &size) != 0
+        || !point.assign(reinterpret_cast<const sockaddr *>(&local)))
+        return -1;
+    return point.port;
+}
+
 bool ZuOwnSockets::endsOf(int descriptor, Ends *ends)
 {
     sockaddr_storage address{};

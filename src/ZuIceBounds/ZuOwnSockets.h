@@ -45,6 +45,8 @@ public:
 
     // The ends of the socket behind descriptor; false when it has none (no socket, not connected).
     static bool endsOf(int descriptor, Ends *ends);
+    // The local port of the IPv4 or IPv6 socket behind descriptor, or -1.
+    static int localPort(int descriptor);
     // Calls found with the index of each of wanted and its socket's descriptor, in one pass over
     // the process's descriptors; those not found are not called.
     static void find(const std::vector<Ends> &wanted, const std::function<void(std::size_t, int)> &found);

@@ -2,6 +2,7 @@
 
 #include "ZuBoundedLogger.h"
 #include "ZuConnectionBounds.h"
+#include "ZuConnectionCaps.h"
 #include "ZuMessageClaims.h"
 
 #include <Ice/Ice.h>
@@ -32,6 +33,22 @@ int DispatchThreads(const Ice::PropertiesPtr &properties)
     return std::max(size, properties->getPropertyAsIntWithDefault("Ice.ThreadPool.Server.SizeMax", size));
 }
 
+// Each listening socket's accept queue (Ice.TCP.Backlog) in a process with this descriptor limit,
+// set in properties: what they hold still comes in once the server stops taking new connections
+// (ZuAcceptPause), so a larger one set there is cut down to ZuConnectionCaps::acceptQueue. 0 when
+// the process has no limit.
+int AcceptQueue(const Ice::PropertiesPtr &properties)
+{
+    const int queue = ZuConnectionCaps::acceptQueue(ZuConnectionCaps::descriptorLimit());
+    if (!properties || queue <= 0)
+        return queue;
+    const int set = properties->getPropertyAsIntWithDefault("Ice.TCP.Backlog", 0);
+    if (set > 0 && set <= queue)
+        return set;
+    properties->setProperty("Ice.TCP.Backlog", std::to_string(queue));
+    return queue;
+}
+
 } // namespace
 
 void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
@@ -40,6 +57,7 @@ void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
     settings.idleSeconds = std::max(1, idleSeconds);
     settings.messageBytes = MessageBytes(data.properties, settings.messageBytes);
     settings.dispatchThreads = DispatchThreads(data.properties);
+    settings.acceptQueue = AcceptQueue(data.properties);
     const ZuConnectionBoundsPtr bounds = new ZuConnectionBounds(settings);
     // What peers make Ice write comes to a few entries a second; the bounds' own lines about the
     // connections they close are few already, and go to the server's logger as they are.

@@ -12,7 +12,9 @@ namespace zuicebounds {
 // for each: the requests and answers a connection makes it hold, and all its connections together,
 // how long a message may take to arrive, how many connections one address and all together keep
 // open (ZuConnectionBounds), how long a connection may stay idle (Ice's idle close), and how long
-// a message that has begun to leave may stand still (the time-out of every TCP and SSL endpoint).
+// a message that has begun to leave may stand still (the time-out of every TCP and SSL endpoint),
+// and how many descriptors the connections Ice has yet to close may take (each listening socket's
+// accept queue, and new connections held back while the descriptors run short: ZuAcceptPause).
 class ZuServerBounds
 {
 public:

@@ -1,14 +1,23 @@
 // Who goes when a bounded server is short of room, decided by its connection registry alone: the
 // connections are counted as Ice would show them to the registry (an information object each, the
 // bytes Ice reads, what it hands over and answers), with no server and no socket.
+#include "ZuAcceptPause.h"
 #include "ZuBoundedConnection.h"
 #include "ZuBoundedLogger.h"
+#include "ZuConnectionCaps.h"
 #include "ZuConnectionRegistry.h"
 #include "ZuMessageClaims.h"
 
 #include <Ice/Ice.h>
 
+#include <arpa/inet.h>
+#include <linux/filter.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +78,7 @@ class TestBoundsRules : public QObject
 private slots:
     void servedConnectionNeverMakesRoomForAStranger();
     void refusedAddressesLeaveNothingBehind();
+    void newConnectionsWaitWhileDescriptorsRunShort();
     void peersFloodNoLog_data();
     void peersFloodNoLog();
     void headersAreReadForWhatTheyClaim_data();
@@ -255,6 +265,122 @@ void TestBoundsRules::headersAreReadForWhatTheyClaim()
         return;
     QCOMPARE(qint64(read.claim), claim);
     QCOMPARE(read.compressed, compressed);
+}
+
+namespace {
+
+// A descriptor closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor = -1)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_descriptor; }
+    void reset(int descriptor = -1)
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = descriptor;
+    }
+
+private:
+    int m_descriptor;
+};
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A connection begun to port, not waited for.
+int ConnectTo(int port)
+{
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const sockaddr_in to = Loopback(port);
+    ::connect(client, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    return client;
+}
+
+bool Connected(int client, int waitMs)
+{
+    pollfd ready{client, POLLOUT, 0};
+    int failure = 0;
+    socklen_t size = sizeof failure;
+    return ::poll(&ready, 1, waitMs) == 1 && ::getsockopt(client, SOL_SOCKET, SO_ERROR, &failure, &size) == 0
+        && failure == 0;
+}
+
+bool Readable(int socket, int waitMs)
+{
+    pollfd ready{socket, POLLIN, 0};
+    return ::poll(&ready, 1, waitMs) == 1;
+}
+
+} // namespace
+
+// A listening socket on which a connection was accepted while the next descriptor was past the
+// threshold makes no new connection: one begun then waits (its SYN is dropped, and sent again
+// later), while a connection made before goes on. Once the descriptors open are down to the
+// release mark, the waiting one is made, and a connection that had the listening socket's filter
+// (made at the instant it went on) hears again.
+void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
+{
+    Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = Loopback(0);
+    socklen_t size = sizeof address;
+    QCOMPARE(::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener.get(), 16), 0);
+    QCOMPARE(::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const int port = ntohs(address.sin_port);
+    Descriptor before(ConnectTo(port));
+    QVERIFY(Connected(before.get(), 5000));
+    Descriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    QVERIFY(accepted.get() >= 0);
+
+    // Descriptors enough to bring the process down to the release mark when closed.
+    std::vector<std::unique_ptr<Descriptor>> spare;
+    for (int s = 0; s < 40; ++s)
+        spare.push_back(std::make_unique<Descriptor>(::eventfd(0, EFD_CLOEXEC)));
+    const int next = ::eventfd(0, EFD_CLOEXEC);
+    ::close(next);
+    // The threshold at the next descriptor: limit less two listening sockets' queues, the files.
+    const int queue = 8;
+    const int files = 4;
+    ZuAcceptPause pause(next + 2 * (queue + 1) + files + 4, queue, files);
+    QCOMPARE(pause.holdAt(), next);
+    QVERIFY(ZuConnectionCaps::openDescriptors() - int(spare.size()) <= pause.releaseAt());
+
+    QVERIFY(pause.accepted(port));
+    QVERIFY(pause.holding());
+    Descriptor waiting(ConnectTo(port));
+    QVERIFY(!Connected(waiting.get(), 300));
+    QVERIFY(pause.check() > 0);
+    // The connection made before goes on.
+    QCOMPARE(::send(before.get(), "x", 1, MSG_NOSIGNAL), 1L);
+    QVERIFY(Readable(accepted.get(), 5000));
+    char byte = 0;
+    QCOMPARE(::recv(accepted.get(), &byte, 1, 0), 1L);
+    // One made at the instant the filter went on has it too.
+    sock_filter dropAll[] = {BPF_STMT(BPF_RET | BPF_K, 0)};
+    const sock_fprog program{1, dropAll};
+    QCOMPARE(::setsockopt(accepted.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program), 0);
+
+    spare.clear();
+    QCOMPARE(pause.check(), 0);
+    QVERIFY(!pause.holding());
+    QCOMPARE(::send(before.get(), "y", 1, MSG_NOSIGNAL), 1L);
+    QVERIFY(Readable(accepted.get(), 10000));
+    // The waiting connection's SYN, sent again, gets through.
+    QVERIFY(Connected(waiting.get(), 10000));
 }
 
 int main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 // crowd must fill them, raw connections from many loopback addresses (ZuBoundsTestCrowd).
 #include "ZuBoundsTestCrowd.h"
 #include "ZuBoundsTestFixture.h"
+#include "ZuBoundsTestFlood.h"
 #include "ZuBoundsTestKinds.h"
 #include "ZuBoundsTestMessages.h"
 #include "ZuBoundsTestPeer.h"
@@ -188,28 +189,53 @@ void TestServerCaps::strangersBeyondTheCapsKeepNobodyOut()
 // connection being served; the strangers coming back at once take no more than their share of
 // the room for those on their way out, so that the transfers' newcomers are not refused; and the
 // server always has a descriptor left for each of its dispatch threads (the file a read opens).
+// The fast rows open the strangers' connections as fast as this machine can (thousands a second,
+// each refused or reset before anything of it is read, and closed by Ice on its own threads, as
+// busy as the transfers keep them): the server stops accepting before its descriptors run out.
 void TestServerCaps::servedConnectionsNeverMakeRoom_data()
 {
     QTest::addColumn<bool>("tls");
-    QTest::newRow("strangers on the TCP port") << false;
-    QTest::newRow("strangers on the SSL port, never beginning a handshake") << true;
+    QTest::addColumn<int>("flood");
+    const int crowd = -1;
+    const int silent = int(ZuBoundsTestFlood::Mode::Silent);
+    const int reset = int(ZuBoundsTestFlood::Mode::Reset);
+    QTest::newRow("strangers on the TCP port") << false << crowd;
+    QTest::newRow("strangers on the SSL port, never beginning a handshake") << true << crowd;
+    QTest::newRow("fast, silent on the SSL port") << true << silent;
+    QTest::newRow("fast, reset on the SSL port") << true << reset;
+    QTest::newRow("fast, reset on the TCP port") << false << reset;
 }
 
 void TestServerCaps::servedConnectionsNeverMakeRoom()
 {
     QFETCH(bool, tls);
+    QFETCH(int, flood);
     const int descriptorLimit = 128;
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, descriptorLimit), qPrintable(error));
-    ZuBoundsTestCrowd::Plan plan;
-    plan.port = tls ? server.SslPort() : server.TcpPort();
-    plan.peers = 200;
-    plan.addresses = 200;
-    plan.reopen = true;
-    ZuBoundsTestCrowd crowd(plan);
-    crowd.Start();
-    QVERIFY(crowd.WaitUntilAllOpened(60000));
+    const quint16 port = tls ? server.SslPort() : server.TcpPort();
+    std::unique_ptr<ZuBoundsTestCrowd> crowd;
+    std::unique_ptr<ZuBoundsTestFlood> fast;
+    if (flood < 0) {
+        ZuBoundsTestCrowd::Plan plan;
+        plan.port = port;
+        plan.peers = 200;
+        plan.addresses = 200;
+        plan.reopen = true;
+        crowd = std::make_unique<ZuBoundsTestCrowd>(plan);
+        crowd->Start();
+        QVERIFY(crowd->WaitUntilAllOpened(60000));
+    } else {
+        ZuBoundsTestFlood::Plan plan;
+        plan.port = port;
+        plan.peers = 200;
+        plan.addresses = 200;
+        plan.mode = ZuBoundsTestFlood::Mode(flood);
+        fast = std::make_unique<ZuBoundsTestFlood>(plan);
+        fast->Start();
+        QVERIFY(QTest::qWaitFor([&] { return fast->Connected() >= plan.peers; }, 60000));
+    }
     // The descriptors the server holds, read every few milliseconds until the transfers ended.
     QSemaphore ended;
     std::atomic<int> most{0};
@@ -220,16 +246,31 @@ void TestServerCaps::servedConnectionsNeverMakeRoom()
         } while (!ended.tryAcquire(1, 5));
     }));
     sampler->start();
-    const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
+    const qint64 connectedBefore = fast ? fast->Connected() : 0;
+    // The fast crowds have longer: a few transfers rarely meet the moment they pile up.
+    QString failed;
+    for (int round = 0; round < (fast ? 4 : 1) && failed.isEmpty(); ++round)
+        failed = m_fixture->ParallelTransfers(server, 4, 120000);
     ended.release();
     sampler->wait();
-    qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
-          crowd.Opened(), crowd.Closed(), most.load());
-    if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
+    if (crowd) {
+        qInfo("%d strangers' connections opened, %d closed by the server; the server held %d descriptors at most",
+              crowd->Opened(), crowd->Closed(), most.load());
+    } else {
+        qInfo("%lld strangers' connections made during the transfers, %lld closed by the server; the server held "
+              "%d descriptors at most",
+              fast->Connected() - connectedBefore, fast->Closed(), most.load());
+    }
+    if (!failed.isEmpty()) {
+        crowd.reset();
+        fast.reset();
+        qInfo("%s", server.Stop().constData());
+    }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY2(most.load() <= descriptorLimit - PoolMax, qPrintable(QStringLiteral("%1 descriptors").arg(most.load())));
     // The strangers did fill the table.
-    QVERIFY(crowd.Closed() > 0);
+    if (crowd)
+        QVERIFY(crowd->Closed() > 0);
 }
 
 // The file server runs with a descriptor limit of 128: about 60 connections in all, 29 from one

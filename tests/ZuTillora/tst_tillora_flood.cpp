@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,35 @@ public:
             closed += m_closed[i] ? 1 : 0;
         }
         return closed;
+    }
+
+    // How many of those still open the server has no socket for, in any state, on serverPorts:
+    // connections whose last handshake packet the server's full accept queue dropped (their SYN
+    // answered with a cookie), which this side alone takes for made.
+    int NeverTaken(const QList<quint16> &serverPorts)
+    {
+        std::set<int> taken;
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : table.readAll().split('\n')) {
+            // "sl local_address rem_address st ...", each address as hex "ADDRESS:PORT".
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 4 || !fields.at(1).contains(':'))
+                continue;
+            const quint16 local = quint16(fields.at(1).split(':').value(1).toUInt(nullptr, 16));
+            if (serverPorts.contains(local))
+                taken.insert(int(fields.at(2).split(':').value(1).toUInt(nullptr, 16)));
+        }
+        int never = 0;
+        for (std::size_t i = 0; i < m_fds.size(); ++i) {
+            sockaddr_in own{};
+            socklen_t size = sizeof own;
+            if (!m_closed[i] && ::getsockname(m_fds[i], reinterpret_cast<sockaddr *>(&own), &size) == 0
+                && taken.count(ntohs(own.sin_port)) == 0)
+                ++never;
+        }
+        return never;
     }
 
 private:
@@ -324,8 +354,10 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
         QTRY_VERIFY_WITH_TIMEOUT(loggedIn || (loggedIn = LogsIn(m_router.ClientPort())), 30000);
     }
 
-    // The server has closed (or refused) every one of them.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed(), tcp + ssl, 30000);
+    // The server has closed (or refused) every one of them, or never took it. Those whose handshake
+    // its full accept queue left half-made come in as it sends its half again (after 1, 2, 4, 8,
+    // 16 and 32 s), or as their own bytes are sent again.
+    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed() + idle.NeverTaken(m_ports), tcp + ssl, 120000);
     qInfo("all %d connections were closed %lld ms after they were opened", tcp + ssl, flooded.elapsed());
 }
 
