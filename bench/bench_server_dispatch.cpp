@@ -3,8 +3,9 @@
 // adapter without a dispatcher (Ice's thread runs each request itself), both in this process on
 // TCP 127.0.0.1, from a client communicator of their own with a number of threads calling at once.
 // Rounds turn which contender goes first. Prints calls per second (min, median, max), the ratio of
-// the medians and of each round, and the load average.
-//   bench_server_dispatch [calls, default 40000] [rounds, default 5] [client threads, default 8]
+// the medians and of each round, and the load average. With "new", each call comes on a
+// connection of its own, closed after it: what accepting a connection costs beside the call.
+//   bench_server_dispatch [calls, default 40000] [rounds, default 5] [client threads, default 8] [new]
 #include "ZuAServer.h"
 #include "ZuBenchSamples.h"
 #include "ZuIceRuntime.h"
@@ -63,8 +64,8 @@ private:
 };
 
 // calls pings of proxy, shared by threads threads of the client (each on a connection of its
-// own); the seconds they take, or -1 when one failed.
-double Pings(const Ice::CommunicatorPtr &client, const std::string &proxy, int calls, int threads)
+// own, or each call on a new one when fresh); the seconds they take, or -1 when one failed.
+double Pings(const Ice::CommunicatorPtr &client, const std::string &proxy, int calls, int threads, bool fresh)
 {
     std::vector<zuice::PingPangPrx> proxies;
     for (int t = 0; t < threads; ++t) {
@@ -79,8 +80,15 @@ double Pings(const Ice::CommunicatorPtr &client, const std::string &proxy, int c
     for (int t = 0; t < threads; ++t) {
         callers.emplace_back([&, t] {
             try {
-                for (int i = t; i < calls; i += threads)
-                    proxies[std::size_t(t)]->ping("b");
+                for (int i = t; i < calls; i += threads) {
+                    if (!fresh) {
+                        proxies[std::size_t(t)]->ping("b");
+                        continue;
+                    }
+                    const zuice::PingPangPrx once = proxies[std::size_t(t)]->ice_connectionId("once" + std::to_string(i));
+                    once->ping("b");
+                    once->ice_getCachedConnection()->close(Ice::ConnectionCloseGracefullyWithWait);
+                }
             } catch (const Ice::Exception &) {
                 failed = true;
             }
@@ -101,8 +109,9 @@ int main(int argc, char *argv[])
     const int calls = args.size() > 0 ? args.at(0).toInt() : 40000;
     const int rounds = args.size() > 1 ? args.at(1).toInt() : 5;
     const int threads = args.size() > 2 ? args.at(2).toInt() : 8;
-    if (calls <= 0 || rounds <= 0 || threads <= 0) {
-        std::fprintf(stderr, "usage: bench_server_dispatch [calls] [rounds] [client threads]\n");
+    const bool fresh = args.size() > 3 && args.at(3) == QLatin1String("new");
+    if (calls <= 0 || rounds <= 0 || threads <= 0 || (args.size() > 3 && !fresh)) {
+        std::fprintf(stderr, "usage: bench_server_dispatch [calls] [rounds] [client threads] [new]\n");
         return 2;
     }
 
@@ -125,9 +134,9 @@ int main(int argc, char *argv[])
     const std::string suite = "zupingpang:tcp -h 127.0.0.1 -p " + std::to_string(ports[0]);
     const std::string plain = "zupingpang:" + bare.Endpoint();
 
-    std::printf("bench_server_dispatch: %d echo calls from %d client threads on TCP 127.0.0.1, server pool of %d; "
+    std::printf("bench_server_dispatch: %d echo calls from %d client threads on TCP 127.0.0.1%s, server pool of %d; "
                 "%d rounds, alternating which contender goes first.\n",
-                calls, threads, PoolMax, rounds);
+                calls, threads, fresh ? ", each on a new connection" : "", PoolMax, rounds);
     std::printf("load average before: %s\n", qPrintable(zubench::LoadAverage()));
     std::fflush(stdout);
 
@@ -137,7 +146,7 @@ int main(int argc, char *argv[])
         double seconds[2] = {0, 0};
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (round + turn) % 2;
-            seconds[which] = Pings(client, which == 0 ? plain : suite, calls, threads);
+            seconds[which] = Pings(client, which == 0 ? plain : suite, calls, threads, fresh);
             if (seconds[which] <= 0) {
                 std::fprintf(stderr, "a call failed\n");
                 client->destroy();
