@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -149,25 +148,13 @@ public:
     // answered with a cookie), which this side alone takes for made.
     int NeverTaken(const QList<quint16> &serverPorts)
     {
-        std::set<int> taken;
-        QFile table(QStringLiteral("/proc/net/tcp"));
-        if (!table.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : table.readAll().split('\n')) {
-            // "sl local_address rem_address st ...", each address as hex "ADDRESS:PORT".
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 4 || !fields.at(1).contains(':'))
-                continue;
-            const quint16 local = quint16(fields.at(1).split(':').value(1).toUInt(nullptr, 16));
-            if (serverPorts.contains(local))
-                taken.insert(int(fields.at(2).split(':').value(1).toUInt(nullptr, 16)));
-        }
+        const QSet<quint16> taken = zutest::PeerPortsOn(serverPorts);
         int never = 0;
         for (std::size_t i = 0; i < m_fds.size(); ++i) {
             sockaddr_in own{};
             socklen_t size = sizeof own;
             if (!m_closed[i] && ::getsockname(m_fds[i], reinterpret_cast<sockaddr *>(&own), &size) == 0
-                && taken.count(ntohs(own.sin_port)) == 0)
+                && !taken.contains(ntohs(own.sin_port)))
                 ++never;
         }
         return never;

@@ -13,26 +13,52 @@ namespace zutest {
 
 namespace {
 
-// The inodes of the listening TCP sockets on port, from the kernel's table of IPv4 sockets.
+// The rows of the kernel's table of IPv4 TCP sockets, each split in its columns: slot, local
+// address:port (hex), remote address:port, state (0A: listening), queues, timers, retransmits,
+// uid, time-out, inode. The first line, which names the columns, is left out.
+QList<QList<QByteArray>> TcpRows()
+{
+    QList<QList<QByteArray>> rows;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return rows;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> columns = lines.at(i).simplified().split(' ');
+        if (columns.size() > 9)
+            rows.append(columns);
+    }
+    return rows;
+}
+
+// The port of a column "ADDRESS:PORT" (hex).
+quint16 PortOf(const QByteArray &column)
+{
+    return quint16(column.mid(column.lastIndexOf(':') + 1).toUInt(nullptr, 16));
+}
+
+// The inodes of the listening TCP sockets on port.
 QSet<QByteArray> ListeningInodes(quint16 port)
 {
     QSet<QByteArray> inodes;
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return inodes;
-    // Each row: slot, local address:port (hex), remote address, state (0A: listening), queues,
-    // timers, retransmits, uid, time-out, inode; the first line names the columns.
-    const QByteArray wanted = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    const QList<QByteArray> rows = table.readAll().split('\n');
-    for (int i = 1; i < rows.size(); ++i) {
-        const QList<QByteArray> columns = rows.at(i).simplified().split(' ');
-        if (columns.size() > 9 && columns.at(1).endsWith(wanted) && columns.at(3) == "0A")
+    for (const QList<QByteArray> &columns : TcpRows()) {
+        if (PortOf(columns.at(1)) == port && columns.at(3) == "0A")
             inodes.insert(columns.at(9));
     }
     return inodes;
 }
 
 } // namespace
+
+QSet<quint16> PeerPortsOn(const QList<quint16> &ports)
+{
+    QSet<quint16> peers;
+    for (const QList<QByteArray> &columns : TcpRows()) {
+        if (ports.contains(PortOf(columns.at(1))))
+            peers.insert(PortOf(columns.at(2)));
+    }
+    return peers;
+}
 
 bool ListensOn(qint64 pid, quint16 port)
 {

@@ -2,11 +2,16 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 
 namespace zutest {
 
 // True when the process with that id holds a listening IPv4 TCP socket on port.
 bool ListensOn(qint64 pid, quint16 port);
+
+// The far ports of the IPv4 TCP sockets, in any state, whose own port is one of ports: on a
+// server's ports, the connections it has a socket for (made, being made or closing).
+QSet<quint16> PeerPortsOn(const QList<quint16> &ports);
 
 // Waits until process itself listens on port, at most timeoutMs; false when the time is up or the
 // process ended first. A port chosen free may be taken by another program before the process
