@@ -4,11 +4,17 @@
 #include "ZuIceRuntime.h"
 #include "ZuSliceConvert.h"
 
+#include <algorithm>
 #include <Ice/Ice.h>
 
 namespace zuft {
 
 namespace {
+
+bool Secure(DeliveryMode mode)
+{
+    return mode == DeliveryTwowaySecure || mode == DeliveryOnewaySecure || mode == DeliveryBatchOnewaySecure;
+}
 
 // Takes the answer of one asynchronous read on a client thread of the communicator.
 class ReadCompletion : public IceUtil::Shared
@@ -83,6 +89,9 @@ private:
 } // namespace
 
 const char *const ZuFileClient::ServerProblem = "服务器问题";
+// Tries that fail at once (a connection refused, or closed by a server short of room) wait a
+// little before the next: a crowded server is not asked again and again in the same instant.
+const char *const ZuFileClient::RetryIntervals = "0 100 300";
 
 template<class Call>
 auto ZuFileClient::remoteCall(Call call) -> decltype(call())
@@ -122,6 +131,17 @@ bool ZuFileClient::initialize()
         init.properties->setProperty("Ice.Warn.Connections", "1");
         // The answers of reads under way on several connections are taken in parallel.
         init.properties->setProperty("Ice.ThreadPool.Client.Size", std::to_string(ReadLanes));
+        if (_timeoutMs > 0 && !Secure(_mode)) {
+            // A plain TCP connection that the server's kernel has not handed over yet (its queue
+            // of connections to accept was full when our last handshake packet came) looks made
+            // from here, and Ice waits for the server's first message. One not up within a third
+            // of the call's time is given up and made again, as often as that time allows. A TLS
+            // connection is not left so (our first bytes complete it): its handshake keeps the
+            // whole time, however busy the server.
+            init.properties->setProperty("Ice.Override.ConnectTimeout",
+                                         std::to_string(std::max(1, _timeoutMs / ConnectTries)));
+            init.properties->setProperty("Ice.RetryIntervals", RetryIntervals);
+        }
         _communicator = Ice::initialize(init);
         _communicator->getValueFactoryManager()->add(new PooledBufferFactory(_pool),
                                                      zBuffer::ice_staticId());

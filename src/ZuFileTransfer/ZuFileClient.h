@@ -36,8 +36,13 @@ public:
     // The message of every ZuFTException the client throws.
     static const char *const ServerProblem;
     static constexpr int ReadLanes = 4;
+    // A call's time holds this many tries at a connection (each given a share of it), and
+    // Ice.RetryIntervals, the pauses before the tries after the first.
+    static constexpr int ConnectTries = 3;
+    static const char *const RetryIntervals;
 
-    // timeoutMs bounds each call (connection and invocation); 0 or less: no time-out. With a
+    // timeoutMs bounds each call (connection and invocation), a plain TCP connection being given
+    // up and made again after a ConnectTries-th of it; 0 or less: no time-out. With a
     // serverSubject, an SSL connection goes only to a server showing a certificate of that
     // subject made for host (ZuIceRuntime::RequireServer).
     ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,

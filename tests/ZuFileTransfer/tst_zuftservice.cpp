@@ -1,3 +1,4 @@
+#include "HoldFirstRelay.h"
 #include "TestDiskDevice.h"
 #include "IAsyncReader.h"
 #include "ZuFTException.h"
@@ -95,6 +96,7 @@ private slots:
     void deliveryModes();
     void unansweredCallFailsAfterTimeout_data();
     void unansweredCallFailsAfterTimeout();
+    void connectionNeverTakenIsMadeAgain();
     void withoutCertificates();
     void clientOutlivesServer();
     void asyncReadsAnswerOnceEach();
@@ -576,6 +578,43 @@ void TestZuftService::unansweredCallFailsAfterTimeout()
     // listener that never answers would hold it for ever without one.
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= timeoutMs - 50, qPrintable(QString::number(elapsed)));
+}
+
+void TestZuftService::connectionNeverTakenIsMadeAgain()
+{
+    // A server whose queue of connections to accept was full when the client's last handshake
+    // packet came has not taken the connection, though the client's side is made: the client
+    // hears nothing until it gives that connection up. The call makes another within its time.
+    const QString root = m_dir.filePath("untaken");
+    QVERIFY(QDir().mkpath(root));
+    QFile file(root + "/a.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("0123456789"), qint64(10));
+    file.close();
+    Running running = startServer(root);
+    QVERIFY(running.server);
+    HoldFirstRelay relay(int(running.tcpPort));
+    QVERIFY(relay.port() > 0);
+    // Plain TCP only: the secure endpoint refuses, as a port nobody listens on does.
+    long unusedTcp = 0;
+    long unusedUdp = 0;
+    long closedSsl = 0;
+    FreePorts(unusedTcp, unusedUdp, closedSsl);
+    std::unique_ptr<IFileClient> client(ZuFileTransfer::CreateClient(
+        "127.0.0.1", relay.port(), running.udpPort, closedSsl, DeliveryTwoway, 3000));
+    QVERIFY(client);
+
+    std::shared_ptr<Buffer> buffer;
+    try {
+        buffer = client->Read(0, 10, MakeFile("a.txt"));
+    } catch (const ZuFTException &e) {
+        QFAIL(qPrintable(QString::fromStdString(e.Message())));
+    }
+    QVERIFY(buffer);
+    QCOMPARE(buffer->result, ResultOk);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer->data.data()), int(buffer->data.size())),
+             QByteArray("0123456789"));
+    QCOMPARE(relay.accepted(), 2);
 }
 
 void TestZuftService::withoutCertificates()
