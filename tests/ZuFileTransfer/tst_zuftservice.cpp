@@ -1,4 +1,3 @@
-#include "HoldFirstRelay.h"
 #include "TestDiskDevice.h"
 #include "IAsyncReader.h"
 #include "ZuFTException.h"
@@ -11,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include "ZuTestSupport.h"
+#include "ZuTestTcpTap.h"
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -593,15 +593,16 @@ void TestZuftService::connectionNeverTakenIsMadeAgain()
     file.close();
     Running running = startServer(root);
     QVERIFY(running.server);
-    HoldFirstRelay relay(int(running.tcpPort));
-    QVERIFY(relay.port() > 0);
+    zutest::ZuTestTcpTap relay(quint16(running.tcpPort));
+    relay.HoldFirst(1);
+    QVERIFY(relay.Listen());
     // Plain TCP only: the secure endpoint refuses, as a port nobody listens on does.
     long unusedTcp = 0;
     long unusedUdp = 0;
     long closedSsl = 0;
     FreePorts(unusedTcp, unusedUdp, closedSsl);
     std::unique_ptr<IFileClient> client(ZuFileTransfer::CreateClient(
-        "127.0.0.1", relay.port(), running.udpPort, closedSsl, DeliveryTwoway, 3000));
+        "127.0.0.1", relay.ListeningPort(), running.udpPort, closedSsl, DeliveryTwoway, 3000));
     QVERIFY(client);
 
     std::shared_ptr<Buffer> buffer;
@@ -614,7 +615,7 @@ void TestZuftService::connectionNeverTakenIsMadeAgain()
     QCOMPARE(buffer->result, ResultOk);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer->data.data()), int(buffer->data.size())),
              QByteArray("0123456789"));
-    QCOMPARE(relay.accepted(), 2);
+    QCOMPARE(relay.Connections(), 2);
 }
 
 void TestZuftService::withoutCertificates()

@@ -35,6 +35,11 @@ void ZuTestTcpTap::Hold()
     m_held = true;
 }
 
+void ZuTestTcpTap::HoldFirst(int count)
+{
+    m_holdFirst = count;
+}
+
 void ZuTestTcpTap::Keep(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_mutex);
@@ -43,9 +48,15 @@ void ZuTestTcpTap::Keep(const QByteArray &bytes)
 
 void ZuTestTcpTap::OnConnection(QTcpSocket *in)
 {
+    int connection = 0;
     {
         QMutexLocker lock(&m_mutex);
-        ++m_connections;
+        connection = ++m_connections;
+    }
+    if (connection <= m_holdFirst) {
+        // Taken, read and never answered; it closes with the thread.
+        QObject::connect(in, &QTcpSocket::readyRead, in, [this, in]() { Keep(in->readAll()); });
+        return;
     }
     // Owned like the accepted socket, so whatever is left goes with the thread.
     QTcpSocket *out = new QTcpSocket(in->parent());

@@ -14,7 +14,9 @@ namespace zutest {
 // those connections on loopback would show. Put a peer's proxy on ListeningPort() instead of the
 // target's; Listen starts it. Hold makes it a relay that has stopped answering: from then on it
 // still takes every byte, either way, but passes none on and closes nothing, as a relay or a
-// network that has lost the far side without a word.
+// network that has lost the far side without a word. HoldFirst does so for the first connections
+// only, which never reach the target: as a client sees a connection the server's kernel has not
+// handed over yet (its accept queue was full when the client's last handshake packet came).
 class ZuTestTcpTap : public ZuTestTcpServerThread
 {
 public:
@@ -27,6 +29,9 @@ public:
     int Connections() const;
     // Passes nothing on any more, and no close either (see above); for good.
     void Hold();
+    // The first count connections (from now on, before any is accepted) are held so; later ones
+    // are passed on.
+    void HoldFirst(int count);
 
 protected:
     void OnConnection(QTcpSocket *in) override;
@@ -39,6 +44,7 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_captured;
     int m_connections = 0;
+    std::atomic<int> m_holdFirst{0};
 };
 
 } // namespace zutest
