@@ -135,7 +135,8 @@ bool ZuFileClient::initialize()
             // A plain TCP connection that the server's kernel has not handed over yet (its queue
             // of connections to accept was full when our last handshake packet came) looks made
             // from here, and Ice waits for the server's first message. One not up within a third
-            // of the call's time is given up and made again, as often as that time allows. A TLS
+            // of the call's time is given up: Ice tries the proxy's next endpoint (the server's
+            // SSL port), then the TCP port again, as often as that time allows. A TLS
             // connection is not left so (our first bytes complete it): its handshake keeps the
             // whole time, however busy the server.
             init.properties->setProperty("Ice.Override.ConnectTimeout",
