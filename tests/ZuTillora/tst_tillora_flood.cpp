@@ -343,8 +343,10 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
 
     // The server has closed (or refused) every one of them, or never took it. Those whose handshake
     // its full accept queue left half-made come in as it sends its half again (after 1, 2, 4, 8,
-    // 16 and 32 s), or as their own bytes are sent again.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.Closed() + idle.NeverTaken(m_ports), tcp + ssl, 120000);
+    // 16 and 32 s), or as their own bytes are sent again. The sum is seen once: one that comes in
+    // is neither never taken nor closed until the server closes it.
+    bool allGone = false;
+    QTRY_VERIFY_WITH_TIMEOUT(allGone || (allGone = idle.Closed() + idle.NeverTaken(m_ports) == tcp + ssl), 120000);
     qInfo("all %d connections were closed %lld ms after they were opened", tcp + ssl, flooded.elapsed());
 }
 
