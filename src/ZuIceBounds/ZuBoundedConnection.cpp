@@ -115,8 +115,6 @@ void ZuBoundedConnection::stateChanged(Ice::Instrumentation::ConnectionState sta
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
-        if (m_closingSince == IceUtil::Time())
-            m_closingSince = IceUtil::Time::now(IceUtil::Time::Monotonic);
         if (state == Ice::Instrumentation::ConnectionStateClosed)
             m_connection = nullptr;
     }
@@ -139,29 +137,6 @@ void ZuBoundedConnection::finishedByIce()
     m_unanswered = 0;
     m_messageCharge = 0;
     tellLocked(-freed);
-}
-
-void ZuBoundedConnection::boundClosing()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_closeBounded = true;
-}
-
-bool ZuBoundedConnection::closingOverdue(const IceUtil::Time &now, const IceUtil::Time &bound)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_closeBounded || m_closingOverdue || m_closingSince == IceUtil::Time())
-        return false;
-    // Ice closes a connection once its calls have run and their answers are written (a server
-    // that goes answers what it took): the wait counts from then.
-    if (m_calls > 0 || m_unanswered > 0) {
-        m_closingSince = now;
-        return false;
-    }
-    if (now - m_closingSince < bound)
-        return false;
-    m_closingOverdue = true;
-    return true;
 }
 
 void ZuBoundedConnection::handshakeMoved(bool done)

@@ -84,16 +84,8 @@ public:
     // lifetime).
     void observed(const std::string &adapterName, int lifetimeSeconds);
     bool isObserved() const;
-    // Ice's view of the connection changed: once closing, nothing is judged or cut any more,
-    // until it has been closing for too long (closingOverdue).
+    // Ice's view of the connection changed: once closing, nothing is judged or cut any more.
     void stateChanged(Ice::Instrumentation::ConnectionState state);
-    // It is to be closed gracefully for its place (between its calls): Ice's wait for its peer's
-    // close is bounded by closingOverdue.
-    void boundClosing();
-    // Whether Ice has been closing it, once bounded so, for bound or longer with none of its calls
-    // running and no answer of it unwritten, the first time it is so: it is then to be closed at
-    // once (ZuBoundsSettings::ClosingMs).
-    bool closingOverdue(const IceUtil::Time &now, const IceUtil::Time &bound);
     // The TLS handshake moved on, or ended.
     void handshakeMoved(bool done);
     // Ice has finished the connection: its message under way and its answers are freed; what was
@@ -284,10 +276,6 @@ private:
     bool m_lives = false;
     IceUtil::Time m_end;
     std::atomic<bool> m_closing{false};
-    // Since when Ice has been closing it (Ice's view), and whether it was found closing too long.
-    IceUtil::Time m_closingSince;
-    bool m_closeBounded = false;
-    bool m_closingOverdue = false;
     // Bytes read (headers too), and how many of them belong to messages handed over.
     std::int64_t m_read = 0;
     std::int64_t m_readHandedOver = 0;

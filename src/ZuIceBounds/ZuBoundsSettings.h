@@ -47,11 +47,6 @@ struct ZuBoundsSettings
     // connection, 49 KiB for a TLS one, its handshake begun).
     static constexpr std::int64_t TcpConnectionBytes = std::int64_t(8) << 10;
     static constexpr std::int64_t TlsConnectionBytes = std::int64_t(64) << 10;
-    // A connection closed gracefully for its place that Ice has been closing for this long, none
-    // of its calls running and its answers written, is closed at once, whatever its peer sends:
-    // Ice waits for the peer to close its end for the close time-out, and starts that wait again
-    // at each byte the peer sends.
-    static constexpr int ClosingMs = 2000;
     // What of a message under way on a connection its own cost covers besides (TcpConnectionBytes
     // and TlsConnectionBytes leave that much, and what Ice keeps beside it, over what was
     // measured), while nothing it handed over is running: a request of a few hundred bytes, a

@@ -693,13 +693,7 @@ void ZuConnectionRegistry::cut(const Victims &victims, ZuCutLog::Reason reason)
     if (victims.empty())
         return;
     for (const auto &victim : victims) {
-        // A served connection that gives its place is between its calls: Ice tells its peer so,
-        // and a request the peer sent meanwhile, which Ice does not take once closing, is sent
-        // again on another connection. Cut at once, such a request would be lost with it.
-        const bool gracefully = reason == ZuCutLog::Reason::Caps && victim.first->served();
-        if (gracefully)
-            victim.first->boundClosing();
-        m_cutter.add(victim.first, gracefully);
+        m_cutter.add(victim.first);
         if (!victim.second.empty())
             m_log.report(reason, victim.first->peer(), victim.first->where(), victim.second);
     }
@@ -743,7 +737,6 @@ void ZuConnectionRegistry::runCutter()
 void ZuConnectionRegistry::sweep()
 {
     std::vector<ZuBoundedConnectionPtr> connections;
-    std::vector<ZuBoundedConnectionPtr> cutting;
     int idleSeconds = 0;
     std::int64_t tableBytes = 0;
     ZuBoundedLoggerPtr boundedLog;
@@ -764,22 +757,8 @@ void ZuConnectionRegistry::sweep()
         }
         connections.reserve(m_slots.size());
         for (const auto &entry : m_slots) {
-            if (!entry.second.inTable)
-                continue;
-            if (entry.second.cut)
-                cutting.push_back(entry.second.connection);
-            else
+            if (entry.second.inTable && !entry.second.cut)
                 connections.push_back(entry.second.connection);
-        }
-    }
-    // Those closed gracefully for their places that Ice has been closing too long are closed at
-    // once (the cutter runs after the sweep): Ice waits for their peers' close again at each byte
-    // they send. Each connection's own lock is taken outside the registry's, as everywhere.
-    const IceUtil::Time closingBound = IceUtil::Time::milliSeconds(ZuBoundsSettings::ClosingMs);
-    for (const std::vector<ZuBoundedConnectionPtr> *some : {&connections, &cutting}) {
-        for (const ZuBoundedConnectionPtr &connection : *some) {
-            if (connection->closingOverdue(now, closingBound))
-                m_cutter.add(connection);
         }
     }
     Victims victims;

@@ -53,12 +53,6 @@ int AcceptQueue(const Ice::PropertiesPtr &properties)
 
 void ZuServerBounds::install(Ice::InitializationData &data, int idleSeconds)
 {
-    // A connection closed gracefully (one that gives its place between its calls) waits for its
-    // peer for the close time-out at most; a server that set none gets CloseSeconds.
-    if (!data.properties)
-        data.properties = Ice::createProperties();
-    if (data.properties->getProperty("Ice.Override.CloseTimeout").empty())
-        data.properties->setProperty("Ice.Override.CloseTimeout", std::to_string(CloseSeconds * 1000));
     ZuBoundsSettings settings;
     settings.idleSeconds = std::max(1, idleSeconds);
     settings.messageBytes = MessageBytes(data.properties, settings.messageBytes);

@@ -50,8 +50,7 @@ public:
 
     // The idle bound of a server that has none of its own.
     static constexpr int DefaultTimeoutSeconds = 10;
-    // How long a connection closed gracefully (for idleness, or giving its place between its
-    // calls) waits for its peer to close too, in seconds.
+    // How long a connection closed for idleness waits for its peer to close too, in seconds.
     static constexpr int CloseSeconds = 1;
 };
 

@@ -6,10 +6,10 @@
 
 namespace zuicebounds {
 
-void ZuSocketCutter::add(const ZuBoundedConnectionPtr &victim, bool gracefully)
+void ZuSocketCutter::add(const ZuBoundedConnectionPtr &victim)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_victims.push_back(Victim{victim, gracefully});
+    m_victims.push_back(victim);
 }
 
 bool ZuSocketCutter::pending() const
@@ -20,17 +20,16 @@ bool ZuSocketCutter::pending() const
 
 void ZuSocketCutter::run(const std::function<std::vector<ZuBoundedConnectionPtr>()> &unknown)
 {
-    std::vector<Victim> victims;
+    std::vector<ZuBoundedConnectionPtr> victims;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         victims.swap(m_victims);
     }
     std::vector<ZuBoundedConnectionPtr> lookUp;
-    for (const Victim &entry : victims) {
-        const ZuBoundedConnectionPtr &victim = entry.connection;
+    for (const ZuBoundedConnectionPtr &victim : victims) {
         // One Ice has handed something of over is closed through Ice, at once.
         if (const Ice::ConnectionPtr handle = victim->handle()) {
-            handle->close(entry.gracefully ? Ice::ConnectionCloseGracefully : Ice::ConnectionCloseForcefully);
+            handle->close(Ice::ConnectionCloseForcefully);
             continue;
         }
         if (!ZuOwnSockets::cut(victim->descriptor(), victim->ends()))

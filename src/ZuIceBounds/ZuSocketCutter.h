@@ -9,9 +9,7 @@
 namespace zuicebounds {
 
 // Cuts the connections that must go, off Ice's threads: one Ice has handed something of over is
-// closed through Ice's handle of it (gracefully when asked: Ice tells the peer, whose request sent
-// meanwhile was not taken and is sent again, and waits for it to close for Ice's close time-out at
-// most); the others by shutting their sockets down
+// closed through Ice's handle of it; the others by shutting their sockets down
 // (ZuOwnSockets::cut). A TLS connection's descriptor is known from its handshake, a TCP one's is
 // looked up among the process's descriptors by its ends, in one pass for every connection of the
 // server whose descriptor is not known yet, so that most cuts need no pass of their own. A
@@ -20,7 +18,7 @@ class ZuSocketCutter
 {
 public:
     // Thread-safe.
-    void add(const ZuBoundedConnectionPtr &victim, bool gracefully = false);
+    void add(const ZuBoundedConnectionPtr &victim);
     bool pending() const;
     // Cuts what waits; unknown gives the server's connections whose descriptors are not known,
     // to look up by the way when a pass is needed.
@@ -28,12 +26,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    struct Victim
-    {
-        ZuBoundedConnectionPtr connection;
-        bool gracefully = false;
-    };
-    std::vector<Victim> m_victims;
+    std::vector<ZuBoundedConnectionPtr> m_victims;
 };
 
 } // namespace zuicebounds
