@@ -4,8 +4,9 @@
 #include "ZuIceRuntime.h"
 #include "ZuSliceConvert.h"
 
-#include <algorithm>
 #include <Ice/Ice.h>
+
+#include <algorithm>
 
 namespace zuft {
 

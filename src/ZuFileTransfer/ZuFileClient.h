@@ -41,8 +41,9 @@ public:
     static constexpr int ConnectTries = 3;
     static const char *const RetryIntervals;
 
-    // timeoutMs bounds each call (connection and invocation), a plain TCP connection being given
-    // up and made again after a ConnectTries-th of it; 0 or less: no time-out. With a
+    // timeoutMs bounds each call (connection and invocation); a plain TCP connection not up
+    // after a ConnectTries-th of it is given up for the next endpoint, then tried again; 0 or
+    // less: no time-out. With a
     // serverSubject, an SSL connection goes only to a server showing a certificate of that
     // subject made for host (ZuIceRuntime::RequireServer).
     ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
