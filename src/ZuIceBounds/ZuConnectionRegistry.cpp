@@ -693,7 +693,10 @@ void ZuConnectionRegistry::cut(const Victims &victims, ZuCutLog::Reason reason)
     if (victims.empty())
         return;
     for (const auto &victim : victims) {
-        m_cutter.add(victim.first);
+        // A served connection that gives its place is between its calls: told so, its peer sends
+        // again on another connection a request it sent meanwhile, which the server never took.
+        // Cut without a word, such a request would be lost with it.
+        m_cutter.add(victim.first, reason == ZuCutLog::Reason::Caps && victim.first->served());
         if (!victim.second.empty())
             m_log.report(reason, victim.first->peer(), victim.first->where(), victim.second);
     }

@@ -6,10 +6,10 @@
 
 namespace zuicebounds {
 
-void ZuSocketCutter::add(const ZuBoundedConnectionPtr &victim)
+void ZuSocketCutter::add(const ZuBoundedConnectionPtr &victim, bool tellPeer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_victims.push_back(victim);
+    m_victims.push_back(Victim{victim, tellPeer});
 }
 
 bool ZuSocketCutter::pending() const
@@ -20,15 +20,22 @@ bool ZuSocketCutter::pending() const
 
 void ZuSocketCutter::run(const std::function<std::vector<ZuBoundedConnectionPtr>()> &unknown)
 {
-    std::vector<ZuBoundedConnectionPtr> victims;
+    std::vector<Victim> victims;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         victims.swap(m_victims);
     }
     std::vector<ZuBoundedConnectionPtr> lookUp;
-    for (const ZuBoundedConnectionPtr &victim : victims) {
-        // One Ice has handed something of over is closed through Ice, at once.
+    for (const Victim &entry : victims) {
+        const ZuBoundedConnectionPtr &victim = entry.connection;
+        // One Ice has handed something of over is closed through Ice, at once. Told first, Ice
+        // writes its close message now when none of the connection's calls runs (after the
+        // answers already queued, so a peer that reads it has all of them), and takes no request
+        // after it; it would then wait for the peer to close its end, which a crowd can hold off
+        // for as long as it sends, so the connection is closed at once all the same.
         if (const Ice::ConnectionPtr handle = victim->handle()) {
+            if (entry.tellPeer)
+                handle->close(Ice::ConnectionCloseGracefully);
             handle->close(Ice::ConnectionCloseForcefully);
             continue;
         }

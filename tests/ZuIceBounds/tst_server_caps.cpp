@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -45,6 +46,8 @@ private slots:
     void servedConnectionsNeverMakeRoom_data();
     void servedConnectionsNeverMakeRoom();
     void connectionsBetweenCallsMakeRoom();
+    void servedConnectionIsToldItGivesItsPlace_data();
+    void servedConnectionIsToldItGivesItsPlace();
     void silentTlsSocketsKeepTheTcpPortOpen();
     void trickledTlsHandshakeIsClosed();
 
@@ -302,6 +305,67 @@ void TestServerCaps::connectionsBetweenCallsMakeRoom()
           crowd.Repeated());
     if (!failed.isEmpty()) { crowd.Stop(); qInfo("%s", server.Stop().constData()); }
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+void TestServerCaps::servedConnectionIsToldItGivesItsPlace_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("keepsSending");
+    QTest::newRow("tcp") << false << false;
+    QTest::newRow("ssl") << true << false;
+    // A peer that holds on after the close message and sends heartbeats (Ice would wait for its
+    // close again at each of them): it goes at once all the same.
+    QTest::newRow("tcp, heartbeats after it") << false << true;
+    QTest::newRow("ssl, heartbeats after it") << true << true;
+}
+
+// A connection served a moment ago and now between its calls gives its place to strangers (the file
+// server's table at a descriptor limit of 128 is full of them), and is told so: Ice's close
+// message comes just before the end of the stream. Its client then sends again what it sent
+// meanwhile, which the server has not taken; a connection cut without a word loses such a request
+// (an upload's block, a read: 1 of 72 transfers beside a crowd). The place is free at once: the
+// server does not wait for the peer's close.
+void TestServerCaps::servedConnectionIsToldItGivesItsPlace()
+{
+    QFETCH(bool, tls);
+    QFETCH(bool, keepsSending);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error, 128), qPrintable(error));
+    const quint16 port = tls ? server.SslPort() : server.TcpPort();
+    ZuBoundsTestPeer peer;
+    QVERIFY2(peer.Open(port), qPrintable(peer.Error()));
+    if (tls)
+        QVERIFY2(peer.StartTls(), qPrintable(peer.Error()));
+    QCOMPARE(peer.Receive(14, 10000).size(), 14); // the server's validation
+    QVERIFY(peer.Send(ZuBoundsTestMessages::IcePing(m_fixture->Ice(), "ZuFileReader"), QDeadlineTimer(5000)));
+    const QByteArray reply = peer.Receive(14, 10000);
+    QCOMPARE(reply.size(), 14);
+    QCOMPARE(int(reply.at(8)), 2);
+    QVERIFY(peer.Receive(qFromLittleEndian<qint32>(reply.constData() + 10) - 14, 5000).size() > 0);
+
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = port;
+    plan.peers = 80;
+    plan.addresses = 20;
+    plan.tls = tls;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    // What comes before the end of the stream: Ice's close message, alone.
+    const QByteArray last = peer.Receive(keepsSending ? 14 : 64, 60000);
+    QVERIFY2(peer.FarSideClosed() || !last.isEmpty(), "the connection was kept");
+    QCOMPARE(last.size(), 14);
+    QCOMPARE(last.left(4), QByteArray("IceP"));
+    QCOMPARE(int(last.at(8)), 4);
+    QCOMPARE(qFromLittleEndian<qint32>(last.constData() + 10), 14);
+    if (!keepsSending)
+        return;
+    QElapsedTimer told;
+    told.start();
+    while (peer.Send(ZuBoundsTestMessages::Heartbeat(), QDeadlineTimer(1000)) && !peer.FarSideClosed()
+           && told.elapsed() < 20000)
+        QTest::qWait(200); // a peer's pace of heartbeats, not a wait for anything
+    QVERIFY2(peer.FarSideClosed(), qPrintable(QStringLiteral("still open %1 ms after the close message").arg(told.elapsed())));
 }
 
 // The file server runs with a descriptor limit of 1,024. Strangers from 100 addresses open 1,500
