@@ -1,12 +1,11 @@
 #include "ZuFileClient.h"
 
+#include "ZuConnectTries.h"
 #include "ZuFTException.h"
 #include "ZuIceRuntime.h"
 #include "ZuSliceConvert.h"
 
 #include <Ice/Ice.h>
-
-#include <algorithm>
 
 namespace zuft {
 
@@ -90,9 +89,6 @@ private:
 } // namespace
 
 const char *const ZuFileClient::ServerProblem = "服务器问题";
-// Tries that fail at once (a connection refused, or closed by a server short of room) wait a
-// little before the next: a crowded server is not asked again and again in the same instant.
-const char *const ZuFileClient::RetryIntervals = "0 100 300";
 
 template<class Call>
 auto ZuFileClient::remoteCall(Call call) -> decltype(call())
@@ -132,18 +128,7 @@ bool ZuFileClient::initialize()
         init.properties->setProperty("Ice.Warn.Connections", "1");
         // The answers of reads under way on several connections are taken in parallel.
         init.properties->setProperty("Ice.ThreadPool.Client.Size", std::to_string(ReadLanes));
-        if (_timeoutMs > 0 && !Secure(_mode)) {
-            // A plain TCP connection that the server's kernel has not handed over yet (its queue
-            // of connections to accept was full when our last handshake packet came) looks made
-            // from here, and Ice waits for the server's first message. One not up within a third
-            // of the call's time is given up: Ice tries the proxy's next endpoint (the server's
-            // SSL port), then the TCP port again, as often as that time allows. A TLS
-            // connection is not left so (our first bytes complete it): its handshake keeps the
-            // whole time, however busy the server.
-            init.properties->setProperty("Ice.Override.ConnectTimeout",
-                                         std::to_string(std::max(1, _timeoutMs / ConnectTries)));
-            init.properties->setProperty("Ice.RetryIntervals", RetryIntervals);
-        }
+        zuicebounds::ZuConnectTries::Apply(init.properties, _timeoutMs, Secure(_mode));
         _communicator = Ice::initialize(init);
         _communicator->getValueFactoryManager()->add(new PooledBufferFactory(_pool),
                                                      zBuffer::ice_staticId());

@@ -36,15 +36,10 @@ public:
     // The message of every ZuFTException the client throws.
     static const char *const ServerProblem;
     static constexpr int ReadLanes = 4;
-    // A call's time holds this many tries at a connection (each given a share of it), and
-    // Ice.RetryIntervals, the pauses before the tries after the first.
-    static constexpr int ConnectTries = 3;
-    static const char *const RetryIntervals;
 
     // timeoutMs bounds each call (connection and invocation); a plain TCP connection not up
-    // after a ConnectTries-th of it is given up for the next endpoint, then tried again; 0 or
-    // less: no time-out. With a
-    // serverSubject, an SSL connection goes only to a server showing a certificate of that
+    // after a third of it is given up for the next endpoint, then tried again (ZuConnectTries);
+    // 0 or less: no time-out. With a serverSubject, an SSL connection goes only to a server showing a certificate of that
     // subject made for host (ZuIceRuntime::RequireServer).
     ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
                  DeliveryMode mode, int timeoutMs, const std::string &serverSubject);

@@ -1,5 +1,6 @@
 #include "ZuAIceClient.h"
 
+#include "ZuConnectTries.h"
 #include "ZuListenerDummyPingPang.h"
 
 #include <Ice/Ice.h>
@@ -56,6 +57,9 @@ void ZuAIceClient::onAppendInitData(Ice::InitializationData &data) const
     data.properties->setProperty("Ice.Trace.Network", "0");
     data.properties->setProperty("Ice.Trace.Protocol", "0");
     data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
+    const bool secure = m_deliveryMode == DeliveryTwowaySecure || m_deliveryMode == DeliveryOnewaySecure
+                        || m_deliveryMode == DeliveryBatchOnewaySecure;
+    zuicebounds::ZuConnectTries::Apply(data.properties, m_timeout, secure);
 }
 
 std::string ZuAIceClient::ping(std::string msg)

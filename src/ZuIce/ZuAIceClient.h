@@ -14,7 +14,8 @@ namespace zuice {
 // The base of a client that reaches its server directly, without a router: it builds proxies from
 // an identity, the server's host and its TCP, UDP and SSL ports in the client's delivery mode, and
 // offers ping against the server's echo service. A non-zero time-out bounds each call and each
-// connection set-up (milliseconds).
+// connection set-up (milliseconds); a positive one gives a plain TCP connection not up after a
+// third of it up for the next endpoint, then tries again (ZuConnectTries).
 class ZUICE_EXPORT ZuAIceClient : public ZuAClient
 {
 public:

@@ -8,6 +8,7 @@
 #include "ZuTestGlacierRouter.h"
 #include "ZuTestSessionServer.h"
 #include "ZuTestSupport.h"
+#include "ZuTestTcpTap.h"
 
 #include <Glacier2/Glacier2.h>
 #include <Ice/Ice.h>
@@ -91,6 +92,7 @@ private slots:
     void initializeTwice();
     void ping_data();
     void ping();
+    void connectionNeverTakenIsMadeAgain();
     void longCallAnswered_data();
     void longCallAnswered();
     void proxyForm_data();
@@ -202,6 +204,29 @@ void TestZuIceServer::ping()
     } catch (const zuice::ZuIceException &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("服务器问题：")), qPrintable(e.message()));
     }
+}
+
+// A server whose queue of connections to accept was full when the client's last handshake packet
+// came has not taken the connection, though the client's side is made: the client hears nothing
+// until it gives that connection up. The call makes another within its time.
+void TestZuIceServer::connectionNeverTakenIsMadeAgain()
+{
+    const QList<quint16> ports = zutest::FreePorts(3);
+    PlainServer server(ports);
+    QVERIFY(server.initialize());
+    zutest::ZuTestTcpTap relay(ports.at(0));
+    relay.HoldFirst(1);
+    QVERIFY(relay.Listen());
+    // Plain TCP only: the secure endpoint refuses, as a port nobody listens on does.
+    const QList<quint16> unused = zutest::FreePorts(1);
+    ProxyClient client({relay.ListeningPort(), ports.at(1), unused.at(0)}, zuice::DeliveryTwoway, 3000);
+    QVERIFY(client.initialize());
+    try {
+        QCOMPARE(QString::fromStdString(client.ping("again")), QStringLiteral("again_tovi"));
+    } catch (const zuice::ZuIceException &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(relay.Connections(), 2);
 }
 
 void TestZuIceServer::longCallAnswered_data()
