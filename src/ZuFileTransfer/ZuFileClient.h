@@ -39,8 +39,8 @@ public:
 
     // timeoutMs bounds each call (connection and invocation); a plain TCP connection not up
     // after a third of it is given up for the next endpoint, then tried again (ZuConnectTries);
-    // 0 or less: no time-out. With a serverSubject, an SSL connection goes only to a server showing a certificate of that
-    // subject made for host (ZuIceRuntime::RequireServer).
+    // 0 or less: no time-out. With a serverSubject, an SSL connection goes only to a server
+    // showing a certificate of that subject made for host (ZuIceRuntime::RequireServer).
     ZuFileClient(const std::string &host, long tcpPort, long udpPort, long sslPort,
                  DeliveryMode mode, int timeoutMs, const std::string &serverSubject);
     // Destroys the communicator; Ice failures are ignored.

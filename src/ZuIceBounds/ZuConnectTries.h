@@ -10,9 +10,10 @@ namespace zuicebounds {
 // waits for the server's first message, which comes only once the server's kernel has sent its
 // half of the handshake again (after 1 s, then 3 s), often past the call's time. A connection not
 // up within a Tries-th of the call's time is given up: Ice tries the proxy's next endpoint, then
-// the first again, as often as that time allows. Only connecting is tried again, so a request
-// is never sent twice for it. A TLS connection is not left so (the client's first bytes complete
-// it), and its handshake keeps the whole time, however busy the server.
+// the first again, as often as that time allows. A request is sent again only where Ice sends it
+// again anyway (one the server never took, or an idempotent one), up to three times now instead
+// of once. A TLS connection is not left so (the client's first bytes complete it), and its
+// handshake keeps the whole time, however busy the server.
 class ZuConnectTries
 {
 public:
