@@ -360,12 +360,16 @@ void TestServerCaps::servedConnectionIsToldItGivesItsPlace()
     QCOMPARE(qFromLittleEndian<qint32>(last.constData() + 10), 14);
     if (!keepsSending)
         return;
+    // The peer sends a heartbeat at each look until the server has ended the connection.
     QElapsedTimer told;
     told.start();
-    while (peer.Send(ZuBoundsTestMessages::Heartbeat(), QDeadlineTimer(1000)) && !peer.FarSideClosed()
-           && told.elapsed() < 20000)
-        QTest::qWait(200); // a peer's pace of heartbeats, not a wait for anything
-    QVERIFY2(peer.FarSideClosed(), qPrintable(QStringLiteral("still open %1 ms after the close message").arg(told.elapsed())));
+    const bool ended = QTest::qWaitFor(
+        [&peer] {
+            return !peer.Send(ZuBoundsTestMessages::Heartbeat(), QDeadlineTimer(1000)) || peer.FarSideClosed();
+        },
+        20000);
+    QVERIFY2(ended && peer.FarSideClosed(),
+             qPrintable(QStringLiteral("still open %1 ms after the close message").arg(told.elapsed())));
 }
 
 // The file server runs with a descriptor limit of 1,024. Strangers from 100 addresses open 1,500
