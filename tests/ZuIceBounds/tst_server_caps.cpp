@@ -299,7 +299,11 @@ void TestServerCaps::connectionsBetweenCallsMakeRoom()
     crowd.Start();
     QVERIFY(crowd.WaitUntilAllOpened(60000));
     // The table is full: the server closed some, and those it keeps are being served.
-    QVERIFY(QTest::qWaitFor([&] { return crowd.Closed() > 0 && crowd.Repeated() > plan.peers; }, 60000));
+    QVERIFY2(QTest::qWaitFor([&] { return crowd.Closed() > 0 && crowd.Repeated() > plan.peers; }, 60000),
+             qPrintable(QStringLiteral("%1 strangers' connections opened, %2 closed by the server, %3 pings sent")
+                            .arg(crowd.Opened())
+                            .arg(crowd.Closed())
+                            .arg(crowd.Repeated())));
     const QString failed = m_fixture->ParallelTransfers(server, 4, 120000);
     qInfo("%d strangers' connections opened, %d closed by the server, %d pings sent", crowd.Opened(), crowd.Closed(),
           crowd.Repeated());
