@@ -64,7 +64,11 @@ bool ZuBoundsTestCrowd::WaitUntilAllOpened(int ms) const
 bool ZuBoundsTestCrowd::Open(Stranger &stranger)
 {
     stranger.open = false;
-    if (!stranger.peer.Open(m_plan.port, m_plan.receiveBuffer, m_plan.v6 ? 0 : stranger.address, m_plan.v6))
+    // A connection the server's kernel does not answer (while the server pauses taking any) is
+    // given up after a second and made again at the next turn, as a crowd's would be: waiting
+    // out the handshake's resends would hold every other stranger of the crowd for up to a minute.
+    if (!stranger.peer.Open(m_plan.port, m_plan.receiveBuffer, m_plan.v6 ? 0 : stranger.address, m_plan.v6,
+                            ConnectMs))
         return false;
     if (m_plan.tls && !stranger.peer.StartTls(5000)) {
         stranger.peer.Close();

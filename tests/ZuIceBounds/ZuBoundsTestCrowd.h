@@ -20,6 +20,9 @@ class ZuBoundsTestPeer;
 class ZuBoundsTestCrowd
 {
 public:
+    // How long a stranger's connection may take to be made before it is given up for this turn.
+    static constexpr int ConnectMs = 1000;
+
     struct Plan
     {
         quint16 port = 0;

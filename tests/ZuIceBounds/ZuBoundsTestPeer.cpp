@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
@@ -65,7 +66,7 @@ QByteArray ZuBoundsTestPeer::ClientHello()
     return hello;
 }
 
-bool ZuBoundsTestPeer::Open(quint16 port, int receiveBuffer, quint32 source, bool v6)
+bool ZuBoundsTestPeer::Open(quint16 port, int receiveBuffer, quint32 source, bool v6, int connectMs)
 {
     Close();
     m_fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -85,6 +86,10 @@ bool ZuBoundsTestPeer::Open(quint16 port, int receiveBuffer, quint32 source, boo
             return false;
         }
     }
+    // A blocking connect ends with the send time-out, when one is set.
+    const timeval connectLimit{connectMs / 1000, (connectMs % 1000) * 1000};
+    if (connectMs > 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &connectLimit, sizeof connectLimit);
     int connected = -1;
     if (v6) {
         sockaddr_in6 address{};
@@ -99,8 +104,12 @@ bool ZuBoundsTestPeer::Open(quint16 port, int receiveBuffer, quint32 source, boo
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected = ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     }
-    if (connected == 0)
+    if (connected == 0) {
+        const timeval none{0, 0};
+        if (connectMs > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
         return true;
+    }
     m_error = QString::fromLocal8Bit(std::strerror(errno));
     Close();
     return false;

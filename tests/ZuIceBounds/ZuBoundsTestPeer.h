@@ -22,8 +22,10 @@ public:
     // receiveBuffer: the socket's receive buffer in bytes (0: the system's), so that little of
     // what the server sends waits in this end's kernel. source: this end's IPv4 address, another
     // of the loopback range than 127.0.0.1 for a stranger the server tells from the others (0:
-    // the system's choice). v6: to ::1 instead of 127.0.0.1.
-    bool Open(quint16 port, int receiveBuffer = 0, quint32 source = 0, bool v6 = false);
+    // the system's choice). v6: to ::1 instead of 127.0.0.1. connectMs: how long the connection
+    // may take to be made (0: the system's, which waits out a minute of resent handshakes when
+    // the server drops them).
+    bool Open(quint16 port, int receiveBuffer = 0, quint32 source = 0, bool v6 = false, int connectMs = 0);
     // Makes the connection a TLS one, with the client's certificate pair of the test's "certs";
     // false when the handshake fails or takes more than ms.
     bool StartTls(int ms = 10000);
