@@ -122,6 +122,7 @@ public:
             if (fd < 0)
                 return false;
             m_fds.push_back(fd);
+            m_ports.push_back(port);
             m_closed.push_back(false);
             if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
                 && errno != EINPROGRESS)
@@ -145,22 +146,42 @@ public:
 
     // How many of those still open the server has no socket for, in any state, on serverPorts:
     // connections whose last handshake packet the server's full accept queue dropped (their SYN
-    // answered with a cookie), which this side alone takes for made.
-    int NeverTaken(const QList<quint16> &serverPorts)
+    // answered with a cookie), which this side alone takes for made. A server's socket is known by
+    // both ports: this side's port may be in use towards another of the server's ports too (the
+    // router's connections to the SSL port take ports of those to the TCP port).
+    int NeverTaken(const QList<quint16> &serverPorts) const { return int(Unseen(serverPorts, nullptr)); }
+    // What the server's side of each connection still open and taken is, as the kernel shows it
+    // (the first few).
+    QStringList Taken(const QList<quint16> &serverPorts) const
     {
-        const QSet<quint16> taken = zutest::PeerPortsOn(serverPorts);
-        int never = 0;
-        for (std::size_t i = 0; i < m_fds.size(); ++i) {
-            sockaddr_in own{};
-            socklen_t size = sizeof own;
-            if (!m_closed[i] && ::getsockname(m_fds[i], reinterpret_cast<sockaddr *>(&own), &size) == 0
-                && !taken.contains(ntohs(own.sin_port)))
-                ++never;
-        }
-        return never;
+        QStringList told;
+        Unseen(serverPorts, &told);
+        return told;
     }
 
 private:
+    // How many of those still open the server has no socket for; the others are told in taken.
+    std::size_t Unseen(const QList<quint16> &serverPorts, QStringList *taken) const
+    {
+        const QHash<quint32, QByteArray> sockets = zutest::SocketsOn(serverPorts);
+        std::size_t unseen = 0;
+        for (std::size_t i = 0; i < m_fds.size(); ++i) {
+            sockaddr_in own{};
+            socklen_t size = sizeof own;
+            if (m_closed[i] || ::getsockname(m_fds[i], reinterpret_cast<sockaddr *>(&own), &size) != 0)
+                continue;
+            const auto socket = sockets.constFind(zutest::PortPair(m_ports[i], ntohs(own.sin_port)));
+            if (socket == sockets.constEnd())
+                ++unseen;
+            else if (taken && taken->size() < 8)
+                *taken << QStringLiteral("from %1 to %2: %3")
+                              .arg(ntohs(own.sin_port))
+                              .arg(m_ports[i])
+                              .arg(QString::fromLatin1(socket.value()));
+        }
+        return unseen;
+    }
+
     static bool FarSideClosed(int fd)
     {
         pollfd ready{fd, POLLIN, 0};
@@ -177,6 +198,8 @@ private:
     }
 
     std::vector<int> m_fds;
+    // The port each went to.
+    std::vector<quint16> m_ports;
     std::vector<bool> m_closed;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -184,11 +207,12 @@ private:
     std::thread m_sender;
 };
 
-// Whether a server on port of 127.0.0.1 accepts a connection now: an Ice server greets a new TCP
-// connection with a message of its own, within a second.
+// Whether a server on port of 127.0.0.1 accepts a connection now: the connection is made within a
+// second (a SYN the server's full queue dropped is sent again only after one), and an Ice server
+// greets it with a message of its own within a second more.
 bool Greets(quint16 port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     sockaddr_in address{};
@@ -196,10 +220,16 @@ bool Greets(quint16 port)
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool greeted = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-        pollfd ready{fd, POLLIN, 0};
-        char byte = 0;
-        greeted = ::poll(&ready, 1, 1000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 || errno == EINPROGRESS) {
+        pollfd connected{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::poll(&connected, 1, 1000) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
+            && error == 0) {
+            pollfd ready{fd, POLLIN, 0};
+            char byte = 0;
+            greeted = ::poll(&ready, 1, 1000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
+        }
     }
     ::close(fd);
     return greeted;
@@ -314,8 +344,7 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
     QFETCH(bool, heartbeats);
     QFETCH(int, tcp);
     QFETCH(int, ssl);
-    bool ready = false;
-    QTRY_VERIFY_WITH_TIMEOUT(ready || (ready = Accepting()), 30000);
+    QVERIFY2(QTest::qWaitFor([this] { return Accepting(); }, 30000), "the server did not accept connections again");
     StrangerConnections idle;
     QVERIFY(idle.Open(m_ports[0], tcp));
     QVERIFY(idle.Open(m_ports[2], ssl));
@@ -325,11 +354,12 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
     flooded.start();
     // The flood takes hold: the server runs out of descriptors (TLS handshakes that never end,
     // which hold a descriptor each until the idle bound), or closes the connections one address
-    // keeps open past its caps, which are below its descriptor limit. (Each wait below holds on to
+    // keeps open past its caps, which are below its descriptor limit. (Each wait below ends at
     // what it saw once: the count may fall again, and a login may fail again while the server is
-    // short of descriptors.)
-    bool full = false;
-    QTRY_VERIFY_WITH_TIMEOUT(full || (full = ServerDescriptors() >= Descriptors - 8 || idle.Closed() > 0), 10000);
+    // short of descriptors. The waits are bounded by the clock: a look at the server's sockets, or
+    // a login, may take a while on a busy machine.)
+    QVERIFY2(QTest::qWaitFor([&] { return ServerDescriptors() >= Descriptors - 8 || idle.Closed() > 0; }, 10000),
+             qPrintable(QStringLiteral("the server holds %1 descriptors").arg(ServerDescriptors())));
 
     // While the test holds every connection open, a router that starts afresh (and needs a new
     // connection to the server) logs clients in again; twice, so that no descriptor that the
@@ -337,16 +367,27 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
     for (int round = 0; round < 2; ++round) {
         QString error;
         QVERIFY2(m_router.Restart(&error), qPrintable(error));
-        bool loggedIn = false;
-        QTRY_VERIFY_WITH_TIMEOUT(loggedIn || (loggedIn = LogsIn(m_router.ClientPort())), 30000);
+        QElapsedTimer waited;
+        waited.start();
+        int tries = 0;
+        QVERIFY2(QTest::qWaitFor([&] { return ++tries, LogsIn(m_router.ClientPort()); }, 30000),
+                 qPrintable(QStringLiteral("no login through the router in round %1: %2 tries in %3 ms")
+                                .arg(round)
+                                .arg(tries)
+                                .arg(waited.elapsed())));
+        qInfo("round %d: logged in at the %d. try, after %lld ms", round, tries, waited.elapsed());
     }
 
     // The server has closed (or refused) every one of them, or never took it. Those whose handshake
     // its full accept queue left half-made come in as it sends its half again (after 1, 2, 4, 8,
     // 16 and 32 s), or as their own bytes are sent again. The sum is seen once: one that comes in
     // is neither never taken nor closed until the server closes it.
-    bool allGone = false;
-    QTRY_VERIFY_WITH_TIMEOUT(allGone || (allGone = idle.Closed() + idle.NeverTaken(m_ports) == tcp + ssl), 120000);
+    int gone = 0;
+    QVERIFY2(QTest::qWaitFor([&] { return (gone = idle.Closed() + idle.NeverTaken(m_ports)) == tcp + ssl; }, 120000),
+             qPrintable(QStringLiteral("%1 of %2 connections closed or never taken; the server's side of the others: %3")
+                            .arg(gone)
+                            .arg(tcp + ssl)
+                            .arg(idle.Taken(m_ports).join(QLatin1String("; ")))));
     qInfo("all %d connections were closed %lld ms after they were opened", tcp + ssl, flooded.elapsed());
 }
 
@@ -361,8 +402,7 @@ void TestTilloraFlood::idleConnectionClosedWithinBound_data()
 void TestTilloraFlood::idleConnectionClosedWithinBound()
 {
     QFETCH(int, port);
-    bool ready = false;
-    QTRY_VERIFY_WITH_TIMEOUT(ready || (ready = Accepting()), 30000);
+    QVERIFY2(QTest::qWaitFor([this] { return Accepting(); }, 30000), "the server did not accept connections again");
     StrangerConnections idle;
     QVERIFY(idle.Open(m_ports[port], 1));
     QElapsedTimer open;

@@ -50,14 +50,18 @@ QSet<QByteArray> ListeningInodes(quint16 port)
 
 } // namespace
 
-QSet<quint16> PeerPortsOn(const QList<quint16> &ports)
+QHash<quint32, QByteArray> SocketsOn(const QList<quint16> &ports)
 {
-    QSet<quint16> peers;
+    QHash<quint32, QByteArray> sockets;
     for (const QList<QByteArray> &columns : TcpRows()) {
-        if (ports.contains(PortOf(columns.at(1))))
-            peers.insert(PortOf(columns.at(2)));
+        const quint16 own = PortOf(columns.at(1));
+        if (ports.contains(own)) {
+            sockets.insert(PortPair(own, PortOf(columns.at(2))),
+                           "state " + columns.at(3) + " queues " + columns.at(4) + " timer " + columns.at(5)
+                               + " retransmits " + columns.at(6) + " inode " + columns.at(9));
+        }
     }
-    return peers;
+    return sockets;
 }
 
 bool ListensOn(qint64 pid, quint16 port)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -9,9 +10,17 @@ namespace zutest {
 // True when the process with that id holds a listening IPv4 TCP socket on port.
 bool ListensOn(qint64 pid, quint16 port);
 
-// The far ports of the IPv4 TCP sockets, in any state, whose own port is one of ports: on a
-// server's ports, the connections it has a socket for (made, being made or closing).
-QSet<quint16> PeerPortsOn(const QList<quint16> &ports);
+// The IPv4 TCP sockets, in any state, whose own port is one of ports: on a server's ports, the
+// connections it has a socket for (made, being made or closing), each by its own port and its
+// peer's (PortPair: a peer's port may be in use towards two ports at once), told as the kernel
+// shows it: its state (hex: 01 made, 03 being made, 04-0B closing), its send and receive queues,
+// its timer, its retransmissions and its inode (0 while it waits in its listening socket's accept
+// queue).
+QHash<quint32, QByteArray> SocketsOn(const QList<quint16> &ports);
+inline quint32 PortPair(quint16 own, quint16 peer)
+{
+    return quint32(own) << 16 | peer;
+}
 
 // Waits until process itself listens on port, at most timeoutMs; false when the time is up or the
 // process ended first. A port chosen free may be taken by another program before the process
