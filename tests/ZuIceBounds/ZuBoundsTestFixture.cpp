@@ -12,6 +12,7 @@
 #include "IFileClient.h"
 #include "ZuFTException.h"
 #include "ZuFileTransfer.h"
+#include "ZuTestLogCapture.h"
 #include "ZuTestProcess.h"
 
 #include <Ice/Ice.h>
@@ -133,6 +134,12 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
         int failed = 0;
     };
     const auto ends = std::make_shared<Ends>();
+    // What the transfers' threads log when they fail, for the verdict.
+    const zutest::ZuTestLogCapture log;
+    const auto why = [&log] {
+        const QList<QString> errors = log.messages(zulog::KindError);
+        return errors.isEmpty() ? QString() : QStringLiteral(": ") + QStringList(errors.mid(0, 6)).join(QLatin1String(" | "));
+    };
     const bool uploads = direction == Direction::Upload;
     // Each transfer's own folder, and where its whole copy is to be found once it ended.
     QStringList folders;
@@ -174,13 +181,14 @@ QString ZuBoundsTestFixture::ParallelTransfers(const ZuBoundsTestServer &server,
     std::unique_lock<std::mutex> lock(ends->mutex);
     if (!ends->moved.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return ends->finished + ends->failed >= transfers; })) {
-        return QStringLiteral("%1 of %2 transfers ended within %3 ms")
+        return QStringLiteral("%1 of %2 transfers ended within %3 ms%4")
             .arg(ends->finished + ends->failed)
             .arg(transfers)
-            .arg(timeoutMs);
+            .arg(timeoutMs)
+            .arg(why());
     }
     if (ends->failed > 0)
-        return QStringLiteral("%1 of %2 transfers failed").arg(ends->failed).arg(transfers);
+        return QStringLiteral("%1 of %2 transfers failed%3").arg(ends->failed).arg(transfers).arg(why());
     lock.unlock();
     const QByteArray expected = QCryptographicHash::hash(m_big, QCryptographicHash::Sha256);
     for (const QString &path : copies) {
