@@ -7,6 +7,7 @@
 #include <Ice/Ice.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -524,6 +525,27 @@ void ZuBoundedConnection::finished(std::int64_t handedBytes)
 
 bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed)
 {
+    // One at work waits a while for room: those cut for room may hold all that may be on its way
+    // out until Ice is done with them, and it comes back as Ice frees what they hold.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RoomWaitMs);
+    const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
+    for (;;) {
+        const std::uint64_t seen = registry ? registry->shrinks() : 0;
+        const auto tried = std::chrono::steady_clock::now();
+        bool atWork = false;
+        if (tryAnswer(wireBytes, answer, why, passed, &atWork))
+            return true;
+        if (*passed || !atWork || !registry || !registry->waitForRoom(seen, deadline))
+            return false;
+        // What the connections hold shrinks with every answer written: a try (a look at every
+        // connection when it finds no room) is made every RoomRetryMs at most.
+        std::this_thread::sleep_until(std::min(deadline, tried + std::chrono::milliseconds(RoomRetryMs)));
+    }
+}
+
+bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed,
+                                    bool *atWork)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     *answer = -1;
     if (m_closing)
@@ -531,6 +553,7 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
     const std::int64_t cost = wireBytes + MessageOverheadBytes;
     if (!chargeLocked(cost, Charge::Answer)) {
         *why = "the server holds what it may for its peers, and those that hold it take their answers faster";
+        *atWork = !m_cutting && m_served.load() && standingLocked(Now()).working();
         return false;
     }
     *answer = m_nextAnswer++;

@@ -23,9 +23,11 @@
 #include <QDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zuicebounds;
@@ -77,6 +79,8 @@ class TestBoundsRules : public QObject
 
 private slots:
     void servedConnectionNeverMakesRoomForAStranger();
+    void answerAtWorkWaitsForRoomOnItsWayOut_data();
+    void answerAtWorkWaitsForRoomOnItsWayOut();
     void refusedAddressesLeaveNothingBehind();
     void newConnectionsWaitWhileDescriptorsRunShort();
     void peersFloodNoLog_data();
@@ -86,6 +90,10 @@ private slots:
 
 private:
     static ZuBoundedConnectionPtr Connect(ZuConnectionRegistry &registry, const std::string &address, int port);
+    // A connection served one request, answered with bytes unless 0 (null when the answer was
+    // refused).
+    static ZuBoundedConnectionPtr Served(ZuConnectionRegistry &registry, const std::string &address, int port,
+                                         std::int64_t bytes);
 };
 
 ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, const std::string &address, int port)
@@ -98,6 +106,105 @@ ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, 
     info->remoteAddress = address;
     info->remotePort = port;
     return registry.accepted(info);
+}
+
+ZuBoundedConnectionPtr TestBoundsRules::Served(ZuConnectionRegistry &registry, const std::string &address, int port,
+                                                std::int64_t bytes)
+{
+    const ZuBoundedConnectionPtr connection = Connect(registry, address, port);
+    if (!connection)
+        return connection;
+    connection->receivedBytes(100);
+    bool firstTime = false;
+    connection->finished(connection->handedOver(nullptr, connection->readMark(), &firstTime));
+    if (bytes == 0)
+        return connection;
+    std::int64_t answer = -1;
+    std::string why;
+    bool passed = false;
+    if (!connection->answered(bytes, &answer, &why, &passed))
+        return nullptr;
+    connection->queued(answer);
+    return connection;
+}
+
+void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut_data()
+{
+    QTest::addColumn<bool>("roomComesBack");
+    QTest::addColumn<int>("dispatchThreads");
+    QTest::newRow("the one on its way out goes") << true << 4;
+    // The wait is bounded: the answer is refused at its end, as it was at once before.
+    QTest::newRow("nothing comes back") << false << 4;
+    // The last dispatch thread never waits: it is left to Ice, which frees what those cut hold.
+    QTest::newRow("one dispatch thread") << true << 1;
+}
+
+// A served reader at work whose answer finds the budget full (a slow reader holds it, its
+// overdraft too) while one cut for room still holds all that may be on its way out, so that the
+// slow one cannot go yet: its answer waits until Ice is done with the one cut, then the slow one
+// goes for it. Refused at once, the reader lost its connection and its peer the request it had
+// sent: four honest transfers beside a crowd that asks for answers and does not read failed so.
+void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
+{
+    QFETCH(bool, roomComesBack);
+    QFETCH(int, dispatchThreads);
+    const std::int64_t mib = std::int64_t(1) << 20;
+    ZuBoundsSettings settings;
+    settings.messageBytes = mib;
+    settings.serverBytes = 4 * mib;
+    settings.strangerBytes = 2 * mib;
+    settings.strangerRoomBytes = mib;
+    settings.overdraftBytes = mib;
+    settings.workRoomBytes = mib;
+    // Half of it for the served: 2 MiB.
+    settings.cuttingBytes = 4 * mib;
+    settings.connections = 64;
+    settings.connectionsPerAddress = 16;
+    settings.dispatchThreads = dispatchThreads;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+
+    // A reader that stops taking its answers, holding 1.5 MiB, and one holding 1 MiB that is cut
+    // for room and not yet closed by Ice.
+    const ZuBoundedConnectionPtr slow = Served(*registry, "127.0.1.1", 50001, 3 * mib / 2);
+    const ZuBoundedConnectionPtr cut = Served(*registry, "127.0.1.2", 50002, mib);
+    QVERIFY(slow && cut);
+    QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
+    QVERIFY(cut->markCutting(true));
+
+    // Owing no answer, it is at work however long the test takes.
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50003, 0);
+    QVERIFY(reader);
+    QVERIFY(reader->standing(Now()).working());
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::string why;
+    std::thread replying([&] {
+        std::int64_t answer = -1;
+        bool passed = false;
+        answered = reader->answered(27 * mib / 10, &answer, &why, &passed);
+        done = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return done || registry->waitingForRoom() > 0; }, 10000));
+    if (dispatchThreads < 2) {
+        const bool refusedAtOnce = done;
+        replying.join();
+        QVERIFY2(refusedAtOnce, "it waited");
+        QVERIFY(!answered);
+        QVERIFY(!slow->cutting());
+        return;
+    }
+    if (done) {
+        replying.join();
+        QFAIL(qPrintable(QStringLiteral("refused at once: %1").arg(QString::fromStdString(why))));
+    }
+    if (roomComesBack)
+        cut->detach();
+    const bool ended = QTest::qWaitFor([&] { return done.load(); }, 10000);
+    replying.join();
+    QVERIFY(ended);
+    QCOMPARE(answered, roomComesBack);
+    QCOMPARE(slow->cutting(), roomComesBack);
+    QCOMPARE(registry->waitingForRoom(), 0);
 }
 
 // A served connection whose peer has not taken its answers for a while (a reader on a busy
