@@ -516,12 +516,14 @@ void TestServerBounds::heartbeatsAreNoMessageUnderWay()
     peer.Receive(qFromLittleEndian<qint32>(first.constData() + 10) - 14, 5000);
     QElapsedTimer beating;
     beating.start();
+    // The peer's own socket tells whether the server closed it: a look at the machine's socket
+    // table may take a second or more beside crowds, and the heartbeats would then come further
+    // apart than the bound, which is the peer's fault.
     while (beating.elapsed() < IdleBound * 3000) {
         QVERIFY2(peer.Send(ZuBoundsTestMessages::Heartbeat(), QDeadlineTimer(1000)),
                  qPrintable(QStringLiteral("closed after %1 ms of heartbeats").arg(beating.elapsed())));
         QTest::qWait(500); // a client's heartbeat pace, not a wait for anything
-        QVERIFY2(ZuBoundsTestProbe::ServerKeeps(server.TcpPort(), peer.LocalPort()),
-                 qPrintable(QStringLiteral("closed after %1 ms of heartbeats").arg(beating.elapsed())));
+        QVERIFY2(!peer.FarSideClosed(), qPrintable(QStringLiteral("closed after %1 ms of heartbeats").arg(beating.elapsed())));
     }
     QVERIFY(peer.Send(ping, QDeadlineTimer(5000)));
     const QByteArray answer = peer.Receive(14, 5000);
