@@ -30,6 +30,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -208,28 +209,25 @@ private:
 };
 
 // Whether a server on port of 127.0.0.1 accepts a connection now: the connection is made within a
-// second (a SYN the server's full queue dropped is sent again only after one), and an Ice server
-// greets it with a message of its own within a second more.
+// second (a SYN the server's full queue dropped is sent again only after one; a blocking connect
+// ends with the send time-out), and an Ice server greets it with a message of its own within a
+// second more.
 bool Greets(quint16 port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
+    const timeval second{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool greeted = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 || errno == EINPROGRESS) {
-        pollfd connected{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::poll(&connected, 1, 1000) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
-            && error == 0) {
-            pollfd ready{fd, POLLIN, 0};
-            char byte = 0;
-            greeted = ::poll(&ready, 1, 1000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
-        }
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        pollfd ready{fd, POLLIN, 0};
+        char byte = 0;
+        greeted = ::poll(&ready, 1, 1000) > 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1;
     }
     ::close(fd);
     return greeted;

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSet>
 
 namespace zutest {
 
