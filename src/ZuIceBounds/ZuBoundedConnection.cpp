@@ -527,33 +527,24 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
 {
     // One at work waits a while for room: those cut for room may hold all that may be on its way
     // out until Ice is done with them, and it comes back as Ice frees what they hold.
-    const auto deadline = ZuRoomWaiters::Clock::now() + std::chrono::milliseconds(RoomWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RoomWaitMs);
     const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
-    ZuRoomWaiters::Place place;
     for (;;) {
-        const std::uint64_t seen = registry ? registry->roomWaiters().shrinks() : 0;
-        const auto tried = ZuRoomWaiters::Clock::now();
+        const std::uint64_t seen = registry ? registry->shrinks() : 0;
+        const auto tried = std::chrono::steady_clock::now();
         bool atWork = false;
-        std::int64_t owing = 0;
-        if (tryAnswer(wireBytes, answer, why, passed, &atWork, &owing))
+        if (tryAnswer(wireBytes, answer, why, passed, &atWork))
             return true;
-        if (*passed || !atWork || !registry)
+        if (*passed || !atWork || !registry || !registry->waitForRoom(seen, deadline))
             return false;
-        if (place.isNull()) {
-            place = registry->roomWaiters().enter(owing, seen);
-            if (place.isNull())
-                return false;
-        }
         // What the connections hold shrinks with every answer written: a try (a look at every
         // connection when it finds no room) is made every RoomRetryMs at most.
-        if (!registry->roomWaiters().waitForTurn(place, seen, tried + std::chrono::milliseconds(RoomRetryMs),
-                                                 deadline))
-            return false;
+        std::this_thread::sleep_until(std::min(deadline, tried + std::chrono::milliseconds(RoomRetryMs)));
     }
 }
 
 bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed,
-                                    bool *atWork, std::int64_t *owing)
+                                    bool *atWork)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     *answer = -1;
@@ -563,7 +554,6 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
     if (!chargeLocked(cost, Charge::Answer)) {
         *why = "the server holds what it may for its peers, and those that hold it take their answers faster";
         *atWork = !m_cutting && m_served.load() && standingLocked(Now()).working();
-        *owing = m_held.load() - m_takenInAll;
         return false;
     }
     *answer = m_nextAnswer++;

@@ -190,8 +190,7 @@ public:
     // *answer. False when it does not fit what the server may hold, or the connection's own bound
     // (*passed): *why says which, the caller then closes the connection and drops the answer.
     // A connection at work whose answer finds no room waits for some, RoomWaitMs at most, on the
-    // thread that made the answer, in the order ZuRoomWaiters keeps: by what it holds beyond what
-    // its peer has taken in all.
+    // thread that made the answer (ZuConnectionRegistry::waitForRoom).
     bool answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed);
     static constexpr int RoomWaitMs = 2000;
     static constexpr int RoomRetryMs = 5;
@@ -231,10 +230,8 @@ private:
     bool chargeLocked(std::int64_t amount, Charge charge);
     // Whether the connection holds more than its own bound; under m_mutex.
     bool passesLocked() const;
-    // One try of answered. When the answer found no room, *atWork says whether the connection is at
-    // work, and *owing what it holds beyond what its peer has taken in all.
-    bool tryAnswer(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed, bool *atWork,
-                   std::int64_t *owing);
+    // One try of answered; *atWork is set when the answer found no room and the connection is at work.
+    bool tryAnswer(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed, bool *atWork);
     // Follows where messages begin and end, from the num bytes Ice told of, the first of them at
     // before; under m_mutex.
     void frameLocked(std::int64_t before, std::int64_t num);

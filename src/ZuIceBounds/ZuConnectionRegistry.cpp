@@ -98,7 +98,6 @@ ZuConnectionRegistry::ZuConnectionRegistry(const ZuBoundsSettings &settings)
     m_pause = std::make_unique<ZuAcceptPause>(
         limit, m_settings.acceptQueue > 0 ? m_settings.acceptQueue : ZuConnectionCaps::acceptQueue(limit),
         m_settings.dispatchThreads);
-    m_roomWaiters = std::make_unique<ZuRoomWaiters>(m_settings.dispatchThreads - 1, m_settings.messageBytes);
     m_sweeper = std::make_unique<ZuBoundsSweeper>([this] { runCutter(); }, [this] { sweep(); },
                                                   [this] { return m_pause->check(); });
 }
@@ -526,8 +525,26 @@ void ZuConnectionRegistry::account(ZuBoundedConnection::Pool pool, std::int64_t 
         m_releasedServed += delta;
         break;
     }
-    if (delta < 0)
-        m_roomWaiters->shrank();
+    if (delta >= 0)
+        return;
+    // Counted before the waiters are looked at, as a waiter counts itself before it looks at the
+    // count: either it sees this shrink, or this sees it and wakes it.
+    ++m_shrinks;
+    if (m_roomWaiters.load() > 0) {
+        { const std::lock_guard<std::mutex> lock(m_roomMutex); }
+        m_roomFreed.notify_all();
+    }
+}
+
+bool ZuConnectionRegistry::waitForRoom(std::uint64_t seen, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_roomMutex);
+    if (m_roomWaiters.load() >= m_settings.dispatchThreads - 1)
+        return false;
+    ++m_roomWaiters;
+    const bool shrank = m_roomFreed.wait_until(lock, deadline, [&] { return m_shrinks.load() != seen; });
+    --m_roomWaiters;
+    return shrank;
 }
 
 bool ZuConnectionRegistry::countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft,

@@ -6,13 +6,14 @@
 #include "ZuBoundsSettings.h"
 #include "ZuCutLog.h"
 #include "ZuHeapReturn.h"
-#include "ZuRoomWaiters.h"
 #include "ZuSocketCutter.h"
 
 #include <Ice/Connection.h>
 #include <Ice/Logger.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -133,13 +134,16 @@ public:
     // What a connection holds in pool changed by delta.
     void account(ZuBoundedConnection::Pool pool, std::int64_t delta);
 
-    // The answers of served connections at work that found no room and wait for some: what the
-    // connections hold shrinks whenever one of them lets go of something (an answer written, one
-    // cut for room moved aside, one gone). All the dispatch threads but one may wait, the one left
-    // to Ice, which frees what those cut hold.
-    ZuRoomWaiters &roomWaiters() { return *m_roomWaiters; }
+    // Room for an answer of a served connection at work that found none: what the connections hold
+    // shrinks whenever one of them lets go of something (an answer written, one cut for room moved
+    // aside, one gone), counted by shrinks(). waitForRoom waits until that count differs from
+    // seen (taken before the charge that failed, so that no shrink is missed) or until deadline:
+    // true when it did (the caller tries again). False at once when as many wait already as may:
+    // all the dispatch threads but one, which is left to Ice (it frees what those cut hold).
+    std::uint64_t shrinks() const { return m_shrinks.load(); }
+    bool waitForRoom(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
     // How many wait for room now.
-    int waitingForRoom() const { return m_roomWaiters->waiting(); }
+    int waitingForRoom() const { return m_roomWaiters.load(); }
 
     // Ice handed the connection its first message.
     void firstServed(const ZuBoundedConnection &connection);
@@ -244,7 +248,11 @@ private:
     std::atomic<std::int64_t> m_served{0};
     std::atomic<std::int64_t> m_releasedStrangers{0};
     std::atomic<std::int64_t> m_releasedServed{0};
-    std::unique_ptr<ZuRoomWaiters> m_roomWaiters;
+    // Waiting for room (waitForRoom).
+    std::atomic<std::uint64_t> m_shrinks{0};
+    std::atomic<int> m_roomWaiters{0};
+    std::mutex m_roomMutex;
+    std::condition_variable m_roomFreed;
 
     ZuCutLog m_log;
     // The logger Ice writes through, when it is a bounded one: what it left out is written by the

@@ -7,7 +7,6 @@
 #include "ZuConnectionCaps.h"
 #include "ZuConnectionRegistry.h"
 #include "ZuMessageClaims.h"
-#include "ZuRoomWaiters.h"
 
 #include <Ice/Ice.h>
 
@@ -25,7 +24,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,46 +71,6 @@ private:
 };
 typedef IceInternal::Handle<KeptLog> KeptLogPtr;
 
-// An answer made on a thread of its own, as Ice makes one on a dispatch thread.
-class AnswerThread
-{
-public:
-    AnswerThread(const ZuBoundedConnectionPtr &connection, std::int64_t bytes)
-        : m_thread([this, connection, bytes] {
-            std::int64_t answer = -1;
-            bool passed = false;
-            m_answered = connection->answered(bytes, &answer, &m_why, &passed);
-            m_done = true;
-        })
-    {
-    }
-    ~AnswerThread() { join(); }
-    AnswerThread(const AnswerThread &) = delete;
-    AnswerThread &operator=(const AnswerThread &) = delete;
-
-    bool done() const { return m_done.load(); }
-    // Whether the answer was admitted, once done.
-    bool answered()
-    {
-        join();
-        return m_answered;
-    }
-    // Why it was refused, once done; empty before.
-    QString why() const { return done() ? QString::fromStdString(m_why) : QString(); }
-
-private:
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    std::atomic<bool> m_done{false};
-    bool m_answered = false;
-    std::string m_why;
-    std::thread m_thread;
-};
-
 } // namespace
 
 class TestBoundsRules : public QObject
@@ -123,9 +81,6 @@ private slots:
     void servedConnectionNeverMakesRoomForAStranger();
     void answerAtWorkWaitsForRoomOnItsWayOut_data();
     void answerAtWorkWaitsForRoomOnItsWayOut();
-    void waitersKeepTheirPlaces_data();
-    void waitersKeepTheirPlaces();
-    void waiterOwingLessTriesFirst();
     void refusedAddressesLeaveNothingBehind();
     void newConnectionsWaitWhileDescriptorsRunShort();
     void peersFloodNoLog_data();
@@ -139,12 +94,6 @@ private:
     // refused).
     static ZuBoundedConnectionPtr Served(ZuConnectionRegistry &registry, const std::string &address, int port,
                                          std::int64_t bytes);
-    // A budget of 4 MiB for the served (1 MiB of overdraft), with room for 2 MiB of them on their
-    // way out; and a slow reader that holds 1.5 MiB of it while one holding 1 MiB is cut and not
-    // yet closed, so that the slow one cannot go before it is.
-    static ZuBoundsSettings TightBudget(int dispatchThreads);
-    static void FillBudget(ZuConnectionRegistry &registry, ZuBoundedConnectionPtr *slow, ZuBoundedConnectionPtr *cut);
-    static constexpr std::int64_t Mib = std::int64_t(1) << 20;
 };
 
 ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, const std::string &address, int port)
@@ -190,33 +139,6 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut_data()
     QTest::newRow("one dispatch thread") << true << 1;
 }
 
-ZuBoundsSettings TestBoundsRules::TightBudget(int dispatchThreads)
-{
-    ZuBoundsSettings settings;
-    settings.messageBytes = Mib;
-    settings.serverBytes = 4 * Mib;
-    settings.strangerBytes = 2 * Mib;
-    settings.strangerRoomBytes = Mib;
-    settings.overdraftBytes = Mib;
-    settings.workRoomBytes = Mib;
-    // Half of it for the served: 2 MiB.
-    settings.cuttingBytes = 4 * Mib;
-    settings.connections = 64;
-    settings.connectionsPerAddress = 16;
-    settings.dispatchThreads = dispatchThreads;
-    return settings;
-}
-
-void TestBoundsRules::FillBudget(ZuConnectionRegistry &registry, ZuBoundedConnectionPtr *slow,
-                                 ZuBoundedConnectionPtr *cut)
-{
-    *slow = Served(registry, "127.0.1.1", 50001, 3 * Mib / 2);
-    *cut = Served(registry, "127.0.1.2", 50002, Mib);
-    QVERIFY(*slow && *cut);
-    QVERIFY(QTest::qWaitFor([&] { return !(*slow)->standing(Now()).working(); }, 10000));
-    QVERIFY((*cut)->markCutting(true));
-}
-
 // A served reader at work whose answer finds the budget full (a slow reader holds it, its
 // overdraft too) while one cut for room still holds all that may be on its way out, so that the
 // slow one cannot go yet: its answer waits until Ice is done with the one cut, then the slow one
@@ -226,136 +148,63 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
 {
     QFETCH(bool, roomComesBack);
     QFETCH(int, dispatchThreads);
-    const auto registry = std::make_shared<ZuConnectionRegistry>(TightBudget(dispatchThreads));
+    const std::int64_t mib = std::int64_t(1) << 20;
+    ZuBoundsSettings settings;
+    settings.messageBytes = mib;
+    settings.serverBytes = 4 * mib;
+    settings.strangerBytes = 2 * mib;
+    settings.strangerRoomBytes = mib;
+    settings.overdraftBytes = mib;
+    settings.workRoomBytes = mib;
+    // Half of it for the served: 2 MiB.
+    settings.cuttingBytes = 4 * mib;
+    settings.connections = 64;
+    settings.connectionsPerAddress = 16;
+    settings.dispatchThreads = dispatchThreads;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+
     // A reader that stops taking its answers, holding 1.5 MiB, and one holding 1 MiB that is cut
     // for room and not yet closed by Ice.
-    ZuBoundedConnectionPtr slow;
-    ZuBoundedConnectionPtr cut;
-    FillBudget(*registry, &slow, &cut);
-    if (QTest::currentTestFailed())
-        return;
+    const ZuBoundedConnectionPtr slow = Served(*registry, "127.0.1.1", 50001, 3 * mib / 2);
+    const ZuBoundedConnectionPtr cut = Served(*registry, "127.0.1.2", 50002, mib);
+    QVERIFY(slow && cut);
+    QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
+    QVERIFY(cut->markCutting(true));
 
     // Owing no answer, it is at work however long the test takes.
     const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50003, 0);
     QVERIFY(reader);
     QVERIFY(reader->standing(Now()).working());
-    AnswerThread replying(reader, 27 * Mib / 10);
-    QVERIFY(QTest::qWaitFor([&] { return replying.done() || registry->waitingForRoom() > 0; }, 10000));
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::string why;
+    std::thread replying([&] {
+        std::int64_t answer = -1;
+        bool passed = false;
+        answered = reader->answered(27 * mib / 10, &answer, &why, &passed);
+        done = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return done || registry->waitingForRoom() > 0; }, 10000));
     if (dispatchThreads < 2) {
-        QVERIFY2(replying.done(), "it waited");
-        QVERIFY(!replying.answered());
+        const bool refusedAtOnce = done;
+        replying.join();
+        QVERIFY2(refusedAtOnce, "it waited");
+        QVERIFY(!answered);
         QVERIFY(!slow->cutting());
         return;
     }
-    if (replying.done())
-        QFAIL(qPrintable(QStringLiteral("refused at once: %1").arg(replying.why())));
+    if (done) {
+        replying.join();
+        QFAIL(qPrintable(QStringLiteral("refused at once: %1").arg(QString::fromStdString(why))));
+    }
     if (roomComesBack)
         cut->detach();
-    QVERIFY(QTest::qWaitFor([&] { return replying.done(); }, 10000));
-    QCOMPARE(replying.answered(), roomComesBack);
+    const bool ended = QTest::qWaitFor([&] { return done.load(); }, 10000);
+    replying.join();
+    QVERIFY(ended);
+    QCOMPARE(answered, roomComesBack);
     QCOMPARE(slow->cutting(), roomComesBack);
     QCOMPARE(registry->waitingForRoom(), 0);
-}
-
-void TestBoundsRules::waitersKeepTheirPlaces_data()
-{
-    QTest::addColumn<int>("firstRunning");
-    QTest::addColumn<bool>("newcomerTakesThePlace");
-    // Another reader owing as little comes again and again while what the connections hold
-    // shrinks, each time the first tries again: it is refused each time, and the first keeps its
-    // place until the room comes back.
-    QTest::newRow("the first keeps its place") << 0 << false;
-    // The first holds two requests of 600 KiB still running, and its peer has taken nothing: a
-    // reader owing a message's worth less takes its place (the first is refused, as the newcomer
-    // would have been), and the room that comes back.
-    QTest::newRow("one owing less takes it") << 2 << true;
-}
-
-// A server with two dispatch threads lets one answer wait for room. Crowds whose answers look at
-// work at first took that room from an honest reader's answer: the reader gave its place up each
-// time it tried again, and one that came meanwhile kept it.
-void TestBoundsRules::waitersKeepTheirPlaces()
-{
-    QFETCH(int, firstRunning);
-    QFETCH(bool, newcomerTakesThePlace);
-    const auto registry = std::make_shared<ZuConnectionRegistry>(TightBudget(2));
-    const ZuBoundedConnectionPtr first = Connect(*registry, "127.0.2.1", 50010);
-    QVERIFY(first);
-    for (int request = 0; request < std::max(1, firstRunning); ++request) {
-        first->receivedBytes(firstRunning > 0 ? 600 << 10 : 100);
-        bool firstTime = false;
-        const std::int64_t handed = first->handedOver(nullptr, first->readMark(), &firstTime);
-        if (firstRunning == 0)
-            first->finished(handed);
-    }
-    ZuBoundedConnectionPtr slow;
-    ZuBoundedConnectionPtr cut;
-    FillBudget(*registry, &slow, &cut);
-    if (QTest::currentTestFailed())
-        return;
-
-    AnswerThread firstAnswer(first, 27 * Mib / 10);
-    QVERIFY(QTest::qWaitFor([&] { return firstAnswer.done() || registry->waitingForRoom() > 0; }, 10000));
-    QVERIFY2(!firstAnswer.done(), qPrintable(firstAnswer.why()));
-
-    const ZuBoundedConnectionPtr newcomer = Served(*registry, "127.0.0.1", 50011, 0);
-    QVERIFY(newcomer);
-    if (newcomerTakesThePlace) {
-        AnswerThread newcomerAnswer(newcomer, 27 * Mib / 10);
-        QVERIFY(QTest::qWaitFor([&] { return firstAnswer.done(); }, 10000));
-        QVERIFY(!firstAnswer.answered());
-        QVERIFY2(!newcomerAnswer.done(), qPrintable(newcomerAnswer.why()));
-        QCOMPARE(registry->waitingForRoom(), 1);
-        cut->detach();
-        QVERIFY(QTest::qWaitFor([&] { return newcomerAnswer.done(); }, 10000));
-        QVERIFY2(newcomerAnswer.answered(), qPrintable(newcomerAnswer.why()));
-    } else {
-        for (int shrink = 0; shrink < 20; ++shrink) {
-            registry->account(ZuBoundedConnection::Pool::Served, 1);
-            registry->account(ZuBoundedConnection::Pool::Served, -1);
-            // The first tries again some time after each shrink.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            AnswerThread newcomerAnswer(newcomer, 27 * Mib / 10);
-            QVERIFY(!newcomerAnswer.answered());
-        }
-        QVERIFY2(!firstAnswer.done(), qPrintable(firstAnswer.why()));
-        cut->detach();
-        QVERIFY(QTest::qWaitFor([&] { return firstAnswer.done(); }, 10000));
-        QVERIFY2(firstAnswer.answered(), qPrintable(firstAnswer.why()));
-    }
-    QVERIFY(slow->cutting());
-    QCOMPARE(registry->waitingForRoom(), 0);
-}
-
-// Two answers wait, the one owing more first. Once what the connections hold shrinks, the one
-// owing less tries first: the other tries only once it has (and found no room again), so that the
-// room that comes back goes to the connection served most for what it holds.
-void TestBoundsRules::waiterOwingLessTriesFirst()
-{
-    ZuRoomWaiters waiters(2, Mib);
-    const std::uint64_t seen = waiters.shrinks();
-    ZuRoomWaiters::Place owingMore = waiters.enter(Mib / 2, seen);
-    ZuRoomWaiters::Place owingLess = waiters.enter(0, seen);
-    QVERIFY(!owingMore.isNull() && !owingLess.isNull());
-    QCOMPARE(waiters.waiting(), 2);
-    // A third owing no less than either finds no place.
-    QVERIFY(waiters.enter(Mib / 2, seen).isNull());
-
-    waiters.shrank();
-    const auto now = ZuRoomWaiters::Clock::now();
-    const auto later = now + std::chrono::seconds(10);
-    QVERIFY(waiters.waitForTurn(owingLess, seen, now, later));
-    // Its try is under way: the other's turn has not come, however long it waits.
-    QVERIFY(!waiters.waitForTurn(owingMore, seen, now, now + std::chrono::milliseconds(50)));
-
-    // It found no room and waits again; the other tries.
-    std::atomic<bool> lessTurn{false};
-    std::thread again([&] { lessTurn = waiters.waitForTurn(owingLess, seen + 1, now, later); });
-    const bool moreTurn = waiters.waitForTurn(owingMore, seen, now, later);
-    waiters.shrank();
-    again.join();
-    QVERIFY(moreTurn);
-    QVERIFY(lessTurn);
 }
 
 // A served connection whose peer has not taken its answers for a while (a reader on a busy
