@@ -368,7 +368,11 @@ void TestTilloraFlood::floodLeavesRouterAndLoginsThrough()
         QElapsedTimer waited;
         waited.start();
         int tries = 0;
-        QVERIFY2(QTest::qWaitFor([&] { return ++tries, LogsIn(m_router.ClientPort()); }, 30000),
+        const auto logsIn = [&] {
+            ++tries;
+            return LogsIn(m_router.ClientPort());
+        };
+        QVERIFY2(QTest::qWaitFor(logsIn, 30000),
                  qPrintable(QStringLiteral("no login through the router in round %1: %2 tries in %3 ms")
                                 .arg(round)
                                 .arg(tries)
