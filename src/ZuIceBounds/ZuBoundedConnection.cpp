@@ -88,6 +88,7 @@ void ZuBoundedConnection::releaseLocked()
     m_answers.clear();
     m_unanswered = 0;
     m_handed = 0;
+    m_handedOnIceThreads = 0;
     m_messageCharge = 0;
     tellLocked(-m_held.load());
 }
@@ -337,10 +338,12 @@ std::int64_t ZuBoundedConnection::claimedLocked() const
 std::int64_t ZuBoundedConnection::messageChargeLocked() const
 {
     // What the connection's own cost covers is no charge, one message at a time: while a message
-    // of it handed over has not run, the next is charged whole, so that what a connection holds
-    // unasked is never more than one covered message and what Ice keeps beside it.
+    // of it handed over to a server's own dispatcher has not run, the next is charged whole, so
+    // that what a connection holds unasked is never more than one covered message and what Ice
+    // keeps beside it, besides what runs on Ice's threads (one message each at most) and what waits
+    // for a place to run there (ZuDispatchPlaces, bounded in all).
     const std::int64_t claimed = claimedLocked();
-    return claimed <= m_limits.coveredBytes && m_handed == 0 && m_framed ? 0 : claimed;
+    return claimed <= m_limits.coveredBytes && m_handed == m_handedOnIceThreads && m_framed ? 0 : claimed;
 }
 
 void ZuBoundedConnection::sentBytes(Ice::Int num)
@@ -474,7 +477,7 @@ std::int64_t ZuBoundedConnection::readMark() const
 }
 
 std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connection, std::int64_t mark,
-                                             bool *firstTime)
+                                             bool onIceThread, bool *firstTime)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     *firstTime = false;
@@ -491,6 +494,8 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
         moved = std::min(mark, m_read) - m_readHandedOver;
         m_readHandedOver += moved;
         m_handed += moved + MessageOverheadBytes;
+        if (onIceThread)
+            m_handedOnIceThreads += moved + MessageOverheadBytes;
         std::int64_t delta = moved + MessageOverheadBytes;
         // The message is read whole: its charge gives way to its bytes. What was read beyond it
         // (the next message's beginning, read by another thread meanwhile) keeps the charge.
@@ -511,7 +516,7 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
     return moved;
 }
 
-void ZuBoundedConnection::finished(std::int64_t handedBytes)
+void ZuBoundedConnection::finished(std::int64_t handedBytes, bool onIceThread)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_calls;
@@ -519,6 +524,8 @@ void ZuBoundedConnection::finished(std::int64_t handedBytes)
     if (handedBytes > 0) {
         const std::int64_t delta = -std::min(m_handed, handedBytes + MessageOverheadBytes);
         m_handed += delta;
+        if (onIceThread)
+            m_handedOnIceThreads = std::max<std::int64_t>(0, m_handedOnIceThreads + delta);
         tellLocked(delta);
     }
 }

@@ -181,10 +181,13 @@ public:
     // what was not read: a callback), on connection; it is not finished before finished(). The
     // bytes read up to mark move from the message under way to what was handed over; how many.
     // *served is set the first time a message is handed over (the connection then hands over its
-    // heartbeats too).
-    std::int64_t handedOver(const Ice::ConnectionPtr &connection, std::int64_t mark, bool *firstTime);
-    // What was handed over has run; handedBytes (from handedOver) are no longer held.
-    void finished(std::int64_t handedBytes);
+    // heartbeats too). onIceThread: it runs on the thread that hands it over, or waits for a place
+    // to run there (ZuDispatchPlaces), rather than in a server's own dispatcher's queue.
+    std::int64_t handedOver(const Ice::ConnectionPtr &connection, std::int64_t mark, bool onIceThread,
+                            bool *firstTime);
+    // What was handed over has run; handedBytes and onIceThread as handedOver gave and was told:
+    // they are no longer held.
+    void finished(std::int64_t handedBytes, bool onIceThread);
 
     // Charges an answer of wireBytes (header included) made for the peer; its number goes to
     // *answer. False when it does not fit what the server may hold, or the connection's own bound
@@ -300,6 +303,9 @@ private:
     IceUtil::Time m_lastByte;
     // Bytes handed over and not yet run, with what Ice keeps beside each.
     std::int64_t m_handed = 0;
+    // What of it runs on Ice's threads or waits for a place to: the threads and the places' room
+    // bound those, not the connection's own cost.
+    std::int64_t m_handedOnIceThreads = 0;
     // What was handed over and is not finished.
     int m_calls = 0;
     // Answers not yet written, oldest first, and what they cost.

@@ -33,25 +33,18 @@ private:
     const ZuBoundedConnectionPtr m_connection;
 };
 
-void Run(const Ice::DispatcherCallPtr &call)
-{
-    try {
-        call->run();
-    } catch (const std::exception &) {
-        // Ice reports what a request throws to its caller; nothing is left to do here.
-    }
-}
-
 } // namespace
 
 // What Ice handed over from a bounded connection, held until it has run.
-class ZuBoundsDispatcher::Call : public Ice::DispatcherCall
+class ZuBoundsDispatcher::Call : public ZuDispatchPlaces::Call
 {
 public:
-    Call(const Ice::DispatcherCallPtr &call, const ZuBoundedConnectionPtr &connection, std::int64_t handedBytes)
+    Call(const Ice::DispatcherCallPtr &call, const ZuBoundedConnectionPtr &connection, std::int64_t handedBytes,
+         bool onIceThread)
         : m_call(call)
         , m_connection(connection)
         , m_handedBytes(handedBytes)
+        , m_onIceThread(onIceThread)
     {
     }
 
@@ -61,21 +54,28 @@ public:
         struct Finish
         {
             const Call &call;
-            ~Finish() { call.m_connection->finished(call.m_handedBytes); }
+            ~Finish() { call.m_connection->finished(call.m_handedBytes, call.m_onIceThread); }
         } finish{*this};
         m_call->run();
+    }
+
+    std::int64_t waitingBytes() const override
+    {
+        return m_handedBytes + ZuBoundedConnection::MessageOverheadBytes;
     }
 
 private:
     const Ice::DispatcherCallPtr m_call;
     const ZuBoundedConnectionPtr m_connection;
     const std::int64_t m_handedBytes;
+    const bool m_onIceThread;
 };
 
 ZuBoundsDispatcher::ZuBoundsDispatcher(const std::shared_ptr<ZuConnectionRegistry> &registry,
                                        const Ice::DispatcherPtr &next)
     : m_registry(registry)
     , m_next(next)
+    , m_places(next ? 0 : registry->settings().dispatchThreads - 1, registry->settings().waitingCallBytes)
 {
 }
 
@@ -86,7 +86,7 @@ void ZuBoundsDispatcher::dispatch(const Ice::DispatcherCallPtr &call, const Ice:
     // Only what comes from an incoming connection that is bounded is counted.
     if (const ZuBoundedConnectionPtr bounded = m_registry->find(connection)) {
         bool firstTime = false;
-        const std::int64_t bytes = bounded->handedOver(connection, bounded->readMark(), &firstTime);
+        const std::int64_t bytes = bounded->handedOver(connection, bounded->readMark(), atOnce, &firstTime);
         if (firstTime) {
             m_registry->firstServed(*bounded);
             try {
@@ -96,11 +96,19 @@ void ZuBoundsDispatcher::dispatch(const Ice::DispatcherCallPtr &call, const Ice:
                 // Closed meanwhile.
             }
         }
-        handed = new Call(call, bounded, bytes);
-        atOnce = atOnce || bytes == HeaderBytes;
+        const IceUtil::Handle<Call> bound = new Call(call, bounded, bytes, atOnce);
+        if (bytes == HeaderBytes) {
+            ZuDispatchPlaces::runOne(bound);
+            return;
+        }
+        if (atOnce && bytes > 0 && bounded->standing(IceUtil::Time::now(IceUtil::Time::Monotonic)).working()) {
+            m_places.run(bound);
+            return;
+        }
+        handed = bound;
     }
     if (atOnce)
-        Run(handed);
+        ZuDispatchPlaces::runOne(handed);
     else
         m_next->dispatch(handed, connection);
 }

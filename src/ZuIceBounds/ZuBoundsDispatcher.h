@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZuBoundedConnection.h"
+#include "ZuDispatchPlaces.h"
 
 #include <Ice/Dispatcher.h>
 
@@ -20,6 +21,11 @@ class ZuConnectionRegistry;
 // gets a close callback, which Ice calls once it has finished the connection and freed its
 // messages and answers (a server's own close callback, set later, takes its place: what the
 // connection holds then goes when Ice is done with it).
+//
+// Run at once, a request of a connection at work (ZuBoundedConnection::Standing) takes a place
+// (ZuDispatchPlaces), one for each dispatch thread but the last: while they are all taken it waits
+// undispatched, so that its answer finds a place to wait for room. A server's own
+// dispatcher runs its calls as it sees fit.
 class ZuBoundsDispatcher : public Ice::Dispatcher
 {
 public:
@@ -32,6 +38,7 @@ private:
 
     const std::shared_ptr<ZuConnectionRegistry> m_registry;
     const Ice::DispatcherPtr m_next;
+    ZuDispatchPlaces m_places;
 };
 
 } // namespace zuicebounds

@@ -40,6 +40,10 @@ struct ZuBoundsSettings
     // What the served not at work (slow, owing, stalled or suspect: ZuBoundedConnection::Standing)
     // leave of the budget for those at work.
     static constexpr std::int64_t DefaultWorkRoomBytes = std::int64_t(16) << 20;
+    // What the requests of connections at work waiting for a place to run (ZuDispatchPlaces) may
+    // hold together, with what Ice keeps beside each: thousands of requests, each a few hundred
+    // bytes with Ice's own.
+    static constexpr std::int64_t DefaultWaitingCallBytes = std::int64_t(4) << 20;
     // What the connections themselves may cost together, whatever they send: Ice's and OpenSSL's
     // state of each, its buffers; counted from accept.
     static constexpr std::int64_t DefaultTableBytes = std::int64_t(32) << 20;
@@ -66,6 +70,7 @@ struct ZuBoundsSettings
     std::int64_t overdraftBytes = DefaultOverdraftBytes;
     std::int64_t workRoomBytes = DefaultWorkRoomBytes;
     std::int64_t tableBytes = DefaultTableBytes;
+    std::int64_t waitingCallBytes = DefaultWaitingCallBytes;
     // The largest message the server's Ice takes (Ice.MessageSizeMax): what a message's header
     // may make Ice reserve, charged from the header on.
     std::int64_t messageBytes = std::int64_t(1) << 20;

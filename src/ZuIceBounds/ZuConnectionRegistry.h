@@ -75,9 +75,10 @@ class ZuBoundsSweeper;
 // answers are taken as they come. Without room enough the one that asks loses its own connection.
 //
 // So the server holds at most tableBytes for the connections themselves, serverBytes plus
-// overdraftBytes for what they make it hold and cuttingBytes for those on their way out, whatever
-// its peers do, and a connection being served and taking its answers never goes for one that is
-// not.
+// overdraftBytes for what they make it hold, cuttingBytes for those on their way out and
+// waitingCallBytes for requests waiting for a place to run (ZuDispatchPlaces), besides one answer
+// and one request on each dispatch thread, whatever its peers do, and a connection being served
+// and taking its answers never goes for one that is not.
 //
 // Time, judged by the sweep (ZuBoundsSweeper, every SweepMs): a connection whose message has been
 // arriving for longer than the idle bound, whose TLS handshake has not ended within it, that has

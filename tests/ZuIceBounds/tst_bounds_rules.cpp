@@ -4,6 +4,7 @@
 #include "ZuAcceptPause.h"
 #include "ZuBoundedConnection.h"
 #include "ZuBoundedLogger.h"
+#include "ZuBoundsDispatcher.h"
 #include "ZuConnectionCaps.h"
 #include "ZuConnectionRegistry.h"
 #include "ZuMessageClaims.h"
@@ -24,6 +25,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +75,99 @@ private:
 };
 typedef IceInternal::Handle<KeptLog> KeptLogPtr;
 
+// An incoming connection as Ice's dispatcher sees it: known by its information object, and closed
+// already for anything else asked of it.
+class ShownConnection : public Ice::Connection
+{
+public:
+    explicit ShownConnection(const Ice::ConnectionInfoPtr &info)
+        : m_info(info)
+    {
+    }
+
+    Ice::ConnectionInfoPtr getInfo() const override { return m_info; }
+    void close(Ice::ConnectionClose) ICE_NOEXCEPT override {}
+    void setCloseCallback(const Ice::CloseCallbackPtr &) override {}
+    void setHeartbeatCallback(const Ice::HeartbeatCallbackPtr &) override {}
+    Ice::ObjectPrx createProxy(const Ice::Identity &) const override { closed(); }
+    void setAdapter(const Ice::ObjectAdapterPtr &) override { closed(); }
+    Ice::ObjectAdapterPtr getAdapter() const ICE_NOEXCEPT override { return nullptr; }
+    Ice::EndpointPtr getEndpoint() const ICE_NOEXCEPT override { return nullptr; }
+    void flushBatchRequests(Ice::CompressBatch) override { closed(); }
+    Ice::AsyncResultPtr begin_flushBatchRequests(Ice::CompressBatch) override { closed(); }
+    Ice::AsyncResultPtr begin_flushBatchRequests(Ice::CompressBatch, const Ice::CallbackPtr &,
+                                                 const Ice::LocalObjectPtr &) override
+    {
+        closed();
+    }
+    Ice::AsyncResultPtr begin_flushBatchRequests(Ice::CompressBatch,
+                                                 const Ice::Callback_Connection_flushBatchRequestsPtr &,
+                                                 const Ice::LocalObjectPtr &) override
+    {
+        closed();
+    }
+    void end_flushBatchRequests(const Ice::AsyncResultPtr &) override { closed(); }
+    void heartbeat() override { closed(); }
+    Ice::AsyncResultPtr begin_heartbeat() override { closed(); }
+    Ice::AsyncResultPtr begin_heartbeat(const Ice::CallbackPtr &, const Ice::LocalObjectPtr &) override { closed(); }
+    Ice::AsyncResultPtr begin_heartbeat(const Ice::Callback_Connection_heartbeatPtr &,
+                                        const Ice::LocalObjectPtr &) override
+    {
+        closed();
+    }
+    void end_heartbeat(const Ice::AsyncResultPtr &) override { closed(); }
+    void setACM(const IceUtil::Optional<Ice::Int> &, const IceUtil::Optional<Ice::ACMClose> &,
+                const IceUtil::Optional<Ice::ACMHeartbeat> &) override
+    {
+    }
+    Ice::ACM getACM() ICE_NOEXCEPT override { return Ice::ACM(); }
+    std::string type() const ICE_NOEXCEPT override { return "tcp"; }
+    Ice::Int timeout() const ICE_NOEXCEPT override { return -1; }
+    std::string toString() const ICE_NOEXCEPT override { return "shown"; }
+    void setBufferSize(Ice::Int, Ice::Int) override {}
+    void throwException() const override { closed(); }
+
+private:
+    [[noreturn]] static void closed() { throw Ice::ConnectionManuallyClosedException(__FILE__, __LINE__); }
+
+    const Ice::ConnectionInfoPtr m_info;
+};
+
+// A request whose servant answers with bytes, charged as Ice's dispatch observer charges it; the
+// peer takes the answer at once once it is admitted.
+class AnsweringCall : public Ice::DispatcherCall
+{
+public:
+    AnsweringCall(const ZuBoundedConnectionPtr &connection, std::int64_t bytes)
+        : m_connection(connection)
+        , m_bytes(bytes)
+    {
+    }
+
+    void run() override
+    {
+        std::int64_t answer = -1;
+        std::string why;
+        bool passed = false;
+        admitted = m_connection->answered(m_bytes, &answer, &why, &passed);
+        if (admitted) {
+            m_connection->queued(answer);
+            m_connection->sentBytes(static_cast<Ice::Int>(m_bytes));
+        }
+        refusal = why;
+        ran = true;
+    }
+
+    std::atomic<bool> ran{false};
+    bool admitted = false;
+    std::string refusal;
+
+private:
+    const ZuBoundedConnectionPtr m_connection;
+    const std::int64_t m_bytes;
+};
+typedef IceUtil::Handle<AnsweringCall> AnsweringCallPtr;
+
 } // namespace
 
 class TestBoundsRules : public QObject
@@ -81,14 +178,19 @@ private slots:
     void servedConnectionNeverMakesRoomForAStranger();
     void answerAtWorkWaitsForRoomOnItsWayOut_data();
     void answerAtWorkWaitsForRoomOnItsWayOut();
+    void callAtWorkWaitsForAPlace_data();
+    void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
     void newConnectionsWaitWhileDescriptorsRunShort();
+    void smallRequestBesideARunningCallIsCovered_data();
+    void smallRequestBesideARunningCallIsCovered();
     void peersFloodNoLog_data();
     void peersFloodNoLog();
     void headersAreReadForWhatTheyClaim_data();
     void headersAreReadForWhatTheyClaim();
 
 private:
+    static Ice::TCPConnectionInfoPtr Info(const std::string &address, int port);
     static ZuBoundedConnectionPtr Connect(ZuConnectionRegistry &registry, const std::string &address, int port);
     // A connection served one request, answered with bytes unless 0 (null when the answer was
     // refused).
@@ -96,7 +198,7 @@ private:
                                          std::int64_t bytes);
 };
 
-ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, const std::string &address, int port)
+Ice::TCPConnectionInfoPtr TestBoundsRules::Info(const std::string &address, int port)
 {
     const Ice::TCPConnectionInfoPtr info = new Ice::TCPConnectionInfo();
     info->incoming = true;
@@ -105,7 +207,12 @@ ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, 
     info->localPort = 4061;
     info->remoteAddress = address;
     info->remotePort = port;
-    return registry.accepted(info);
+    return info;
+}
+
+ZuBoundedConnectionPtr TestBoundsRules::Connect(ZuConnectionRegistry &registry, const std::string &address, int port)
+{
+    return registry.accepted(Info(address, port));
 }
 
 ZuBoundedConnectionPtr TestBoundsRules::Served(ZuConnectionRegistry &registry, const std::string &address, int port,
@@ -116,7 +223,7 @@ ZuBoundedConnectionPtr TestBoundsRules::Served(ZuConnectionRegistry &registry, c
         return connection;
     connection->receivedBytes(100);
     bool firstTime = false;
-    connection->finished(connection->handedOver(nullptr, connection->readMark(), &firstTime));
+    connection->finished(connection->handedOver(nullptr, connection->readMark(), false, &firstTime), false);
     if (bytes == 0)
         return connection;
     std::int64_t answer = -1;
@@ -207,6 +314,84 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QCOMPARE(registry->waitingForRoom(), 0);
 }
 
+void TestBoundsRules::callAtWorkWaitsForAPlace_data()
+{
+    QTest::addColumn<int>("dispatchThreads");
+    QTest::newRow("every place but the last thread's taken") << 2;
+    // Nothing waits with one dispatch thread: the call runs at once, and its answer is refused.
+    QTest::newRow("one dispatch thread") << 1;
+}
+
+// Two readers at work whose answers find the budget full while one cut for room still holds all
+// that may be on its way out, on a server with one place for an answer to wait: the first reader's
+// answer takes it. The second reader's request, run at once, found no place to wait and was
+// refused, which cost its peer the connection: four honest transfers beside a crowd that asks for
+// answers and does not read lost theirs so, while every dispatch thread but one waited. It waits
+// undispatched for a place instead, and runs once the first has its room.
+void TestBoundsRules::callAtWorkWaitsForAPlace()
+{
+    QFETCH(int, dispatchThreads);
+    const std::int64_t mib = std::int64_t(1) << 20;
+    ZuBoundsSettings settings;
+    settings.messageBytes = mib;
+    settings.serverBytes = 4 * mib;
+    settings.strangerBytes = 2 * mib;
+    settings.strangerRoomBytes = mib;
+    settings.overdraftBytes = mib;
+    settings.workRoomBytes = mib;
+    settings.cuttingBytes = 4 * mib;
+    settings.connections = 64;
+    settings.connectionsPerAddress = 16;
+    settings.dispatchThreads = dispatchThreads;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    ZuBoundsDispatcher dispatcher(registry, nullptr);
+
+    const ZuBoundedConnectionPtr slow = Served(*registry, "127.0.1.1", 50001, 3 * mib / 2);
+    const ZuBoundedConnectionPtr cut = Served(*registry, "127.0.1.2", 50002, mib);
+    QVERIFY(slow && cut);
+    QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
+    QVERIFY(cut->markCutting(true));
+
+    // Each reader's request is read on the thread that hands it over, as Ice does.
+    const ZuBoundedConnectionPtr first = Served(*registry, "127.0.0.1", 50003, 0);
+    const ZuBoundedConnectionPtr second = Served(*registry, "127.0.0.1", 50004, 0);
+    QVERIFY(first && second);
+    const AnsweringCallPtr firstCall = new AnsweringCall(first, 27 * mib / 10);
+    const AnsweringCallPtr secondCall = new AnsweringCall(second, 27 * mib / 10);
+    const Ice::ConnectionPtr firstShown = new ShownConnection(Info("127.0.0.1", 50003));
+    const Ice::ConnectionPtr secondShown = new ShownConnection(Info("127.0.0.1", 50004));
+    registry->rekey(firstShown->getInfo(), first);
+    registry->rekey(secondShown->getInfo(), second);
+    const auto handOver = [&dispatcher](const ZuBoundedConnectionPtr &connection, const AnsweringCallPtr &call,
+                                        const Ice::ConnectionPtr &shown) {
+        connection->receivedBytes(100);
+        dispatcher.dispatch(call, shown);
+    };
+    std::thread firstThread([&] { handOver(first, firstCall, firstShown); });
+    QVERIFY(QTest::qWaitFor([&] { return firstCall->ran || registry->waitingForRoom() > 0; }, 10000));
+    if (dispatchThreads < 2) {
+        firstThread.join();
+        QVERIFY(firstCall->ran);
+        QVERIFY2(!firstCall->admitted, "it waited");
+        return;
+    }
+    QVERIFY2(!firstCall->ran, qPrintable(QString::fromStdString("refused at once: " + firstCall->refusal)));
+
+    // Handed over while the one place is taken: it does not run yet.
+    std::thread secondThread([&] { handOver(second, secondCall, secondShown); });
+    secondThread.join();
+    const bool secondRanAtOnce = secondCall->ran;
+    cut->detach();
+    firstThread.join();
+    QVERIFY2(!secondRanAtOnce, qPrintable(QString::fromStdString(
+                                   secondCall->admitted ? "it ran at once" : "refused at once: " + secondCall->refusal)));
+    QVERIFY(firstCall->admitted);
+    // The first one's thread ran it once its place was free.
+    QVERIFY(secondCall->ran);
+    QVERIFY2(secondCall->admitted, secondCall->refusal.c_str());
+    QCOMPARE(registry->waitingForRoom(), 0);
+}
+
 // A served connection whose peer has not taken its answers for a while (a reader on a busy
 // machine) is not at work; a stranger whose message begins while the strangers' share is full,
 // and those being cut already hold all that may be on its way out, loses its own connection: the
@@ -225,9 +410,9 @@ void TestBoundsRules::servedConnectionNeverMakesRoomForAStranger()
     QVERIFY(reader);
     reader->receivedBytes(100);
     bool firstTime = false;
-    const std::int64_t handed = reader->handedOver(nullptr, reader->readMark(), &firstTime);
+    const std::int64_t handed = reader->handedOver(nullptr, reader->readMark(), false, &firstTime);
     QVERIFY(firstTime && reader->served());
-    reader->finished(handed);
+    reader->finished(handed, false);
     std::int64_t answer = -1;
     std::string why;
     bool passed = false;
@@ -488,6 +673,160 @@ void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
     QVERIFY(Readable(accepted.get(), 10000));
     // The waiting connection's SYN, sent again, gets through.
     QVERIFY(Connected(waiting.get(), 10000));
+}
+
+void TestBoundsRules::smallRequestBesideARunningCallIsCovered_data()
+{
+    QTest::addColumn<int>("requestBytes");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("a read request") << 100 << true;
+    QTest::newRow("the largest covered") << int(ZuBoundsSettings::CoveredMessageBytes) << true;
+    // What the connection's own cost does not cover is charged whole, whatever runs.
+    QTest::newRow("a larger one") << int(ZuBoundsSettings::CoveredMessageBytes) + 1 << false;
+}
+
+// A reader at work sends its next request while one of its calls runs on a dispatch thread and the
+// server holds all it may, overdraft and all: a request of a few hundred bytes is covered by the
+// connection's own cost, as when nothing of it runs. Charged whole, it found no room and cost the
+// reader its connection: the engine's transfers keep dozens of reads in flight on each connection,
+// and lost theirs so while one of their answers waited for room.
+void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
+{
+    QFETCH(int, requestBytes);
+    QFETCH(bool, covered);
+    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
+        QSKIP("the process's reads are not seen: every header is charged the largest message");
+    const std::int64_t mib = std::int64_t(1) << 20;
+    ZuBoundsSettings settings;
+    settings.messageBytes = mib;
+    settings.serverBytes = 4 * mib;
+    settings.strangerBytes = 2 * mib;
+    settings.strangerRoomBytes = mib;
+    settings.overdraftBytes = mib;
+    settings.workRoomBytes = mib;
+    settings.cuttingBytes = 4 * mib;
+    settings.connections = 64;
+    settings.connectionsPerAddress = 16;
+    settings.dispatchThreads = 4;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    ZuBoundsDispatcher dispatcher(registry, nullptr);
+
+    // The reader's requests come over a socket, so that their headers are read for what they claim.
+    Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = Loopback(0);
+    socklen_t size = sizeof address;
+    QCOMPARE(::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener.get(), 4), 0);
+    QCOMPARE(::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const int port = ntohs(address.sin_port);
+    Descriptor peer(ConnectTo(port));
+    QVERIFY(Connected(peer.get(), 5000));
+    Descriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    QVERIFY(accepted.get() >= 0);
+    size = sizeof address;
+    QCOMPARE(::getpeername(accepted.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const Ice::TCPConnectionInfoPtr info = Info("127.0.0.1", ntohs(address.sin_port));
+    info->localPort = port;
+    const ZuBoundedConnectionPtr reader = registry->accepted(info);
+    QVERIFY(reader);
+    const Ice::ConnectionPtr shown = new ShownConnection(info);
+    registry->rekey(info, reader);
+
+    // A request of bytes (header included), sent and read as Ice reads it: header first.
+    const auto request = [&](int bytes) {
+        QByteArray message(bytes, '\0');
+        const unsigned char header[] = {'I', 'c', 'e', 'P', 1, 0, 1, 0, 0, 0};
+        std::memcpy(message.data(), header, sizeof header);
+        const std::uint32_t claim = bytes;
+        for (int b = 0; b < 4; ++b)
+            message[10 + b] = char((claim >> (8 * b)) & 0xff);
+        if (::send(peer.get(), message.constData(), message.size(), MSG_NOSIGNAL) != message.size())
+            return false;
+        QByteArray read(bytes, '\0');
+        for (int at = 0; at < bytes;) {
+            const int want = at == 0 ? ZuMessageClaims::HeaderBytes : bytes - at;
+            const ssize_t got = ::recv(accepted.get(), read.data() + at, want, MSG_WAITALL);
+            if (got <= 0)
+                return false;
+            reader->receivedBytes(Ice::Int(got));
+            at += int(got);
+        }
+        return true;
+    };
+
+    // The first request's call runs until let go.
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool running = false;
+    bool released = false;
+    class HeldCall : public Ice::DispatcherCall
+    {
+    public:
+        explicit HeldCall(const std::function<void()> &work)
+            : m_work(work)
+        {
+        }
+        void run() override { m_work(); }
+
+    private:
+        const std::function<void()> m_work;
+    };
+    const Ice::DispatcherCallPtr held = new HeldCall([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        running = true;
+        letGo.notify_all();
+        letGo.wait(lock, [&] { return released; });
+    });
+    std::atomic<bool> done{false};
+    std::thread dispatchThread([&] {
+        if (request(100))
+            dispatcher.dispatch(held, shown);
+        done = true;
+    });
+    // Lets the call go and waits for its thread, however the test ends.
+    struct Release
+    {
+        std::mutex &mutex;
+        std::condition_variable &letGo;
+        bool &released;
+        std::thread &thread;
+        ~Release()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                released = true;
+            }
+            letGo.notify_all();
+            thread.join();
+        }
+    } release{mutex, letGo, released, dispatchThread};
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return running || done;
+        },
+        10000));
+    QVERIFY2(running, "the first call did not run");
+
+    // The server holds all it may but a few bytes: one cut holds all the served may have on their
+    // way out, and two readers the rest, the overdraft included (the served leave the strangers
+    // their room: 1 MiB), beside the running request (100 bytes and what Ice keeps beside it).
+    const std::int64_t overhead = ZuBoundedConnection::MessageOverheadBytes;
+    const ZuBoundedConnectionPtr cut = Served(*registry, "127.0.1.2", 50002, 2 * mib);
+    QVERIFY(cut && cut->markCutting(true));
+    const std::int64_t firstBytes = 29 * mib / 10;
+    const ZuBoundedConnectionPtr first = Served(*registry, "127.0.1.3", 50003, firstBytes);
+    const ZuBoundedConnectionPtr second =
+        Served(*registry, "127.0.1.4", 50004, 4 * mib - (100 + overhead) - (firstBytes + overhead) - overhead - 50);
+    QVERIFY(first && second);
+
+    bool refused = false;
+    try {
+        QVERIFY(request(requestBytes));
+    } catch (const Ice::MemoryLimitException &) {
+        refused = true;
+    }
+    QCOMPARE(refused, !covered);
 }
 
 int main(int argc, char *argv[])

@@ -260,6 +260,11 @@ void TestServerCrowds::strangersBesideParallelTransfers()
     unread.opening.clear();
     for (qint64 asked = 0; asked < (qint64(11) << 20); asked += ReadAnswer)
         unread.opening += ZuBoundsTestMessages::Read(m_fixture->Ice(), asked, ReadAnswer);
+    // Heartbeats, as an Ice client sends them: they tell it it was cut. The server's close waits
+    // behind the answers it never reads, and only a request the server had not read yet when it
+    // cut the connection would have told it otherwise.
+    unread.repeated = ZuBoundsTestMessages::Heartbeat();
+    unread.everyMs = 100;
     ZuBoundsTestCrowd halfSentCrowd(halfSent);
     ZuBoundsTestCrowd unreadCrowd(unread);
     halfSentCrowd.Start();

@@ -1,0 +1,64 @@
+#include "ZuDispatchPlaces.h"
+
+namespace zuicebounds {
+
+ZuDispatchPlaces::ZuDispatchPlaces(int places, std::int64_t waitingBytes)
+    : m_free(places)
+    , m_atOnce(places < 1)
+    , m_waitingBound(waitingBytes)
+{
+}
+
+void ZuDispatchPlaces::run(const CallPtr &call)
+{
+    if (m_atOnce) {
+        runOne(call);
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Calls wait only while every place is taken: whoever frees one takes the next waiting.
+        if (m_free == 0) {
+            const std::int64_t bytes = call->waitingBytes();
+            if (m_waitingBytes + bytes > m_waitingBound) {
+                lock.unlock();
+                runOne(call);
+                return;
+            }
+            m_waiting.push_back(call);
+            m_waitingBytes += bytes;
+            return;
+        }
+        --m_free;
+    }
+    CallPtr next = call;
+    while (next) {
+        runOne(next);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_waiting.empty()) {
+            ++m_free;
+            next = nullptr;
+        } else {
+            next = m_waiting.front();
+            m_waiting.pop_front();
+            m_waitingBytes -= next->waitingBytes();
+        }
+    }
+}
+
+int ZuDispatchPlaces::waiting() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_waiting.size());
+}
+
+void ZuDispatchPlaces::runOne(const Ice::DispatcherCallPtr &call)
+{
+    try {
+        call->run();
+    } catch (const std::exception &) {
+        // Ice reports what a request throws to its caller; nothing is left to do here.
+    }
+}
+
+} // namespace zuicebounds

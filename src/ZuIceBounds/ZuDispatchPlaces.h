@@ -1,0 +1,59 @@
+#pragma once
+
+#include <Ice/Dispatcher.h>
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+namespace zuicebounds {
+
+// Places for the calls of connections at work, on a server that runs its calls on Ice's own
+// threads: at most one call per place runs at once, the others wait here, undispatched, in the
+// order they came. An answer of a connection at work that finds no room waits for some on the
+// thread that made it (ZuBoundedConnection::answered), on all the threads but one at most: a call
+// that came while they all waited used to be run at once only to find no place left to wait, and
+// was refused, which cost its peer the connection and the request. Here it waits for a place
+// instead, and runs, on the thread that ended the call before it, as soon as one frees. The
+// thread left over stays Ice's: it reads, writes and frees what those cut hold.
+//
+// What waits here is requests Ice has read whole: together they hold waitingBytes at most (a
+// request and what Ice keeps beside it, Call::waitingBytes); past that a call runs at once, as
+// without places. A call waits as long as the calls before it take, each at most its servant's
+// work and ZuBoundedConnection::RoomWaitMs.
+class ZuDispatchPlaces
+{
+public:
+    // A call that may wait for a place, and what it holds while it does.
+    class Call : public Ice::DispatcherCall
+    {
+    public:
+        virtual std::int64_t waitingBytes() const = 0;
+    };
+    typedef IceUtil::Handle<Call> CallPtr;
+
+    // places below 1: every call runs at once.
+    ZuDispatchPlaces(int places, std::int64_t waitingBytes);
+    ZuDispatchPlaces(const ZuDispatchPlaces &) = delete;
+    ZuDispatchPlaces &operator=(const ZuDispatchPlaces &) = delete;
+
+    // Runs call on this thread if a place is free (and then, keeping the place, those that wait
+    // for one, until none does) or if no more may wait; else leaves it to wait for a place and
+    // returns at once.
+    void run(const CallPtr &call);
+    // How many calls wait for a place now.
+    int waiting() const;
+
+    // Runs call; what a call throws is its caller's (Ice reports it to the peer), none of ours.
+    static void runOne(const Ice::DispatcherCallPtr &call);
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<CallPtr> m_waiting;
+    std::int64_t m_waitingBytes = 0;
+    int m_free;
+    const bool m_atOnce;
+    const std::int64_t m_waitingBound;
+};
+
+} // namespace zuicebounds
