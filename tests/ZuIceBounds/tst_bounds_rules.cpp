@@ -317,9 +317,13 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
 void TestBoundsRules::callAtWorkWaitsForAPlace_data()
 {
     QTest::addColumn<int>("dispatchThreads");
-    QTest::newRow("every place but the last thread's taken") << 2;
+    QTest::addColumn<qint64>("waitingCallBytes");
+    QTest::newRow("every place but the last thread's taken") << 2 << qint64(ZuBoundsSettings::DefaultWaitingCallBytes);
+    // The requests waiting for a place are bounded: past that, one runs at once, and its answer
+    // finds no place to wait.
+    QTest::newRow("no room to wait for a place") << 2 << qint64(0);
     // Nothing waits with one dispatch thread: the call runs at once, and its answer is refused.
-    QTest::newRow("one dispatch thread") << 1;
+    QTest::newRow("one dispatch thread") << 1 << qint64(ZuBoundsSettings::DefaultWaitingCallBytes);
 }
 
 // Two readers at work whose answers find the budget full while one cut for room still holds all
@@ -331,8 +335,10 @@ void TestBoundsRules::callAtWorkWaitsForAPlace_data()
 void TestBoundsRules::callAtWorkWaitsForAPlace()
 {
     QFETCH(int, dispatchThreads);
+    QFETCH(qint64, waitingCallBytes);
     const std::int64_t mib = std::int64_t(1) << 20;
     ZuBoundsSettings settings;
+    settings.waitingCallBytes = waitingCallBytes;
     settings.messageBytes = mib;
     settings.serverBytes = 4 * mib;
     settings.strangerBytes = 2 * mib;
@@ -383,6 +389,12 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     const bool secondRanAtOnce = secondCall->ran;
     cut->detach();
     firstThread.join();
+    if (waitingCallBytes == 0) {
+        QVERIFY(secondRanAtOnce);
+        QVERIFY(!secondCall->admitted);
+        QVERIFY(firstCall->admitted);
+        return;
+    }
     QVERIFY2(!secondRanAtOnce, qPrintable(QString::fromStdString(
                                    secondCall->admitted ? "it ran at once" : "refused at once: " + secondCall->refusal)));
     QVERIFY(firstCall->admitted);
