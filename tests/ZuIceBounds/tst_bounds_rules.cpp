@@ -190,6 +190,9 @@ private slots:
     void headersAreReadForWhatTheyClaim();
 
 private:
+    // A server that may hold 4 MiB (1 MiB of overdraft), 2 MiB of served connections on their way
+    // out.
+    static ZuBoundsSettings SmallBudget(int dispatchThreads);
     static Ice::TCPConnectionInfoPtr Info(const std::string &address, int port);
     static ZuBoundedConnectionPtr Connect(ZuConnectionRegistry &registry, const std::string &address, int port);
     // A connection served one request, answered with bytes unless 0 (null when the answer was
@@ -197,6 +200,24 @@ private:
     static ZuBoundedConnectionPtr Served(ZuConnectionRegistry &registry, const std::string &address, int port,
                                          std::int64_t bytes);
 };
+
+ZuBoundsSettings TestBoundsRules::SmallBudget(int dispatchThreads)
+{
+    const std::int64_t mib = std::int64_t(1) << 20;
+    ZuBoundsSettings settings;
+    settings.messageBytes = mib;
+    settings.serverBytes = 4 * mib;
+    settings.strangerBytes = 2 * mib;
+    settings.strangerRoomBytes = mib;
+    settings.overdraftBytes = mib;
+    settings.workRoomBytes = mib;
+    // Half of it for the served: 2 MiB.
+    settings.cuttingBytes = 4 * mib;
+    settings.connections = 64;
+    settings.connectionsPerAddress = 16;
+    settings.dispatchThreads = dispatchThreads;
+    return settings;
+}
 
 Ice::TCPConnectionInfoPtr TestBoundsRules::Info(const std::string &address, int port)
 {
@@ -256,18 +277,7 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QFETCH(bool, roomComesBack);
     QFETCH(int, dispatchThreads);
     const std::int64_t mib = std::int64_t(1) << 20;
-    ZuBoundsSettings settings;
-    settings.messageBytes = mib;
-    settings.serverBytes = 4 * mib;
-    settings.strangerBytes = 2 * mib;
-    settings.strangerRoomBytes = mib;
-    settings.overdraftBytes = mib;
-    settings.workRoomBytes = mib;
-    // Half of it for the served: 2 MiB.
-    settings.cuttingBytes = 4 * mib;
-    settings.connections = 64;
-    settings.connectionsPerAddress = 16;
-    settings.dispatchThreads = dispatchThreads;
+    ZuBoundsSettings settings = SmallBudget(dispatchThreads);
     const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
 
     // A reader that stops taking its answers, holding 1.5 MiB, and one holding 1 MiB that is cut
@@ -337,18 +347,8 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     QFETCH(int, dispatchThreads);
     QFETCH(qint64, waitingCallBytes);
     const std::int64_t mib = std::int64_t(1) << 20;
-    ZuBoundsSettings settings;
+    ZuBoundsSettings settings = SmallBudget(dispatchThreads);
     settings.waitingCallBytes = waitingCallBytes;
-    settings.messageBytes = mib;
-    settings.serverBytes = 4 * mib;
-    settings.strangerBytes = 2 * mib;
-    settings.strangerRoomBytes = mib;
-    settings.overdraftBytes = mib;
-    settings.workRoomBytes = mib;
-    settings.cuttingBytes = 4 * mib;
-    settings.connections = 64;
-    settings.connectionsPerAddress = 16;
-    settings.dispatchThreads = dispatchThreads;
     const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
     ZuBoundsDispatcher dispatcher(registry, nullptr);
 
@@ -629,6 +629,32 @@ bool Readable(int socket, int waitMs)
     return ::poll(&ready, 1, waitMs) == 1;
 }
 
+// A listening socket on 127.0.0.1 and one connection to it, both its ends.
+struct LoopbackConnection
+{
+    Descriptor listener;
+    Descriptor client;
+    Descriptor accepted;
+    int port = -1;
+
+    bool open()
+    {
+        listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof address;
+        if (::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener.get(), 16) != 0
+            || ::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return false;
+        port = ntohs(address.sin_port);
+        client.reset(ConnectTo(port));
+        if (!Connected(client.get(), 5000))
+            return false;
+        accepted.reset(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return accepted.get() >= 0;
+    }
+};
+
 } // namespace
 
 // A listening socket on which a connection was accepted while the next descriptor was past the
@@ -638,17 +664,11 @@ bool Readable(int socket, int waitMs)
 // (made at the instant it went on) hears again.
 void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
 {
-    Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address = Loopback(0);
-    socklen_t size = sizeof address;
-    QCOMPARE(::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-    QCOMPARE(::listen(listener.get(), 16), 0);
-    QCOMPARE(::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
-    const int port = ntohs(address.sin_port);
-    Descriptor before(ConnectTo(port));
-    QVERIFY(Connected(before.get(), 5000));
-    Descriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    QVERIFY(accepted.get() >= 0);
+    LoopbackConnection connection;
+    QVERIFY(connection.open());
+    const int port = connection.port;
+    const Descriptor &before = connection.client;
+    const Descriptor &accepted = connection.accepted;
 
     // Descriptors enough to bring the process down to the release mark when closed.
     std::vector<std::unique_ptr<Descriptor>> spare;
@@ -709,36 +729,19 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
     if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
         QSKIP("the process's reads are not seen: every header is charged the largest message");
     const std::int64_t mib = std::int64_t(1) << 20;
-    ZuBoundsSettings settings;
-    settings.messageBytes = mib;
-    settings.serverBytes = 4 * mib;
-    settings.strangerBytes = 2 * mib;
-    settings.strangerRoomBytes = mib;
-    settings.overdraftBytes = mib;
-    settings.workRoomBytes = mib;
-    settings.cuttingBytes = 4 * mib;
-    settings.connections = 64;
-    settings.connectionsPerAddress = 16;
-    settings.dispatchThreads = 4;
-    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
     ZuBoundsDispatcher dispatcher(registry, nullptr);
 
     // The reader's requests come over a socket, so that their headers are read for what they claim.
-    Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    LoopbackConnection connection;
+    QVERIFY(connection.open());
+    const Descriptor &peer = connection.client;
+    const Descriptor &accepted = connection.accepted;
     sockaddr_in address = Loopback(0);
     socklen_t size = sizeof address;
-    QCOMPARE(::bind(listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-    QCOMPARE(::listen(listener.get(), 4), 0);
-    QCOMPARE(::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
-    const int port = ntohs(address.sin_port);
-    Descriptor peer(ConnectTo(port));
-    QVERIFY(Connected(peer.get(), 5000));
-    Descriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    QVERIFY(accepted.get() >= 0);
-    size = sizeof address;
     QCOMPARE(::getpeername(accepted.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
     const Ice::TCPConnectionInfoPtr info = Info("127.0.0.1", ntohs(address.sin_port));
-    info->localPort = port;
+    info->localPort = connection.port;
     const ZuBoundedConnectionPtr reader = registry->accepted(info);
     QVERIFY(reader);
     const Ice::ConnectionPtr shown = new ShownConnection(info);
