@@ -75,7 +75,8 @@ ZuBoundsDispatcher::ZuBoundsDispatcher(const std::shared_ptr<ZuConnectionRegistr
                                        const Ice::DispatcherPtr &next)
     : m_registry(registry)
     , m_next(next)
-    , m_places(next ? 0 : registry->settings().dispatchThreads - 1, registry->settings().waitingCallBytes)
+    , m_places(next ? 0 : registry->settings().dispatchThreads - 1, registry->settings().waitingCallBytes,
+               registry->settings().waitingCallMs)
 {
 }
 

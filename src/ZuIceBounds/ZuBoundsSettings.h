@@ -44,6 +44,10 @@ struct ZuBoundsSettings
     // hold together, with what Ice keeps beside each: thousands of requests, each a few hundred
     // bytes with Ice's own.
     static constexpr std::int64_t DefaultWaitingCallBytes = std::int64_t(4) << 20;
+    // How long the oldest of them may have waited for a later one to wait too: a quarter of how
+    // long an answer waits for room at most (ZuBoundedConnection::RoomWaitMs), so that a request
+    // that waits for both is answered well within the suite's clients' time-out of 5 s.
+    static constexpr int DefaultWaitingCallMs = 500;
     // What the connections themselves may cost together, whatever they send: Ice's and OpenSSL's
     // state of each, its buffers; counted from accept.
     static constexpr std::int64_t DefaultTableBytes = std::int64_t(32) << 20;
@@ -71,6 +75,7 @@ struct ZuBoundsSettings
     std::int64_t workRoomBytes = DefaultWorkRoomBytes;
     std::int64_t tableBytes = DefaultTableBytes;
     std::int64_t waitingCallBytes = DefaultWaitingCallBytes;
+    int waitingCallMs = DefaultWaitingCallMs;
     // The largest message the server's Ice takes (Ice.MessageSizeMax): what a message's header
     // may make Ice reserve, charged from the header on.
     std::int64_t messageBytes = std::int64_t(1) << 20;

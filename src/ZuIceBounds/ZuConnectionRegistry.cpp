@@ -684,13 +684,20 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             // they count as slow until one has arrived whole (a peer served once that trickles a
             // large message looks at work on each new connection until its pace shows, and opened
             // again as fast as they go, such connections would keep the room of those at work),
-            // while the answers of others behind that address are taken as they come.
+            // while the answers of others behind that address are taken as they come. Only one that
+            // holds a message's worth marks its address (a reader on a busy machine that took
+            // nothing for a while holds a few answers), and one at work, going for holding the most,
+            // only when it lets go of them slower than a reader does (ReaderSeconds): a reader at
+            // full speed says nothing of its peer's other connections.
             if (itsStranger)
                 churnedLocked(m_strangerChurn, candidate.connection->address(), now);
-            else if (candidate.answers)
-                churnedLocked(m_servedChurn, candidate.connection->address(), now);
-            else if (candidate.lettingGo >= ZuBoundedConnection::SlowSeconds)
+            else if (candidate.answers) {
+                if (candidate.held >= m_settings.messageBytes
+                    && (candidate.kind == 1 || candidate.lettingGo >= ReaderSeconds))
+                    churnedLocked(m_servedChurn, candidate.connection->address(), now);
+            } else if (candidate.lettingGo >= ZuBoundedConnection::SlowSeconds) {
                 churnedLocked(m_tricklerChurn, candidate.connection->address(), now);
+            }
             victims.emplace_back(candidate.connection,
                                  "the connections to this server held " + MiB(m_settings.serverBytes) + ", and it held "
                                      + MiB(candidate.held)

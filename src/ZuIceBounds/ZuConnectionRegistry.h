@@ -68,7 +68,8 @@ class ZuBoundsSweeper;
 // from an address whose connections went for the budget within ChurnMs or so (a peer opening
 // connections again as fast as they go). An address whose served connections went for the budget
 // lately holding answers has its new ones taken as not working (a crowd that reads its first
-// answers looks like readers at first); one whose served connections went slow to let go of a
+// answers looks like readers at first: one that went holding a message's worth, not at work or
+// letting go slower than ReaderSeconds); one whose served connections went slow to let go of a
 // message they sent has the messages of its new ones taken as slow, until one has arrived whole
 // (ZuBoundedConnection::setMessagesUnproven: a peer served once that trickles a large message and
 // comes back at once looks at work on each new connection until its pace shows), while their
@@ -161,6 +162,10 @@ public:
     // that churns.
     static constexpr int ChurnCuts = 1;
     static constexpr int ChurnMs = 1000;
+    // How long a reader at work takes at most to let go of what it holds (ZuBoundedConnection::
+    // Standing::lettingGo): the engine's transfers take milliseconds; a crowd that asks and does not
+    // read, whose sockets' buffers took its first answers, half a second and more.
+    static constexpr double ReaderSeconds = 0.25;
 
 private:
     struct Slot

@@ -2,10 +2,11 @@
 
 namespace zuicebounds {
 
-ZuDispatchPlaces::ZuDispatchPlaces(int places, std::int64_t waitingBytes)
+ZuDispatchPlaces::ZuDispatchPlaces(int places, std::int64_t waitingBytes, int waitingMs)
     : m_free(places)
     , m_atOnce(places < 1)
     , m_waitingBound(waitingBytes)
+    , m_waitingAge(waitingMs)
 {
 }
 
@@ -20,12 +21,14 @@ void ZuDispatchPlaces::run(const CallPtr &call)
         // Calls wait only while every place is taken: whoever frees one takes the next waiting.
         if (m_free == 0) {
             const std::int64_t bytes = call->waitingBytes();
-            if (m_waitingBytes + bytes > m_waitingBound) {
+            const auto now = std::chrono::steady_clock::now();
+            if (m_waitingBytes + bytes > m_waitingBound
+                || (!m_waiting.empty() && now - m_waiting.front().since >= m_waitingAge)) {
                 lock.unlock();
                 runOne(call);
                 return;
             }
-            m_waiting.push_back(call);
+            m_waiting.push_back(Waiting{call, now});
             m_waitingBytes += bytes;
             return;
         }
@@ -39,7 +42,7 @@ void ZuDispatchPlaces::run(const CallPtr &call)
             ++m_free;
             next = nullptr;
         } else {
-            next = m_waiting.front();
+            next = m_waiting.front().call;
             m_waiting.pop_front();
             m_waitingBytes -= next->waitingBytes();
         }

@@ -2,6 +2,7 @@
 
 #include <Ice/Dispatcher.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -18,9 +19,12 @@ namespace zuicebounds {
 // thread left over stays Ice's: it reads, writes and frees what those cut hold.
 //
 // What waits here is requests Ice has read whole: together they hold waitingBytes at most (a
-// request and what Ice keeps beside it, Call::waitingBytes); past that a call runs at once, as
-// without places. A call waits as long as the calls before it take, each at most its servant's
-// work and ZuBoundedConnection::RoomWaitMs.
+// request and what Ice keeps beside it, Call::waitingBytes). A call is left to wait only while the
+// oldest waiting has waited less than waitingMs: past that the places do not keep up (a crowd at
+// work asking more than the server serves), and it runs at once, as without places, rather than
+// wait behind a queue that grows for as long as the crowd asks; its answer is then taken if there
+// is room for it. So a call waits about waitingMs and what the calls before it take, each at most
+// its servant's work and ZuBoundedConnection::RoomWaitMs.
 class ZuDispatchPlaces
 {
 public:
@@ -33,7 +37,7 @@ public:
     typedef IceUtil::Handle<Call> CallPtr;
 
     // places below 1: every call runs at once.
-    ZuDispatchPlaces(int places, std::int64_t waitingBytes);
+    ZuDispatchPlaces(int places, std::int64_t waitingBytes, int waitingMs);
     ZuDispatchPlaces(const ZuDispatchPlaces &) = delete;
     ZuDispatchPlaces &operator=(const ZuDispatchPlaces &) = delete;
 
@@ -48,12 +52,19 @@ public:
     static void runOne(const Ice::DispatcherCallPtr &call);
 
 private:
+    struct Waiting
+    {
+        CallPtr call;
+        std::chrono::steady_clock::time_point since;
+    };
+
     mutable std::mutex m_mutex;
-    std::deque<CallPtr> m_waiting;
+    std::deque<Waiting> m_waiting;
     std::int64_t m_waitingBytes = 0;
     int m_free;
     const bool m_atOnce;
     const std::int64_t m_waitingBound;
+    const std::chrono::milliseconds m_waitingAge;
 };
 
 } // namespace zuicebounds

@@ -168,6 +168,28 @@ private:
 };
 typedef IceUtil::Handle<AnsweringCall> AnsweringCallPtr;
 
+// A thread joined when it goes, however the test ends.
+class JoinedThread
+{
+public:
+    template<typename Work>
+    explicit JoinedThread(Work work)
+        : m_thread(work)
+    {
+    }
+    ~JoinedThread() { join(); }
+    JoinedThread(const JoinedThread &) = delete;
+    JoinedThread &operator=(const JoinedThread &) = delete;
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestBoundsRules : public QObject
@@ -176,6 +198,8 @@ class TestBoundsRules : public QObject
 
 private slots:
     void servedConnectionNeverMakesRoomForAStranger();
+    void readerCutForHoldingTheMostLeavesItsAddressAlone_data();
+    void readerCutForHoldingTheMostLeavesItsAddressAlone();
     void answerAtWorkWaitsForRoomOnItsWayOut_data();
     void answerAtWorkWaitsForRoomOnItsWayOut();
     void callAtWorkWaitsForAPlace_data();
@@ -328,12 +352,17 @@ void TestBoundsRules::callAtWorkWaitsForAPlace_data()
 {
     QTest::addColumn<int>("dispatchThreads");
     QTest::addColumn<qint64>("waitingCallBytes");
-    QTest::newRow("every place but the last thread's taken") << 2 << qint64(ZuBoundsSettings::DefaultWaitingCallBytes);
+    QTest::addColumn<int>("waitingCallMs");
+    const qint64 bytes = ZuBoundsSettings::DefaultWaitingCallBytes;
+    const int ms = ZuBoundsSettings::DefaultWaitingCallMs;
+    QTest::newRow("every place but the last thread's taken") << 2 << bytes << ms;
     // The requests waiting for a place are bounded: past that, one runs at once, and its answer
     // finds no place to wait.
-    QTest::newRow("no room to wait for a place") << 2 << qint64(0);
+    QTest::newRow("no room to wait for a place") << 2 << qint64(0) << ms;
+    // So is how long they wait: once the oldest has waited its while, a newcomer runs at once.
+    QTest::newRow("the oldest waited its while") << 2 << bytes << 1;
     // Nothing waits with one dispatch thread: the call runs at once, and its answer is refused.
-    QTest::newRow("one dispatch thread") << 1 << qint64(ZuBoundsSettings::DefaultWaitingCallBytes);
+    QTest::newRow("one dispatch thread") << 1 << bytes << ms;
 }
 
 // Two readers at work whose answers find the budget full while one cut for room still holds all
@@ -346,9 +375,11 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
 {
     QFETCH(int, dispatchThreads);
     QFETCH(qint64, waitingCallBytes);
+    QFETCH(int, waitingCallMs);
     const std::int64_t mib = std::int64_t(1) << 20;
     ZuBoundsSettings settings = SmallBudget(dispatchThreads);
     settings.waitingCallBytes = waitingCallBytes;
+    settings.waitingCallMs = waitingCallMs;
     const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
     ZuBoundsDispatcher dispatcher(registry, nullptr);
 
@@ -373,7 +404,7 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
         connection->receivedBytes(100);
         dispatcher.dispatch(call, shown);
     };
-    std::thread firstThread([&] { handOver(first, firstCall, firstShown); });
+    JoinedThread firstThread([&] { handOver(first, firstCall, firstShown); });
     QVERIFY(QTest::qWaitFor([&] { return firstCall->ran || registry->waitingForRoom() > 0; }, 10000));
     if (dispatchThreads < 2) {
         firstThread.join();
@@ -384,9 +415,23 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     QVERIFY2(!firstCall->ran, qPrintable(QString::fromStdString("refused at once: " + firstCall->refusal)));
 
     // Handed over while the one place is taken: it does not run yet.
-    std::thread secondThread([&] { handOver(second, secondCall, secondShown); });
+    JoinedThread secondThread([&] { handOver(second, secondCall, secondShown); });
     secondThread.join();
     const bool secondRanAtOnce = secondCall->ran;
+    if (waitingCallMs < ZuBoundsSettings::DefaultWaitingCallMs && !secondRanAtOnce) {
+        // Longer than the while: a third reader's request runs at once, and its answer finds no
+        // place to wait.
+        QTest::qWait(10 * waitingCallMs);
+        const ZuBoundedConnectionPtr third = Served(*registry, "127.0.0.1", 50005, 0);
+        QVERIFY(third);
+        const AnsweringCallPtr thirdCall = new AnsweringCall(third, 27 * mib / 10);
+        const Ice::ConnectionPtr thirdShown = new ShownConnection(Info("127.0.0.1", 50005));
+        registry->rekey(thirdShown->getInfo(), third);
+        JoinedThread thirdThread([&] { handOver(third, thirdCall, thirdShown); });
+        thirdThread.join();
+        QVERIFY(thirdCall->ran);
+        QVERIFY(!thirdCall->admitted);
+    }
     cut->detach();
     firstThread.join();
     if (waitingCallBytes == 0) {
@@ -439,6 +484,76 @@ void TestBoundsRules::servedConnectionNeverMakesRoomForAStranger()
     QVERIFY(second);
     QVERIFY_EXCEPTION_THROWN(second->receivedBytes(14), Ice::MemoryLimitException);
     QVERIFY(!reader->cutting());
+}
+
+void TestBoundsRules::readerCutForHoldingTheMostLeavesItsAddressAlone_data()
+{
+    QTest::addColumn<int>("takenMiB");
+    QTest::addColumn<int>("heldKiB");
+    QTest::addColumn<bool>("stalls");
+    QTest::addColumn<bool>("marked");
+    // At work, holding the most: 12 MiB taken over the last second, it lets go of 1.75 MiB in
+    // 0.15 s; 1 MiB taken, in 1.75 s, as a peer whose sockets' buffers took its first answers and
+    // that reads nothing since.
+    QTest::newRow("a reader at full speed") << 12 << 1792 << false << false;
+    QTest::newRow("slower than a reader") << 1 << 1792 << false << true;
+    // Not at work: its answers waited 500 ms without a byte taken.
+    QTest::newRow("stalled, holding a few answers") << 0 << 256 << true << false;
+    QTest::newRow("stalled, holding a message's worth") << 0 << 1792 << true << true;
+}
+
+// A served connection holding answers goes for another's answer at work. Its address is marked
+// (its peer's next connections are taken as not at work) only when it held a message's worth and
+// was not at work, or was at work but let go of them slower than a reader does. Marked for less, a
+// client whose fastest connection held the most, or whose reader took nothing for a while on a
+// busy machine, had its next connections' answers refused at once, one after another, until all
+// its transfers had failed.
+void TestBoundsRules::readerCutForHoldingTheMostLeavesItsAddressAlone()
+{
+    QFETCH(int, takenMiB);
+    QFETCH(int, heldKiB);
+    QFETCH(bool, stalls);
+    QFETCH(bool, marked);
+    const std::int64_t mib = std::int64_t(1) << 20;
+    const std::int64_t held = std::int64_t(heldKiB) << 10;
+    // One at work must be cut while it is: before its answers have waited StallMs. A machine that
+    // holds the test up longer than that has it try again.
+    for (int attempt = 0;; ++attempt) {
+        QVERIFY2(attempt < 20, "the test never ran without being held up");
+        const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+        const auto answer = [](const ZuBoundedConnectionPtr &connection, std::int64_t bytes) {
+            std::int64_t number = -1;
+            std::string why;
+            bool passed = false;
+            if (!connection->answered(bytes, &number, &why, &passed))
+                return false;
+            connection->queued(number);
+            return true;
+        };
+        const ZuBoundedConnectionPtr victim = Served(*registry, "127.0.1.1", 50001, 0);
+        QVERIFY(victim);
+        const IceUtil::Time began = Now();
+        for (int taken = 0; taken < takenMiB; ++taken) {
+            QVERIFY(answer(victim, mib));
+            victim->sentBytes(Ice::Int(mib));
+        }
+        QVERIFY(answer(victim, held));
+        if (stalls)
+            QVERIFY(QTest::qWaitFor([&] { return !victim->standing(Now()).working(); }, 10000));
+        // With the charge, a little more than the server may hold.
+        const ZuBoundedConnectionPtr filler = Served(*registry, "127.0.1.2", 50002, 11 * mib / 4 - held);
+        const ZuBoundedConnectionPtr charger = Served(*registry, "127.0.0.1", 50003, 0);
+        QVERIFY(filler && charger);
+        const bool admitted = answer(charger, mib / 2);
+        if (!stalls && Now() - began >= IceUtil::Time::milliSeconds(ZuBoundedConnection::StallMs / 2))
+            continue;
+        QVERIFY(admitted);
+        QVERIFY(victim->cutting());
+        const ZuBoundedConnectionPtr next = Connect(*registry, "127.0.1.1", 50004);
+        QVERIFY(next);
+        QCOMPARE(next->standing(Now()).suspect, marked);
+        break;
+    }
 }
 
 // A table of eight connections, with room for about ten on their way out (a quarter of the
