@@ -49,12 +49,6 @@ void ZuDispatchPlaces::run(const CallPtr &call)
     }
 }
 
-int ZuDispatchPlaces::waiting() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_waiting.size());
-}
-
 void ZuDispatchPlaces::runOne(const Ice::DispatcherCallPtr &call)
 {
     try {

@@ -45,8 +45,6 @@ public:
     // for one, until none does) or if no more may wait; else leaves it to wait for a place and
     // returns at once.
     void run(const CallPtr &call);
-    // How many calls wait for a place now.
-    int waiting() const;
 
     // Runs call; what a call throws is its caller's (Ice reports it to the peer), none of ours.
     static void runOne(const Ice::DispatcherCallPtr &call);
@@ -58,7 +56,7 @@ private:
         std::chrono::steady_clock::time_point since;
     };
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::deque<Waiting> m_waiting;
     std::int64_t m_waitingBytes = 0;
     int m_free;

@@ -431,6 +431,11 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
         thirdThread.join();
         QVERIFY(thirdCall->ran);
         QVERIFY(!thirdCall->admitted);
+        // The one waiting runs once the first is done, whether it had its room in time or not.
+        cut->detach();
+        firstThread.join();
+        QVERIFY(!secondRanAtOnce && secondCall->ran);
+        return;
     }
     cut->detach();
     firstThread.join();
