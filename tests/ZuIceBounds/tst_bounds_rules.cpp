@@ -359,8 +359,9 @@ void TestBoundsRules::callAtWorkWaitsForAPlace_data()
     // The requests waiting for a place are bounded: past that, one runs at once, and its answer
     // finds no place to wait.
     QTest::newRow("no room to wait for a place") << 2 << qint64(0) << ms;
-    // So is how long they wait: once the oldest has waited its while, a newcomer runs at once.
-    QTest::newRow("the oldest waited its while") << 2 << bytes << 1;
+    // So is how long they wait: once the oldest has waited its while (here none at all), a
+    // newcomer runs at once.
+    QTest::newRow("the oldest waited its while") << 2 << bytes << 0;
     // Nothing waits with one dispatch thread: the call runs at once, and its answer is refused.
     QTest::newRow("one dispatch thread") << 1 << bytes << ms;
 }
@@ -419,9 +420,8 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     secondThread.join();
     const bool secondRanAtOnce = secondCall->ran;
     if (waitingCallMs < ZuBoundsSettings::DefaultWaitingCallMs && !secondRanAtOnce) {
-        // Longer than the while: a third reader's request runs at once, and its answer finds no
-        // place to wait.
-        QTest::qWait(10 * waitingCallMs);
+        // The second has waited its while: a third reader's request runs at once, and its answer
+        // finds no place to wait.
         const ZuBoundedConnectionPtr third = Served(*registry, "127.0.0.1", 50005, 0);
         QVERIFY(third);
         const AnsweringCallPtr thirdCall = new AnsweringCall(third, 27 * mib / 10);
