@@ -75,6 +75,21 @@ private:
 };
 typedef IceInternal::Handle<KeptLog> KeptLogPtr;
 
+// Charges an answer of bytes made for connection and has it queued, as Ice's dispatch observer
+// does; false when it is refused, and why.
+bool Answer(const ZuBoundedConnectionPtr &connection, std::int64_t bytes, std::string *why = nullptr)
+{
+    std::int64_t answer = -1;
+    std::string refusal;
+    bool passed = false;
+    const bool admitted = connection->answered(bytes, &answer, &refusal, &passed);
+    if (admitted)
+        connection->queued(answer);
+    if (why)
+        *why = refusal;
+    return admitted;
+}
+
 // An incoming connection as Ice's dispatcher sees it: known by its information object, and closed
 // already for anything else asked of it.
 class ShownConnection : public Ice::Connection
@@ -146,15 +161,9 @@ public:
 
     void run() override
     {
-        std::int64_t answer = -1;
-        std::string why;
-        bool passed = false;
-        admitted = m_connection->answered(m_bytes, &answer, &why, &passed);
-        if (admitted) {
-            m_connection->queued(answer);
+        admitted = Answer(m_connection, m_bytes, &refusal);
+        if (admitted)
             m_connection->sentBytes(static_cast<Ice::Int>(m_bytes));
-        }
-        refusal = why;
         ran = true;
     }
 
@@ -269,15 +278,9 @@ ZuBoundedConnectionPtr TestBoundsRules::Served(ZuConnectionRegistry &registry, c
     connection->receivedBytes(100);
     bool firstTime = false;
     connection->finished(connection->handedOver(nullptr, connection->readMark(), false, &firstTime), false);
-    if (bytes == 0)
+    if (bytes == 0 || Answer(connection, bytes))
         return connection;
-    std::int64_t answer = -1;
-    std::string why;
-    bool passed = false;
-    if (!connection->answered(bytes, &answer, &why, &passed))
-        return nullptr;
-    connection->queued(answer);
-    return connection;
+    return nullptr;
 }
 
 void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut_data()
@@ -526,30 +529,21 @@ void TestBoundsRules::readerCutForHoldingTheMostLeavesItsAddressAlone()
     for (int attempt = 0;; ++attempt) {
         QVERIFY2(attempt < 20, "the test never ran without being held up");
         const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
-        const auto answer = [](const ZuBoundedConnectionPtr &connection, std::int64_t bytes) {
-            std::int64_t number = -1;
-            std::string why;
-            bool passed = false;
-            if (!connection->answered(bytes, &number, &why, &passed))
-                return false;
-            connection->queued(number);
-            return true;
-        };
         const ZuBoundedConnectionPtr victim = Served(*registry, "127.0.1.1", 50001, 0);
         QVERIFY(victim);
         const IceUtil::Time began = Now();
         for (int taken = 0; taken < takenMiB; ++taken) {
-            QVERIFY(answer(victim, mib));
+            QVERIFY(Answer(victim, mib));
             victim->sentBytes(Ice::Int(mib));
         }
-        QVERIFY(answer(victim, held));
+        QVERIFY(Answer(victim, held));
         if (stalls)
             QVERIFY(QTest::qWaitFor([&] { return !victim->standing(Now()).working(); }, 10000));
         // With the charge, a little more than the server may hold.
         const ZuBoundedConnectionPtr filler = Served(*registry, "127.0.1.2", 50002, 11 * mib / 4 - held);
         const ZuBoundedConnectionPtr charger = Served(*registry, "127.0.0.1", 50003, 0);
         QVERIFY(filler && charger);
-        const bool admitted = answer(charger, mib / 2);
+        const bool admitted = Answer(charger, mib / 2);
         if (!stalls && Now() - began >= IceUtil::Time::milliSeconds(ZuBoundedConnection::StallMs / 2))
             continue;
         QVERIFY(admitted);
