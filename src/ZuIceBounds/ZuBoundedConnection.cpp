@@ -84,6 +84,7 @@ void ZuBoundedConnection::detach()
 void ZuBoundedConnection::releaseLocked()
 {
     m_closing = true;
+    m_closed = true;
     m_connection = nullptr;
     m_answers.clear();
     m_unanswered = 0;
@@ -117,8 +118,10 @@ void ZuBoundedConnection::stateChanged(Ice::Instrumentation::ConnectionState sta
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
-        if (state == Ice::Instrumentation::ConnectionStateClosed)
+        if (state == Ice::Instrumentation::ConnectionStateClosed) {
+            m_closed = true;
             m_connection = nullptr;
+        }
     }
     // Ice has closed its socket: it keeps nobody out any more. What it holds stays counted until
     // Ice is done with it (detach): Ice frees its messages as it finishes it, which may come tens
@@ -133,6 +136,7 @@ void ZuBoundedConnection::finishedByIce()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closing = true;
+    m_closed = true;
     m_connection = nullptr;
     m_answers.clear();
     const std::int64_t freed = m_unanswered + m_messageCharge;
@@ -200,8 +204,9 @@ bool ZuBoundedConnection::chargeLocked(std::int64_t amount, Charge charge)
         m_held += amount;
         return true;
     }
-    // One that is on its way out takes nothing more.
-    if (m_cutting || m_closing)
+    // One that is on its way out takes nothing more; but Ice closing a connection gracefully still
+    // sends the answers of its calls, and holds them until they are written.
+    if (m_cutting || (m_closing && charge == Charge::Message))
         return false;
     const bool served = m_served.load();
     if (!registry->admit(*this, amount, standingLocked(Now()), charge))
@@ -407,6 +412,7 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
 {
     Standing standing;
     standing.suspect = m_suspect.load();
+    standing.closing = m_closing.load();
     standing.answers = m_unanswered > 0;
     if (m_unanswered > 0) {
         // What the peer took over the current window and the one before it.
@@ -555,7 +561,8 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     *answer = -1;
-    if (m_closing)
+    // Ice drops what is answered once the socket is closed.
+    if (m_closed)
         return true;
     const std::int64_t cost = wireBytes + MessageOverheadBytes;
     if (!chargeLocked(cost, Charge::Answer)) {

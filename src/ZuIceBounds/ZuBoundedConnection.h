@@ -135,17 +135,20 @@ public:
     // - stalled: whether its answers have waited StallMs or more without a byte taken;
     // - suspect: whether it comes from an address whose connections went for the budget lately
     //   (ZuConnectionRegistry: a peer that opens connections again as fast as they go looks like
-    //   a reader on each new one, as its socket's buffers take its first answers).
+    //   a reader on each new one, as its socket's buffers take its first answers);
+    // - closing: Ice closes it gracefully (the server stopping): on its way out, it is at work no
+    //   more, and makes room for nobody.
     struct Standing
     {
         double lettingGo = 0;
         bool owes = false;
         bool stalled = false;
         bool suspect = false;
+        bool closing = false;
         // Whether it holds answers not yet written.
         bool answers = false;
         std::int64_t debt = 0;
-        bool working() const { return lettingGo < SlowSeconds && !owes && !stalled && !suspect; }
+        bool working() const { return lettingGo < SlowSeconds && !owes && !stalled && !suspect && !closing; }
     };
     Standing standing(const IceUtil::Time &now) const;
     // The same, unless the connection is busy this moment (false then).
@@ -192,6 +195,8 @@ public:
     // Charges an answer of wireBytes (header included) made for the peer; its number goes to
     // *answer. False when it does not fit what the server may hold, or the connection's own bound
     // (*passed): *why says which, the caller then closes the connection and drops the answer.
+    // Answers made while Ice closes the connection gracefully are charged too (Ice still sends
+    // them); those made once its socket is closed are not (Ice drops them).
     // A connection at work whose answer finds no room waits for some, RoomWaitMs at most, on the
     // thread that made the answer (ZuConnectionRegistry::waitForRoom).
     bool answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed);
@@ -285,6 +290,8 @@ private:
     bool m_lives = false;
     IceUtil::Time m_end;
     std::atomic<bool> m_closing{false};
+    // Ice closed the socket, or is done with the connection: nothing more of it is written.
+    bool m_closed = false;
     // Bytes read (headers too), and how many of them belong to messages handed over.
     std::int64_t m_read = 0;
     std::int64_t m_readHandedOver = 0;

@@ -211,6 +211,8 @@ private slots:
     void readerCutForHoldingTheMostLeavesItsAddressAlone();
     void answerAtWorkWaitsForRoomOnItsWayOut_data();
     void answerAtWorkWaitsForRoomOnItsWayOut();
+    void answerWhileClosingIsCharged_data();
+    void answerWhileClosingIsCharged();
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
@@ -349,6 +351,55 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QCOMPARE(answered, roomComesBack);
     QCOMPARE(slow->cutting(), roomComesBack);
     QCOMPARE(registry->waitingForRoom(), 0);
+}
+
+void TestBoundsRules::answerWhileClosingIsCharged_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("slowHolderKiB");
+    QTest::addColumn<int>("answerKiB");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("chargedKiB");
+    const int closing = int(Ice::Instrumentation::ConnectionStateClosing);
+    const int closed = int(Ice::Instrumentation::ConnectionStateClosed);
+    QTest::newRow("closing, with room") << closing << 0 << 1024 << true << 1024;
+    // More than the server may hold, its overdraft too: the connection is closed at once instead.
+    QTest::newRow("closing, past what the server may hold") << closing << 0 << 4608 << false << 0;
+    // On its way out, it is at work no more: a reader that stopped taking its answers keeps its
+    // place, and the room left for those at work stays theirs.
+    QTest::newRow("closing, a stalled reader holds the room") << closing << 2560 << 1024 << false << 0;
+    // Ice drops an answer made once the socket is closed: it holds nothing.
+    QTest::newRow("closed") << closed << 0 << 4608 << true << 0;
+}
+
+// A connection Ice closes gracefully (the server stopping, its adapter going) still gets the answers
+// of its calls under way, and of those waiting for a place: Ice sends them before its close
+// message, and holds them until its peer takes them or the close times out. Taken uncharged, a
+// crowd that asks and does not read made the stopping server hold whatever those calls answered.
+void TestBoundsRules::answerWhileClosingIsCharged()
+{
+    QFETCH(int, state);
+    QFETCH(int, slowHolderKiB);
+    QFETCH(int, answerKiB);
+    QFETCH(bool, answered);
+    QFETCH(int, chargedKiB);
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    ZuBoundedConnectionPtr slow;
+    if (slowHolderKiB > 0) {
+        slow = Served(*registry, "127.0.1.1", 50002, std::int64_t(slowHolderKiB) << 10);
+        QVERIFY(slow);
+        QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
+    }
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50001, 0);
+    QVERIFY(reader);
+    reader->stateChanged(Ice::Instrumentation::ConnectionState(state));
+    std::string why;
+    QCOMPARE(Answer(reader, std::int64_t(answerKiB) << 10, &why), answered);
+    QVERIFY2(answered || !why.empty(), "refused without saying why");
+    const std::int64_t charged = std::int64_t(chargedKiB) << 10;
+    QVERIFY2(reader->held() >= charged && reader->held() < charged + (64 << 10),
+             qPrintable(QStringLiteral("it holds %1 bytes").arg(reader->held())));
+    QVERIFY(!slow || !slow->cutting());
 }
 
 void TestBoundsRules::callAtWorkWaitsForAPlace_data()
