@@ -117,6 +117,8 @@ void ZuBoundedConnection::stateChanged(Ice::Instrumentation::ConnectionState sta
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_closing)
+            m_closingSince = Now();
         m_closing = true;
         if (state == Ice::Instrumentation::ConnectionStateClosed) {
             m_closed = true;
@@ -461,7 +463,7 @@ bool ZuBoundedConnection::tryPlace(const IceUtil::Time &now, Place *place) const
     return true;
 }
 
-bool ZuBoundedConnection::markCutting(bool released)
+bool ZuBoundedConnection::markCutting(bool released, bool evenClosing)
 {
     std::unique_lock<std::mutex> account(m_accountMutex, std::defer_lock);
     // Its counts change for moments only: a few tries find them still.
@@ -470,7 +472,7 @@ bool ZuBoundedConnection::markCutting(bool released)
             return false;
         std::this_thread::yield();
     }
-    if (m_closing || m_cutting.exchange(true))
+    if ((m_closing && !(evenClosing && !m_closed)) || m_cutting.exchange(true))
         return false;
     if (released)
         moveAccountLocked(m_pool == Pool::Stranger ? Pool::ReleasedStranger : Pool::ReleasedServed);
@@ -658,8 +660,14 @@ void ZuBoundedConnection::barrierFailed()
 ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &now, int idleSeconds) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closing || m_cutting)
+    if (m_cutting || m_closed)
         return Verdict::Keep;
+    // Ice closes it, and waits for its peer: one that takes none of the answers before the close
+    // message held the close up for the write timeout, one that sends all the while for ever, and
+    // with them the server's stop.
+    if (m_closing)
+        return now - m_closingSince >= IceUtil::Time::milliSeconds(ClosingMs) ? Verdict::ClosingStuck
+                                                                              : Verdict::Keep;
     if (m_lives && now >= m_end)
         return Verdict::LifeOver;
     const IceUtil::Time bound = IceUtil::Time::seconds(idleSeconds);

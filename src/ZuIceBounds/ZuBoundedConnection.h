@@ -49,7 +49,10 @@ public:
         // A TLS handshake has not ended within the idle bound.
         HandshakeStuck,
         // Nothing has arrived for twice the idle bound, and nothing is under way.
-        Silent
+        Silent,
+        // Ice has been closing it gracefully for ClosingMs: its peer holds the close up (it takes
+        // none of the answers before the close message, or keeps sending).
+        ClosingStuck
     };
     // Which of the server's counts what a connection holds is in: the never served's (strangers,
     // until Ice hands over a message of theirs), the served's, or what connections cut for the
@@ -84,7 +87,8 @@ public:
     // lifetime).
     void observed(const std::string &adapterName, int lifetimeSeconds);
     bool isObserved() const;
-    // Ice's view of the connection changed: once closing, nothing is judged or cut any more.
+    // Ice's view of the connection changed: once closing, nothing is judged or cut any more, but
+    // for a close that its peer holds up (Verdict::ClosingStuck).
     void stateChanged(Ice::Instrumentation::ConnectionState state);
     // The TLS handshake moved on, or ended.
     void handshakeMoved(bool done);
@@ -165,10 +169,10 @@ public:
     };
     bool tryPlace(const IceUtil::Time &now, Place *place) const;
 
-    // Marks the connection as being cut, unless it is closing or cut already; what it holds then
-    // counts as released (on its way out) when released is set, unless its counts are being
-    // changed this moment (then nothing is marked).
-    bool markCutting(bool released);
+    // Marks the connection as being cut, unless it is closing (unless evenClosing: while Ice still
+    // has its socket) or cut already; what it holds then counts as released (on its way out) when
+    // released is set, unless its counts are being changed this moment (then nothing is marked).
+    bool markCutting(bool released, bool evenClosing = false);
     // lettingGo from which a served connection is slow: it would take longer than this to let go
     // of what it holds (the engine's transfers take milliseconds, a reader of 5 MB/s a second).
     static constexpr double SlowSeconds = 2;
@@ -177,6 +181,10 @@ public:
     static constexpr int StallMs = 500;
     // How long after its header a message's pace is judged by what arrived of it.
     static constexpr int PaceMs = 50;
+    // How long Ice may close a connection gracefully: what it waits for its peer's end once its
+    // close message has left (Ice.Override.CloseTimeout, a second), and a second for the answers
+    // before it to leave.
+    static constexpr int ClosingMs = 2000;
 
     // Where the bytes read stood when this thread last read for this connection, or -1 (see above).
     std::int64_t readMark() const;
@@ -290,8 +298,9 @@ private:
     bool m_lives = false;
     IceUtil::Time m_end;
     std::atomic<bool> m_closing{false};
+    IceUtil::Time m_closingSince;
     // Ice closed the socket, or is done with the connection: nothing more of it is written.
-    bool m_closed = false;
+    std::atomic<bool> m_closed{false};
     // Bytes read (headers too), and how many of them belong to messages handed over.
     std::int64_t m_read = 0;
     std::int64_t m_readHandedOver = 0;

@@ -794,7 +794,8 @@ void ZuConnectionRegistry::sweep()
     Victims victims;
     for (const ZuBoundedConnectionPtr &connection : connections) {
         const ZuBoundedConnection::Verdict verdict = connection->verdict(now, idleSeconds);
-        if (verdict == ZuBoundedConnection::Verdict::Keep || !connection->markCutting(false))
+        if (verdict == ZuBoundedConnection::Verdict::Keep
+            || !connection->markCutting(false, verdict == ZuBoundedConnection::Verdict::ClosingStuck))
             continue;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -807,6 +808,8 @@ void ZuConnectionRegistry::sweep()
             why = "its message was still arriving after " + std::to_string(idleSeconds) + " s";
         else if (verdict == ZuBoundedConnection::Verdict::HandshakeStuck)
             why = "its TLS handshake had not ended after " + std::to_string(idleSeconds) + " s";
+        else if (verdict == ZuBoundedConnection::Verdict::ClosingStuck)
+            why = "its peer held its close up for " + std::to_string(ZuBoundedConnection::ClosingMs / 1000) + " s";
         victims.emplace_back(connection, why);
     }
     cut(victims, ZuCutLog::Reason::Time);

@@ -213,6 +213,8 @@ private slots:
     void answerAtWorkWaitsForRoomOnItsWayOut();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
+    void closeHeldUpByItsPeerIsCut_data();
+    void closeHeldUpByItsPeerIsCut();
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
@@ -400,6 +402,48 @@ void TestBoundsRules::answerWhileClosingIsCharged()
     QVERIFY2(reader->held() >= charged && reader->held() < charged + (64 << 10),
              qPrintable(QStringLiteral("it holds %1 bytes").arg(reader->held())));
     QVERIFY(!slow || !slow->cutting());
+}
+
+void TestBoundsRules::closeHeldUpByItsPeerIsCut_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("cut");
+    const int open = -1;
+    const int closing = int(Ice::Instrumentation::ConnectionStateClosing);
+    const int closed = int(Ice::Instrumentation::ConnectionStateClosed);
+    const int past = ZuBoundedConnection::ClosingMs + 500;
+    QTest::newRow("closing, its answers waiting") << closing << false << past << true;
+    QTest::newRow("closing a moment, its answers waiting") << closing << false << 0 << false;
+    // Its close message has left; its peer keeps sending instead of closing its end.
+    QTest::newRow("closing, its answers taken") << closing << true << past << true;
+    QTest::newRow("closing a moment, its answers taken") << closing << true << 0 << false;
+    QTest::newRow("open, its answers waiting") << open << false << past << false;
+    QTest::newRow("closed") << closed << false << past << false;
+}
+
+// The server stopping closes its connections gracefully: Ice writes their last answers, then its
+// close message, and waits a second for its peer to close its end. A peer that takes none of the
+// answers held the close, and the stop, for the connection's write timeout (10 s); one that keeps
+// sending, for as long as it sent. The sweep cuts such a connection ClosingMs into its close.
+void TestBoundsRules::closeHeldUpByItsPeerIsCut()
+{
+    QFETCH(int, state);
+    QFETCH(bool, taken);
+    QFETCH(int, afterMs);
+    QFETCH(bool, cut);
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50001, 256 << 10);
+    QVERIFY(reader);
+    if (taken)
+        reader->sentBytes(256 << 10);
+    if (state >= 0)
+        reader->stateChanged(Ice::Instrumentation::ConnectionState(state));
+    const ZuBoundedConnection::Verdict verdict = reader->verdict(Now() + IceUtil::Time::milliSeconds(afterMs), 10);
+    QCOMPARE(verdict == ZuBoundedConnection::Verdict::ClosingStuck, cut);
+    if (cut)
+        QVERIFY(reader->markCutting(false, true));
 }
 
 void TestBoundsRules::callAtWorkWaitsForAPlace_data()
