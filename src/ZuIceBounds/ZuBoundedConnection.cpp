@@ -529,6 +529,9 @@ void ZuBoundedConnection::finished(std::int64_t handedBytes, bool onIceThread)
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_calls;
     m_lastActivity = Now();
+    // Ice closes a connection once its calls have ended: its peer holds the close up from then on.
+    if (m_closing)
+        m_closingSince = m_lastActivity;
     if (handedBytes > 0) {
         const std::int64_t delta = -std::min(m_handed, handedBytes + MessageOverheadBytes);
         m_handed += delta;
@@ -584,6 +587,20 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
         return false;
     }
     return true;
+}
+
+void ZuBoundedConnection::dispatchBegun()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_dispatches;
+}
+
+void ZuBoundedConnection::dispatchEnded()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_dispatches;
+    if (m_closing)
+        m_closingSince = Now();
 }
 
 void ZuBoundedConnection::queued(std::int64_t answer)
@@ -666,8 +683,9 @@ ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &n
     // message held the close up for the write timeout, one that sends all the while for ever, and
     // with them the server's stop.
     if (m_closing)
-        return now - m_closingSince >= IceUtil::Time::milliSeconds(ClosingMs) ? Verdict::ClosingStuck
-                                                                              : Verdict::Keep;
+        return m_calls == 0 && m_dispatches == 0 && now - m_closingSince >= IceUtil::Time::milliSeconds(ClosingMs)
+                   ? Verdict::ClosingStuck
+                   : Verdict::Keep;
     if (m_lives && now >= m_end)
         return Verdict::LifeOver;
     const IceUtil::Time bound = IceUtil::Time::seconds(idleSeconds);

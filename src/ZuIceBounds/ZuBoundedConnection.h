@@ -50,8 +50,9 @@ public:
         HandshakeStuck,
         // Nothing has arrived for twice the idle bound, and nothing is under way.
         Silent,
-        // Ice has been closing it gracefully for ClosingMs: its peer holds the close up (it takes
-        // none of the answers before the close message, or keeps sending).
+        // Ice has been closing it gracefully for ClosingMs since its last call ended: its peer
+        // holds the close up (it takes none of the answers before the close message, or keeps
+        // sending).
         ClosingStuck
     };
     // Which of the server's counts what a connection holds is in: the never served's (strangers,
@@ -210,6 +211,10 @@ public:
     bool answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed);
     static constexpr int RoomWaitMs = 2000;
     static constexpr int RoomRetryMs = 5;
+    // Ice dispatches a request of the connection, until its answer is made (later than its call
+    // ends when the servant answers it later).
+    void dispatchBegun();
+    void dispatchEnded();
     // Ice has queued the answer (or written it already).
     void queued(std::int64_t answer);
     // Sends a barrier behind the answers queued so far when more than half the bound is counted
@@ -322,8 +327,9 @@ private:
     // What of it runs on Ice's threads or waits for a place to: the threads and the places' room
     // bound those, not the connection's own cost.
     std::int64_t m_handedOnIceThreads = 0;
-    // What was handed over and is not finished.
+    // What was handed over and is not finished, and the requests Ice dispatches.
     int m_calls = 0;
+    int m_dispatches = 0;
     // Answers not yet written, oldest first, and what they cost.
     std::deque<Answer> m_answers;
     std::int64_t m_unanswered = 0;

@@ -41,10 +41,11 @@ public:
     {
     }
 
-    void attach() override {}
+    void attach() override { m_observer->dispatchBegun(); }
     // Called once the request is served (answered or not), its answer queued.
     void detach() override
     {
+        m_observer->dispatchEnded();
         if (m_answer < 0)
             return;
         m_observer->queued(m_answer);

@@ -408,19 +408,25 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<bool>("taken");
+    // 0: nothing of it under way; 1: a call of it runs; 2: its servant answers a request later.
+    QTest::addColumn<int>("pending");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<bool>("cut");
     const int open = -1;
     const int closing = int(Ice::Instrumentation::ConnectionStateClosing);
     const int closed = int(Ice::Instrumentation::ConnectionStateClosed);
     const int past = ZuBoundedConnection::ClosingMs + 500;
-    QTest::newRow("closing, its answers waiting") << closing << false << past << true;
-    QTest::newRow("closing a moment, its answers waiting") << closing << false << 0 << false;
+    QTest::newRow("closing, its answers waiting") << closing << false << 0 << past << true;
+    QTest::newRow("closing a moment, its answers waiting") << closing << false << 0 << 0 << false;
     // Its close message has left; its peer keeps sending instead of closing its end.
-    QTest::newRow("closing, its answers taken") << closing << true << past << true;
-    QTest::newRow("closing a moment, its answers taken") << closing << true << 0 << false;
-    QTest::newRow("open, its answers waiting") << open << false << past << false;
-    QTest::newRow("closed") << closed << false << past << false;
+    QTest::newRow("closing, its answers taken") << closing << true << 0 << past << true;
+    QTest::newRow("closing a moment, its answers taken") << closing << true << 0 << 0 << false;
+    // Ice waits for the server's own calls before it closes: the peer holds nothing up.
+    QTest::newRow("closing, a call of it running") << closing << true << 1 << past << false;
+    // Its servant answers later (a hello waiting out its delay): Ice waits for the answer too.
+    QTest::newRow("closing, an answer of it to come") << closing << false << 2 << past << false;
+    QTest::newRow("open, its answers waiting") << open << false << 0 << past << false;
+    QTest::newRow("closed") << closed << false << 0 << past << false;
 }
 
 // The server stopping closes its connections gracefully: Ice writes their last answers, then its
@@ -431,6 +437,7 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut()
 {
     QFETCH(int, state);
     QFETCH(bool, taken);
+    QFETCH(int, pending);
     QFETCH(int, afterMs);
     QFETCH(bool, cut);
     const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
@@ -438,6 +445,13 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut()
     QVERIFY(reader);
     if (taken)
         reader->sentBytes(256 << 10);
+    if (pending == 1) {
+        reader->receivedBytes(100);
+        bool firstTime = false;
+        reader->handedOver(nullptr, reader->readMark(), false, &firstTime);
+    } else if (pending == 2) {
+        reader->dispatchBegun();
+    }
     if (state >= 0)
         reader->stateChanged(Ice::Instrumentation::ConnectionState(state));
     const ZuBoundedConnection::Verdict verdict = reader->verdict(Now() + IceUtil::Time::milliSeconds(afterMs), 10);
