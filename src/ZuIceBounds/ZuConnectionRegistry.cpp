@@ -276,7 +276,7 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::accepted(const Ice::ConnectionInfoP
     }
     cut(victims, ZuCutLog::Reason::Caps);
     if (!connection) {
-        m_log.report(ZuCutLog::Reason::Caps, peer, info->adapterName, refused);
+        m_log.report(ZuCutLog::Reason::Caps, peer, address, info->adapterName, refused);
         return nullptr;
     }
     connection->observed(info->adapterName, lifetime);
@@ -317,7 +317,7 @@ std::uint64_t ZuConnectionRegistry::handshakeBegun(int descriptor)
     if (!connection) {
         // This thread is in the handshake of that very socket: it is the one to shut down.
         ::shutdown(descriptor, SHUT_RDWR);
-        m_log.report(ZuCutLog::Reason::Caps, peer, "port " + std::to_string(ends.local.port), refused);
+        m_log.report(ZuCutLog::Reason::Caps, peer, address, "port " + std::to_string(ends.local.port), refused);
         return 0;
     }
     return connection->id();
@@ -725,7 +725,7 @@ void ZuConnectionRegistry::cut(const Victims &victims, ZuCutLog::Reason reason)
         // Cut without a word, such a request would be lost with it.
         m_cutter.add(victim.first, reason == ZuCutLog::Reason::Caps && victim.first->served());
         if (!victim.second.empty())
-            m_log.report(reason, victim.first->peer(), victim.first->where(), victim.second);
+            m_log.report(reason, victim.first->peer(), victim.first->address(), victim.first->where(), victim.second);
     }
     m_sweeper->wake();
 }
@@ -745,7 +745,7 @@ std::size_t ZuConnectionRegistry::openAddresses() const
 void ZuConnectionRegistry::report(ZuCutLog::Reason reason, const ZuBoundedConnection &connection,
                                   const std::string &why)
 {
-    m_log.report(reason, connection.peer(), connection.where(), why);
+    m_log.report(reason, connection.peer(), connection.address(), connection.where(), why);
 }
 
 std::vector<ZuBoundedConnectionPtr> ZuConnectionRegistry::withoutDescriptor() const

@@ -7,6 +7,7 @@
 #include "ZuBoundsDispatcher.h"
 #include "ZuConnectionCaps.h"
 #include "ZuConnectionRegistry.h"
+#include "ZuCutLog.h"
 #include "ZuMessageClaims.h"
 
 #include <Ice/Ice.h>
@@ -221,6 +222,8 @@ private slots:
     void newConnectionsWaitWhileDescriptorsRunShort();
     void smallRequestBesideARunningCallIsCovered_data();
     void smallRequestBesideARunningCallIsCovered();
+    void cutLogNamesWhoseConnectionsWent_data();
+    void cutLogNamesWhoseConnectionsWent();
     void peersFloodNoLog_data();
     void peersFloodNoLog();
     void headersAreReadForWhatTheyClaim_data();
@@ -694,6 +697,48 @@ void TestBoundsRules::refusedAddressesLeaveNothingBehind()
     QVERIFY2(held.size() > 8 && held.size() <= 8 + 10, qPrintable(QString::number(held.size())));
     QCOMPARE(refused, 1000 - int(held.size()));
     QCOMPARE(registry->openAddresses(), held.size());
+}
+
+void TestBoundsRules::cutLogNamesWhoseConnectionsWent_data()
+{
+    QTest::addColumn<int>("crowdAddresses");
+    QTest::addColumn<QString>("named");
+    // A client cut three times beside a crowd cut once on each of its addresses.
+    QTest::newRow("a few addresses")
+        << 2 << "closed 5 more connections in the last second, from 127.0.0.1 (3), 127.1.0.0 (1), 127.1.0.1 (1): the last";
+    // Past the addresses it keeps count of, the line says so.
+    QTest::newRow("a crowd")
+        << 500 << "closed 503 more connections in the last second, from 127.0.0.1 (3), 127.1.0.0 (1), 127.1.0.1 (1) "
+                  "and at least 62 other addresses: the last";
+}
+
+// Beside a crowd, the server writes one line a second about the connections it closes, and counts
+// the others. The count alone hid whose they were: an honest client's connections cut among a
+// crowd's left no trace of its address. The line names the addresses whose connections went most.
+void TestBoundsRules::cutLogNamesWhoseConnectionsWent()
+{
+    QFETCH(int, crowdAddresses);
+    QFETCH(QString, named);
+    const KeptLogPtr kept = new KeptLog;
+    ZuCutLog log;
+    log.setLogger(kept);
+    log.report(ZuCutLog::Reason::Held, "127.2.0.1:1000", "127.2.0.1", "Bounded", "the first");
+    for (int cut = 0; cut < 3; ++cut)
+        log.report(ZuCutLog::Reason::Held, "127.0.0.1:" + std::to_string(2000 + cut), "127.0.0.1", "Bounded", "one");
+    for (int crowd = 0; crowd < crowdAddresses; ++crowd) {
+        const std::string address = "127.1." + std::to_string(crowd / 256) + "." + std::to_string(crowd % 256);
+        log.report(ZuCutLog::Reason::Held, address + ":3000", address, "Bounded",
+                   crowd + 1 == crowdAddresses ? "the last" : "one");
+    }
+    QVERIFY(QTest::qWaitFor([&] {
+        log.flush();
+        return kept->entries().size() > 1;
+    }, 10000));
+    const std::vector<std::string> entries = kept->entries();
+    QCOMPARE(int(entries.size()), 2);
+    QCOMPARE(QString::fromStdString(entries[0]),
+             QStringLiteral("warning: closed the connection from 127.2.0.1:1000 to Bounded: the first"));
+    QCOMPARE(QString::fromStdString(entries[1]), "warning: " + named);
 }
 
 void TestBoundsRules::peersFloodNoLog_data()
