@@ -529,9 +529,6 @@ void ZuBoundedConnection::finished(std::int64_t handedBytes, bool onIceThread)
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_calls;
     m_lastActivity = Now();
-    // Ice closes a connection once its calls have ended: its peer holds the close up from then on.
-    if (m_closing)
-        m_closingSince = m_lastActivity;
     if (handedBytes > 0) {
         const std::int64_t delta = -std::min(m_handed, handedBytes + MessageOverheadBytes);
         m_handed += delta;
@@ -599,6 +596,8 @@ void ZuBoundedConnection::dispatchEnded()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_dispatches;
+    // Ice closes a connection once its requests are answered: its peer holds the close up from
+    // then on. Its heartbeats are no such work: one that sends them all the while holds it up too.
     if (m_closing)
         m_closingSince = Now();
 }

@@ -411,7 +411,8 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<bool>("taken");
-    // 0: nothing of it under way; 1: a call of it runs; 2: its servant answers a request later.
+    // 0: nothing of it under way; 1: a call of it runs; 2: its servant answers a request later;
+    // 3: its peer's heartbeats are handed over all the while.
     QTest::addColumn<int>("pending");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<bool>("cut");
@@ -428,6 +429,8 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut_data()
     QTest::newRow("closing, a call of it running") << closing << true << 1 << past << false;
     // Its servant answers later (a hello waiting out its delay): Ice waits for the answer too.
     QTest::newRow("closing, an answer of it to come") << closing << false << 2 << past << false;
+    // Heartbeats are no work Ice's close waits for: a peer that sends them holds nothing up.
+    QTest::newRow("closing, its peer sending heartbeats") << closing << false << 3 << past << true;
     QTest::newRow("open, its answers waiting") << open << false << 0 << past << false;
     QTest::newRow("closed") << closed << false << 0 << past << false;
 }
@@ -455,9 +458,21 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut()
     } else if (pending == 2) {
         reader->dispatchBegun();
     }
+    // A heartbeat read (this connection's reads are not framed here: it stands for a message of its
+    // own until it is handed over, which the close refuses once begun).
+    if (pending == 3)
+        reader->receivedBytes(14);
+    const IceUtil::Time closingSince = Now();
     if (state >= 0)
         reader->stateChanged(Ice::Instrumentation::ConnectionState(state));
-    const ZuBoundedConnection::Verdict verdict = reader->verdict(Now() + IceUtil::Time::milliSeconds(afterMs), 10);
+    if (pending == 3) {
+        // A heartbeat a good while into the close, the last one just before the sweep looks.
+        QVERIFY(QTest::qWaitFor([&] { return Now() - closingSince >= IceUtil::Time::milliSeconds(afterMs / 2); },
+                                10000));
+        bool firstTime = false;
+        reader->finished(reader->handedOver(nullptr, reader->readMark(), true, &firstTime), true);
+    }
+    const ZuBoundedConnection::Verdict verdict = reader->verdict(closingSince + IceUtil::Time::milliSeconds(afterMs), 10);
     QCOMPARE(verdict == ZuBoundedConnection::Verdict::ClosingStuck, cut);
     if (cut)
         QVERIFY(reader->markCutting(false, true));
