@@ -472,7 +472,7 @@ bool ZuBoundedConnection::markCutting(bool released, bool evenClosing)
             return false;
         std::this_thread::yield();
     }
-    if ((m_closing && !(evenClosing && !m_closed)) || m_cutting.exchange(true))
+    if (m_closed || (m_closing && !evenClosing) || m_cutting.exchange(true))
         return false;
     if (released)
         moveAccountLocked(m_pool == Pool::Stranger ? Pool::ReleasedStranger : Pool::ReleasedServed);
