@@ -31,6 +31,9 @@ std::int64_t Resident()
 ZuHeapReturn::ZuHeapReturn()
     : m_quietest(Resident())
 {
+#ifdef __GLIBC__
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void ZuHeapReturn::consider(std::int64_t counted, const IceUtil::Time &now)

@@ -14,8 +14,13 @@ namespace zuicebounds {
 // it compares what the process holds beside that with what it held at its quietest, from the
 // moment the bounds were made (before the server listened): once that has grown by PressureBytes,
 // it trims the heaps (malloc_trim: every whole free page goes back), at most once every TrimMs.
-// So the heaps follow what is counted, during a crowd and once it has gone. Nothing where the C
-// library is not glibc.
+// So the heaps follow what is counted, during a crowd and once it has gone.
+// Made, it has the process's threads made from then on share one heap (M_ARENA_MAX 1). With a heap
+// for each thread, what one of Ice's threads freed served none of the others: each heap kept the
+// most its own thread had held at once, and a crowd whose messages went through every thread in
+// turn grew the process by that many times its largest moment, faster than a trim could follow.
+// Shared, what one thread frees serves the next: the heap grows only past the most the threads
+// held together. Nothing where the C library is not glibc.
 class ZuHeapReturn
 {
 public:

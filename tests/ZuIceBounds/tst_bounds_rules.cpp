@@ -9,6 +9,7 @@
 #include "ZuConnectionRegistry.h"
 #include "ZuCutLog.h"
 #include "ZuMessageClaims.h"
+#include "ZuServerBounds.h"
 
 #include <Ice/Ice.h>
 
@@ -23,10 +24,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -200,6 +204,70 @@ private:
     std::thread m_thread;
 };
 
+// The child side of freedMemoryServesTheNextThread: this program again, with TurnsVariable set to
+// a number of threads.
+const char *const TurnsVariable = "ZU_BOUNDS_HEAP_TURNS";
+const int TurnBlocks = 320;
+const std::size_t TurnBlockBytes = 100 * 1024;
+
+// The process's resident set in bytes.
+long long Resident()
+{
+    long long size = 0;
+    long long resident = 0;
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%lld %lld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Makes a server's bounds (and lets them go again), then has threads, all alive to the end, take
+// turns as Ice's threads take a crowd's messages: each holds 32 MiB in blocks of 100 KiB, keeps a
+// few bytes (what a connection keeps between messages), and frees the rest before the next one's
+// turn. Prints how much the process grew, in bytes.
+int TakeTurns(int threads)
+{
+    {
+        Ice::InitializationData data;
+        data.properties = Ice::createProperties();
+        ZuServerBounds::install(data);
+    }
+    const long long before = Resident();
+    std::mutex mutex;
+    std::condition_variable turned;
+    int turn = 0;
+    std::vector<void *> kept(std::size_t(threads), nullptr);
+    {
+        std::vector<std::unique_ptr<JoinedThread>> takers;
+        for (int taker = 0; taker < threads; ++taker) {
+            takers.push_back(std::make_unique<JoinedThread>([&, taker] {
+                std::unique_lock<std::mutex> lock(mutex);
+                turned.wait(lock, [&] { return turn == taker; });
+                std::vector<void *> blocks;
+                blocks.reserve(TurnBlocks);
+                for (int block = 0; block < TurnBlocks; ++block) {
+                    blocks.push_back(std::malloc(TurnBlockBytes));
+                    std::memset(blocks.back(), taker + 1, TurnBlockBytes);
+                }
+                kept[std::size_t(taker)] = std::malloc(64);
+                for (void *block : blocks)
+                    std::free(block);
+                ++turn;
+                turned.notify_all();
+                // A thread that ended would hand its heap to the next one made.
+                turned.wait(lock, [&] { return turn == threads; });
+            }));
+        }
+    }
+    std::printf("%lld\n", Resident() - before);
+    for (void *bytes : kept)
+        std::free(bytes);
+    return 0;
+}
+
 } // namespace
 
 class TestBoundsRules : public QObject
@@ -228,6 +296,7 @@ private slots:
     void peersFloodNoLog();
     void headersAreReadForWhatTheyClaim_data();
     void headersAreReadForWhatTheyClaim();
+    void freedMemoryServesTheNextThread();
 
 private:
     // A server that may hold 4 MiB (1 MiB of overdraft), 2 MiB of served connections on their way
@@ -1127,8 +1196,32 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
     QCOMPARE(refused, !covered);
 }
 
+// A crowd's messages go through every one of the server's threads in turn. What one thread freed
+// serves the next, so the server grows by what its threads held at once, not by that once for
+// each thread: eight threads holding 32 MiB each in turn grew it by 256 MiB with a heap for each.
+void TestBoundsRules::freedMemoryServesTheNextThread()
+{
+#ifndef __GLIBC__
+    QSKIP("the heaps are the C library's own where it is not glibc");
+#endif
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(TurnsVariable), QStringLiteral("8"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    bool number = false;
+    const qint64 grown = child.readAllStandardOutput().trimmed().toLongLong(&number);
+    QVERIFY(number);
+    const qint64 turnBytes = qint64(TurnBlocks) * qint64(TurnBlockBytes);
+    QVERIFY2(grown < 2 * turnBytes, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown >> 20)));
+}
+
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet(TurnsVariable))
+        return TakeTurns(qEnvironmentVariableIntValue(TurnsVariable));
     QCoreApplication application(argc, argv);
     TestBoundsRules test;
     QTEST_SET_MAIN_SOURCE_PATH
