@@ -547,25 +547,25 @@ bool ZuConnectionRegistry::waitForRoom(std::uint64_t seen, std::chrono::steady_c
     return shrank;
 }
 
+bool ZuConnectionRegistry::fits(bool stranger, std::int64_t strangers, std::int64_t served, std::int64_t amount,
+                               std::int64_t overdraft, std::int64_t headroom) const
+{
+    // The served leave the strangers strangerRoomBytes at least, overdraft and all.
+    if (stranger)
+        return strangers + amount <= m_settings.strangerBytes
+               && strangers + served + amount <= m_settings.serverBytes + m_settings.overdraftBytes;
+    // The served leave room for the strangers' first messages, whatever they hold.
+    return served + amount + std::max(strangers, m_settings.strangerRoomBytes) + headroom
+           <= m_settings.serverBytes + overdraft;
+}
+
 bool ZuConnectionRegistry::countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft,
                                        std::int64_t headroom)
 {
     std::lock_guard<std::mutex> lock(m_budgetMutex);
-    const std::int64_t strangers = m_strangers.load();
-    const std::int64_t served = m_served.load();
-    if (stranger) {
-        // The served leave the strangers strangerRoomBytes at least, overdraft and all.
-        if (strangers + amount > m_settings.strangerBytes
-            || strangers + served + amount > m_settings.serverBytes + m_settings.overdraftBytes)
-            return false;
-        m_strangers += amount;
-        return true;
-    }
-    // The served leave room for the strangers' first messages, whatever they hold.
-    if (served + amount + std::max(strangers, m_settings.strangerRoomBytes) + headroom
-        > m_settings.serverBytes + overdraft)
+    if (!fits(stranger, m_strangers.load(), m_served.load(), amount, overdraft, headroom))
         return false;
-    m_served += amount;
+    (stranger ? m_strangers : m_served) += amount;
     return true;
 }
 
@@ -651,29 +651,81 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         const std::int64_t strangersOnTheirWay =
             churningLocked(m_strangerChurn, charger.address(), now) ? m_settings.cuttingBytes / 4
                                                                     : m_settings.cuttingBytes / 2;
+        // Who goes: of them in that order, those that make the room together, and no more. One
+        // whose going makes no room (the charge does not fit all the same, or the others make the
+        // room without it) stays: it would cost its peer the connection and free nothing that
+        // matters (a client's connection holding a few answers, while those holding more cannot
+        // go yet). The counts move meanwhile: they are taken as they stand.
+        std::int64_t strangers = 0;
+        std::int64_t served = 0;
+        {
+            std::lock_guard<std::mutex> budget(m_budgetMutex);
+            strangers = m_strangers.load();
+            served = m_served.load();
+        }
+        const auto fitsAfter = [&](std::int64_t lessStrangers, std::int64_t lessServed) {
+            return fits(stranger, strangers - lessStrangers, served - lessServed, amount, 0, headroom);
+        };
         // A served connection at work makes the work's room again while it is at it: those not at
         // work that filled it (they were taken for readers at first) go, so that the next charges
-        // of those at work find room without cutting anyone.
-        const auto roomMade = [&] {
-            if (!chargerWorking)
-                return true;
-            std::lock_guard<std::mutex> budget(m_budgetMutex);
-            return m_served.load() + amount + std::max(m_strangers.load(), m_settings.strangerRoomBytes)
-                       + m_settings.workRoomBytes
-                   <= m_settings.serverBytes;
+        // of those at work find room without cutting anyone (as much again beside this one, and the
+        // work's room).
+        const auto roomMadeAfter = [&](std::int64_t lessStrangers, std::int64_t lessServed) {
+            return !chargerWorking
+                   || fits(false, strangers - lessStrangers, served - lessServed + amount, amount, 0,
+                           m_settings.workRoomBytes);
         };
+        std::vector<const Candidate *> going;
+        std::int64_t freedStrangers = 0;
+        std::int64_t freedServed = 0;
+        // How many of those going make room for the charge, once they do.
+        bool admits = fitsAfter(0, 0);
+        std::size_t admitting = 0;
+        bool roomMade = admits && roomMadeAfter(0, 0);
+        std::int64_t strangersOnItsWay = m_releasedStrangers.load();
+        std::int64_t servedOnItsWay = m_releasedServed.load();
         for (const Candidate &candidate : candidates) {
-            if (admitted || countIfFits(stranger, amount, 0, headroom)) {
-                admitted = true;
-                if (roomMade())
-                    break;
-            }
+            if (roomMade)
+                break;
             // One that would take more than may be on its way out is passed over.
             const bool itsStranger = candidate.kind == 0;
-            const std::int64_t onItsWay = itsStranger ? m_releasedStrangers.load() : m_releasedServed.load();
+            std::int64_t &onItsWay = itsStranger ? strangersOnItsWay : servedOnItsWay;
             const std::int64_t allowed = itsStranger && stranger ? strangersOnTheirWay : m_settings.cuttingBytes / 2;
             if (onItsWay + candidate.held > allowed)
                 continue;
+            onItsWay += candidate.held;
+            (itsStranger ? freedStrangers : freedServed) += candidate.held;
+            going.push_back(&candidate);
+            if (!admits && fitsAfter(freedStrangers, freedServed)) {
+                admits = true;
+                admitting = going.size();
+            }
+            roomMade = admits && roomMadeAfter(freedStrangers, freedServed);
+        }
+        if (!roomMade) {
+            going.resize(admits ? admitting : 0);
+            freedStrangers = 0;
+            freedServed = 0;
+            for (const Candidate *candidate : going)
+                (candidate->kind == 0 ? freedStrangers : freedServed) += candidate->held;
+        }
+        // Those the others make the room without stay, the smallest first.
+        std::vector<const Candidate *> smallestFirst = going;
+        std::stable_sort(smallestFirst.begin(), smallestFirst.end(),
+                         [](const Candidate *a, const Candidate *b) { return a->held < b->held; });
+        for (const Candidate *candidate : smallestFirst) {
+            const bool itsStranger = candidate->kind == 0;
+            const std::int64_t lessStrangers = freedStrangers - (itsStranger ? candidate->held : 0);
+            const std::int64_t lessServed = freedServed - (itsStranger ? 0 : candidate->held);
+            if (!fitsAfter(lessStrangers, lessServed) || (roomMade && !roomMadeAfter(lessStrangers, lessServed)))
+                continue;
+            freedStrangers = lessStrangers;
+            freedServed = lessServed;
+            going.erase(std::find(going.begin(), going.end(), candidate));
+        }
+        for (const Candidate *goes : going) {
+            const Candidate &candidate = *goes;
+            const bool itsStranger = candidate.kind == 0;
             if (!candidate.connection->markCutting(true))
                 continue;
             countCutLocked(candidate.connection->id());
@@ -705,7 +757,7 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
                                         : candidate.kind == 1 ? " and was the slowest to let go of it"
                                                               : ", the most"));
         }
-        admitted = admitted || countIfFits(stranger, amount, 0, headroom);
+        admitted = countIfFits(stranger, amount, 0, headroom);
         // A served connection at work may pass the budget by the overdraft while those cut for
         // room go.
         if (!admitted && chargerWorking)

@@ -213,9 +213,12 @@ private:
     // Counts a connection marked cutting as such; under m_mutex.
     void countCutLocked(std::uint64_t id);
     void leaveTableLocked(Slot &slot);
-    // Counts amount for a stranger or a served connection if it fits the budget (the served's
-    // passed by overdraft, less headroom); changes of the counts other than these only take from
-    // them (or move between them).
+    // Whether amount for a stranger or a served connection fits the budget (the served's passed by
+    // overdraft, less headroom) with the strangers and the served holding what is given.
+    bool fits(bool stranger, std::int64_t strangers, std::int64_t served, std::int64_t amount,
+              std::int64_t overdraft, std::int64_t headroom) const;
+    // Counts amount for a stranger or a served connection if it fits the budget; changes of the
+    // counts other than these only take from them (or move between them).
     bool countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft, std::int64_t headroom);
     // Hands the victims to the cutter and logs why.
     void cut(const Victims &victims, ZuCutLog::Reason reason);

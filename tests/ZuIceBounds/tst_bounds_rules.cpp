@@ -280,6 +280,9 @@ private slots:
     void readerCutForHoldingTheMostLeavesItsAddressAlone();
     void answerAtWorkWaitsForRoomOnItsWayOut_data();
     void answerAtWorkWaitsForRoomOnItsWayOut();
+    void cutOnlyWhereItMakesTheRoom_data();
+    void cutOnlyWhereItMakesTheRoom();
+    void strangerStandingStillGoesForANewcomer();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
     void closeHeldUpByItsPeerIsCut_data();
@@ -425,6 +428,78 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QCOMPARE(answered, roomComesBack);
     QCOMPARE(slow->cutting(), roomComesBack);
     QCOMPARE(registry->waitingForRoom(), 0);
+}
+
+void TestBoundsRules::cutOnlyWhereItMakesTheRoom_data()
+{
+    QTest::addColumn<QList<int>>("slowKiB");
+    QTest::addColumn<int>("onItsWayKiB");
+    QTest::addColumn<int>("answerKiB");
+    QTest::addColumn<QList<bool>>("cut");
+    // The one that has waited longest holds too little to make the room: the other makes it alone.
+    QTest::newRow("a larger one makes the room alone") << QList<int>{64, 1536} << 0 << 2048
+                                                        << QList<bool>{false, true};
+    // The larger one cannot go while one cut before holds the way out: cutting the small one
+    // would make no room, and the answer takes the overdraft.
+    QTest::newRow("the larger one cannot go yet") << QList<int>{64, 1536} << 1024 << 2048 << QList<bool>{false, false};
+    // Three of them make the room together; the fourth is not needed.
+    QTest::newRow("small ones make it together") << QList<int>{300, 300, 300, 300} << 0 << 2590
+                                                  << QList<bool>{true, true, true, false};
+}
+
+// A served reader at work whose answer finds the budget full of slow readers (their answers stood
+// still): a connection goes for the room only where its going makes it, with the others cut beside
+// it. One holding a few answers freed nothing that mattered and cost its peer the connection: a
+// client's transfers beside a crowd of slow readers were cut so, as the slowest to let go while
+// holding under 1 MiB, when those holding more could not go yet.
+void TestBoundsRules::cutOnlyWhereItMakesTheRoom()
+{
+    QFETCH(QList<int>, slowKiB);
+    QFETCH(int, onItsWayKiB);
+    QFETCH(int, answerKiB);
+    QFETCH(QList<bool>, cut);
+    const std::int64_t kib = 1024;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+
+    ZuBoundedConnectionPtr onItsWay;
+    if (onItsWayKiB > 0) {
+        onItsWay = Served(*registry, "127.0.2.1", 50001, onItsWayKiB * kib);
+        QVERIFY(onItsWay && onItsWay->markCutting(true));
+    }
+    // Each waits longer than the next, none of their answers taken.
+    std::vector<ZuBoundedConnectionPtr> slow;
+    for (int index = 0; index < slowKiB.size(); ++index) {
+        slow.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50010 + index,
+                              slowKiB.at(index) * kib));
+        QVERIFY(slow.back());
+        QVERIFY(QTest::qWaitFor([&] { return !slow.back()->standing(Now()).working(); }, 10000));
+    }
+
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50100, 0);
+    QVERIFY(reader && reader->standing(Now()).working());
+    std::string why;
+    QVERIFY2(Answer(reader, answerKiB * kib, &why), why.c_str());
+    for (int index = 0; index < int(slow.size()); ++index)
+        QVERIFY2(slow.at(std::size_t(index))->cutting() == cut.at(index), qPrintable(QString::number(index)));
+}
+
+// A stranger whose message stands still goes for a newcomer's when the strangers' share is full
+// and its going makes the room: the newcomer's message is taken.
+void TestBoundsRules::strangerStandingStillGoesForANewcomer()
+{
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.strangerBytes = 3 * settings.messageBytes / 2;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    // Each charged the largest message (the header is not seen here): one at a time.
+    const ZuBoundedConnectionPtr first = Connect(*registry, "127.0.1.1", 50001);
+    QVERIFY(first);
+    first->receivedBytes(14);
+    const ZuBoundedConnectionPtr second = Connect(*registry, "127.0.1.2", 50002);
+    QVERIFY(second);
+    QVERIFY(QTest::qWaitFor([&] { return first->standing(Now()).lettingGo > 0.01; }, 10000));
+    second->receivedBytes(14);
+    QVERIFY(!second->cutting());
+    QVERIFY(first->cutting());
 }
 
 void TestBoundsRules::answerWhileClosingIsCharged_data()
@@ -735,8 +810,9 @@ void TestBoundsRules::readerCutForHoldingTheMostLeavesItsAddressAlone()
         QVERIFY(Answer(victim, held));
         if (stalls)
             QVERIFY(QTest::qWaitFor([&] { return !victim->standing(Now()).working(); }, 10000));
-        // With the charge, a little more than the server may hold.
-        const ZuBoundedConnectionPtr filler = Served(*registry, "127.0.1.2", 50002, 11 * mib / 4 - held);
+        // With the charge, a little more than the server may hold, by less than the victim holds
+        // (what Ice keeps beside each answer left out).
+        const ZuBoundedConnectionPtr filler = Served(*registry, "127.0.1.2", 50002, 11 * mib / 4 - held - 4096);
         const ZuBoundedConnectionPtr charger = Served(*registry, "127.0.0.1", 50003, 0);
         QVERIFY(filler && charger);
         const bool admitted = Answer(charger, mib / 2);
