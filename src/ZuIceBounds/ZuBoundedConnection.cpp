@@ -697,7 +697,7 @@ ZuBoundedConnection::Verdict ZuBoundedConnection::verdict(const IceUtil::Time &n
         return now - m_arrivingSince > bound ? Verdict::MessageStuck : Verdict::Keep;
     if (m_unanswered > 0)
         return Verdict::Keep;
-    return now - m_lastActivity > bound + bound ? Verdict::Silent : Verdict::Keep;
+    return now - m_lastActivity > bound ? Verdict::Silent : Verdict::Keep;
 }
 
 } // namespace zuicebounds

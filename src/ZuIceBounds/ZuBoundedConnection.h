@@ -48,7 +48,9 @@ public:
         MessageStuck,
         // A TLS handshake has not ended within the idle bound.
         HandshakeStuck,
-        // Nothing has arrived for twice the idle bound, and nothing is under way.
+        // Nothing has moved on it for the idle bound (no byte read or written), none of its calls
+        // runs, nothing is under way and no answer waits: the sweep closes it (Ice's own idle
+        // close is off, ZuServerBounds::setIdleClose).
         Silent,
         // Ice has been closing it gracefully for ClosingMs since its last call ended: its peer
         // holds the close up (it takes none of the answers before the close message, or keeps

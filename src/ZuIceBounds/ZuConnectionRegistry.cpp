@@ -844,17 +844,29 @@ void ZuConnectionRegistry::sweep()
         }
     }
     Victims victims;
+    std::vector<Ice::ConnectionPtr> idle;
     for (const ZuBoundedConnectionPtr &connection : connections) {
         const ZuBoundedConnection::Verdict verdict = connection->verdict(now, idleSeconds);
-        if (verdict == ZuBoundedConnection::Verdict::Keep
-            || !connection->markCutting(false, verdict == ZuBoundedConnection::Verdict::ClosingStuck))
+        if (verdict == ZuBoundedConnection::Verdict::Keep)
+            continue;
+        // One that stayed silent is closed as Ice's idle close did: a close message, after which
+        // Ice waits for its peer to close too (ClosingStuck bounds that wait), so that an honest
+        // client opens another connection for its next call as it would anyway. One Ice never
+        // handed anything of over has no handle: it is cut.
+        if (verdict == ZuBoundedConnection::Verdict::Silent) {
+            if (Ice::ConnectionPtr handle = connection->handle()) {
+                idle.push_back(std::move(handle));
+                continue;
+            }
+        }
+        if (!connection->markCutting(false, verdict == ZuBoundedConnection::Verdict::ClosingStuck))
             continue;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             countCutLocked(connection->id());
         }
-        // A connection that lived its time, or stayed silent, goes as Ice's idle close would let
-        // it go: without a line.
+        // A connection that lived its time, or stayed silent, goes as an idle one does: without a
+        // line.
         std::string why;
         if (verdict == ZuBoundedConnection::Verdict::MessageStuck)
             why = "its message was still arriving after " + std::to_string(idleSeconds) + " s";
@@ -865,6 +877,8 @@ void ZuConnectionRegistry::sweep()
         victims.emplace_back(connection, why);
     }
     cut(victims, ZuCutLog::Reason::Time);
+    for (const Ice::ConnectionPtr &handle : idle)
+        handle->close(Ice::ConnectionCloseGracefully);
     m_heap.consider(m_strangers.load() + m_served.load() + m_releasedStrangers.load() + m_releasedServed.load()
                         + tableBytes,
                     now);

@@ -36,10 +36,11 @@ public:
     // certificate reaches and which carries every session) are left alone.
     static void installForAdapter(Ice::InitializationData &data, const std::string &adapterName,
                                   int lifetimeSeconds);
-    // Closes a connection to adapterName on which nothing has arrived for idleSeconds and none of
-    // whose calls is running: a close message, and the end after a second at most, whether the
-    // peer answers or not. The server sends no heartbeats there (what it sends would count as the
-    // connection's activity). A TLS handshake fails after idleSeconds too.
+    // Closes a connection to adapterName on which nothing has moved for idleSeconds and none of
+    // whose calls is running: a close message, and the end after a second or two at most, whether
+    // the peer answers or not. The bounds installed with the same idleSeconds (install) close it,
+    // in place of Ice's connection monitor, which this turns off. The server sends no heartbeats
+    // there. A TLS handshake fails after idleSeconds too.
     static void setIdleClose(const Ice::PropertiesPtr &properties, const std::string &adapterName, int idleSeconds);
     // The endpoint "<protocol> -h <host> -p <port>", with " -t <ms>" for a TCP or SSL one: a
     // message that has begun to leave must move on within timeoutSeconds, or the connection fails

@@ -84,6 +84,8 @@ private slots:
     void slowReaderOfTheEchoPortIsClosed();
     void silentConnectionIsClosed_data();
     void silentConnectionIsClosed();
+    void idleServedConnectionIsToldItsClose_data();
+    void idleServedConnectionIsToldItsClose();
     void trickledMessageIsClosed_data();
     void trickledMessageIsClosed();
     void heartbeatsAreNoMessageUnderWay();
@@ -319,7 +321,7 @@ void TestServerBounds::halfSentRequestIsClosed_data()
 }
 
 // A request whose header claims 1,000 bytes, of which 5 follow: the connection is closed once the
-// rest has not come for the time-out (Ice's idle check leaves a message under way alone).
+// rest has not come for the time-out.
 void TestServerBounds::halfSentRequestIsClosed()
 {
     QFETCH(Kind, kind);
@@ -424,9 +426,8 @@ void TestServerBounds::silentConnectionIsClosed_data()
     QTest::newRow("translation server") << Kind::Translation;
 }
 
-// A connection that never sends a byte is closed by Ice's idle close once it has been idle for the
-// server's bound (and the half bound its idle check may take): well before the silence the sweep
-// cuts (twice the bound), as the server base closes one.
+// A connection that never sends a byte is cut once it has been idle for the server's bound (and a
+// sweep), as the server base closes one.
 void TestServerBounds::silentConnectionIsClosed()
 {
     QFETCH(Kind, kind);
@@ -445,6 +446,44 @@ void TestServerBounds::silentConnectionIsClosed()
     QVERIFY2(closed, qPrintable(QStringLiteral("still open after %1 ms").arg(open.elapsed())));
 }
 
+void TestServerBounds::idleServedConnectionIsToldItsClose_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("bound");
+    QTest::newRow("server base") << Kind::Base << "ping" << IdleBound;
+    QTest::newRow("file server") << Kind::File << "read" << ServerIdleBound;
+    QTest::newRow("translation server") << Kind::Translation << "translate" << ServerIdleBound;
+}
+
+// A connection served once and then idle for the server's bound is told of its close, as Ice's
+// idle close told it: a close message, after which a client opens another connection for its next
+// call without a failure.
+void TestServerBounds::idleServedConnectionIsToldItsClose()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, request);
+    QFETCH(int, bound);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(kind, m_fixture->Files(), &error), qPrintable(error));
+    ZuBoundsTestPeer peer;
+    QVERIFY(peer.Open(server.TcpPort()));
+    QCOMPARE(peer.Receive(14, 5000).size(), 14);
+    QVERIFY(peer.Send(m_fixture->RequestOf(request, 16), QDeadlineTimer(5000)));
+    const QByteArray answer = peer.Receive(14, 5000);
+    QCOMPARE(answer.size(), 14);
+    QCOMPARE(int(answer.at(8)), 2);
+    peer.Receive(qFromLittleEndian<qint32>(answer.constData() + 10) - 14, 5000);
+    QElapsedTimer idle;
+    idle.start();
+    const QByteArray close = peer.Receive(14, bound * 1000 + 5000);
+    qInfo("told after %lld ms", idle.elapsed());
+    QCOMPARE(close.size(), 14);
+    QCOMPARE(int(close.at(8)), 4);
+    QVERIFY2(idle.elapsed() >= bound * 1000 - 500, qPrintable(QStringLiteral("told after %1 ms").arg(idle.elapsed())));
+}
+
 void TestServerBounds::trickledMessageIsClosed_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -454,8 +493,7 @@ void TestServerBounds::trickledMessageIsClosed_data()
     QTest::addColumn<bool>("fromTheHeader");
     // Within how many bounds of its first byte it is closed, in quarters: a message under way is
     // cut once it has been arriving for a bound; a header's bytes Ice tells nobody of, and the
-    // connection looks silent, which is cut after two bounds (Ice's idle close, which each byte
-    // defers, cannot come first).
+    // connection looks silent, which is cut after a bound of silence.
     QTest::addColumn<int>("quarters");
     QTest::newRow("server base, the body") << Kind::Base << IdleBound << false << 8;
     QTest::newRow("server base, from the header") << Kind::Base << IdleBound << true << 10;
@@ -465,7 +503,7 @@ void TestServerBounds::trickledMessageIsClosed_data()
 }
 
 // A request whose bytes come one every three quarters of the server's bound, always soon enough
-// for the endpoints' time-out and Ice's idle check, is closed within two bounds of its first byte
+// for the endpoints' time-out and the idle close, is closed within two bounds of its first byte
 // (two and a half, trickled from its header).
 void TestServerBounds::trickledMessageIsClosed()
 {

@@ -133,6 +133,8 @@ private slots:
     void halfSentRequestsStayWithinTheBudget();
     void unreadPingsToTheEchoPortStayWithinTheBudget_data();
     void unreadPingsToTheEchoPortStayWithinTheBudget();
+    void closedConnectionsAreLetGo_data();
+    void closedConnectionsAreLetGo();
 
 private:
     std::unique_ptr<ZuBoundsTestFixture> m_fixture;
@@ -538,6 +540,44 @@ int main(int argc, char *argv[])
     TestServerCrowds test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestServerCrowds::closedConnectionsAreLetGo_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("file server") << Kind::File;
+    QTest::newRow("translation server") << Kind::Translation;
+    QTest::newRow("server base") << Kind::Base;
+    QTest::newRow("farm server's echo port") << Kind::Farm;
+}
+
+// Peers that open connections and send bytes that are no message, as fast as the server closes
+// them: what the server holds comes back with each connection closed. Ice's connection monitor
+// kept every connection it had watched until its next round, half the idle bound later, so the
+// server grew by 2-3 KiB for each connection opened in those seconds (about 40 MiB for 15,000).
+void TestServerCrowds::closedConnectionsAreLetGo()
+{
+    QFETCH(Kind, kind);
+    ZuBoundsTestServer server;
+    QString error;
+    QVERIFY2(server.Start(kind, m_fixture->Files(), &error), qPrintable(error));
+    const qint64 idle = ZuBoundsTestProbe::Memory(server.Pid(), "VmRSS");
+    ZuBoundsTestCrowd::Plan plan;
+    plan.port = server.TcpPort();
+    plan.peers = 50;
+    plan.addresses = 50;
+    plan.opening = QByteArray("JUNK") + QByteArray(10, '\0');
+    plan.reopen = true;
+    ZuBoundsTestCrowd crowd(plan);
+    crowd.Start();
+    // Within one round of the monitor of the file and translation servers, half their idle bound.
+    QTest::qWait(ServerIdleBound * 1000 / 2 - 1000);
+    const qint64 held = ZuBoundsTestProbe::Memory(server.Pid(), "VmRSS") - idle;
+    crowd.Stop();
+    qInfo("%d connections opened, %d closed by the server; the server held %lld MiB more", crowd.Opened(),
+          crowd.Closed(), held >> 20);
+    server.Stop();
+    QVERIFY2(held < (qint64(16) << 20), qPrintable(QStringLiteral("%1 MiB").arg(held >> 20)));
 }
 
 #include "tst_server_crowds.moc"
