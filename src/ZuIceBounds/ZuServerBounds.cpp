@@ -96,8 +96,8 @@ void ZuServerBounds::setIdleClose(const Ice::PropertiesPtr &properties, const st
     const int seconds = std::max(1, idleSeconds);
     // The bounds' sweep closes the idle connections. Ice's connection monitor would keep every
     // connection it watched, closed ones too, until its next round, half the idle bound later: a
-    // crowd that opens connections again as fast as they are cut made the server hold 2-3 KiB for
-    // each of the thousands opened in those seconds, however few were open at once.
+    // crowd that opens connections again as fast as they are cut made the server hold about 3 KiB
+    // for each of the thousands opened in those seconds, however few were open at once.
     properties->setProperty(adapterName + ".ACM.Timeout", "0");
     properties->setProperty(adapterName + ".ACM.Close", std::to_string(Ice::CloseOff));
     properties->setProperty(adapterName + ".ACM.Heartbeat", std::to_string(Ice::HeartbeatOff));

@@ -554,7 +554,7 @@ void TestServerCrowds::closedConnectionsAreLetGo_data()
 // Peers that open connections and send bytes that are no message, as fast as the server closes
 // them: what the server holds comes back with each connection closed. Ice's connection monitor
 // kept every connection it had watched until its next round, half the idle bound later, so the
-// server grew by 2-3 KiB for each connection opened in those seconds (about 40 MiB for 15,000).
+// server grew by about 3 KiB for each connection opened in those seconds (164 MiB for 52,000).
 void TestServerCrowds::closedConnectionsAreLetGo()
 {
     QFETCH(Kind, kind);
