@@ -83,8 +83,9 @@ bool ZuAServer::initialize()
         data.properties->setProperty("Ice.Plugin.IceSSL", "IceSSL:createIceSSL");
         ZuIceRuntime::setSslFiles(data.properties, "s");
         // Whoever opens a connection and keeps silent loses it once nothing arrived for the bound,
-        // unless one of its calls is still running: a close message, and the end after
-        // CloseSeconds at the latest, whether the peer answers or not.
+        // unless one of its calls is still running: a close message, and the end a second or two
+        // later at the latest, whether the peer answers or not (one that never sent a request is
+        // cut at once).
         zuicebounds::ZuServerBounds::setIdleClose(data.properties, m_name, m_idleSeconds);
         // Ice's threads read and hand over; the workers run the requests.
         m_dispatcher = new ZuServerDispatcher(static_cast<int>(std::min<long>(std::max<long>(m_poolMax, 1), 1024)));
