@@ -50,7 +50,9 @@ public:
         HandshakeStuck,
         // Nothing has moved on it for the idle bound (no byte read or written), none of its calls
         // runs, nothing is under way and no answer waits: the sweep closes it (Ice's own idle
-        // close is off, ZuServerBounds::setIdleClose).
+        // close is off, ZuServerBounds::setIdleClose). Bytes of a header not yet whole are not
+        // seen (Ice tells of a header once it is whole): a peer that sends a header a byte at a
+        // time is as silent as one that sends nothing.
         Silent,
         // Ice has been closing it gracefully for ClosingMs since its last call ended: its peer
         // holds the close up (it takes none of the answers before the close message, or keeps

@@ -20,7 +20,10 @@ namespace zuicebounds {
 // most its own thread had held at once, and a crowd whose messages went through every thread in
 // turn grew the process by that many times its largest moment, faster than a trim could follow.
 // Shared, what one thread frees serves the next: the heap grows only past the most the threads
-// held together. Nothing where the C library is not glibc.
+// held together. The C library fixes its limit the first time more than eight threads want heaps
+// of their own; a process that had got there before its bounds were made keeps eight for each
+// core, so a server makes its bounds before it starts threads of its own (the suite's servers do).
+// Nothing where the C library is not glibc.
 class ZuHeapReturn
 {
 public:
