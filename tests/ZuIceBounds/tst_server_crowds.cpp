@@ -570,8 +570,11 @@ void TestServerCrowds::closedConnectionsAreLetGo()
     plan.reopen = true;
     ZuBoundsTestCrowd crowd(plan);
     crowd.Start();
-    // Within one round of the monitor of the file and translation servers, half their idle bound.
-    QTest::qWait(ServerIdleBound * 1000 / 2 - 1000);
+    // Connections enough that what each left behind would show: 15,000 took about 1.5 s here,
+    // within one round of the monitor of the file and translation servers (half their idle bound).
+    const int opened = 15000;
+    QVERIFY2(QTest::qWaitFor([&] { return crowd.Closed() >= opened; }, 120000),
+             qPrintable(QStringLiteral("%1 connections closed").arg(crowd.Closed())));
     const qint64 held = ZuBoundsTestProbe::Memory(server.Pid(), "VmRSS") - idle;
     crowd.Stop();
     qInfo("%d connections opened, %d closed by the server; the server held %lld MiB more", crowd.Opened(),
