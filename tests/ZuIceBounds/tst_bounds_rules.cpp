@@ -283,6 +283,8 @@ private slots:
     void cutOnlyWhereItMakesTheRoom_data();
     void cutOnlyWhereItMakesTheRoom();
     void strangerStandingStillGoesForANewcomer();
+    void churningAddressCutsLessForItsStrangers_data();
+    void churningAddressCutsLessForItsStrangers();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
     void closeHeldUpByItsPeerIsCut_data();
@@ -500,6 +502,47 @@ void TestBoundsRules::strangerStandingStillGoesForANewcomer()
     second->receivedBytes(14);
     QVERIFY(!second->cutting());
     QVERIFY(first->cutting());
+}
+
+void TestBoundsRules::churningAddressCutsLessForItsStrangers_data()
+{
+    QTest::addColumn<bool>("churning");
+    QTest::newRow("a newcomer from the address whose stranger went") << true;
+    QTest::newRow("a newcomer from another address") << false;
+}
+
+// A stranger that goes for another's room marks its address: a newcomer from there cuts strangers
+// only while those on their way out hold a quarter of what may be, others while they hold half,
+// so that a peer opening connections again as fast as they go keeps the other quarter free for
+// the honest strangers beside it.
+void TestBoundsRules::churningAddressCutsLessForItsStrangers()
+{
+    QFETCH(bool, churning);
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.strangerBytes = 3 * settings.messageBytes / 2;
+    // A quarter: one message's worth on its way out, and a little more; half: two and more.
+    settings.cuttingBytes = 5 * settings.messageBytes;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    // Each charged the largest message (the header is not seen here): one at a time.
+    const ZuBoundedConnectionPtr first = Connect(*registry, "127.0.1.1", 50001);
+    QVERIFY(first);
+    first->receivedBytes(14);
+    const ZuBoundedConnectionPtr second = Connect(*registry, "127.0.1.2", 50002);
+    QVERIFY(second);
+    QVERIFY(QTest::qWaitFor([&] { return first->standing(Now()).lettingGo > 0.01; }, 10000));
+    second->receivedBytes(14);
+    QVERIFY(first->cutting());
+
+    const ZuBoundedConnectionPtr third = Connect(*registry, churning ? "127.0.1.1" : "127.0.1.3", 50003);
+    QVERIFY(third);
+    QVERIFY(QTest::qWaitFor([&] { return second->standing(Now()).lettingGo > 0.01; }, 10000));
+    if (churning) {
+        QVERIFY_EXCEPTION_THROWN(third->receivedBytes(14), Ice::MemoryLimitException);
+        QVERIFY(!second->cutting());
+    } else {
+        third->receivedBytes(14);
+        QVERIFY(second->cutting());
+    }
 }
 
 void TestBoundsRules::answerWhileClosingIsCharged_data()
