@@ -80,8 +80,8 @@ struct ZuBoundsSettings
     // may make Ice reserve, charged from the header on.
     std::int64_t messageBytes = std::int64_t(1) << 20;
     // The idle bound in seconds: how long a message may take to arrive, header included, and a
-    // TLS handshake to end; a connection on which nothing at all arrives for twice as long while
-    // nothing of it is under way is cut.
+    // TLS handshake to end, and how long a connection may stay idle (nothing read or written,
+    // nothing of it running, under way or waiting) before it is closed.
     int idleSeconds = 10;
     // The adapter whose connections are bounded; empty: every adapter. TLS handshakes are counted
     // on every adapter of the server, since whoever makes them is a stranger until they end.

@@ -83,9 +83,10 @@ class ZuBoundsSweeper;
 //
 // Time, judged by the sweep (ZuBoundsSweeper, every SweepMs): a connection whose message has been
 // arriving for longer than the idle bound, whose TLS handshake has not ended within it, that has
-// lived its lifetime, on which nothing has arrived for twice the idle bound while nothing is
-// under way, or that Ice has been closing for ZuBoundedConnection::ClosingMs (its peer holds the
-// close up, and with it the server's stop), is cut.
+// lived its lifetime, or that Ice has been closing for ZuBoundedConnection::ClosingMs (its peer
+// holds the close up, and with it the server's stop), is cut. One on which nothing moved for the
+// idle bound while nothing of it runs, is under way or waits is closed: through Ice, with its
+// close message, once Ice has handed something of it over, else cut.
 //
 // Descriptors: a connection refused or cut holds its descriptor until Ice's threads close it,
 // counted or not; while those waiting leave the process short of descriptors, new connections are
