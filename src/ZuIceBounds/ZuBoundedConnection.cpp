@@ -31,6 +31,21 @@ IceUtil::Time Now()
 // The window over which the pace a peer takes its answers is judged.
 const int TakenWindowMs = 1000;
 
+// Why a served connection is not at work, for the line that says why it was closed.
+std::string NotAtWork(const ZuBoundedConnection::Standing &standing)
+{
+    if (standing.closing)
+        return "it was being closed";
+    if (standing.suspect)
+        return "its address's connections had gone for the room a moment before it came";
+    if (standing.owes)
+        return "it held more answers than its peer had ever taken";
+    if (standing.stalled)
+        return "its peer had taken none of its answers for " + std::to_string(ZuBoundedConnection::StallMs)
+               + " ms or more";
+    return "it would have taken " + std::to_string(int(standing.lettingGo)) + " s to let go of what it held";
+}
+
 } // namespace
 
 // Waits for a heartbeat sent behind the answers: once it has been written, so have they.
@@ -550,8 +565,14 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
         bool atWork = false;
         if (tryAnswer(wireBytes, answer, why, passed, &atWork))
             return true;
-        if (*passed || !atWork || !registry || !registry->waitForRoom(seen, deadline))
+        if (*passed || !atWork || !registry)
             return false;
+        if (!registry->waitForRoom(seen, deadline)) {
+            *why += std::chrono::steady_clock::now() >= deadline
+                        ? ": it waited " + std::to_string(RoomWaitMs / 1000) + " s for room and none came"
+                        : ": every thread that may wait for room was waiting";
+            return false;
+        }
         // What the connections hold shrinks with every answer written: a try (a look at every
         // connection when it finds no room) is made every RoomRetryMs at most.
         std::this_thread::sleep_until(std::min(deadline, tried + std::chrono::milliseconds(RoomRetryMs)));
@@ -569,7 +590,10 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
     const std::int64_t cost = wireBytes + MessageOverheadBytes;
     if (!chargeLocked(cost, Charge::Answer)) {
         *why = "the server holds what it may for its peers, and those that hold it take their answers faster";
-        *atWork = !m_cutting && m_served.load() && standingLocked(Now()).working();
+        const Standing standing = standingLocked(Now());
+        *atWork = !m_cutting && m_served.load() && standing.working();
+        if (!*atWork && m_served.load() && !m_cutting)
+            *why += ": " + NotAtWork(standing);
         return false;
     }
     *answer = m_nextAnswer++;

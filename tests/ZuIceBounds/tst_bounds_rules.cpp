@@ -368,11 +368,13 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut_data()
 {
     QTest::addColumn<bool>("roomComesBack");
     QTest::addColumn<int>("dispatchThreads");
-    QTest::newRow("the one on its way out goes") << true << 4;
+    // How the line that says why the connection was closed ends, when it is.
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the one on its way out goes") << true << 4 << QString();
     // The wait is bounded: the answer is refused at its end, as it was at once before.
-    QTest::newRow("nothing comes back") << false << 4;
+    QTest::newRow("nothing comes back") << false << 4 << "it waited 2 s for room and none came";
     // The last dispatch thread never waits: it is left to Ice, which frees what those cut hold.
-    QTest::newRow("one dispatch thread") << true << 1;
+    QTest::newRow("one dispatch thread") << true << 1 << "every thread that may wait for room was waiting";
 }
 
 // A served reader at work whose answer finds the budget full (a slow reader holds it, its
@@ -384,6 +386,7 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
 {
     QFETCH(bool, roomComesBack);
     QFETCH(int, dispatchThreads);
+    QFETCH(QString, refusal);
     const std::int64_t mib = std::int64_t(1) << 20;
     ZuBoundsSettings settings = SmallBudget(dispatchThreads);
     const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
@@ -395,6 +398,13 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QVERIFY(slow && cut);
     QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
     QVERIFY(cut->markCutting(true));
+    // Not at work, it waits for nothing, and the line says why it is not.
+    std::string slowWhy;
+    QVERIFY(!Answer(slow, mib / 2, &slowWhy));
+    QVERIFY2(QString::fromStdString(slowWhy).endsWith(
+                 QLatin1String(": its peer had taken none of its answers for 500 ms or more")),
+             slowWhy.c_str());
+    QCOMPARE(registry->waitingForRoom(), 0);
 
     // Owing no answer, it is at work however long the test takes.
     const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50003, 0);
@@ -415,6 +425,7 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
         replying.join();
         QVERIFY2(refusedAtOnce, "it waited");
         QVERIFY(!answered);
+        QVERIFY2(QString::fromStdString(why).endsWith(refusal), why.c_str());
         QVERIFY(!slow->cutting());
         return;
     }
@@ -430,6 +441,8 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QCOMPARE(answered, roomComesBack);
     QCOMPARE(slow->cutting(), roomComesBack);
     QCOMPARE(registry->waitingForRoom(), 0);
+    if (!answered)
+        QVERIFY2(QString::fromStdString(why).endsWith(refusal), why.c_str());
 }
 
 void TestBoundsRules::cutOnlyWhereItMakesTheRoom_data()
@@ -706,6 +719,13 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     QVERIFY(slow && cut);
     QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
     QVERIFY(cut->markCutting(true));
+    // Not at work, it waits for nothing, and the line says why it is not.
+    std::string slowWhy;
+    QVERIFY(!Answer(slow, mib / 2, &slowWhy));
+    QVERIFY2(QString::fromStdString(slowWhy).endsWith(
+                 QLatin1String(": its peer had taken none of its answers for 500 ms or more")),
+             slowWhy.c_str());
+    QCOMPARE(registry->waitingForRoom(), 0);
 
     // Each reader's request is read on the thread that hands it over, as Ice does.
     const ZuBoundedConnectionPtr first = Served(*registry, "127.0.0.1", 50003, 0);
