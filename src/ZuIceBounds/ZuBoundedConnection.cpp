@@ -212,7 +212,7 @@ void ZuBoundedConnection::moveAccountLocked(Pool pool)
     m_pool = pool;
 }
 
-bool ZuBoundedConnection::chargeLocked(std::int64_t amount, Charge charge)
+bool ZuBoundedConnection::chargeLocked(std::int64_t amount, Charge charge, bool *wayOutFull)
 {
     if (amount <= 0)
         return true;
@@ -226,7 +226,7 @@ bool ZuBoundedConnection::chargeLocked(std::int64_t amount, Charge charge)
     if (m_cutting || (m_closing && charge == Charge::Message))
         return false;
     const bool served = m_served.load();
-    if (!registry->admit(*this, amount, standingLocked(Now()), charge))
+    if (!registry->admit(*this, amount, standingLocked(Now()), charge, wayOutFull))
         return false;
     // The registry has counted it, with the strangers or the served: where the connection's
     // counts are, unless it was cut for the budget meanwhile.
@@ -276,10 +276,12 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
         frameLocked(before, num);
         const std::int64_t wanted = messageChargeLocked();
         if (wanted > m_messageCharge) {
-            if (chargeLocked(wanted - m_messageCharge, Charge::Message))
+            bool wayOutFull = false;
+            if (chargeLocked(wanted - m_messageCharge, Charge::Message, &wayOutFull))
                 m_messageCharge = wanted;
             else
-                refused = "the server holds what it may for its peers, and those that hold it waited less";
+                refused = std::string("the server holds what it may for its peers, and those that hold it waited less")
+                          + (wayOutFull ? ", or could not go yet: those cut before still held the way out" : "");
         }
         if (refused.empty() && !m_passed && passesLocked()) {
             m_passed = true;
@@ -588,8 +590,10 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
     if (m_closed)
         return true;
     const std::int64_t cost = wireBytes + MessageOverheadBytes;
-    if (!chargeLocked(cost, Charge::Answer)) {
-        *why = "the server holds what it may for its peers, and those that hold it take their answers faster";
+    bool wayOutFull = false;
+    if (!chargeLocked(cost, Charge::Answer, &wayOutFull)) {
+        *why = std::string("the server holds what it may for its peers, and those that hold it take their answers faster")
+               + (wayOutFull ? ", or could not go yet: those cut before still held the way out" : "");
         const Standing standing = standingLocked(Now());
         *atWork = !m_cutting && m_served.load() && standing.working();
         if (!*atWork && m_served.load() && !m_cutting)

@@ -252,7 +252,8 @@ private:
     // Ice is done with the connection: it holds nothing any more; under m_mutex.
     void releaseLocked();
     // Charges amount, if the server admits it; under m_mutex (which admit leaves alone).
-    bool chargeLocked(std::int64_t amount, Charge charge);
+    // *wayOutFull as ZuConnectionRegistry::admit tells it.
+    bool chargeLocked(std::int64_t amount, Charge charge, bool *wayOutFull = nullptr);
     // Whether the connection holds more than its own bound; under m_mutex.
     bool passesLocked() const;
     // One try of answered; *atWork is set when the answer found no room and the connection is at work.

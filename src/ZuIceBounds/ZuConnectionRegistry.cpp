@@ -571,7 +571,7 @@ bool ZuConnectionRegistry::countIfFits(bool stranger, std::int64_t amount, std::
 
 bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amount,
                                  const ZuBoundedConnection::Standing &chargerStanding,
-                                 ZuBoundedConnection::Charge charge)
+                                 ZuBoundedConnection::Charge charge, bool *wayOutFull)
 {
     const bool stranger = !charger.served();
     const bool chargerWorking = !stranger && chargerStanding.working();
@@ -684,6 +684,7 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         bool roomMade = admits && roomMadeAfter(0, 0);
         std::int64_t strangersOnItsWay = m_releasedStrangers.load();
         std::int64_t servedOnItsWay = m_releasedServed.load();
+        bool passedOver = false;
         for (const Candidate &candidate : candidates) {
             if (roomMade)
                 break;
@@ -691,8 +692,10 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             const bool itsStranger = candidate.kind == 0;
             std::int64_t &onItsWay = itsStranger ? strangersOnItsWay : servedOnItsWay;
             const std::int64_t allowed = itsStranger && stranger ? strangersOnTheirWay : m_settings.cuttingBytes / 2;
-            if (onItsWay + candidate.held > allowed)
+            if (onItsWay + candidate.held > allowed) {
+                passedOver = true;
                 continue;
+            }
             onItsWay += candidate.held;
             (itsStranger ? freedStrangers : freedServed) += candidate.held;
             going.push_back(&candidate);
@@ -762,6 +765,8 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         // room go.
         if (!admitted && chargerWorking)
             admitted = countIfFits(stranger, amount, m_settings.overdraftBytes, 0);
+        if (wayOutFull)
+            *wayOutFull = !admitted && passedOver;
     }
     cut(victims, ZuCutLog::Reason::Held);
     return admitted;

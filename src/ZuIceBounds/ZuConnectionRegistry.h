@@ -132,9 +132,11 @@ public:
     void remove(const ZuBoundedConnection &connection);
 
     // Charges amount to the budget for charger, whose mutex the caller holds and which stands as
-    // chargerStanding; false when it does not fit.
+    // chargerStanding; false when it does not fit. *wayOutFull, when given, tells whether some
+    // that would have gone for it were left because those cut before held the way out.
     bool admit(ZuBoundedConnection &charger, std::int64_t amount,
-               const ZuBoundedConnection::Standing &chargerStanding, ZuBoundedConnection::Charge charge);
+               const ZuBoundedConnection::Standing &chargerStanding, ZuBoundedConnection::Charge charge,
+               bool *wayOutFull = nullptr);
     // What a connection holds in pool changed by delta.
     void account(ZuBoundedConnection::Pool pool, std::int64_t delta);
 

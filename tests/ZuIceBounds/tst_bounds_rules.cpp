@@ -372,9 +372,13 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("the one on its way out goes") << true << 4 << QString();
     // The wait is bounded: the answer is refused at its end, as it was at once before.
-    QTest::newRow("nothing comes back") << false << 4 << "it waited 2 s for room and none came";
+    QTest::newRow("nothing comes back") << false << 4
+                                        << "those cut before still held the way out: it waited 2 s for room and "
+                                           "none came";
     // The last dispatch thread never waits: it is left to Ice, which frees what those cut hold.
-    QTest::newRow("one dispatch thread") << true << 1 << "every thread that may wait for room was waiting";
+    QTest::newRow("one dispatch thread") << true << 1
+                                         << "those cut before still held the way out: every thread that may wait "
+                                            "for room was waiting";
 }
 
 // A served reader at work whose answer finds the budget full (a slow reader holds it, its
@@ -550,7 +554,15 @@ void TestBoundsRules::churningAddressCutsLessForItsStrangers()
     QVERIFY(third);
     QVERIFY(QTest::qWaitFor([&] { return second->standing(Now()).lettingGo > 0.01; }, 10000));
     if (churning) {
-        QVERIFY_EXCEPTION_THROWN(third->receivedBytes(14), Ice::MemoryLimitException);
+        std::string why;
+        try {
+            third->receivedBytes(14);
+        } catch (const Ice::MemoryLimitException &e) {
+            why = e.reason;
+        }
+        QVERIFY2(QString::fromStdString(why).endsWith(
+                     QLatin1String(", or could not go yet: those cut before still held the way out")),
+                 why.c_str());
         QVERIFY(!second->cutting());
     } else {
         third->receivedBytes(14);
