@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -285,6 +286,8 @@ private slots:
     void strangerStandingStillGoesForANewcomer();
     void churningAddressCutsLessForItsStrangers_data();
     void churningAddressCutsLessForItsStrangers();
+    void unprovenMessageTakesATrickledOnesPlace_data();
+    void unprovenMessageTakesATrickledOnesPlace();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
     void closeHeldUpByItsPeerIsCut_data();
@@ -568,6 +571,51 @@ void TestBoundsRules::churningAddressCutsLessForItsStrangers()
         third->receivedBytes(14);
         QVERIFY(second->cutting());
     }
+}
+
+void TestBoundsRules::unprovenMessageTakesATrickledOnesPlace_data()
+{
+    QTest::addColumn<bool>("suspect");
+    QTest::newRow("an upload behind an address whose tricklers went") << false;
+    // One from an address whose readers went holding answers makes room for nobody.
+    QTest::newRow("from an address whose readers went") << true;
+}
+
+// Two served connections trickle a large message each, the budget full with them. A served
+// connection not at work (its messages unproven, as behind an address whose tricklers were cut)
+// sends a message of its own: one of the tricklers, slower still, goes for it, and its message
+// is taken, as an upload's first block behind such an address is.
+void TestBoundsRules::unprovenMessageTakesATrickledOnesPlace()
+{
+    QFETCH(bool, suspect);
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    // Each charged the largest message (the header is not seen here).
+    std::vector<ZuBoundedConnectionPtr> tricklers;
+    for (int index = 0; index < 2; ++index) {
+        tricklers.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0));
+        QVERIFY(tricklers.back());
+        tricklers.back()->receivedBytes(14);
+    }
+    for (const ZuBoundedConnectionPtr &trickler : tricklers) {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return trickler->standing(Now()).lettingGo > 2 * ZuBoundedConnection::SlowSeconds; }, 20000));
+    }
+
+    const ZuBoundedConnectionPtr uploader = Served(*registry, "127.0.0.1", 50100, 0);
+    QVERIFY(uploader);
+    uploader->setMessagesUnproven();
+    if (suspect)
+        uploader->setSuspect();
+    bool refused = false;
+    try {
+        uploader->receivedBytes(14);
+    } catch (const Ice::MemoryLimitException &) {
+        refused = true;
+    }
+    QCOMPARE(refused, suspect);
+    const int cut = int(std::count_if(tricklers.begin(), tricklers.end(),
+                                      [](const ZuBoundedConnectionPtr &trickler) { return trickler->cutting(); }));
+    QCOMPARE(cut, suspect ? 0 : 1);
 }
 
 void TestBoundsRules::answerWhileClosingIsCharged_data()
