@@ -1261,11 +1261,17 @@ void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
 void TestBoundsRules::smallRequestBesideARunningCallIsCovered_data()
 {
     QTest::addColumn<int>("requestBytes");
+    // Whether the server runs its calls in a queue of its own (its own dispatcher), where the first
+    // waits, rather than on Ice's threads.
+    QTest::addColumn<bool>("ownQueue");
     QTest::addColumn<bool>("covered");
-    QTest::newRow("a read request") << 100 << true;
-    QTest::newRow("the largest covered") << int(ZuBoundsSettings::CoveredMessageBytes) << true;
+    QTest::newRow("a read request") << 100 << false << true;
+    QTest::newRow("the largest covered") << int(ZuBoundsSettings::CoveredMessageBytes) << false << true;
     // What the connection's own cost does not cover is charged whole, whatever runs.
-    QTest::newRow("a larger one") << int(ZuBoundsSettings::CoveredMessageBytes) + 1 << false;
+    QTest::newRow("a larger one") << int(ZuBoundsSettings::CoveredMessageBytes) + 1 << false << false;
+    // The server's own queue is bounded by nothing but the charge: the connection's own cost
+    // covers one request in it at most, however small they are.
+    QTest::newRow("a read request behind one in the server's own queue") << 100 << true << false;
 }
 
 // A reader at work sends its next request while one of its calls runs on a dispatch thread and the
@@ -1276,12 +1282,27 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered_data()
 void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
 {
     QFETCH(int, requestBytes);
+    QFETCH(bool, ownQueue);
     QFETCH(bool, covered);
     if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
         QSKIP("the process's reads are not seen: every header is charged the largest message");
     const std::int64_t mib = std::int64_t(1) << 20;
     const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
-    ZuBoundsDispatcher dispatcher(registry, nullptr);
+    // A server's own dispatcher whose queue keeps the calls it is given, none of them run.
+    class KeptQueue : public Ice::Dispatcher
+    {
+    public:
+        void dispatch(const Ice::DispatcherCallPtr &call, const Ice::ConnectionPtr &) override
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_calls.push_back(call);
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::vector<Ice::DispatcherCallPtr> m_calls;
+    };
+    ZuBoundsDispatcher dispatcher(registry, ownQueue ? new KeptQueue : nullptr);
 
     // The reader's requests come over a socket, so that their headers are read for what they claim.
     LoopbackConnection connection;
@@ -1320,7 +1341,7 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
         return true;
     };
 
-    // The first request's call runs until let go.
+    // The first request's call runs until let go, or waits in the server's own queue.
     std::mutex mutex;
     std::condition_variable letGo;
     bool running = false;
@@ -1372,7 +1393,12 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
             return running || done;
         },
         10000));
-    QVERIFY2(running, "the first call did not run");
+    if (ownQueue) {
+        QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 10000));
+        QVERIFY2(!running, "the first call ran");
+    } else {
+        QVERIFY2(running, "the first call did not run");
+    }
 
     // The server holds all it may but a few bytes: one cut holds all the served may have on their
     // way out, and two readers the rest, the overdraft included (the served leave the strangers
