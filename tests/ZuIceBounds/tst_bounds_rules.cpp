@@ -283,9 +283,8 @@ private slots:
     void answerAtWorkWaitsForRoomOnItsWayOut();
     void cutOnlyWhereItMakesTheRoom_data();
     void cutOnlyWhereItMakesTheRoom();
+    void strangerStandingStillGoesForANewcomer_data();
     void strangerStandingStillGoesForANewcomer();
-    void churningAddressCutsLessForItsStrangers_data();
-    void churningAddressCutsLessForItsStrangers();
     void unprovenMessageTakesATrickledOnesPlace_data();
     void unprovenMessageTakesATrickledOnesPlace();
     void answerWhileClosingIsCharged_data();
@@ -505,37 +504,20 @@ void TestBoundsRules::cutOnlyWhereItMakesTheRoom()
         QVERIFY2(slow.at(std::size_t(index))->cutting() == cut.at(index), qPrintable(QString::number(index)));
 }
 
-// A stranger whose message stands still goes for a newcomer's when the strangers' share is full
-// and its going makes the room: the newcomer's message is taken.
-void TestBoundsRules::strangerStandingStillGoesForANewcomer()
+void TestBoundsRules::strangerStandingStillGoesForANewcomer_data()
 {
-    ZuBoundsSettings settings = SmallBudget(4);
-    settings.strangerBytes = 3 * settings.messageBytes / 2;
-    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
-    // Each charged the largest message (the header is not seen here): one at a time.
-    const ZuBoundedConnectionPtr first = Connect(*registry, "127.0.1.1", 50001);
-    QVERIFY(first);
-    first->receivedBytes(14);
-    const ZuBoundedConnectionPtr second = Connect(*registry, "127.0.1.2", 50002);
-    QVERIFY(second);
-    QVERIFY(QTest::qWaitFor([&] { return first->standing(Now()).lettingGo > 0.01; }, 10000));
-    second->receivedBytes(14);
-    QVERIFY(!second->cutting());
-    QVERIFY(first->cutting());
-}
-
-void TestBoundsRules::churningAddressCutsLessForItsStrangers_data()
-{
+    // Where a third newcomer comes from, once the first stranger went for the second.
     QTest::addColumn<bool>("churning");
-    QTest::newRow("a newcomer from the address whose stranger went") << true;
-    QTest::newRow("a newcomer from another address") << false;
+    QTest::newRow("then one from the address whose stranger went") << true;
+    QTest::newRow("then one from another address") << false;
 }
 
-// A stranger that goes for another's room marks its address: a newcomer from there cuts strangers
-// only while those on their way out hold a quarter of what may be, others while they hold half,
-// so that a peer opening connections again as fast as they go keeps the other quarter free for
-// the honest strangers beside it.
-void TestBoundsRules::churningAddressCutsLessForItsStrangers()
+// A stranger whose message stands still goes for a newcomer's when the strangers' share is full
+// and its going makes the room: the newcomer's message is taken. Its going marks its address: a
+// newcomer from there cuts strangers only while those on their way out hold a quarter of what may
+// be, others while they hold half, so that a peer opening connections again as fast as they go
+// keeps the other quarter free for the honest strangers beside it.
+void TestBoundsRules::strangerStandingStillGoesForANewcomer()
 {
     QFETCH(bool, churning);
     ZuBoundsSettings settings = SmallBudget(4);
@@ -551,6 +533,7 @@ void TestBoundsRules::churningAddressCutsLessForItsStrangers()
     QVERIFY(second);
     QVERIFY(QTest::qWaitFor([&] { return first->standing(Now()).lettingGo > 0.01; }, 10000));
     second->receivedBytes(14);
+    QVERIFY(!second->cutting());
     QVERIFY(first->cutting());
 
     const ZuBoundedConnectionPtr third = Connect(*registry, churning ? "127.0.1.1" : "127.0.1.3", 50003);
