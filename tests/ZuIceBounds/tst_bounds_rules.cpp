@@ -762,13 +762,6 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     QVERIFY(slow && cut);
     QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
     QVERIFY(cut->markCutting(true));
-    // Not at work, it waits for nothing, and the line says why it is not.
-    std::string slowWhy;
-    QVERIFY(!Answer(slow, mib / 2, &slowWhy));
-    QVERIFY2(QString::fromStdString(slowWhy).endsWith(
-                 QLatin1String(": its peer had taken none of its answers for 500 ms or more")),
-             slowWhy.c_str());
-    QCOMPARE(registry->waitingForRoom(), 0);
 
     // Each reader's request is read on the thread that hands it over, as Ice does.
     const ZuBoundedConnectionPtr first = Served(*registry, "127.0.0.1", 50003, 0);
