@@ -31,6 +31,9 @@ IceUtil::Time Now()
 // The window over which the pace a peer takes its answers is judged.
 const int TakenWindowMs = 1000;
 
+// What a refusal adds when some that would have gone for the room could not go yet.
+const char *const WayOutFull = ", or could not go yet: those cut before still held the way out";
+
 // Why a served connection is not at work, for the line that says why it was closed.
 std::string NotAtWork(const ZuBoundedConnection::Standing &standing)
 {
@@ -281,7 +284,7 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
                 m_messageCharge = wanted;
             else
                 refused = std::string("the server holds what it may for its peers, and those that hold it waited less")
-                          + (wayOutFull ? ", or could not go yet: those cut before still held the way out" : "");
+                          + (wayOutFull ? WayOutFull : "");
         }
         if (refused.empty() && !m_passed && passesLocked()) {
             m_passed = true;
@@ -593,7 +596,7 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
     bool wayOutFull = false;
     if (!chargeLocked(cost, Charge::Answer, &wayOutFull)) {
         *why = std::string("the server holds what it may for its peers, and those that hold it take their answers faster")
-               + (wayOutFull ? ", or could not go yet: those cut before still held the way out" : "");
+               + (wayOutFull ? WayOutFull : "");
         const Standing standing = standingLocked(Now());
         *atWork = !m_cutting && m_served.load() && standing.working();
         if (!*atWork && m_served.load() && !m_cutting)
