@@ -655,7 +655,8 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<bool>("taken");
     // 0: nothing of it under way; 1: a call of it runs; 2: its servant answers a request later;
-    // 3: its peer's heartbeats are handed over all the while.
+    // 3: its peer's heartbeats are handed over all the while; 4: its servant answers a request
+    // later, past ClosingMs into the close.
     QTest::addColumn<int>("pending");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<bool>("cut");
@@ -672,6 +673,9 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut_data()
     QTest::newRow("closing, a call of it running") << closing << true << 1 << past << false;
     // Its servant answers later (a hello waiting out its delay): Ice waits for the answer too.
     QTest::newRow("closing, an answer of it to come") << closing << false << 2 << past << false;
+    // Its peer is given ClosingMs from that answer on, not from the close's beginning.
+    QTest::newRow("closing, an answer of it made late") << closing << false << 4
+                                                        << ZuBoundedConnection::ClosingMs + 1500 << false;
     // Heartbeats are no work Ice's close waits for: a peer that sends them holds nothing up.
     QTest::newRow("closing, its peer sending heartbeats") << closing << false << 3 << past << true;
     QTest::newRow("open, its answers waiting") << open << false << 0 << past << false;
@@ -698,7 +702,7 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut()
         reader->receivedBytes(100);
         bool firstTime = false;
         reader->handedOver(nullptr, reader->readMark(), false, &firstTime);
-    } else if (pending == 2) {
+    } else if (pending == 2 || pending == 4) {
         reader->dispatchBegun();
     }
     // A heartbeat read (this connection's reads are not framed here: it stands for a message of its
@@ -714,6 +718,12 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut()
                                 10000));
         bool firstTime = false;
         reader->finished(reader->handedOver(nullptr, reader->readMark(), true, &firstTime), true);
+    }
+    if (pending == 4) {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Now() - closingSince >= IceUtil::Time::milliSeconds(ZuBoundedConnection::ClosingMs + 100); },
+            10000));
+        reader->dispatchEnded();
     }
     const ZuBoundedConnection::Verdict verdict = reader->verdict(closingSince + IceUtil::Time::milliSeconds(afterMs), 10);
     QCOMPARE(verdict == ZuBoundedConnection::Verdict::ClosingStuck, cut);
