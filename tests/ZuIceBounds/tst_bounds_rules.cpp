@@ -9,11 +9,13 @@
 #include "ZuConnectionRegistry.h"
 #include "ZuCutLog.h"
 #include "ZuMessageClaims.h"
+#include "ZuOwnSockets.h"
 #include "ZuServerBounds.h"
 
 #include <Ice/Ice.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -295,6 +297,7 @@ private slots:
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
     void newConnectionsWaitWhileDescriptorsRunShort();
+    void cutLeavesAnotherSocketOnTheNumberAlone();
     void smallRequestBesideARunningCallIsCovered_data();
     void smallRequestBesideARunningCallIsCovered();
     void cutLogNamesWhoseConnectionsWent_data();
@@ -1199,6 +1202,34 @@ struct LoopbackConnection
 // later), while a connection made before goes on. Once the descriptors open are down to the
 // release mark, the waiting one is made, and a connection that had the listening socket's filter
 // (made at the instant it went on) hears again.
+// Ice closes a connection's socket before it says so, and the number may go to another socket at
+// once: a cut made through the number finds a socket with other ends there, and leaves it alone.
+// The socket with the connection's ends is shut down: its peer reads the end of the stream.
+void TestBoundsRules::cutLeavesAnotherSocketOnTheNumberAlone()
+{
+    LoopbackConnection gone;
+    LoopbackConnection other;
+    QVERIFY(gone.open() && other.open());
+    ZuOwnSockets::Ends goneEnds;
+    ZuOwnSockets::Ends otherEnds;
+    QVERIFY(ZuOwnSockets::endsOf(gone.accepted.get(), &goneEnds));
+    QVERIFY(ZuOwnSockets::endsOf(other.accepted.get(), &otherEnds));
+    // The number the gone connection had now holds the other socket.
+    const int number = gone.accepted.get();
+    QVERIFY(::dup3(other.accepted.get(), number, O_CLOEXEC) == number);
+
+    QVERIFY(!ZuOwnSockets::cut(number, goneEnds));
+    QCOMPARE(::send(other.client.get(), "x", 1, MSG_NOSIGNAL), ssize_t(1));
+    char byte = 0;
+    QCOMPARE(::recv(number, &byte, 1, 0), ssize_t(1));
+    QCOMPARE(::send(number, "y", 1, MSG_NOSIGNAL), ssize_t(1));
+    QCOMPARE(::recv(other.client.get(), &byte, 1, 0), ssize_t(1));
+    QCOMPARE(byte, 'y');
+
+    QVERIFY(ZuOwnSockets::cut(number, otherEnds));
+    QCOMPARE(::recv(other.client.get(), &byte, 1, 0), ssize_t(0));
+}
+
 void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
 {
     LoopbackConnection connection;
