@@ -35,7 +35,8 @@ struct ZuBoundsSettings
     static constexpr std::int64_t DefaultCuttingBytes = std::int64_t(32) << 20;
     // How far past serverBytes a served connection that lets go of what it holds fast (in less
     // than ZuBoundedConnection::SlowSeconds) may go while those cut for room are on their way out,
-    // so that one in the middle of its work never goes for their sake.
+    // so that one in the middle of its work never goes for their sake; its messages half as far,
+    // so that the other half is always there for answers.
     static constexpr std::int64_t DefaultOverdraftBytes = std::int64_t(8) << 20;
     // What the served not at work (slow, owing, stalled or suspect: ZuBoundedConnection::Standing)
     // leave of the budget for those at work.

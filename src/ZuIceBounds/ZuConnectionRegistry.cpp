@@ -762,9 +762,15 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         }
         admitted = countIfFits(stranger, amount, 0, headroom);
         // A served connection at work may pass the budget by the overdraft while those cut for
-        // room go.
+        // room go: its messages by half of it, so that the other half is there for answers. Peers
+        // sending large messages as fast as they may, and taking their few answers, are at work
+        // too: they held the budget and all the overdraft with their messages, and an honest
+        // caller's answer of a few bytes found no room, nor a thread left to wait for some.
         if (!admitted && chargerWorking)
-            admitted = countIfFits(stranger, amount, m_settings.overdraftBytes, 0);
+            admitted = countIfFits(stranger, amount,
+                                   charge == ZuBoundedConnection::Charge::Message ? m_settings.overdraftBytes / 2
+                                                                                  : m_settings.overdraftBytes,
+                                   0);
         if (wayOutFull)
             *wayOutFull = !admitted && passedOver;
     }

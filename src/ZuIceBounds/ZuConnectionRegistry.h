@@ -58,7 +58,8 @@ class ZuBoundsSweeper;
 //   strangers stalled for StallMs, then served connections not working, those slowest to let go
 //   first, then, for answers only, working ones holding a message's worth more than it does (a
 //   message on its way in is no work done yet: it never costs one at work its place); it also cuts until
-//   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go;
+//   workRoomBytes are free again, and may pass the budget by overdraftBytes while those cut go
+//   (by half of it for a message, so that the other half is there for answers);
 // - a served connection that is not working leaves workRoomBytes for those that are, and makes
 //   room for nobody, but for a message it sends: served connections owing no answers whose
 //   messages are slower still; without room it loses its own connection.

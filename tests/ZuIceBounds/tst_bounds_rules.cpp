@@ -285,6 +285,7 @@ private slots:
     void answerAtWorkWaitsForRoomOnItsWayOut();
     void cutOnlyWhereItMakesTheRoom_data();
     void cutOnlyWhereItMakesTheRoom();
+    void answerFindsTheOverdraftMessagesLeave();
     void strangerStandingStillGoesForANewcomer_data();
     void strangerStandingStillGoesForANewcomer();
     void unprovenMessageTakesATrickledOnesPlace_data();
@@ -513,6 +514,37 @@ void TestBoundsRules::strangerStandingStillGoesForANewcomer_data()
     QTest::addColumn<bool>("churning");
     QTest::newRow("then one from the address whose stranger went") << true;
     QTest::newRow("then one from another address") << false;
+}
+
+// Peers at work send large messages as fast as they may, each taking its few answers: their
+// messages fill the budget and may pass it by half the overdraft, no more. The other half is there
+// for answers: an honest caller's answer of a few bytes is taken. With all of the overdraft theirs,
+// it found no room, and no thread left to wait for some (a crowd sending pings of almost 1 MiB to
+// the farm server's echo port cost an honest ping its answer so, one run in five).
+void TestBoundsRules::answerFindsTheOverdraftMessagesLeave()
+{
+    // One dispatch thread: an answer that finds no room is refused at once.
+    const ZuBoundsSettings settings = SmallBudget(1);
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    // Each message charged the largest (the header is not seen here), at once: each sender is at
+    // work. Three fit the budget beside the strangers' room; a fourth would take all the overdraft.
+    std::vector<ZuBoundedConnectionPtr> senders;
+    int refused = 0;
+    for (int index = 0; index < 4; ++index) {
+        senders.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0));
+        QVERIFY(senders.back());
+        try {
+            senders.back()->receivedBytes(14);
+        } catch (const Ice::MemoryLimitException &) {
+            ++refused;
+        }
+    }
+    QCOMPARE(refused, 1);
+
+    const ZuBoundedConnectionPtr caller = Served(*registry, "127.0.0.1", 50100, 0);
+    QVERIFY(caller && caller->standing(Now()).working());
+    std::string why;
+    QVERIFY2(Answer(caller, 64, &why), why.c_str());
 }
 
 // A stranger whose message stands still goes for a newcomer's when the strangers' share is full
