@@ -294,6 +294,8 @@ private slots:
     void answerWhileClosingIsCharged();
     void closeHeldUpByItsPeerIsCut_data();
     void closeHeldUpByItsPeerIsCut();
+    void connectionLivesItsLifetimeAtMost_data();
+    void connectionLivesItsLifetimeAtMost();
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
@@ -764,6 +766,39 @@ void TestBoundsRules::closeHeldUpByItsPeerIsCut()
     QCOMPARE(verdict == ZuBoundedConnection::Verdict::ClosingStuck, cut);
     if (cut)
         QVERIFY(reader->markCutting(false, true));
+}
+
+void TestBoundsRules::connectionLivesItsLifetimeAtMost_data()
+{
+    // 0: nothing of it under way; 1: its answers wait, its peer reading none (no byte moves, so
+    // nothing Ice does with it ends it); 2: a call of it runs.
+    QTest::addColumn<int>("pending");
+    QTest::newRow("idle") << 0;
+    QTest::newRow("its answers waiting unread") << 1;
+    QTest::newRow("a call of it running") << 2;
+}
+
+// The connections to an adapter with a lifetime (the farm server's echo port) live no longer,
+// whatever their peers do: the sweep ends one past it, however it stands.
+void TestBoundsRules::connectionLivesItsLifetimeAtMost()
+{
+    QFETCH(int, pending);
+    const int lifetimeSeconds = 2;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    registry->narrowTo("Bounded", lifetimeSeconds);
+    const IceUtil::Time before = Now();
+    const ZuBoundedConnectionPtr connection = Served(*registry, "127.0.0.1", 50001, pending == 1 ? 256 << 10 : 0);
+    const IceUtil::Time after = Now();
+    QVERIFY(connection);
+    if (pending == 2) {
+        connection->receivedBytes(100);
+        bool firstTime = false;
+        connection->handedOver(nullptr, connection->readMark(), true, &firstTime);
+    }
+    const IceUtil::Time lifetime = IceUtil::Time::seconds(lifetimeSeconds);
+    const IceUtil::Time moment = IceUtil::Time::milliSeconds(100);
+    QVERIFY(connection->verdict(before + lifetime - moment, 10) == ZuBoundedConnection::Verdict::Keep);
+    QVERIFY(connection->verdict(after + lifetime + moment, 10) == ZuBoundedConnection::Verdict::LifeOver);
 }
 
 void TestBoundsRules::callAtWorkWaitsForAPlace_data()
