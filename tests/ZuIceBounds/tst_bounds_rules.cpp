@@ -299,6 +299,8 @@ private slots:
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
+    void servedConnectionGivesItsPlaceOnlyBetweenCalls_data();
+    void servedConnectionGivesItsPlaceOnlyBetweenCalls();
     void newConnectionsWaitWhileDescriptorsRunShort();
     void cutLeavesAnotherSocketOnTheNumberAlone();
     void smallRequestBesideARunningCallIsCovered_data();
@@ -1036,6 +1038,55 @@ void TestBoundsRules::refusedAddressesLeaveNothingBehind()
     QVERIFY2(held.size() > 8 && held.size() <= 8 + 10, qPrintable(QString::number(held.size())));
     QCOMPARE(refused, 1000 - int(held.size()));
     QCOMPARE(registry->openAddresses(), held.size());
+}
+
+void TestBoundsRules::servedConnectionGivesItsPlaceOnlyBetweenCalls_data()
+{
+    // How the oldest of the served connections that fill the table stands: 0 between its calls,
+    // 1 a call of it running, 2 an answer of it not yet taken.
+    QTest::addColumn<int>("oldest");
+    QTest::newRow("between its calls") << 0;
+    QTest::newRow("a call of it running") << 1;
+    QTest::newRow("an answer of it waiting") << 2;
+}
+
+// The table is full of served connections, the oldest of them idle longest. A newcomer takes the
+// place of the one idle longest between its calls (told so, its peer sends its next call on a new
+// connection), never of one in the middle of a call, however long nothing moved on it.
+void TestBoundsRules::servedConnectionGivesItsPlaceOnlyBetweenCalls()
+{
+    QFETCH(int, oldest);
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.connections = 4;
+    settings.connectionsPerAddress = 4;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    std::vector<ZuBoundedConnectionPtr> served;
+    for (int index = 0; index < settings.connections; ++index) {
+        served.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index,
+                                index == 0 && oldest == 2 ? 64 << 10 : 0));
+        QVERIFY(served.back());
+    }
+    if (oldest == 1) {
+        served.front()->receivedBytes(100);
+        bool firstTime = false;
+        served.front()->handedOver(nullptr, served.front()->readMark(), true, &firstTime);
+    }
+    // The others moved since.
+    const IceUtil::Time oldestMoved = Now();
+    QVERIFY(QTest::qWaitFor([&] { return Now() - oldestMoved >= IceUtil::Time::milliSeconds(5); }, 10000));
+    for (std::size_t index = 1; index < served.size(); ++index) {
+        served[index]->receivedBytes(100);
+        bool firstTime = false;
+        served[index]->finished(served[index]->handedOver(nullptr, served[index]->readMark(), true, &firstTime),
+                                true);
+    }
+
+    const ZuBoundedConnectionPtr newcomer = Connect(*registry, "127.0.2.1", 50100);
+    QVERIFY(newcomer);
+    QCOMPARE(served.front()->cutting(), oldest == 0);
+    const int othersCut = int(std::count_if(served.begin() + 1, served.end(),
+                                            [](const ZuBoundedConnectionPtr &other) { return other->cutting(); }));
+    QCOMPARE(othersCut, oldest == 0 ? 0 : 1);
 }
 
 void TestBoundsRules::cutLogNamesWhoseConnectionsWent_data()
