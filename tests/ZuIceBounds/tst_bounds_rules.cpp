@@ -296,6 +296,7 @@ private slots:
     void closeHeldUpByItsPeerIsCut();
     void connectionLivesItsLifetimeAtMost_data();
     void connectionLivesItsLifetimeAtMost();
+    void answersUntakenEndTheWork();
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
@@ -801,6 +802,24 @@ void TestBoundsRules::connectionLivesItsLifetimeAtMost()
     const IceUtil::Time moment = IceUtil::Time::milliSeconds(100);
     QVERIFY(connection->verdict(before + lifetime - moment, 10) == ZuBoundedConnection::Verdict::Keep);
     QVERIFY(connection->verdict(after + lifetime + moment, 10) == ZuBoundedConnection::Verdict::LifeOver);
+}
+
+// A reader whose answers wait with none of their bytes taken is no longer at work once they have
+// waited StallMs, well before it would take SlowSeconds to let go of them: a peer that asks and
+// does not read, once its socket's buffers are full, goes before a reader.
+void TestBoundsRules::answersUntakenEndTheWork()
+{
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    const IceUtil::Time before = Now();
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50001, 256 << 10);
+    const IceUtil::Time after = Now();
+    QVERIFY(reader);
+    const IceUtil::Time stall = IceUtil::Time::milliSeconds(ZuBoundedConnection::StallMs);
+    const IceUtil::Time moment = IceUtil::Time::milliSeconds(100);
+    QVERIFY(reader->standing(before + stall - moment).working());
+    const ZuBoundedConnection::Standing stalled = reader->standing(after + stall + moment);
+    QVERIFY(stalled.lettingGo < ZuBoundedConnection::SlowSeconds);
+    QVERIFY(!stalled.working());
 }
 
 void TestBoundsRules::callAtWorkWaitsForAPlace_data()
