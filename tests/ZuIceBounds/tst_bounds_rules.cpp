@@ -296,6 +296,7 @@ private slots:
     void closeHeldUpByItsPeerIsCut();
     void connectionLivesItsLifetimeAtMost_data();
     void connectionLivesItsLifetimeAtMost();
+    void answersUntakenEndTheWork_data();
     void answersUntakenEndTheWork();
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
@@ -804,19 +805,33 @@ void TestBoundsRules::connectionLivesItsLifetimeAtMost()
     QVERIFY(connection->verdict(after + lifetime + moment, 10) == ZuBoundedConnection::Verdict::LifeOver);
 }
 
+void TestBoundsRules::answersUntakenEndTheWork_data()
+{
+    QTest::addColumn<int>("answerKiB");
+    QTest::addColumn<bool>("workingAtFirst");
+    QTest::newRow("a few answers") << 256 << true;
+    // More than half its own bound, owed from the first: a peer that asks and does not read.
+    QTest::newRow("more than half its bound") << 768 << false;
+}
+
 // A reader whose answers wait with none of their bytes taken is no longer at work once they have
-// waited StallMs, well before it would take SlowSeconds to let go of them: a peer that asks and
-// does not read, once its socket's buffers are full, goes before a reader.
+// waited StallMs, well before it would take SlowSeconds to let go of them, and at once when it
+// owes more than half its own bound: a peer that asks and does not read goes before a reader,
+// whatever its socket's buffers took first.
 void TestBoundsRules::answersUntakenEndTheWork()
 {
-    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    QFETCH(int, answerKiB);
+    QFETCH(bool, workingAtFirst);
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.heldBytes = std::int64_t(1) << 20;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
     const IceUtil::Time before = Now();
-    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50001, 256 << 10);
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50001, std::int64_t(answerKiB) << 10);
     const IceUtil::Time after = Now();
     QVERIFY(reader);
     const IceUtil::Time stall = IceUtil::Time::milliSeconds(ZuBoundedConnection::StallMs);
     const IceUtil::Time moment = IceUtil::Time::milliSeconds(100);
-    QVERIFY(reader->standing(before + stall - moment).working());
+    QCOMPARE(reader->standing(before + stall - moment).working(), workingAtFirst);
     const ZuBoundedConnection::Standing stalled = reader->standing(after + stall + moment);
     QVERIFY(stalled.lettingGo < ZuBoundedConnection::SlowSeconds);
     QVERIFY(!stalled.working());
