@@ -597,9 +597,11 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
     if (!chargeLocked(cost, Charge::Answer, &wayOutFull)) {
         *why = std::string("the server holds what it may for its peers, and those that hold it take their answers faster")
                + (wayOutFull ? WayOutFull : "");
+        // Only a served connection that is not being cut is judged at work or not.
+        const bool judged = !m_cutting && m_served.load();
         const Standing standing = standingLocked(Now());
-        *atWork = !m_cutting && m_served.load() && standing.working();
-        if (!*atWork && m_served.load() && !m_cutting)
+        *atWork = judged && standing.working();
+        if (judged && !*atWork)
             *why += ": " + NotAtWork(standing);
         return false;
     }
