@@ -562,7 +562,7 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
 {
     // One at work waits a while for room: those cut for room may hold all that may be on its way
     // out until Ice is done with them, and it comes back as Ice frees what they hold.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RoomWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limits.roomWaitMs);
     const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
     for (;;) {
         const std::uint64_t seen = registry ? registry->shrinks() : 0;
@@ -574,7 +574,7 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
             return false;
         if (!registry->waitForRoom(seen, deadline)) {
             *why += std::chrono::steady_clock::now() >= deadline
-                        ? ": it waited " + std::to_string(RoomWaitMs / 1000) + " s for room and none came"
+                        ? ": it waited " + std::to_string(m_limits.roomWaitMs / 1000) + " s for room and none came"
                         : ": every thread that may wait for room was waiting";
             return false;
         }

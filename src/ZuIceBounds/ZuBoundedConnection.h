@@ -73,6 +73,8 @@ public:
         std::int64_t messageBytes = 0;
         // What of the messages under way the connection's own cost covers: no charge up to it.
         std::int64_t coveredBytes = 0;
+        // How long an answer at work waits for room at most (ZuBoundsSettings::roomWaitMs).
+        int roomWaitMs = 0;
     };
 
     ZuBoundedConnection(const std::weak_ptr<ZuConnectionRegistry> &registry, std::uint64_t id,
@@ -210,10 +212,9 @@ public:
     // (*passed): *why says which, the caller then closes the connection and drops the answer.
     // Answers made while Ice closes the connection gracefully are charged too (Ice still sends
     // them); those made once its socket is closed are not (Ice drops them).
-    // A connection at work whose answer finds no room waits for some, RoomWaitMs at most, on the
-    // thread that made the answer (ZuConnectionRegistry::waitForRoom).
+    // A connection at work whose answer finds no room waits for some, ZuBoundsSettings::roomWaitMs
+    // at most, on the thread that made the answer (ZuConnectionRegistry::waitForRoom).
     bool answered(std::int64_t wireBytes, std::int64_t *answer, std::string *why, bool *passed);
-    static constexpr int RoomWaitMs = 2000;
     static constexpr int RoomRetryMs = 5;
     // Ice dispatches a request of the connection, until its answer is made (later than its call
     // ends when the servant answers it later).

@@ -45,8 +45,12 @@ struct ZuBoundsSettings
     // hold together, with what Ice keeps beside each: thousands of requests, each a few hundred
     // bytes with Ice's own.
     static constexpr std::int64_t DefaultWaitingCallBytes = std::int64_t(4) << 20;
+    // How long an answer of a connection at work that finds no room waits for some at most, on the
+    // thread that made it (ZuBoundedConnection::answered): those cut for room let go of what they
+    // hold as Ice finishes them, within a moment.
+    static constexpr int DefaultRoomWaitMs = 2000;
     // How long the oldest of them may have waited for a later one to wait too: a quarter of how
-    // long an answer waits for room at most (ZuBoundedConnection::RoomWaitMs), so that a request
+    // long an answer waits for room at most (DefaultRoomWaitMs), so that a request
     // that waits for both is answered well within the suite's clients' time-out of 5 s.
     static constexpr int DefaultWaitingCallMs = 500;
     // What the connections themselves may cost together, whatever they send: Ice's and OpenSSL's
@@ -77,6 +81,7 @@ struct ZuBoundsSettings
     std::int64_t tableBytes = DefaultTableBytes;
     std::int64_t waitingCallBytes = DefaultWaitingCallBytes;
     int waitingCallMs = DefaultWaitingCallMs;
+    int roomWaitMs = DefaultRoomWaitMs;
     // The largest message the server's Ice takes (Ice.MessageSizeMax): what a message's header
     // may make Ice reserve, charged from the header on.
     std::int64_t messageBytes = std::int64_t(1) << 20;

@@ -234,6 +234,7 @@ ZuBoundedConnectionPtr ZuConnectionRegistry::addLocked(const ZuOwnSockets::Ends 
     limits.heldBytes = m_settings.heldBytes;
     limits.messageBytes = m_settings.messageBytes;
     limits.coveredBytes = ZuBoundsSettings::CoveredMessageBytes;
+    limits.roomWaitMs = m_settings.roomWaitMs;
     const std::int64_t fixedBytes = tls ? ZuBoundsSettings::TlsConnectionBytes : ZuBoundsSettings::TcpConnectionBytes;
     const ZuBoundedConnectionPtr connection =
         new ZuBoundedConnection(weak_from_this(), m_nextId++, ends, peer, address, tls, datagram, fixedBytes, limits);

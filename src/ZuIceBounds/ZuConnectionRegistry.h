@@ -148,7 +148,7 @@ public:
     // true when it did (the caller tries again). False at once when as many wait already as may:
     // all the dispatch threads but one, which is left to Ice (it frees what those cut hold). A
     // waiter counts only while it waits here, not between two tries (RoomRetryMs and its try),
-    // so for such moments every dispatch thread may be in a wait; none for longer than RoomWaitMs.
+    // so for such moments every dispatch thread may be in a wait; none for longer than roomWaitMs.
     std::uint64_t shrinks() const { return m_shrinks.load(); }
     bool waitForRoom(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
     // How many wait for room now.

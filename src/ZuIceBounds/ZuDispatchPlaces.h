@@ -24,7 +24,7 @@ namespace zuicebounds {
 // work asking more than the server serves), and it runs at once, as without places, rather than
 // wait behind a queue that grows for as long as the crowd asks; its answer is then taken if there
 // is room for it. So a call waits about waitingMs and what the calls before it take, each at most
-// its servant's work and ZuBoundedConnection::RoomWaitMs.
+// its servant's work and ZuBoundsSettings::roomWaitMs.
 class ZuDispatchPlaces
 {
 public:

@@ -317,7 +317,7 @@ private slots:
 
 private:
     // A server that may hold 4 MiB (1 MiB of overdraft), 2 MiB of served connections on their way
-    // out.
+    // out; an answer that finds no room waits for it as long as a test takes.
     static ZuBoundsSettings SmallBudget(int dispatchThreads);
     static Ice::TCPConnectionInfoPtr Info(const std::string &address, int port);
     static ZuBoundedConnectionPtr Connect(ZuConnectionRegistry &registry, const std::string &address, int port);
@@ -342,6 +342,8 @@ ZuBoundsSettings TestBoundsRules::SmallBudget(int dispatchThreads)
     settings.connections = 64;
     settings.connectionsPerAddress = 16;
     settings.dispatchThreads = dispatchThreads;
+    // An answer waiting for room has it once the test makes it, however loaded the machine.
+    settings.roomWaitMs = 120000;
     return settings;
 }
 
@@ -405,6 +407,8 @@ void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut()
     QFETCH(QString, refusal);
     const std::int64_t mib = std::int64_t(1) << 20;
     ZuBoundsSettings settings = SmallBudget(dispatchThreads);
+    if (!roomComesBack)
+        settings.roomWaitMs = ZuBoundsSettings::DefaultRoomWaitMs;
     const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
 
     // A reader that stops taking its answers, holding 1.5 MiB, and one holding 1 MiB that is cut
@@ -870,6 +874,10 @@ void TestBoundsRules::callAtWorkWaitsForAPlace()
     ZuBoundsSettings settings = SmallBudget(dispatchThreads);
     settings.waitingCallBytes = waitingCallBytes;
     settings.waitingCallMs = waitingCallMs;
+    // A third reader's answer below waits for room when it finds the first between two of its
+    // tries, and no room comes before the wait's end.
+    if (waitingCallMs < ZuBoundsSettings::DefaultWaitingCallMs)
+        settings.roomWaitMs = ZuBoundsSettings::DefaultRoomWaitMs;
     const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
     ZuBoundsDispatcher dispatcher(registry, nullptr);
 
@@ -1345,15 +1353,55 @@ struct LoopbackConnection
         accepted.reset(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         return accepted.get() >= 0;
     }
+
+    // The accepted end as the server's Ice shows it to registry, filled into info; null when it
+    // is refused.
+    ZuBoundedConnectionPtr shownTo(ZuConnectionRegistry &registry, const Ice::TCPConnectionInfoPtr &info) const
+    {
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof address;
+        if (::getpeername(accepted.get(), reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return nullptr;
+        info->remoteAddress = "127.0.0.1";
+        info->remotePort = ntohs(address.sin_port);
+        info->localPort = port;
+        const ZuBoundedConnectionPtr connection = registry.accepted(info);
+        if (connection)
+            registry.rekey(info, connection);
+        return connection;
+    }
 };
+
+// An Ice request of bytes, header included, its header claiming as much.
+QByteArray IceMessage(int bytes)
+{
+    QByteArray message(bytes, '\0');
+    const unsigned char header[] = {'I', 'c', 'e', 'P', 1, 0, 1, 0, 0, 0};
+    std::memcpy(message.data(), header, sizeof header);
+    const std::uint32_t claim = bytes;
+    for (int b = 0; b < 4; ++b)
+        message[10 + b] = char((claim >> (8 * b)) & 0xff);
+    return message;
+}
+
+// Reads bytes of a message from socket as Ice reads it, its header first, and tells connection of
+// each read (which may throw, as Ice's observer may).
+bool ReadAsIce(int socket, ZuBoundedConnection &connection, int bytes)
+{
+    QByteArray read(bytes, '\0');
+    for (int at = 0; at < bytes;) {
+        const int want = at == 0 ? std::min(bytes, int(ZuMessageClaims::HeaderBytes)) : bytes - at;
+        const ssize_t got = ::recv(socket, read.data() + at, want, MSG_WAITALL);
+        if (got <= 0)
+            return false;
+        connection.receivedBytes(Ice::Int(got));
+        at += int(got);
+    }
+    return true;
+}
 
 } // namespace
 
-// A listening socket on which a connection was accepted while the next descriptor was past the
-// threshold makes no new connection: one begun then waits (its SYN is dropped, and sent again
-// later), while a connection made before goes on. Once the descriptors open are down to the
-// release mark, the waiting one is made, and a connection that had the listening socket's filter
-// (made at the instant it went on) hears again.
 // Ice closes a connection's socket before it says so, and the number may go to another socket at
 // once: a cut made through the number finds a socket with other ends there, and leaves it alone.
 // The socket with the connection's ends is shut down: its peer reads the end of the stream.
@@ -1382,6 +1430,11 @@ void TestBoundsRules::cutLeavesAnotherSocketOnTheNumberAlone()
     QCOMPARE(::recv(other.client.get(), &byte, 1, 0), ssize_t(0));
 }
 
+// A listening socket on which a connection was accepted while the next descriptor was past the
+// threshold makes no new connection: one begun then waits (its SYN is dropped, and sent again
+// later), while a connection made before goes on. Once the descriptors open are down to the
+// release mark, the waiting one is made, and a connection that had the listening socket's filter
+// (made at the instant it went on) hears again.
 void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
 {
     LoopbackConnection connection;
@@ -1476,38 +1529,16 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
     // The reader's requests come over a socket, so that their headers are read for what they claim.
     LoopbackConnection connection;
     QVERIFY(connection.open());
-    const Descriptor &peer = connection.client;
-    const Descriptor &accepted = connection.accepted;
-    sockaddr_in address = Loopback(0);
-    socklen_t size = sizeof address;
-    QCOMPARE(::getpeername(accepted.get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
-    const Ice::TCPConnectionInfoPtr info = Info("127.0.0.1", ntohs(address.sin_port));
-    info->localPort = connection.port;
-    const ZuBoundedConnectionPtr reader = registry->accepted(info);
+    const Ice::TCPConnectionInfoPtr info = Info("127.0.0.1", 0);
+    const ZuBoundedConnectionPtr reader = connection.shownTo(*registry, info);
     QVERIFY(reader);
     const Ice::ConnectionPtr shown = new ShownConnection(info);
-    registry->rekey(info, reader);
 
     // A request of bytes (header included), sent and read as Ice reads it: header first.
     const auto request = [&](int bytes) {
-        QByteArray message(bytes, '\0');
-        const unsigned char header[] = {'I', 'c', 'e', 'P', 1, 0, 1, 0, 0, 0};
-        std::memcpy(message.data(), header, sizeof header);
-        const std::uint32_t claim = bytes;
-        for (int b = 0; b < 4; ++b)
-            message[10 + b] = char((claim >> (8 * b)) & 0xff);
-        if (::send(peer.get(), message.constData(), message.size(), MSG_NOSIGNAL) != message.size())
-            return false;
-        QByteArray read(bytes, '\0');
-        for (int at = 0; at < bytes;) {
-            const int want = at == 0 ? ZuMessageClaims::HeaderBytes : bytes - at;
-            const ssize_t got = ::recv(accepted.get(), read.data() + at, want, MSG_WAITALL);
-            if (got <= 0)
-                return false;
-            reader->receivedBytes(Ice::Int(got));
-            at += int(got);
-        }
-        return true;
+        const QByteArray message = IceMessage(bytes);
+        return ::send(connection.client.get(), message.constData(), message.size(), MSG_NOSIGNAL) == message.size()
+               && ReadAsIce(connection.accepted.get(), *reader, bytes);
     };
 
     // The first request's call runs until let go, or waits in the server's own queue.
