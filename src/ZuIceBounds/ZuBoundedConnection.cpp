@@ -323,6 +323,12 @@ void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
             return;
         }
         m_messageEnd = before + header.claim;
+        // A message whose rest the socket holds already is read whole as soon as Ice reads on: its
+        // pace is the server's, whatever its peer did before (a client's upload behind an address
+        // whose tricklers went, the block written at once). A TLS socket holds records, which say
+        // nothing of how much of the message they carry.
+        m_messageHere =
+            !m_tls && ZuOwnSockets::unreadBytes(descriptor) >= header.claim - ZuMessageClaims::HeaderBytes;
         // A compressed message is made again, as large as its sender says, once it is read; a claim
         // past the largest message is refused by Ice before it reserves anything.
         m_messageFloor = header.compressed || header.claim > m_limits.messageBytes ? m_limits.messageBytes : 0;
@@ -461,7 +467,8 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
         double left = (now - m_lastByte).toSecondsDouble();
         const std::int64_t rest = m_framed ? m_messageEnd - m_read : m_limits.messageBytes - underWayLocked();
         const double arriving = (now - m_arrivingSince).toSecondsDouble();
-        const bool unproven = m_messagesUnproven && claimedLocked() > m_limits.coveredBytes;
+        const bool unproven =
+            m_messagesUnproven && !(m_framed && m_messageHere) && claimedLocked() > m_limits.coveredBytes;
         if (rest > 0 && arriving > 0 && (arriving * 1000 >= PaceMs || unproven))
             left = std::max(left, double(rest) / std::max(1.0, double(underWayLocked()) / arriving));
         if (unproven)

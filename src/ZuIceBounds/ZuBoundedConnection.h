@@ -135,7 +135,8 @@ public:
     //   it holds of them at the pace its peer took them lately (when it took none, how long they
     //   have waited); for a message under way, how long its last byte is past, or how long the
     //   rest of it takes at the pace it came so far, if longer (SlowSeconds at least for one
-    //   larger than a request while its messages are unproven: setMessagesUnproven);
+    //   larger than a request while its messages are unproven: setMessagesUnproven, unless the
+    //   socket held all the rest of it when its header was read);
     // - owes: whether it holds more answers than its peer has ever taken, and half its bound more
     //   (a peer that asks and does not read; a reader takes its answers as they come, the suite's
     //   file client keeping 4 MiB in flight on a connection at most).
@@ -326,6 +327,8 @@ private:
     // Where, in the bytes read, the last message read whole ends.
     std::int64_t m_readWhole = 0;
     std::int64_t m_messageFloor = 0;
+    // Whether the socket held all the rest of the message under way when its header was read.
+    bool m_messageHere = false;
     IceUtil::Time m_arrivingSince;
     IceUtil::Time m_lastByte;
     // Bytes handed over and not yet run, with what Ice keeps beside each.

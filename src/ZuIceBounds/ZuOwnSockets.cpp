@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,6 +87,14 @@ int ZuOwnSockets::localPort(int descriptor)
         || !point.assign(reinterpret_cast<const sockaddr *>(&local)))
         return -1;
     return point.port;
+}
+
+long long ZuOwnSockets::unreadBytes(int descriptor)
+{
+    int unread = 0;
+    if (descriptor < 0 || ::ioctl(descriptor, FIONREAD, &unread) != 0 || unread < 0)
+        return 0;
+    return unread;
 }
 
 bool ZuOwnSockets::endsOf(int descriptor, Ends *ends)

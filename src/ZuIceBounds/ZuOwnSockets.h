@@ -47,6 +47,9 @@ public:
     static bool endsOf(int descriptor, Ends *ends);
     // The local port of the IPv4 or IPv6 socket behind descriptor, or -1.
     static int localPort(int descriptor);
+    // How many bytes the socket behind descriptor has received that were not read yet; 0 when it
+    // cannot say.
+    static long long unreadBytes(int descriptor);
     // Calls found with the index of each of wanted and its socket's descriptor, in one pass over
     // the process's descriptors; those not found are not called.
     static void find(const std::vector<Ends> &wanted, const std::function<void(std::size_t, int)> &found);

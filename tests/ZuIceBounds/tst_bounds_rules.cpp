@@ -290,6 +290,8 @@ private slots:
     void strangerStandingStillGoesForANewcomer();
     void unprovenMessageTakesATrickledOnesPlace_data();
     void unprovenMessageTakesATrickledOnesPlace();
+    void messageHereWholeIsAtWork_data();
+    void messageHereWholeIsAtWork();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
     void closeHeldUpByItsPeerIsCut_data();
@@ -1619,6 +1621,74 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
         refused = true;
     }
     QCOMPARE(refused, !covered);
+}
+
+void TestBoundsRules::messageHereWholeIsAtWork_data()
+{
+    // What of the message's end is still to come when its header is read.
+    QTest::addColumn<int>("heldBack");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a block written at once") << 0 << true;
+    // A peer that sends all but the last bytes of a message may trickle them: it is not at work.
+    QTest::newRow("all but its last 16 bytes") << 16 << false;
+}
+
+// Tricklers cut for one another's room hold all that the served may have on their way out, and
+// others the budget. A client behind their address (its messages unproven) writes a block of an
+// upload at once: the socket holds all of it when its header is read, so it is at work, and passes
+// the budget by the overdraft while the tricklers go. Taken for a trickler, it found no room: the
+// engine's uploads beside a crowd from their own address lost a transfer now and then so.
+void TestBoundsRules::messageHereWholeIsAtWork()
+{
+    QFETCH(int, heldBack);
+    QFETCH(bool, taken);
+    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
+        QSKIP("the process's reads are not seen: every header is charged the largest message");
+    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    // Each charged the largest message (the header is not seen here): two on their way out, then
+    // three holding all the served may hold.
+    std::vector<ZuBoundedConnectionPtr> tricklers;
+    for (int index = 0; index < 5; ++index) {
+        tricklers.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0));
+        QVERIFY(tricklers.back());
+        tricklers.back()->receivedBytes(14);
+        if (index < 2)
+            QVERIFY(tricklers.back()->markCutting(true));
+    }
+    for (const ZuBoundedConnectionPtr &trickler : tricklers) {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return trickler->standing(Now()).lettingGo > 2 * ZuBoundedConnection::SlowSeconds; }, 20000));
+    }
+
+    LoopbackConnection connection;
+    QVERIFY(connection.open());
+    const Ice::TCPConnectionInfoPtr info = Info("127.0.0.1", 0);
+    const ZuBoundedConnectionPtr uploader = connection.shownTo(*registry, info);
+    QVERIFY(uploader);
+    const QByteArray first = IceMessage(100);
+    QCOMPARE(::send(connection.client.get(), first.constData(), first.size(), MSG_NOSIGNAL), ssize_t(first.size()));
+    QVERIFY(ReadAsIce(connection.accepted.get(), *uploader, first.size()));
+    bool firstTime = false;
+    uploader->finished(uploader->handedOver(nullptr, uploader->readMark(), false, &firstTime), false);
+    uploader->setMessagesUnproven();
+
+    const QByteArray block = IceMessage(32 * 1024).chopped(heldBack);
+    QCOMPARE(::send(connection.client.get(), block.constData(), block.size(), MSG_NOSIGNAL), ssize_t(block.size()));
+    QVERIFY(QTest::qWaitFor([&] { return ZuOwnSockets::unreadBytes(connection.accepted.get()) == block.size(); },
+                            10000));
+    std::string why;
+    try {
+        QVERIFY(ReadAsIce(connection.accepted.get(), *uploader, ZuMessageClaims::HeaderBytes));
+    } catch (const Ice::MemoryLimitException &e) {
+        why = e.reason;
+    }
+    QVERIFY2(why.empty() == taken, why.c_str());
+    if (!taken)
+        QVERIFY2(QString::fromStdString(why).endsWith(
+                     QLatin1String(", or could not go yet: those cut before still held the way out")),
+                 why.c_str());
+    for (std::size_t index = 2; index < tricklers.size(); ++index)
+        QVERIFY(!tricklers[index]->cutting());
 }
 
 // A crowd's messages go through every one of the server's threads in turn. What one thread freed

@@ -384,7 +384,9 @@ void TestServerCrowds::trickledMessagesBesideUploads_data()
     QTest::addColumn<int>("addresses");
     QTest::addColumn<int>("everyMs");
     // Behind the honest clients' own address (one NAT, one /64): the tricklers' cuts mark it,
-    // and the honest clients' messages behind it must still find room.
+    // and the honest clients' messages behind it must still find room. An upload's first block
+    // there was refused now and then (one of four uploads, one run in twelve to thirty), while
+    // the tricklers, cut for one another, held all the room of those on their way out.
     QTest::newRow("from the honest address") << true << 60 << 1 << 50;
     // From 100 others: whatever marks their addresses, the honest uploads' blocks are at work.
     QTest::newRow("from 100 addresses") << false << 600 << 100 << 500;
@@ -401,12 +403,6 @@ void TestServerCrowds::trickledMessagesBesideUploads()
     QFETCH(int, peers);
     QFETCH(int, addresses);
     QFETCH(int, everyMs);
-    // Still open: an upload's first block behind an address whose tricklers were cut must leave
-    // the room kept for those at work, and finds none now and then while the tricklers' cuts fill
-    // the room for those on their way out (one of four uploads, one run in five or so on two
-    // cores).
-    if (honestAddress)
-        QSKIP("an upload's first block behind an address whose tricklers were cut is refused now and then");
     ZuBoundsTestServer server;
     QString error;
     QVERIFY2(server.Start(Kind::File, m_fixture->Files(), &error), qPrintable(error));
