@@ -305,6 +305,8 @@ private slots:
     void refusedAddressesLeaveNothingBehind();
     void servedConnectionGivesItsPlaceOnlyBetweenCalls_data();
     void servedConnectionGivesItsPlaceOnlyBetweenCalls();
+    void newcomerTakesThePlaceOfTheLeastBusy_data();
+    void newcomerTakesThePlaceOfTheLeastBusy();
     void newConnectionsWaitWhileDescriptorsRunShort();
     void cutLeavesAnotherSocketOnTheNumberAlone();
     void smallRequestBesideARunningCallIsCovered_data();
@@ -1131,6 +1133,82 @@ void TestBoundsRules::servedConnectionGivesItsPlaceOnlyBetweenCalls()
     const int othersCut = int(std::count_if(served.begin() + 1, served.end(),
                                             [](const ZuBoundedConnectionPtr &other) { return other->cutting(); }));
     QCOMPARE(othersCut, oldest == 0 ? 0 : 1);
+}
+
+void TestBoundsRules::newcomerTakesThePlaceOfTheLeastBusy_data()
+{
+    // The connections that fill the table, the first moved longest ago: "<address> <how>", how
+    // being "stranger" (never served), "idle" (served, between its calls, took nothing lately) or
+    // "reader" (served, between its calls, took 64 KiB of answers just now).
+    QTest::addColumn<QStringList>("places");
+    // Whether the table is full by what its connections cost rather than by their count.
+    QTest::addColumn<bool>("byCost");
+    // The addresses of the newcomers, one after the other, and the places they take, in turn.
+    QTest::addColumn<QStringList>("newcomers");
+    QTest::addColumn<QList<int>>("taken");
+    QTest::newRow("the longest idle")
+        << QStringList{"127.0.1.1 idle", "127.0.1.2 idle", "127.0.1.3 stranger", "127.0.1.4 idle"} << false
+        << QStringList{"127.0.2.1"} << QList<int>{0};
+    QTest::newRow("full by what they cost")
+        << QStringList{"127.0.1.1 idle", "127.0.1.2 idle", "127.0.1.3 stranger", "127.0.1.4 idle"} << true
+        << QStringList{"127.0.2.1"} << QList<int>{0};
+    // A reader between its calls keeps its place while others took nothing lately.
+    QTest::newRow("a reader after the idle")
+        << QStringList{"127.0.1.1 reader", "127.0.1.2 idle", "127.0.1.3 reader", "127.0.1.4 idle"} << false
+        << QStringList{"127.0.2.1"} << QList<int>{1};
+    // A client's next connection, not yet served, beside one of its own being served.
+    QTest::newRow("a stranger behind a served address after the others")
+        << QStringList{"127.0.1.1 stranger", "127.0.1.2 stranger", "127.0.1.1 reader", "127.0.1.3 reader"} << false
+        << QStringList{"127.0.2.1"} << QList<int>{1};
+    // The first newcomer from an address takes its own old connection's place, which marks the
+    // address: the next takes the place of one of that address only, not the longest idle.
+    QTest::newRow("a crowd displaces its own")
+        << QStringList{"127.0.3.1 stranger", "127.0.1.1 idle", "127.0.1.2 idle", "127.0.1.3 idle", "127.0.1.4 idle",
+                       "127.0.3.1 stranger"}
+        << false << QStringList{"127.0.3.1", "127.0.3.1"} << QList<int>{0, 5};
+}
+
+// The table is full. A newcomer takes the place of the connection on which nothing moved for
+// longest of those between their calls, those at work (a reader that took answers just now, a
+// client's next connection beside one being served) after the others; a newcomer from an address
+// whose connections gave their places a moment ago takes one of such an address's places only.
+void TestBoundsRules::newcomerTakesThePlaceOfTheLeastBusy()
+{
+    QFETCH(QStringList, places);
+    QFETCH(bool, byCost);
+    QFETCH(QStringList, newcomers);
+    QFETCH(QList<int>, taken);
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.connections = byCost ? 64 : places.size();
+    settings.tableBytes = byCost ? places.size() * ZuBoundsSettings::TcpConnectionBytes : std::int64_t(1) << 30;
+    settings.connectionsPerAddress = 8;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+    std::vector<ZuBoundedConnectionPtr> table;
+    for (const QString &place : places) {
+        const QStringList parts = place.split(QLatin1Char(' '));
+        const std::string address = parts.front().toStdString();
+        const int port = 50001 + int(table.size());
+        const QString how = parts.back();
+        table.push_back(how == QLatin1String("stranger") ? Connect(*registry, address, port)
+                                                          : Served(*registry, address, port, 0));
+        QVERIFY(table.back());
+        if (how == QLatin1String("reader")) {
+            QVERIFY(Answer(table.back(), 64 << 10));
+            table.back()->sentBytes(64 << 10);
+        }
+        // Each moved after the one before it.
+        const IceUtil::Time moved = Now();
+        QVERIFY(QTest::qWaitFor([&] { return Now() - moved >= IceUtil::Time::milliSeconds(2); }, 10000));
+    }
+    for (int newcomer = 0; newcomer < newcomers.size(); ++newcomer) {
+        QVERIFY(Connect(*registry, newcomers.at(newcomer).toStdString(), 50100 + newcomer));
+        QList<int> cut;
+        for (int index = 0; index < int(table.size()); ++index) {
+            if (table[std::size_t(index)]->cutting())
+                cut << index;
+        }
+        QCOMPARE(cut, taken.mid(0, newcomer + 1));
+    }
 }
 
 void TestBoundsRules::cutLogNamesWhoseConnectionsWent_data()
