@@ -307,6 +307,8 @@ private slots:
     void servedConnectionGivesItsPlaceOnlyBetweenCalls();
     void newcomerTakesThePlaceOfTheLeastBusy_data();
     void newcomerTakesThePlaceOfTheLeastBusy();
+    void crowdingNewcomerWaitsForMostOfTheWayOut_data();
+    void crowdingNewcomerWaitsForMostOfTheWayOut();
     void newConnectionsWaitWhileDescriptorsRunShort();
     void cutLeavesAnotherSocketOnTheNumberAlone();
     void smallRequestBesideARunningCallIsCovered_data();
@@ -1209,6 +1211,53 @@ void TestBoundsRules::newcomerTakesThePlaceOfTheLeastBusy()
         }
         QCOMPARE(cut, taken.mid(0, newcomer + 1));
     }
+}
+
+void TestBoundsRules::crowdingNewcomerWaitsForMostOfTheWayOut_data()
+{
+    QTest::addColumn<bool>("refusedBefore");
+    QTest::newRow("from an address refused a moment ago") << true;
+    QTest::newRow("from another") << false;
+}
+
+// Four connections may be on their way out at once (a server left 16 descriptors). The table is
+// full, and four newcomers took four places: a fifth is refused, its address marked. Once three
+// of those cut are gone, a newcomer from an address with nothing open, refused a moment ago, takes
+// a quarter of the room for those on their way out, which the one still going holds: it is
+// refused again. One from another address takes a place: a crowd that opens connections again as
+// soon as they are refused never fills that room for the others.
+void TestBoundsRules::crowdingNewcomerWaitsForMostOfTheWayOut()
+{
+    QFETCH(bool, refusedBefore);
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.connections = 4;
+    std::shared_ptr<ZuConnectionRegistry> registry;
+    {
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit fewLeft = before;
+        fewLeft.rlim_cur = rlim_t(ZuConnectionCaps::openDescriptors() + 16);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &fewLeft), 0);
+        registry = std::make_shared<ZuConnectionRegistry>(settings);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    }
+    std::vector<ZuBoundedConnectionPtr> table;
+    std::vector<ZuBoundedConnectionPtr> newcomers;
+    for (int index = 0; index < 4; ++index) {
+        table.push_back(Connect(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index));
+        QVERIFY(table.back());
+    }
+    for (int index = 0; index < 4; ++index) {
+        newcomers.push_back(Connect(*registry, "127.0.2." + std::to_string(index + 1), 50101 + index));
+        QVERIFY(newcomers.back());
+        QVERIFY(table[std::size_t(index)]->cutting());
+    }
+    QVERIFY(!Connect(*registry, "127.0.3.1", 50201));
+    for (int index = 1; index < 4; ++index)
+        table[std::size_t(index)]->detach();
+    const ZuBoundedConnectionPtr last = Connect(*registry, refusedBefore ? "127.0.3.1" : "127.0.4.1", 50202);
+    QCOMPARE(!last, refusedBefore);
+    QCOMPARE(newcomers.front()->cutting(), !refusedBefore);
 }
 
 void TestBoundsRules::cutLogNamesWhoseConnectionsWent_data()
