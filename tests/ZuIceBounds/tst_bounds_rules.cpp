@@ -1600,6 +1600,14 @@ void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
     const sock_fprog program{1, dropAll};
     QCOMPARE(::setsockopt(accepted.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program), 0);
 
+    // Back under the mark that held them, not yet down to the release mark: still held back, so
+    // that a crowd whose connections close one by one does not let itself in again at each.
+    while (!spare.empty() && ZuConnectionCaps::openDescriptors() >= pause.holdAt())
+        spare.pop_back();
+    QVERIFY(!spare.empty());
+    QVERIFY(pause.check() > 0);
+    QVERIFY(pause.holding());
+
     spare.clear();
     QCOMPARE(pause.check(), 0);
     QVERIFY(!pause.holding());
