@@ -310,6 +310,8 @@ private slots:
     void crowdingNewcomerWaitsForMostOfTheWayOut_data();
     void crowdingNewcomerWaitsForMostOfTheWayOut();
     void newConnectionsWaitWhileDescriptorsRunShort();
+    void capsLeaveTheServerItsDescriptors_data();
+    void capsLeaveTheServerItsDescriptors();
     void cutLeavesAnotherSocketOnTheNumberAlone();
     void smallRequestBesideARunningCallIsCovered_data();
     void smallRequestBesideARunningCallIsCovered();
@@ -1615,6 +1617,40 @@ void TestBoundsRules::newConnectionsWaitWhileDescriptorsRunShort()
     QVERIFY(Readable(accepted.get(), 10000));
     // The waiting connection's SYN, sent again, gets through.
     QVERIFY(Connected(waiting.get(), 10000));
+}
+
+void TestBoundsRules::capsLeaveTheServerItsDescriptors_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("dispatchThreads");
+    QTest::newRow("256, one thread") << 256 << 1;
+    QTest::newRow("1,024, eight threads") << 1024 << 8;
+    QTest::newRow("4,096, eight threads") << 4096 << 8;
+    QTest::newRow("65,536, 32 threads") << 65536 << 32;
+}
+
+// Whatever the descriptor limit, the connections the server keeps, those on their way out, Ice's
+// own descriptors (16 seen once the bounds are made) and a file for each call fit in what the
+// server has left; what it keeps stays under the mark at which new connections are let in again,
+// so that only those waiting to be closed ever hold them back; one address keeps half at most.
+void TestBoundsRules::capsLeaveTheServerItsDescriptors()
+{
+    QFETCH(int, limit);
+    QFETCH(int, dispatchThreads);
+    // What a server holds open before its bounds are made: its log, its listening sockets, Qt's.
+    const int open = 20;
+    const int left = limit - open;
+    const int total = ZuConnectionCaps::total(left, dispatchThreads);
+    const int iceOwn = 16;
+    const int going = ZuConnectionCaps::cuttingAtOnce(left);
+    QVERIFY2(open + total + going + iceOwn + dispatchThreads <= limit,
+             qPrintable(QStringLiteral("%1 kept, %2 on their way out").arg(total).arg(going)));
+    const ZuAcceptPause pause(limit, ZuConnectionCaps::acceptQueue(limit), dispatchThreads);
+    QVERIFY2(open + total <= pause.releaseAt(),
+             qPrintable(QStringLiteral("%1 kept, let in again at %2").arg(total).arg(pause.releaseAt())));
+    QVERIFY(ZuConnectionCaps::perAddress(total, ZuBoundsSettings::DefaultConnectionsPerAddress) <= total / 2);
+    // Most of what is left is for the connections.
+    QVERIFY(total >= left / 2);
 }
 
 void TestBoundsRules::smallRequestBesideARunningCallIsCovered_data()
