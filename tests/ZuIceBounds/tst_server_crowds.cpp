@@ -386,7 +386,9 @@ void TestServerCrowds::trickledMessagesBesideUploads_data()
     // Behind the honest clients' own address (one NAT, one /64): the tricklers' cuts mark it,
     // and the honest clients' messages behind it must still find room. An upload's first block
     // there was refused now and then (one of four uploads, one run in twelve to thirty), while
-    // the tricklers, cut for one another, held all the room of those on their way out.
+    // the tricklers, cut for one another, held all the room of those on their way out. Over
+    // loopback each block is whole in the socket when its header is read, which the server takes
+    // for work; over a slower link it is not, and such uploads still fail.
     QTest::newRow("from the honest address") << true << 60 << 1 << 50;
     // From 100 others: whatever marks their addresses, the honest uploads' blocks are at work.
     QTest::newRow("from 100 addresses") << false << 600 << 100 << 500;
