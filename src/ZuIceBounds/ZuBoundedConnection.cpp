@@ -602,7 +602,8 @@ bool ZuBoundedConnection::tryAnswer(std::int64_t wireBytes, std::int64_t *answer
     const std::int64_t cost = wireBytes + MessageOverheadBytes;
     bool wayOutFull = false;
     if (!chargeLocked(cost, Charge::Answer, &wayOutFull)) {
-        *why = std::string("the server holds what it may for its peers, and those that hold it take their answers faster")
+        *why = std::string("the server holds what it may for its peers, and those that hold it take their answers "
+                           "faster")
                + (wayOutFull ? WayOutFull : "");
         // Only a served connection that is not being cut is judged at work or not.
         const bool judged = !m_cutting && m_served.load();

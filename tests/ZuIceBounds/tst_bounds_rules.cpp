@@ -46,9 +46,19 @@ using namespace zuicebounds;
 
 namespace {
 
+// How the line on a charge refused ends when those cut before held the way out.
+const QLatin1String WayOutFull(", or could not go yet: those cut before still held the way out");
+
 IceUtil::Time Now()
 {
     return IceUtil::Time::now(IceUtil::Time::Monotonic);
+}
+
+// Waits until the clock has moved on, so that what moves next moved after what moved before.
+bool AMomentLater()
+{
+    const IceUtil::Time before = Now();
+    return QTest::qWaitFor([&] { return Now() - before >= IceUtil::Time::milliSeconds(2); }, 10000);
 }
 
 // Keeps what is written to it, each entry as "<kind>: <text>".
@@ -333,6 +343,10 @@ private:
     // refused).
     static ZuBoundedConnectionPtr Served(ZuConnectionRegistry &registry, const std::string &address, int port,
                                          std::int64_t bytes);
+    // Served connections from 127.0.1.1 on, each trickling a message charged the largest (the
+    // header is not seen here), the first cut of them already cut; each slow to let go of its
+    // message by the time they are returned. Empty when one was refused or never slow.
+    static std::vector<ZuBoundedConnectionPtr> Tricklers(ZuConnectionRegistry &registry, int count, int cut);
 };
 
 ZuBoundsSettings TestBoundsRules::SmallBudget(int dispatchThreads)
@@ -384,6 +398,27 @@ ZuBoundedConnectionPtr TestBoundsRules::Served(ZuConnectionRegistry &registry, c
     if (bytes == 0 || Answer(connection, bytes))
         return connection;
     return nullptr;
+}
+
+std::vector<ZuBoundedConnectionPtr> TestBoundsRules::Tricklers(ZuConnectionRegistry &registry, int count, int cut)
+{
+    std::vector<ZuBoundedConnectionPtr> tricklers;
+    for (int index = 0; index < count; ++index) {
+        const ZuBoundedConnectionPtr trickler =
+            Served(registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0);
+        if (!trickler)
+            return {};
+        trickler->receivedBytes(14);
+        if (index < cut && !trickler->markCutting(true))
+            return {};
+        tricklers.push_back(trickler);
+    }
+    for (const ZuBoundedConnectionPtr &trickler : tricklers) {
+        if (!QTest::qWaitFor(
+                [&] { return trickler->standing(Now()).lettingGo > 2 * ZuBoundedConnection::SlowSeconds; }, 20000))
+            return {};
+    }
+    return tricklers;
 }
 
 void TestBoundsRules::answerAtWorkWaitsForRoomOnItsWayOut_data()
@@ -599,9 +634,7 @@ void TestBoundsRules::strangerStandingStillGoesForANewcomer()
         } catch (const Ice::MemoryLimitException &e) {
             why = e.reason;
         }
-        QVERIFY2(QString::fromStdString(why).endsWith(
-                     QLatin1String(", or could not go yet: those cut before still held the way out")),
-                 why.c_str());
+        QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
         QVERIFY(!second->cutting());
     } else {
         third->receivedBytes(14);
@@ -625,17 +658,8 @@ void TestBoundsRules::unprovenMessageTakesATrickledOnesPlace()
 {
     QFETCH(bool, suspect);
     const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
-    // Each charged the largest message (the header is not seen here).
-    std::vector<ZuBoundedConnectionPtr> tricklers;
-    for (int index = 0; index < 2; ++index) {
-        tricklers.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0));
-        QVERIFY(tricklers.back());
-        tricklers.back()->receivedBytes(14);
-    }
-    for (const ZuBoundedConnectionPtr &trickler : tricklers) {
-        QVERIFY(QTest::qWaitFor(
-            [&] { return trickler->standing(Now()).lettingGo > 2 * ZuBoundedConnection::SlowSeconds; }, 20000));
-    }
+    const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 2, 0);
+    QVERIFY(!tricklers.empty());
 
     const ZuBoundedConnectionPtr uploader = Served(*registry, "127.0.0.1", 50100, 0);
     QVERIFY(uploader);
@@ -1122,8 +1146,7 @@ void TestBoundsRules::servedConnectionGivesItsPlaceOnlyBetweenCalls()
         served.front()->handedOver(nullptr, served.front()->readMark(), true, &firstTime);
     }
     // The others moved since.
-    const IceUtil::Time oldestMoved = Now();
-    QVERIFY(QTest::qWaitFor([&] { return Now() - oldestMoved >= IceUtil::Time::milliSeconds(5); }, 10000));
+    QVERIFY(AMomentLater());
     for (std::size_t index = 1; index < served.size(); ++index) {
         served[index]->receivedBytes(100);
         bool firstTime = false;
@@ -1201,8 +1224,7 @@ void TestBoundsRules::newcomerTakesThePlaceOfTheLeastBusy()
             table.back()->sentBytes(64 << 10);
         }
         // Each moved after the one before it.
-        const IceUtil::Time moved = Now();
-        QVERIFY(QTest::qWaitFor([&] { return Now() - moved >= IceUtil::Time::milliSeconds(2); }, 10000));
+        QVERIFY(AMomentLater());
     }
     for (int newcomer = 0; newcomer < newcomers.size(); ++newcomer) {
         QVERIFY(Connect(*registry, newcomers.at(newcomer).toStdString(), 50100 + newcomer));
@@ -1248,11 +1270,13 @@ void TestBoundsRules::crowdingNewcomerWaitsForMostOfTheWayOut()
     for (int index = 0; index < 4; ++index) {
         table.push_back(Connect(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index));
         QVERIFY(table.back());
+        QVERIFY(AMomentLater());
     }
     for (int index = 0; index < 4; ++index) {
         newcomers.push_back(Connect(*registry, "127.0.2." + std::to_string(index + 1), 50101 + index));
         QVERIFY(newcomers.back());
         QVERIFY(table[std::size_t(index)]->cutting());
+        QVERIFY(AMomentLater());
     }
     QVERIFY(!Connect(*registry, "127.0.3.1", 50201));
     for (int index = 1; index < 4; ++index)
@@ -1816,20 +1840,9 @@ void TestBoundsRules::messageHereWholeIsAtWork()
     if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
         QSKIP("the process's reads are not seen: every header is charged the largest message");
     const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
-    // Each charged the largest message (the header is not seen here): two on their way out, then
-    // three holding all the served may hold.
-    std::vector<ZuBoundedConnectionPtr> tricklers;
-    for (int index = 0; index < 5; ++index) {
-        tricklers.push_back(Served(*registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0));
-        QVERIFY(tricklers.back());
-        tricklers.back()->receivedBytes(14);
-        if (index < 2)
-            QVERIFY(tricklers.back()->markCutting(true));
-    }
-    for (const ZuBoundedConnectionPtr &trickler : tricklers) {
-        QVERIFY(QTest::qWaitFor(
-            [&] { return trickler->standing(Now()).lettingGo > 2 * ZuBoundedConnection::SlowSeconds; }, 20000));
-    }
+    // Two on their way out, then three holding all the served may hold.
+    const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 5, 2);
+    QVERIFY(!tricklers.empty());
 
     LoopbackConnection connection;
     QVERIFY(connection.open());
@@ -1855,9 +1868,7 @@ void TestBoundsRules::messageHereWholeIsAtWork()
     }
     QVERIFY2(why.empty() == taken, why.c_str());
     if (!taken)
-        QVERIFY2(QString::fromStdString(why).endsWith(
-                     QLatin1String(", or could not go yet: those cut before still held the way out")),
-                 why.c_str());
+        QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
     for (std::size_t index = 2; index < tricklers.size(); ++index)
         QVERIFY(!tricklers[index]->cutting());
 }
