@@ -560,6 +560,18 @@ bool ZuConnectionRegistry::fits(bool stranger, std::int64_t strangers, std::int6
            <= m_settings.serverBytes + overdraft;
 }
 
+std::int64_t ZuConnectionRegistry::overdraftFor(bool working, ZuBoundedConnection::Charge charge) const
+{
+    // A served connection at work may pass the budget by the overdraft while those cut for room
+    // go: its messages by half of it, so that the other half is there for answers. Peers sending
+    // large messages as fast as they may, and taking their few answers, are at work too: they held
+    // the budget and all the overdraft with their messages, and an honest caller's answer of a few
+    // bytes found no room, nor a thread left to wait for some.
+    if (!working)
+        return 0;
+    return charge == ZuBoundedConnection::Charge::Message ? m_settings.overdraftBytes / 2 : m_settings.overdraftBytes;
+}
+
 bool ZuConnectionRegistry::countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft,
                                        std::int64_t headroom)
 {
@@ -603,8 +615,10 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             if (connection.get() == &charger || held <= 0 || connection->cutting())
                 continue;
             ZuBoundedConnection::Standing standing;
-            // One that is busy this moment is letting go of something.
-            if (!connection->tryStanding(now, &standing))
+            // One that is busy this moment is letting go of something; one that Ice closes cannot
+            // be cut, and goes once Ice is done with it: counted as going, it took the way out's
+            // room from those that could go, and nobody went.
+            if (!connection->tryStanding(now, &standing) || standing.closing)
                 continue;
             // Strangers whose messages stood still StallMs make room for the served at work, and
             // strangers for strangers whose messages stood still less long; the served not at
@@ -667,6 +681,17 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         const auto fitsAfter = [&](std::int64_t lessStrangers, std::int64_t lessServed) {
             return fits(stranger, strangers - lessStrangers, served - lessServed, amount, 0, headroom);
         };
+        // A served connection at work may pass the budget by its share of the overdraft while
+        // those cut for room go (below): where the way out leaves room for fewer than would bring
+        // the counts under the budget, those it does leave room for go, so that the charge fits
+        // with that share. Else nobody went, and a block of an honest upload that two tricklers
+        // had to go for was refused while the way out had room for one (those at work that took
+        // the overdraft before, then slowed down, kept it).
+        const std::int64_t overdraft = overdraftFor(chargerWorking, charge);
+        const auto fitsOverdrawnAfter = [&](std::int64_t lessStrangers, std::int64_t lessServed) {
+            return overdraft > 0
+                   && fits(stranger, strangers - lessStrangers, served - lessServed, amount, overdraft, 0);
+        };
         // A served connection at work makes the work's room again while it is at it: those not at
         // work that filled it (they were taken for readers at first) go, so that the next charges
         // of those at work find room without cutting anyone (as much again beside this one, and the
@@ -679,9 +704,12 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         std::vector<const Candidate *> going;
         std::int64_t freedStrangers = 0;
         std::int64_t freedServed = 0;
-        // How many of those going make room for the charge, once they do.
+        // How many of those going make room for the charge, once they do; how many let it fit with
+        // its share of the overdraft, once they do (none when it fits so as things stand).
         bool admits = fitsAfter(0, 0);
         std::size_t admitting = 0;
+        bool overdrawing = !admits && fitsOverdrawnAfter(0, 0);
+        std::size_t overdrawn = 0;
         bool roomMade = admits && roomMadeAfter(0, 0);
         std::int64_t strangersOnItsWay = m_releasedStrangers.load();
         std::int64_t servedOnItsWay = m_releasedServed.load();
@@ -704,10 +732,14 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
                 admits = true;
                 admitting = going.size();
             }
+            if (!admits && !overdrawing && fitsOverdrawnAfter(freedStrangers, freedServed)) {
+                overdrawing = true;
+                overdrawn = going.size();
+            }
             roomMade = admits && roomMadeAfter(freedStrangers, freedServed);
         }
         if (!roomMade) {
-            going.resize(admits ? admitting : 0);
+            going.resize(admits ? admitting : overdrawing ? overdrawn : 0);
             freedStrangers = 0;
             freedServed = 0;
             for (const Candidate *candidate : going)
@@ -721,7 +753,8 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
             const bool itsStranger = candidate->kind == 0;
             const std::int64_t lessStrangers = freedStrangers - (itsStranger ? candidate->held : 0);
             const std::int64_t lessServed = freedServed - (itsStranger ? 0 : candidate->held);
-            if (!fitsAfter(lessStrangers, lessServed) || (roomMade && !roomMadeAfter(lessStrangers, lessServed)))
+            if (!(admits ? fitsAfter(lessStrangers, lessServed) : fitsOverdrawnAfter(lessStrangers, lessServed))
+                || (roomMade && !roomMadeAfter(lessStrangers, lessServed)))
                 continue;
             freedStrangers = lessStrangers;
             freedServed = lessServed;
@@ -762,16 +795,8 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
                                                               : ", the most"));
         }
         admitted = countIfFits(stranger, amount, 0, headroom);
-        // A served connection at work may pass the budget by the overdraft while those cut for
-        // room go: its messages by half of it, so that the other half is there for answers. Peers
-        // sending large messages as fast as they may, and taking their few answers, are at work
-        // too: they held the budget and all the overdraft with their messages, and an honest
-        // caller's answer of a few bytes found no room, nor a thread left to wait for some.
-        if (!admitted && chargerWorking)
-            admitted = countIfFits(stranger, amount,
-                                   charge == ZuBoundedConnection::Charge::Message ? m_settings.overdraftBytes / 2
-                                                                                  : m_settings.overdraftBytes,
-                                   0);
+        if (!admitted && overdraft > 0)
+            admitted = countIfFits(stranger, amount, overdraft, 0);
         if (wayOutFull)
             *wayOutFull = !admitted && passedOver;
     }

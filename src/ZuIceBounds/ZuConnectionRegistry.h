@@ -224,6 +224,8 @@ private:
     // Counts amount for a stranger or a served connection if it fits the budget; changes of the
     // counts other than these only take from them (or move between them).
     bool countIfFits(bool stranger, std::int64_t amount, std::int64_t overdraft, std::int64_t headroom);
+    // How far past the budget a charge of a served connection may go while those cut for room go.
+    std::int64_t overdraftFor(bool working, ZuBoundedConnection::Charge charge) const;
     // Hands the victims to the cutter and logs why.
     void cut(const Victims &victims, ZuCutLog::Reason reason);
     // The sweep's work, and the cutter's.

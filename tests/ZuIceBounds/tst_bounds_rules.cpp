@@ -302,6 +302,8 @@ private slots:
     void unprovenMessageTakesATrickledOnesPlace();
     void messageHereWholeIsAtWork_data();
     void messageHereWholeIsAtWork();
+    void messageAtWorkTakesTheRoomTheWayOutLeaves();
+    void closingConnectionsMakeNoRoom();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
     void closeHeldUpByItsPeerIsCut_data();
@@ -334,6 +336,11 @@ private slots:
     void freedMemoryServesTheNextThread();
 
 private:
+    // SmallBudget(4) with sizes small enough for a message larger than the overdraft to fit whole
+    // in a socket's buffers: the served may hold 384 KiB (three tricklers' messages), and 64 KiB
+    // of the overdraft with a message, 128 KiB with an answer, and have 256 KiB on their way out
+    // (two tricklers).
+    static ZuBoundsSettings TinyBudget();
     // A server that may hold 4 MiB (1 MiB of overdraft), 2 MiB of served connections on their way
     // out; an answer that finds no room waits for it as long as a test takes.
     static ZuBoundsSettings SmallBudget(int dispatchThreads);
@@ -366,6 +373,20 @@ ZuBoundsSettings TestBoundsRules::SmallBudget(int dispatchThreads)
     settings.dispatchThreads = dispatchThreads;
     // An answer waiting for room has it once the test makes it, however loaded the machine.
     settings.roomWaitMs = 120000;
+    return settings;
+}
+
+ZuBoundsSettings TestBoundsRules::TinyBudget()
+{
+    const std::int64_t kib = 1024;
+    ZuBoundsSettings settings = SmallBudget(4);
+    settings.messageBytes = 128 * kib;
+    settings.serverBytes = 512 * kib;
+    settings.strangerBytes = 256 * kib;
+    settings.strangerRoomBytes = 128 * kib;
+    settings.overdraftBytes = 128 * kib;
+    settings.workRoomBytes = 128 * kib;
+    settings.cuttingBytes = 512 * kib;
     return settings;
 }
 
@@ -1555,6 +1576,39 @@ bool ReadAsIce(int socket, ZuBoundedConnection &connection, int bytes)
     return true;
 }
 
+// The accepted end of connection as Ice shows it to registry (filled into info), served one request
+// (its messages unproven after it, when so asked), then sent a message of bytes but for its last
+// withheld bytes, all of it in the socket before its header is read as Ice reads it. *refusal: what
+// Ice was told when the message was refused, else empty. False when a step of it failed.
+bool ServedThenSends(ZuConnectionRegistry &registry, const LoopbackConnection &connection,
+                     const Ice::TCPConnectionInfoPtr &info, int bytes, int withheld, bool unproven,
+                     std::string *refusal)
+{
+    const ZuBoundedConnectionPtr shown = connection.shownTo(registry, info);
+    if (!shown)
+        return false;
+    const QByteArray first = IceMessage(100);
+    if (::send(connection.client.get(), first.constData(), first.size(), MSG_NOSIGNAL) != first.size()
+        || !ReadAsIce(connection.accepted.get(), *shown, first.size()))
+        return false;
+    bool firstTime = false;
+    shown->finished(shown->handedOver(nullptr, shown->readMark(), false, &firstTime), false);
+    if (unproven)
+        shown->setMessagesUnproven();
+    const QByteArray message = IceMessage(bytes).chopped(withheld);
+    if (::send(connection.client.get(), message.constData(), message.size(), MSG_NOSIGNAL) != message.size()
+        || !QTest::qWaitFor(
+            [&] { return ZuOwnSockets::unreadBytes(connection.accepted.get()) == message.size(); }, 10000))
+        return false;
+    refusal->clear();
+    try {
+        return ReadAsIce(connection.accepted.get(), *shown, ZuMessageClaims::HeaderBytes);
+    } catch (const Ice::MemoryLimitException &e) {
+        *refusal = e.reason;
+    }
+    return true;
+}
+
 } // namespace
 
 // Ice closes a connection's socket before it says so, and the number may go to another socket at
@@ -1846,31 +1900,66 @@ void TestBoundsRules::messageHereWholeIsAtWork()
 
     LoopbackConnection connection;
     QVERIFY(connection.open());
-    const Ice::TCPConnectionInfoPtr info = Info("127.0.0.1", 0);
-    const ZuBoundedConnectionPtr uploader = connection.shownTo(*registry, info);
-    QVERIFY(uploader);
-    const QByteArray first = IceMessage(100);
-    QCOMPARE(::send(connection.client.get(), first.constData(), first.size(), MSG_NOSIGNAL), ssize_t(first.size()));
-    QVERIFY(ReadAsIce(connection.accepted.get(), *uploader, first.size()));
-    bool firstTime = false;
-    uploader->finished(uploader->handedOver(nullptr, uploader->readMark(), false, &firstTime), false);
-    uploader->setMessagesUnproven();
-
-    const QByteArray block = IceMessage(32 * 1024).chopped(heldBack);
-    QCOMPARE(::send(connection.client.get(), block.constData(), block.size(), MSG_NOSIGNAL), ssize_t(block.size()));
-    QVERIFY(QTest::qWaitFor([&] { return ZuOwnSockets::unreadBytes(connection.accepted.get()) == block.size(); },
-                            10000));
     std::string why;
-    try {
-        QVERIFY(ReadAsIce(connection.accepted.get(), *uploader, ZuMessageClaims::HeaderBytes));
-    } catch (const Ice::MemoryLimitException &e) {
-        why = e.reason;
-    }
+    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 32 * 1024, heldBack, true, &why));
     QVERIFY2(why.empty() == taken, why.c_str());
     if (!taken)
         QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
     for (std::size_t index = 2; index < tricklers.size(); ++index)
         QVERIFY(!tricklers[index]->cutting());
+}
+
+// Tricklers hold the served's share of the budget, a reader's answer the overdraft it took while
+// the way out was full, and the way out now has room for one trickler; two would have to go for the
+// budget to have room for a block of an honest upload. The block takes its share of the overdraft
+// with the one trickler going. Nobody went for it, and it was refused: the engine's uploads beside
+// 600 tricklers from 100 addresses lost transfers so.
+void TestBoundsRules::messageAtWorkTakesTheRoomTheWayOutLeaves()
+{
+    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
+        QSKIP("the process's reads are not seen: every header is charged the largest message");
+    const std::int64_t kib = 1024;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(TinyBudget());
+    const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 5, 2);
+    QVERIFY(!tricklers.empty());
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.2.1", 50100, 100 * kib);
+    QVERIFY(reader);
+    tricklers.front()->detach();
+
+    LoopbackConnection connection;
+    QVERIFY(connection.open());
+    std::string why;
+    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 48 * kib, 0, false, &why));
+    QVERIFY2(why.empty(), why.c_str());
+    // The one that had waited longest of those left went for it.
+    QVERIFY(tricklers[2]->cutting());
+    QVERIFY(!tricklers[3]->cutting() && !tricklers[4]->cutting());
+    QVERIFY(!reader->cutting());
+}
+
+// Tricklers hold the served's share of the budget, and the way out has room for one of them. The
+// one that waited longest is being closed by Ice: it cannot be cut, and goes when Ice is done with
+// it. A block of an upload, larger than the overdraft it may take, needs one of them to go: the
+// next goes, not the one being closed. Counted as going, that one took the way out's room, nobody
+// went, and the block was refused (Ice closed a crowd's connections by the dozen, all the while).
+void TestBoundsRules::closingConnectionsMakeNoRoom()
+{
+    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
+        QSKIP("the process's reads are not seen: every header is charged the largest message");
+    const auto registry = std::make_shared<ZuConnectionRegistry>(TinyBudget());
+    const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 5, 2);
+    QVERIFY(!tricklers.empty());
+    tricklers.front()->detach();
+    tricklers[2]->stateChanged(Ice::Instrumentation::ConnectionStateClosing);
+
+    LoopbackConnection connection;
+    QVERIFY(connection.open());
+    std::string why;
+    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 96 * 1024, 0, false, &why));
+    QVERIFY2(why.empty(), why.c_str());
+    QVERIFY(!tricklers[2]->cutting());
+    QVERIFY(tricklers[3]->cutting());
+    QVERIFY(!tricklers[4]->cutting());
 }
 
 // A crowd's messages go through every one of the server's threads in turn. What one thread freed
