@@ -1912,8 +1912,8 @@ void TestBoundsRules::messageHereWholeIsAtWork()
 // Tricklers hold the served's share of the budget, a reader's answer the overdraft it took while
 // the way out was full, and the way out now has room for one trickler; two would have to go for the
 // budget to have room for a block of an honest upload. The block takes its share of the overdraft
-// with the one trickler going. Nobody went for it, and it was refused: the engine's uploads beside
-// 600 tricklers from 100 addresses lost transfers so.
+// with the one trickler going. Before, nobody went for it and it was refused: the engine's uploads
+// beside 600 tricklers from 100 addresses lost transfers so.
 void TestBoundsRules::messageAtWorkTakesTheRoomTheWayOutLeaves()
 {
     if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
