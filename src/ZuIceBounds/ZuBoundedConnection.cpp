@@ -324,11 +324,10 @@ void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
         }
         m_messageEnd = before + header.claim;
         // A message whose rest the socket holds already is read whole as soon as Ice reads on: its
-        // pace is the server's, whatever its peer did before (the first block of a client's upload,
-        // written at once, behind an address whose tricklers went or not). A TLS socket holds
-        // records, which say nothing of how much of the message they carry. Asked only where it
-        // decides something.
-        m_messageHere = messagesUnprovenLocked() && !m_tls && header.claim > m_limits.coveredBytes
+        // pace is the server's, whatever its peer did before (a client's upload behind an address
+        // whose tricklers went, the block written at once). A TLS socket holds records, which say
+        // nothing of how much of the message they carry. Asked only where it decides something.
+        m_messageHere = m_messagesUnproven && !m_tls && header.claim > m_limits.coveredBytes
                         && ZuOwnSockets::unreadBytes(descriptor) >= header.claim - ZuMessageClaims::HeaderBytes;
         // A compressed message is made again, as large as its sender says, once it is read; a claim
         // past the largest message is refused by Ice before it reserves anything.
@@ -437,11 +436,6 @@ bool ZuBoundedConnection::tryStanding(const IceUtil::Time &now, Standing *standi
     return true;
 }
 
-bool ZuBoundedConnection::messagesUnprovenLocked() const
-{
-    return !m_messageProven && ((m_served.load() && m_framed) || m_messagesUnproven.load());
-}
-
 ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil::Time &now) const
 {
     Standing standing;
@@ -467,14 +461,14 @@ ZuBoundedConnection::Standing ZuBoundedConnection::standingLocked(const IceUtil:
         // what its header claims takes at that pace, whichever is longer. A peer that trickles a
         // large message is slow however recently its last byte came.
         //
-        // Until one has arrived whole, a message larger than a request is slow, and judged by its
-        // pace from its header on: a block sent at once is as slow as that, one trickled slower
-        // still.
+        // From an address whose peer trickled a large message and came back, a message larger
+        // than a request is slow until one has arrived whole, and judged by its pace from its
+        // header on: a block sent at once is as slow as that, one trickled slower still.
         double left = (now - m_lastByte).toSecondsDouble();
         const std::int64_t rest = m_framed ? m_messageEnd - m_read : m_limits.messageBytes - underWayLocked();
         const double arriving = (now - m_arrivingSince).toSecondsDouble();
         const bool unproven =
-            messagesUnprovenLocked() && !(m_framed && m_messageHere) && claimedLocked() > m_limits.coveredBytes;
+            m_messagesUnproven && !(m_framed && m_messageHere) && claimedLocked() > m_limits.coveredBytes;
         if (rest > 0 && arriving > 0 && (arriving * 1000 >= PaceMs || unproven))
             left = std::max(left, double(rest) / std::max(1.0, double(underWayLocked()) / arriving));
         if (unproven)
@@ -543,7 +537,7 @@ std::int64_t ZuBoundedConnection::handedOver(const Ice::ConnectionPtr &connectio
         if (underWayLocked() == 0) {
             delta -= m_messageCharge;
             if (moved > m_limits.coveredBytes)
-                m_messageProven = true;
+                m_messagesUnproven = false;
             m_messageCharge = 0;
         }
         tellLocked(delta);

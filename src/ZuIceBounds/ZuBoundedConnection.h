@@ -122,8 +122,7 @@ public:
     void setSuspect() { m_suspect = true; }
     // Marks it as coming from an address one of whose connections went for the budget lately, slow
     // to let go of a message it sent: a message of it under way counts as slow, whatever its pace,
-    // until one has been handed over whole; a stranger's too (a served connection's count so
-    // anyway, messagesUnprovenLocked).
+    // until one has been handed over whole.
     void setMessagesUnproven() { m_messagesUnproven = true; }
     // Ice's handle of the connection, once Ice has handed something of it over; else null.
     Ice::ConnectionPtr handle() const;
@@ -136,8 +135,8 @@ public:
     //   it holds of them at the pace its peer took them lately (when it took none, how long they
     //   have waited); for a message under way, how long its last byte is past, or how long the
     //   rest of it takes at the pace it came so far, if longer (SlowSeconds at least for one
-    //   larger than a request while its messages are unproven, unless the socket held all the rest
-    //   of it when its header was read: messagesUnprovenLocked);
+    //   larger than a request while its messages are unproven: setMessagesUnproven, unless the
+    //   socket held all the rest of it when its header was read);
     // - owes: whether it holds more answers than its peer has ever taken, and half its bound more
     //   (a peer that asks and does not read; a reader takes its answers as they come, the suite's
     //   file client keeping 4 MiB in flight on a connection at most).
@@ -247,14 +246,6 @@ private:
 
     void failIfTimeIsUp() const;
     std::int64_t underWayLocked() const { return m_read - m_readHandedOver; }
-    // Whether a message of it larger than a request counts as slow, whatever its pace, until the
-    // socket shows it whole when its header is read: none of its messages that large has been handed
-    // over whole yet, and it is served, its messages' headers seen (a peer served a small request
-    // that then trickles a large message looks at work in its first moments: each one opened again
-    // as fast as the last went would take the room those at work make), or it comes from a marked
-    // address (setMessagesUnproven). Where headers are not seen, each message is charged the
-    // largest: a small request would never prove it.
-    bool messagesUnprovenLocked() const;
     Standing standingLocked(const IceUtil::Time &now) const;
     // Changes what the connection holds by delta, in the registry's counts too; under m_mutex.
     void tellLocked(std::int64_t delta);
@@ -304,8 +295,6 @@ private:
     std::atomic<bool> m_cutting{false};
     std::atomic<bool> m_suspect{false};
     std::atomic<bool> m_messagesUnproven{false};
-    // Whether a message larger than a request has been handed over whole; under m_mutex.
-    bool m_messageProven = false;
     // Taken for changing what the connection holds together with the registry's count it is in,
     // or the count itself, and for nothing else: the registry takes it from outside too (try),
     // never waiting while it holds it.

@@ -74,9 +74,7 @@ class ZuBoundsSweeper;
 // message they sent has the messages of its new ones taken as slow, until one has arrived whole
 // (ZuBoundedConnection::setMessagesUnproven: a peer served once that trickles a large message and
 // comes back at once looks at work on each new connection until its pace shows), while their
-// answers are taken as they come; a served connection's messages are taken so from any address,
-// where their headers are seen (ZuBoundedConnection::Standing). Without room enough the one that
-// asks loses its own connection.
+// answers are taken as they come. Without room enough the one that asks loses its own connection.
 //
 // So the server holds at most tableBytes for the connections themselves, serverBytes plus
 // overdraftBytes for what they make it hold, cuttingBytes for those on their way out and

@@ -1876,17 +1876,10 @@ void TestBoundsRules::messageHereWholeIsAtWork_data()
 {
     // What of the message's end is still to come when its header is read.
     QTest::addColumn<int>("heldBack");
-    // Whether the connection comes from the tricklers' address (marked) or from another.
-    QTest::addColumn<bool>("marked");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("a block written at once") << 0 << true << true;
+    QTest::newRow("a block written at once") << 0 << true;
     // A peer that sends all but the last bytes of a message may trickle them: it is not at work.
-    QTest::newRow("all but its last 16 bytes") << 16 << true << false;
-    // Nor is it from any other address, until one of its large messages has arrived whole: a crowd
-    // served a small read, each then trickling a large message and opened again as soon as it
-    // went, took the room that the cuts for the engine's uploads made, as fast as they made it,
-    // and the uploads found none (600 tricklers from 100 addresses).
-    QTest::newRow("all but its last 16 bytes, from another address") << 16 << false << false;
+    QTest::newRow("all but its last 16 bytes") << 16 << false;
 }
 
 // Tricklers cut for one another's room hold all that the served may have on their way out, and
@@ -1897,7 +1890,6 @@ void TestBoundsRules::messageHereWholeIsAtWork_data()
 void TestBoundsRules::messageHereWholeIsAtWork()
 {
     QFETCH(int, heldBack);
-    QFETCH(bool, marked);
     QFETCH(bool, taken);
     if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
         QSKIP("the process's reads are not seen: every header is charged the largest message");
@@ -1909,7 +1901,7 @@ void TestBoundsRules::messageHereWholeIsAtWork()
     LoopbackConnection connection;
     QVERIFY(connection.open());
     std::string why;
-    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 32 * 1024, heldBack, marked, &why));
+    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 32 * 1024, heldBack, true, &why));
     QVERIFY2(why.empty() == taken, why.c_str());
     if (!taken)
         QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
