@@ -511,11 +511,19 @@ void TestCabinetWebDb::listenerForm()
     // The skipped keys were taken when the call was made.
     QVERIFY(server.Requests().first().contains(bare(kOther)));
 
-    // The other reading operations return at once as well.
+    // The other reading operations return at once as well. Each has a listener of its own: the
+    // answers are handed over on the requests' threads, and two at the same moment would race on
+    // one listener (and on its spy, which counted one of them only, now and then).
     released.release(7);
-    QCOMPARE(db.GetDBFile(kKey, &listener), nullptr);
-    QVERIFY(ZuSmartList<CatalogTreeItem>(db.GetTreeList(nullptr, &listener)).list.isEmpty());
-    QTRY_COMPARE(finished.count(), 3);
+    NotingListener fileListener;
+    NotingListener treeListener;
+    QSignalSpy fileFinished(&fileListener, &IWebResponseListener::Finish);
+    QSignalSpy treeFinished(&treeListener, &IWebResponseListener::Finish);
+    QCOMPARE(db.GetDBFile(kKey, &fileListener), nullptr);
+    QVERIFY(ZuSmartList<CatalogTreeItem>(db.GetTreeList(nullptr, &treeListener)).list.isEmpty());
+    QVERIFY(fileFinished.count() == 1 || fileFinished.wait(10000));
+    QVERIFY(treeFinished.count() == 1 || treeFinished.wait(10000));
+    QCOMPARE(fileListener.calls.load() + treeListener.calls.load(), 2);
 }
 
 void TestCabinetWebDb::listenerFormFailure()
