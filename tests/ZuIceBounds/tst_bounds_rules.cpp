@@ -425,6 +425,10 @@ std::vector<ZuBoundedConnectionPtr> TestBoundsRules::Tricklers(ZuConnectionRegis
 {
     std::vector<ZuBoundedConnectionPtr> tricklers;
     for (int index = 0; index < count; ++index) {
+        // One after another on the clock too: the first has waited longest, however fast they came.
+        const IceUtil::Time before = Now();
+        while (Now() == before)
+            std::this_thread::yield();
         const ZuBoundedConnectionPtr trickler =
             Served(registry, "127.0.1." + std::to_string(index + 1), 50001 + index, 0);
         if (!trickler)
