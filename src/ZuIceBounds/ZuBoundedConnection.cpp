@@ -571,6 +571,17 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
     // out until Ice is done with them, and it comes back as Ice frees what they hold.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limits.roomWaitMs);
     const std::shared_ptr<ZuConnectionRegistry> registry = m_registry.lock();
+    // One of the waiters from its first wait on, between its tries too, until the answer is taken
+    // or refused.
+    struct Waiter
+    {
+        ZuConnectionRegistry *registry = nullptr;
+        ~Waiter()
+        {
+            if (registry)
+                registry->leaveRoomWaiters();
+        }
+    } waiter;
     for (;;) {
         const std::uint64_t seen = registry ? registry->shrinks() : 0;
         const auto tried = std::chrono::steady_clock::now();
@@ -579,10 +590,15 @@ bool ZuBoundedConnection::answered(std::int64_t wireBytes, std::int64_t *answer,
             return true;
         if (*passed || !atWork || !registry)
             return false;
+        if (!waiter.registry) {
+            if (!registry->joinRoomWaiters()) {
+                *why += ": every thread that may wait for room was waiting";
+                return false;
+            }
+            waiter.registry = registry.get();
+        }
         if (!registry->waitForRoom(seen, deadline)) {
-            *why += std::chrono::steady_clock::now() >= deadline
-                        ? ": it waited " + std::to_string(m_limits.roomWaitMs / 1000) + " s for room and none came"
-                        : ": every thread that may wait for room was waiting";
+            *why += ": it waited " + std::to_string(m_limits.roomWaitMs / 1000) + " s for room and none came";
             return false;
         }
         // What the connections hold shrinks with every answer written: a try (a look at every

@@ -537,15 +537,24 @@ void ZuConnectionRegistry::account(ZuBoundedConnection::Pool pool, std::int64_t 
     }
 }
 
-bool ZuConnectionRegistry::waitForRoom(std::uint64_t seen, std::chrono::steady_clock::time_point deadline)
+bool ZuConnectionRegistry::joinRoomWaiters()
 {
-    std::unique_lock<std::mutex> lock(m_roomMutex);
+    const std::lock_guard<std::mutex> lock(m_roomMutex);
     if (m_roomWaiters.load() >= m_settings.dispatchThreads - 1)
         return false;
     ++m_roomWaiters;
-    const bool shrank = m_roomFreed.wait_until(lock, deadline, [&] { return m_shrinks.load() != seen; });
+    return true;
+}
+
+void ZuConnectionRegistry::leaveRoomWaiters()
+{
     --m_roomWaiters;
-    return shrank;
+}
+
+bool ZuConnectionRegistry::waitForRoom(std::uint64_t seen, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_roomMutex);
+    return m_roomFreed.wait_until(lock, deadline, [&] { return m_shrinks.load() != seen; });
 }
 
 bool ZuConnectionRegistry::fits(bool stranger, std::int64_t strangers, std::int64_t served, std::int64_t amount,

@@ -145,11 +145,14 @@ public:
     // shrinks whenever one of them lets go of something (an answer written, one cut for room moved
     // aside, one gone), counted by shrinks(). waitForRoom waits until that count differs from
     // seen (taken before the charge that failed, so that no shrink is missed) or until deadline:
-    // true when it did (the caller tries again). False at once when as many wait already as may:
-    // all the dispatch threads but one, which is left to Ice (it frees what those cut hold). A
-    // waiter counts only while it waits here, not between two tries (RoomRetryMs and its try),
-    // so for such moments every dispatch thread may be in a wait; none for longer than roomWaitMs.
+    // true when it did (the caller tries again). Only a waiter may wait: joinRoomWaiters makes one,
+    // false when as many wait already as may (all the dispatch threads but one, which is left to
+    // Ice: it frees what those cut hold), and it stays one, between its tries too, until
+    // leaveRoomWaiters, once its answer is taken or refused. So a newcomer never takes the place of
+    // one that waits longer, and no more threads than that wait, none for longer than roomWaitMs.
     std::uint64_t shrinks() const { return m_shrinks.load(); }
+    bool joinRoomWaiters();
+    void leaveRoomWaiters();
     bool waitForRoom(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
     // How many wait for room now.
     int waitingForRoom() const { return m_roomWaiters.load(); }

@@ -312,6 +312,7 @@ private slots:
     void connectionLivesItsLifetimeAtMost();
     void answersUntakenEndTheWork_data();
     void answersUntakenEndTheWork();
+    void waiterKeepsItsPlaceBetweenTries();
     void callAtWorkWaitsForAPlace_data();
     void callAtWorkWaitsForAPlace();
     void refusedAddressesLeaveNothingBehind();
@@ -896,6 +897,100 @@ void TestBoundsRules::answersUntakenEndTheWork()
     const ZuBoundedConnection::Standing stalled = reader->standing(after + stall + moment);
     QVERIFY(stalled.lettingGo < ZuBoundedConnection::SlowSeconds);
     QVERIFY(!stalled.working());
+}
+
+// One answer at work waits for room, on a server where one may (two dispatch threads), while what
+// the connections hold keeps shrinking a little (a reader at work taking small answers) and wakes
+// it for a try every few milliseconds. A second answer at work that finds no room meanwhile is
+// refused at once: the place to wait is the first one's until its answer is taken or refused.
+// Between two of the first one's tries the place was free: the second took it, the first was
+// refused at its next try ("every thread that may wait for room was waiting"), and the second
+// waited on in its stead, so the one that had waited longest lost its connection to a newcomer.
+void TestBoundsRules::waiterKeepsItsPlaceBetweenTries()
+{
+    const std::int64_t mib = std::int64_t(1) << 20;
+    ZuBoundsSettings settings = SmallBudget(2);
+    // Long enough for any loaded machine, short enough that the row ends when the second waits.
+    settings.roomWaitMs = 30000;
+    const auto registry = std::make_shared<ZuConnectionRegistry>(settings);
+
+    const ZuBoundedConnectionPtr slow = Served(*registry, "127.0.1.1", 50001, 3 * mib / 2);
+    const ZuBoundedConnectionPtr cut = Served(*registry, "127.0.1.2", 50002, mib);
+    const ZuBoundedConnectionPtr reader = Served(*registry, "127.0.0.1", 50003, 0);
+    QVERIFY(slow && cut && reader);
+    QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
+    QVERIFY(cut->markCutting(true));
+
+    std::atomic<bool> churning{true};
+    std::atomic<int> churned{0};
+    JoinedThread churn([&] {
+        while (churning) {
+            if (Answer(reader, 1024)) {
+                reader->sentBytes(1024);
+                ++churned;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+
+    const ZuBoundedConnectionPtr first = Served(*registry, "127.0.0.1", 50004, 0);
+    QVERIFY(first);
+    std::atomic<bool> firstDone{false};
+    bool firstAnswered = false;
+    std::string firstWhy;
+    JoinedThread firstThread([&] {
+        firstAnswered = Answer(first, 27 * mib / 10, &firstWhy);
+        firstDone = true;
+    });
+    // However the row ends, room comes back and the reader stops, so that the threads end.
+    bool released = false;
+    const auto release = [&] {
+        churning = false;
+        if (!std::exchange(released, true))
+            cut->detach();
+    };
+    struct Release
+    {
+        const std::function<void()> release;
+        ~Release() { release(); }
+    } releaseAtEnd{release};
+    // It has waited, and been woken for a few tries since.
+    QVERIFY(QTest::qWaitFor([&] { return firstDone || registry->waitingForRoom() > 0; }, 10000));
+    const int before = churned.load();
+    QVERIFY(QTest::qWaitFor([&] { return firstDone || churned.load() > before + 20; }, 10000));
+    QVERIFY2(!firstDone, firstWhy.c_str());
+
+    // Newcomers, each refused so (which costs it its connection).
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const ZuBoundedConnectionPtr second = Served(*registry, "127.0.2." + std::to_string(attempt + 1), 50005, 0);
+        QVERIFY(second);
+        std::string why;
+        std::atomic<bool> secondDone{false};
+        bool secondAnswered = false;
+        {
+            JoinedThread secondThread([&] {
+                secondAnswered = Answer(second, 27 * mib / 10, &why);
+                secondDone = true;
+            });
+            // Refused at once: it never waits, however long the first does.
+            const bool refusedAtOnce = QTest::qWaitFor([&] { return secondDone.load(); }, 10000);
+            if (!refusedAtOnce)
+                release();
+            QVERIFY2(refusedAtOnce, qPrintable(QStringLiteral("it waited; the first: %1")
+                                                   .arg(QString::fromStdString(firstDone ? firstWhy : "waiting"))));
+        }
+        QVERIFY(!secondAnswered);
+        QVERIFY2(QString::fromStdString(why).endsWith(QLatin1String("every thread that may wait for room was waiting")),
+                 why.c_str());
+        QVERIFY2(!firstDone, firstWhy.c_str());
+    }
+
+    release();
+    QVERIFY(QTest::qWaitFor([&] { return firstDone.load(); }, 10000));
+    firstThread.join();
+    QVERIFY2(firstAnswered, firstWhy.c_str());
+    QVERIFY(slow->cutting());
+    QCOMPARE(registry->waitingForRoom(), 0);
 }
 
 void TestBoundsRules::callAtWorkWaitsForAPlace_data()
