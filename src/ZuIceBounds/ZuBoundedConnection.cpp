@@ -23,6 +23,9 @@ struct LastRead
 };
 thread_local LastRead t_lastRead;
 
+// What one TLS record carries at most.
+const std::int64_t TlsRecordBytes = 16 << 10;
+
 IceUtil::Time Now()
 {
     return IceUtil::Time::now(IceUtil::Time::Monotonic);
@@ -276,6 +279,7 @@ void ZuBoundedConnection::receivedBytes(Ice::Int num)
         t_lastRead.read = m_read;
         if (begins)
             m_arrivingSince = now;
+        m_headerDescriptor = -1;
         frameLocked(before, num);
         const std::int64_t wanted = messageChargeLocked();
         if (wanted > m_messageCharge) {
@@ -323,6 +327,7 @@ void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
             return;
         }
         m_messageEnd = before + header.claim;
+        m_headerDescriptor = descriptor;
         // A message whose rest the socket holds already is read whole as soon as Ice reads on: its
         // pace is the server's, whatever its peer did before (a client's upload behind an address
         // whose tricklers went, the block written at once). A TLS socket holds records, which say
@@ -341,6 +346,23 @@ void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
         m_framed = false;
     else if (before + num == m_messageEnd)
         m_readWhole = m_messageEnd;
+}
+
+bool ZuBoundedConnection::restInSocketLocked() const
+{
+    if (m_headerDescriptor < 0 || !m_framed)
+        return false;
+    std::int64_t rest = m_messageEnd - m_read;
+    if (m_tls) {
+        // TLS reads a record whole to hand over the header: what it carries past the header is
+        // Ice's already, 16 KiB at most. The records' own bytes are more than they carry, never
+        // less. A message that two records may carry says too little: its first record may have
+        // been its header alone.
+        if (rest <= 2 * TlsRecordBytes)
+            return false;
+        rest -= TlsRecordBytes;
+    }
+    return ZuOwnSockets::unreadBytes(m_headerDescriptor) >= rest;
 }
 
 bool ZuBoundedConnection::isOwnDescriptor(int descriptor)

@@ -163,6 +163,12 @@ public:
         bool working() const { return lettingGo < SlowSeconds && !owes && !stalled && !suspect && !closing; }
     };
     Standing standing(const IceUtil::Time &now) const;
+    // Whether the socket holds all the rest of the message whose header was the last thing read,
+    // so that Ice reads it whole as it reads on: a TCP socket counts its bytes, a TLS one its
+    // records, less one record that Ice's TLS may hold decrypted already. False when no header
+    // was the last thing read. Asks the socket; under the connection's mutex, which
+    // ZuConnectionRegistry::admit's caller holds.
+    bool restInSocketLocked() const;
     // The same, unless the connection is busy this moment (false then).
     bool tryStanding(const IceUtil::Time &now, Standing *standing) const;
     // For choosing whose place a newcomer takes, unless the connection is busy this moment (false
@@ -329,6 +335,8 @@ private:
     std::int64_t m_messageFloor = 0;
     // Whether the socket held all the rest of the message under way when its header was read.
     bool m_messageHere = false;
+    // The socket the last header was read from, while nothing was read since; -1 else.
+    int m_headerDescriptor = -1;
     IceUtil::Time m_arrivingSince;
     IceUtil::Time m_lastByte;
     // Bytes handed over and not yet run, with what Ice keeps beside each.

@@ -806,6 +806,15 @@ bool ZuConnectionRegistry::admit(ZuBoundedConnection &charger, std::int64_t amou
         admitted = countIfFits(stranger, amount, 0, headroom);
         if (!admitted && overdraft > 0)
             admitted = countIfFits(stranger, amount, overdraft, 0);
+        // A message at work whose rest the socket holds already is read whole as soon as Ice reads
+        // on, and runs: it may take all the overdraft, the answers' half too. Else a crowd that
+        // keeps the way out full (each newcomer of it at work for its first moments, cutting one
+        // that came before) and its readers' answers the rest of the overdraft left no room for an
+        // honest upload's block, sent at once: its connection was cut with the block. A crowd
+        // takes this room only with what it has sent already, a message's worth of bytes each.
+        if (!admitted && chargerWorking && charge == ZuBoundedConnection::Charge::Message
+            && charger.restInSocketLocked())
+            admitted = countIfFits(stranger, amount, m_settings.overdraftBytes, 0);
         if (wayOutFull)
             *wayOutFull = !admitted && passedOver;
     }

@@ -303,6 +303,8 @@ private slots:
     void messageHereWholeIsAtWork_data();
     void messageHereWholeIsAtWork();
     void messageAtWorkTakesTheRoomTheWayOutLeaves();
+    void messageInItsSocketTakesAllTheOverdraft_data();
+    void messageInItsSocketTakesAllTheOverdraft();
     void closingConnectionsMakeNoRoom();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
@@ -2034,6 +2036,44 @@ void TestBoundsRules::messageAtWorkTakesTheRoomTheWayOutLeaves()
     QVERIFY(tricklers[2]->cutting());
     QVERIFY(!tricklers[3]->cutting() && !tricklers[4]->cutting());
     QVERIFY(!reader->cutting());
+}
+
+void TestBoundsRules::messageInItsSocketTakesAllTheOverdraft_data()
+{
+    // What of the message's end is still to come when its header is read.
+    QTest::addColumn<int>("heldBack");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a block written at once") << 0 << true;
+    // One that sends all but the last bytes of a message may trickle them, however few.
+    QTest::newRow("all but its last byte") << 1 << false;
+    QTest::newRow("all but its last 16 KiB") << 16 * 1024 << false;
+}
+
+// Tricklers hold the served's share of the budget, and those cut before them all that may be on
+// its way out: nobody can go. A block of an upload, larger than the messages' half of the overdraft,
+// has all its bytes in the socket when its header is read: it takes the answers' half too, and
+// nobody goes. Refused, it cost the upload its connection: beside a crowd of TLS tricklers that
+// kept the way out full and a crowd of readers that held the rest, honest uploads lost most of
+// their tries so.
+void TestBoundsRules::messageInItsSocketTakesAllTheOverdraft()
+{
+    QFETCH(int, heldBack);
+    QFETCH(bool, taken);
+    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
+        QSKIP("the process's reads are not seen: every header is charged the largest message");
+    const auto registry = std::make_shared<ZuConnectionRegistry>(TinyBudget());
+    const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 5, 2);
+    QVERIFY(!tricklers.empty());
+
+    LoopbackConnection connection;
+    QVERIFY(connection.open());
+    std::string why;
+    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 96 * 1024, heldBack, false, &why));
+    QVERIFY2(why.empty() == taken, why.c_str());
+    if (!taken)
+        QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
+    for (std::size_t index = 2; index < tricklers.size(); ++index)
+        QVERIFY(!tricklers[index]->cutting());
 }
 
 // Tricklers hold the served's share of the budget, and the way out has room for one of them. The
