@@ -330,10 +330,10 @@ void ZuBoundedConnection::frameLocked(std::int64_t before, std::int64_t num)
         m_headerDescriptor = descriptor;
         // A message whose rest the socket holds already is read whole as soon as Ice reads on: its
         // pace is the server's, whatever its peer did before (a client's upload behind an address
-        // whose tricklers went, the block written at once). A TLS socket holds records, which say
-        // nothing of how much of the message they carry. Asked only where it decides something.
-        m_messageHere = m_messagesUnproven && !m_tls && header.claim > m_limits.coveredBytes
-                        && ZuOwnSockets::unreadBytes(descriptor) >= header.claim - ZuMessageClaims::HeaderBytes;
+        // whose tricklers went, the block written at once). Over TCP only: a TLS socket's records
+        // may carry padding, no part of the message. Asked only where it decides something.
+        m_messageHere =
+            m_messagesUnproven && !m_tls && header.claim > m_limits.coveredBytes && restInSocketLocked();
         // A compressed message is made again, as large as its sender says, once it is read; a claim
         // past the largest message is refused by Ice before it reserves anything.
         m_messageFloor = header.compressed || header.claim > m_limits.messageBytes ? m_limits.messageBytes : 0;

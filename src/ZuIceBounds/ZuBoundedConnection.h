@@ -163,14 +163,14 @@ public:
         bool working() const { return lettingGo < SlowSeconds && !owes && !stalled && !suspect && !closing; }
     };
     Standing standing(const IceUtil::Time &now) const;
+    // The same, unless the connection is busy this moment (false then).
+    bool tryStanding(const IceUtil::Time &now, Standing *standing) const;
     // Whether the socket holds all the rest of the message whose header was the last thing read,
     // so that Ice reads it whole as it reads on: a TCP socket counts its bytes, a TLS one its
     // records, less one record that Ice's TLS may hold decrypted already. False when no header
     // was the last thing read. Asks the socket; under the connection's mutex, which
     // ZuConnectionRegistry::admit's caller holds.
     bool restInSocketLocked() const;
-    // The same, unless the connection is busy this moment (false then).
-    bool tryStanding(const IceUtil::Time &now, Standing *standing) const;
     // For choosing whose place a newcomer takes, unless the connection is busy this moment (false
     // then): since when nothing of it moved (no byte read or written, nothing handed over or run,
     // no handshake step), whether nothing of it is held, under way or running (it is between its
