@@ -300,11 +300,9 @@ private slots:
     void strangerStandingStillGoesForANewcomer();
     void unprovenMessageTakesATrickledOnesPlace_data();
     void unprovenMessageTakesATrickledOnesPlace();
-    void messageHereWholeIsAtWork_data();
-    void messageHereWholeIsAtWork();
+    void messageWholeInItsSocket_data();
+    void messageWholeInItsSocket();
     void messageAtWorkTakesTheRoomTheWayOutLeaves();
-    void messageInItsSocketTakesAllTheOverdraft_data();
-    void messageInItsSocketTakesAllTheOverdraft();
     void closingConnectionsMakeNoRoom();
     void answerWhileClosingIsCharged_data();
     void answerWhileClosingIsCharged();
@@ -1973,28 +1971,46 @@ void TestBoundsRules::smallRequestBesideARunningCallIsCovered()
     QCOMPARE(refused, !covered);
 }
 
-void TestBoundsRules::messageHereWholeIsAtWork_data()
+void TestBoundsRules::messageWholeInItsSocket_data()
 {
-    // What of the message's end is still to come when its header is read.
+    // Whether the budget is the tiny one (else the small one), the message's size, whether its
+    // connection's messages are unproven (from an address whose tricklers were cut), what of its
+    // end is still to come when its header is read, and whether it is taken.
+    QTest::addColumn<bool>("tiny");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("unproven");
     QTest::addColumn<int>("heldBack");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("a block written at once") << 0 << true;
+    // A client behind the tricklers' address writes a block of an upload at once: the socket holds
+    // all of it when its header is read, so it is at work, and passes the budget by the overdraft
+    // while the tricklers go. Taken for a trickler, it found no room: the engine's uploads beside a
+    // crowd from their own address lost a transfer now and then so.
+    QTest::newRow("unproven, written at once") << false << 32 * 1024 << true << 0 << true;
     // A peer that sends all but the last bytes of a message may trickle them: it is not at work.
-    QTest::newRow("all but its last 16 bytes") << 16 << false;
+    QTest::newRow("unproven, all but its last 16 bytes") << false << 32 * 1024 << true << 16 << false;
+    // Nobody can go, and a block larger than the messages' half of the overdraft, in its socket
+    // whole when its header is read, takes the answers' half too. Refused, it cost the upload its
+    // connection: beside a crowd of TLS tricklers that kept the way out full and a crowd of readers
+    // that held the rest, honest uploads lost most of their tries so.
+    QTest::newRow("past the messages' overdraft, written at once") << true << 96 * 1024 << false << 0 << true;
+    QTest::newRow("past the messages' overdraft, all but its last byte") << true << 96 * 1024 << false << 1 << false;
+    QTest::newRow("past the messages' overdraft, all but its last 16 KiB")
+        << true << 96 * 1024 << false << 16 * 1024 << false;
 }
 
 // Tricklers cut for one another's room hold all that the served may have on their way out, and
-// others the budget. A client behind their address (its messages unproven) writes a block of an
-// upload at once: the socket holds all of it when its header is read, so it is at work, and passes
-// the budget by the overdraft while the tricklers go. Taken for a trickler, it found no room: the
-// engine's uploads beside a crowd from their own address lost a transfer now and then so.
-void TestBoundsRules::messageHereWholeIsAtWork()
+// others the budget; a client sends a block of an upload, all or all but the end of it in the
+// socket when its header is read.
+void TestBoundsRules::messageWholeInItsSocket()
 {
+    QFETCH(bool, tiny);
+    QFETCH(int, bytes);
+    QFETCH(bool, unproven);
     QFETCH(int, heldBack);
     QFETCH(bool, taken);
     if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
         QSKIP("the process's reads are not seen: every header is charged the largest message");
-    const auto registry = std::make_shared<ZuConnectionRegistry>(SmallBudget(4));
+    const auto registry = std::make_shared<ZuConnectionRegistry>(tiny ? TinyBudget() : SmallBudget(4));
     // Two on their way out, then three holding all the served may hold.
     const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 5, 2);
     QVERIFY(!tricklers.empty());
@@ -2002,7 +2018,7 @@ void TestBoundsRules::messageHereWholeIsAtWork()
     LoopbackConnection connection;
     QVERIFY(connection.open());
     std::string why;
-    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 32 * 1024, heldBack, true, &why));
+    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), bytes, heldBack, unproven, &why));
     QVERIFY2(why.empty() == taken, why.c_str());
     if (!taken)
         QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
@@ -2036,44 +2052,6 @@ void TestBoundsRules::messageAtWorkTakesTheRoomTheWayOutLeaves()
     QVERIFY(tricklers[2]->cutting());
     QVERIFY(!tricklers[3]->cutting() && !tricklers[4]->cutting());
     QVERIFY(!reader->cutting());
-}
-
-void TestBoundsRules::messageInItsSocketTakesAllTheOverdraft_data()
-{
-    // What of the message's end is still to come when its header is read.
-    QTest::addColumn<int>("heldBack");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("a block written at once") << 0 << true;
-    // One that sends all but the last bytes of a message may trickle them, however few.
-    QTest::newRow("all but its last byte") << 1 << false;
-    QTest::newRow("all but its last 16 KiB") << 16 * 1024 << false;
-}
-
-// Tricklers hold the served's share of the budget, and those cut before them all that may be on
-// its way out: nobody can go. A block of an upload, larger than the messages' half of the overdraft,
-// has all its bytes in the socket when its header is read: it takes the answers' half too, and
-// nobody goes. Refused, it cost the upload its connection: beside a crowd of TLS tricklers that
-// kept the way out full and a crowd of readers that held the rest, honest uploads lost most of
-// their tries so.
-void TestBoundsRules::messageInItsSocketTakesAllTheOverdraft()
-{
-    QFETCH(int, heldBack);
-    QFETCH(bool, taken);
-    if (!ZuMessageClaims::watches(ZuMessageClaims::Transport::Tcp))
-        QSKIP("the process's reads are not seen: every header is charged the largest message");
-    const auto registry = std::make_shared<ZuConnectionRegistry>(TinyBudget());
-    const std::vector<ZuBoundedConnectionPtr> tricklers = Tricklers(*registry, 5, 2);
-    QVERIFY(!tricklers.empty());
-
-    LoopbackConnection connection;
-    QVERIFY(connection.open());
-    std::string why;
-    QVERIFY(ServedThenSends(*registry, connection, Info("127.0.0.1", 0), 96 * 1024, heldBack, false, &why));
-    QVERIFY2(why.empty() == taken, why.c_str());
-    if (!taken)
-        QVERIFY2(QString::fromStdString(why).endsWith(WayOutFull), why.c_str());
-    for (std::size_t index = 2; index < tricklers.size(); ++index)
-        QVERIFY(!tricklers[index]->cutting());
 }
 
 // Tricklers hold the served's share of the budget, and the way out has room for one of them. The
