@@ -921,6 +921,8 @@ void TestBoundsRules::waiterKeepsItsPlaceBetweenTries()
     QVERIFY(QTest::qWaitFor([&] { return !slow->standing(Now()).working(); }, 10000));
     QVERIFY(cut->markCutting(true));
 
+    // As fast as it can, so that the first one is woken again as soon as it waits, and is between
+    // two of its tries nearly all the time.
     std::atomic<bool> churning{true};
     std::atomic<int> churned{0};
     JoinedThread churn([&] {
@@ -929,7 +931,7 @@ void TestBoundsRules::waiterKeepsItsPlaceBetweenTries()
                 reader->sentBytes(1024);
                 ++churned;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::yield();
         }
     });
 
